@@ -1,0 +1,265 @@
+#pragma once
+
+#include <cstddef>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "afx/core/cstring.h"
+#include "afx/core/object.h"
+
+namespace afx_detail {
+
+// Doubly linked list whose nodes come from blocks of nBlockSize nodes; freed nodes are reused,
+// and the blocks are released when the list becomes empty. A POSITION is a node address.
+template <class T>
+class LinkedList {
+public:
+    explicit LinkedList(int nBlockSize) : m_nBlockSize(nBlockSize > 0 ? nBlockSize : 10) {}
+    LinkedList(const LinkedList&) = delete;
+    LinkedList& operator=(const LinkedList&) = delete;
+    ~LinkedList() { RemoveAll(); }
+
+    int GetCount() const { return m_nCount; }
+    int GetSize() const { return m_nCount; }
+    BOOL IsEmpty() const { return m_nCount == 0; }
+    int GetBlockSize() const { return m_nBlockSize; }
+
+    POSITION GetHeadPosition() const { return pos(m_pHead); }
+    POSITION GetTailPosition() const { return pos(m_pTail); }
+
+    T& GetHead() { return m_pHead->data; }
+    const T& GetHead() const { return m_pHead->data; }
+    T& GetTail() { return m_pTail->data; }
+    const T& GetTail() const { return m_pTail->data; }
+
+    T& GetNext(POSITION& rPosition) {
+        Node* n = node(rPosition);
+        rPosition = pos(n->next);
+        return n->data;
+    }
+    const T& GetNext(POSITION& rPosition) const {
+        Node* n = node(rPosition);
+        rPosition = pos(n->next);
+        return n->data;
+    }
+    T& GetPrev(POSITION& rPosition) {
+        Node* n = node(rPosition);
+        rPosition = pos(n->prev);
+        return n->data;
+    }
+    const T& GetPrev(POSITION& rPosition) const {
+        Node* n = node(rPosition);
+        rPosition = pos(n->prev);
+        return n->data;
+    }
+    T& GetAt(POSITION position) { return node(position)->data; }
+    const T& GetAt(POSITION position) const { return node(position)->data; }
+    void SetAt(POSITION position, const T& value) { node(position)->data = value; }
+
+    POSITION AddHead(const T& value) { return pos(link(newNode(value), nullptr, m_pHead)); }
+    POSITION AddTail(const T& value) { return pos(link(newNode(value), m_pTail, nullptr)); }
+    POSITION InsertBefore(POSITION position, const T& value) {
+        if (position == nullptr) {
+            return AddHead(value);
+        }
+        Node* at = node(position);
+        return pos(link(newNode(value), at->prev, at));
+    }
+    POSITION InsertAfter(POSITION position, const T& value) {
+        if (position == nullptr) {
+            return AddTail(value);
+        }
+        Node* at = node(position);
+        return pos(link(newNode(value), at, at->next));
+    }
+
+    T RemoveHead() {
+        T value = m_pHead->data;
+        RemoveAt(pos(m_pHead));
+        return value;
+    }
+    T RemoveTail() {
+        T value = m_pTail->data;
+        RemoveAt(pos(m_pTail));
+        return value;
+    }
+    void RemoveAt(POSITION position) {
+        Node* n = node(position);
+        (n->prev ? n->prev->next : m_pHead) = n->next;
+        (n->next ? n->next->prev : m_pTail) = n->prev;
+        freeNode(n);
+    }
+    void RemoveAll() {
+        for (Node* n = m_pHead; n != nullptr;) {
+            Node* next = n->next;
+            n->data.~T();
+            n = next;
+        }
+        m_pHead = m_pTail = m_pFree = nullptr;
+        m_nCount = 0;
+        releaseBlocks();
+    }
+
+    POSITION FindIndex(int nIndex) const {
+        if (nIndex < 0 || nIndex >= m_nCount) {
+            return nullptr;
+        }
+        Node* n = m_pHead;
+        while (nIndex-- > 0) {
+            n = n->next;
+        }
+        return pos(n);
+    }
+
+protected:
+    template <class Eq>
+    POSITION FindIf(Eq eq, POSITION startAfter) const {
+        Node* n = startAfter == nullptr ? m_pHead : node(startAfter)->next;
+        for (; n != nullptr; n = n->next) {
+            if (eq(n->data)) {
+                return pos(n);
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    struct Node {
+        Node* next;
+        Node* prev;
+        T data;
+    };
+    struct Slot {
+        alignas(Node) unsigned char bytes[sizeof(Node)];
+    };
+
+    static POSITION pos(Node* n) { return reinterpret_cast<POSITION>(n); }
+    static Node* node(POSITION p) { return reinterpret_cast<Node*>(p); }
+
+    Node* newNode(const T& value) {
+        if (m_pFree == nullptr) {
+            Slot* block = new Slot[static_cast<size_t>(m_nBlockSize)];
+            m_blocks.push_back(block);
+            for (int i = m_nBlockSize - 1; i >= 0; --i) {
+                Node* n = reinterpret_cast<Node*>(&block[i]);
+                n->next = m_pFree;
+                m_pFree = n;
+            }
+        }
+        Node* n = m_pFree;
+        m_pFree = n->next;
+        ::new (static_cast<void*>(&n->data)) T(value);
+        ++m_nCount;
+        return n;
+    }
+    Node* link(Node* n, Node* prev, Node* next) {
+        n->prev = prev;
+        n->next = next;
+        (prev ? prev->next : m_pHead) = n;
+        (next ? next->prev : m_pTail) = n;
+        return n;
+    }
+    void freeNode(Node* n) {
+        n->data.~T();
+        n->next = m_pFree;
+        m_pFree = n;
+        if (--m_nCount == 0) {
+            RemoveAll();
+        }
+    }
+    void releaseBlocks() {
+        for (Slot* block : m_blocks) {
+            delete[] block;
+        }
+        m_blocks.clear();
+    }
+
+    Node* m_pHead = nullptr;
+    Node* m_pTail = nullptr;
+    Node* m_pFree = nullptr;
+    int m_nCount = 0;
+    int m_nBlockSize;
+    std::vector<Slot*> m_blocks;
+};
+
+} // namespace afx_detail
+
+// List of object pointers. It never owns or destroys the objects it holds.
+class CObList : public CObject, public afx_detail::LinkedList<CObject*> {
+public:
+    explicit CObList(int nBlockSize = 10) : LinkedList(nBlockSize) {}
+    POSITION Find(CObject* searchValue, POSITION startAfter = nullptr) const {
+        return FindIf([searchValue](CObject* p) { return p == searchValue; }, startAfter);
+    }
+};
+
+class CPtrList : public CObject, public afx_detail::LinkedList<void*> {
+public:
+    explicit CPtrList(int nBlockSize = 10) : LinkedList(nBlockSize) {}
+    POSITION Find(void* searchValue, POSITION startAfter = nullptr) const {
+        return FindIf([searchValue](void* p) { return p == searchValue; }, startAfter);
+    }
+};
+
+class CStringList : public CObject, public afx_detail::LinkedList<CString> {
+public:
+    explicit CStringList(int nBlockSize = 10) : LinkedList(nBlockSize) {}
+    POSITION Find(const char* searchValue, POSITION startAfter = nullptr) const {
+        return FindIf([searchValue](const CString& s) { return s == searchValue; }, startAfter);
+    }
+};
+
+// Growable array; indexes count from 0. Out-of-range reads are the caller's fault, as in the
+// class library; SetAtGrow and InsertAt grow the array.
+template <class TYPE, class ARG_TYPE = const TYPE&>
+class CArray : public CObject {
+public:
+    int GetSize() const { return static_cast<int>(m_data.size()); }
+    int GetCount() const { return GetSize(); }
+    int GetUpperBound() const { return GetSize() - 1; }
+    BOOL IsEmpty() const { return m_data.empty(); }
+    void SetSize(int nNewSize, int /*nGrowBy*/ = -1) {
+        m_data.resize(static_cast<size_t>(nNewSize > 0 ? nNewSize : 0));
+    }
+    void RemoveAll() { m_data.clear(); }
+    void FreeExtra() { m_data.shrink_to_fit(); }
+
+    TYPE GetAt(int nIndex) const { return m_data[static_cast<size_t>(nIndex)]; }
+    void SetAt(int nIndex, ARG_TYPE newElement) { m_data[static_cast<size_t>(nIndex)] = newElement; }
+    TYPE& ElementAt(int nIndex) { return m_data[static_cast<size_t>(nIndex)]; }
+    TYPE& operator[](int nIndex) { return ElementAt(nIndex); }
+    TYPE operator[](int nIndex) const { return GetAt(nIndex); }
+    TYPE* GetData() { return m_data.data(); }
+    const TYPE* GetData() const { return m_data.data(); }
+
+    void SetAtGrow(int nIndex, ARG_TYPE newElement) {
+        if (nIndex >= GetSize()) {
+            SetSize(nIndex + 1);
+        }
+        SetAt(nIndex, newElement);
+    }
+    int Add(ARG_TYPE newElement) {
+        m_data.push_back(newElement);
+        return GetUpperBound();
+    }
+    void InsertAt(int nIndex, ARG_TYPE newElement, int nCount = 1) {
+        if (nIndex >= GetSize()) {
+            SetSize(nIndex);
+        }
+        m_data.insert(m_data.begin() + nIndex, static_cast<size_t>(nCount), newElement);
+    }
+    void RemoveAt(int nIndex, int nCount = 1) {
+        m_data.erase(m_data.begin() + nIndex, m_data.begin() + nIndex + nCount);
+    }
+
+private:
+    std::vector<TYPE> m_data;
+};
+
+// Array of object pointers; it never owns the objects.
+class CObArray : public CArray<CObject*, CObject*> {};
+class CPtrArray : public CArray<void*, void*> {};
+class CStringArray : public CArray<CString, const CString&> {};
+class CDWordArray : public CArray<DWORD, DWORD> {};
+class CUIntArray : public CArray<UINT, UINT> {};
