@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <new>
 #include <utility>
 #include <vector>
 
@@ -10,8 +9,9 @@
 
 namespace afx_detail {
 
-// Doubly linked list whose nodes come from blocks of nBlockSize nodes; freed nodes are reused,
-// and the blocks are released when the list becomes empty. A POSITION is a node address.
+// Doubly linked list; a POSITION is a node address. The block size is kept for callers that ask
+// for it but nodes are allocated one by one: model objects hold many short lists, and blocks of
+// ten nodes for lists of two or three elements would multiply their memory.
 template <class T>
 class LinkedList {
 public:
@@ -93,12 +93,11 @@ public:
     void RemoveAll() {
         for (Node* n = m_pHead; n != nullptr;) {
             Node* next = n->next;
-            n->data.~T();
+            delete n;
             n = next;
         }
-        m_pHead = m_pTail = m_pFree = nullptr;
+        m_pHead = m_pTail = nullptr;
         m_nCount = 0;
-        releaseBlocks();
     }
 
     POSITION FindIndex(int nIndex) const {
@@ -130,26 +129,11 @@ private:
         Node* prev;
         T data;
     };
-    struct Slot {
-        alignas(Node) unsigned char bytes[sizeof(Node)];
-    };
-
     static POSITION pos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* node(POSITION p) { return reinterpret_cast<Node*>(p); }
 
     Node* newNode(const T& value) {
-        if (m_pFree == nullptr) {
-            Slot* block = new Slot[static_cast<size_t>(m_nBlockSize)];
-            m_blocks.push_back(block);
-            for (int i = m_nBlockSize - 1; i >= 0; --i) {
-                Node* n = reinterpret_cast<Node*>(&block[i]);
-                n->next = m_pFree;
-                m_pFree = n;
-            }
-        }
-        Node* n = m_pFree;
-        m_pFree = n->next;
-        ::new (static_cast<void*>(&n->data)) T(value);
+        Node* n = new Node{nullptr, nullptr, value};
         ++m_nCount;
         return n;
     }
@@ -161,26 +145,14 @@ private:
         return n;
     }
     void freeNode(Node* n) {
-        n->data.~T();
-        n->next = m_pFree;
-        m_pFree = n;
-        if (--m_nCount == 0) {
-            RemoveAll();
-        }
-    }
-    void releaseBlocks() {
-        for (Slot* block : m_blocks) {
-            delete[] block;
-        }
-        m_blocks.clear();
+        delete n;
+        --m_nCount;
     }
 
     Node* m_pHead = nullptr;
     Node* m_pTail = nullptr;
-    Node* m_pFree = nullptr;
     int m_nCount = 0;
     int m_nBlockSize;
-    std::vector<Slot*> m_blocks;
 };
 
 } // namespace afx_detail
@@ -226,7 +198,9 @@ public:
     void FreeExtra() { m_data.shrink_to_fit(); }
 
     TYPE GetAt(int nIndex) const { return m_data[static_cast<size_t>(nIndex)]; }
-    void SetAt(int nIndex, ARG_TYPE newElement) { m_data[static_cast<size_t>(nIndex)] = newElement; }
+    void SetAt(int nIndex, ARG_TYPE newElement) {
+        m_data[static_cast<size_t>(nIndex)] = newElement;
+    }
     TYPE& ElementAt(int nIndex) { return m_data[static_cast<size_t>(nIndex)]; }
     TYPE& operator[](int nIndex) { return ElementAt(nIndex); }
     TYPE operator[](int nIndex) const { return GetAt(nIndex); }

@@ -12,7 +12,8 @@ class CString {
 public:
     CString() = default;
     CString(const char* psz) : m_str(psz != nullptr ? psz : "") {}
-    CString(const char* pch, int nLength) : m_str(pch != nullptr ? pch : "", nLength > 0 ? nLength : 0) {}
+    CString(const char* pch, int nLength)
+        : m_str(pch != nullptr ? pch : "", nLength > 0 ? nLength : 0) {}
     CString(char ch, int nRepeat = 1) : m_str(nRepeat > 0 ? nRepeat : 0, ch) {}
     CString(std::string s) : m_str(std::move(s)) {}
     CString(std::string_view s) : m_str(s) {}
@@ -54,7 +55,9 @@ public:
     }
     void Append(const char* pch, int nLength) { m_str.append(pch, static_cast<size_t>(nLength)); }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
+    friend CString operator+(const CString& a, const CString& b) {
+        return CString(a.m_str + b.m_str);
+    }
     friend CString operator+(const CString& a, const char* b) {
         return CString(a.m_str + (b != nullptr ? b : ""));
     }
@@ -65,7 +68,9 @@ public:
     friend CString operator+(char a, const CString& b) { return CString(a + b.m_str); }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
-    friend bool operator==(const CString& a, const char* b) { return a.m_str == (b != nullptr ? b : ""); }
+    friend bool operator==(const CString& a, const char* b) {
+        return a.m_str == (b != nullptr ? b : "");
+    }
     friend bool operator==(const char* a, const CString& b) { return b == a; }
     friend bool operator!=(const CString& a, const CString& b) { return !(a == b); }
     friend bool operator!=(const CString& a, const char* b) { return !(a == b); }

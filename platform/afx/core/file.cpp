@@ -234,7 +234,8 @@ BOOL CMemFile::Open(const char*, UINT, CFileException*) {
 }
 
 UINT CMemFile::Read(void* lpBuf, UINT nCount) {
-    const size_t n = std::min(static_cast<size_t>(nCount), m_data.size() - std::min(m_pos, m_data.size()));
+    const size_t n =
+        std::min(static_cast<size_t>(nCount), m_data.size() - std::min(m_pos, m_data.size()));
     std::memcpy(lpBuf, m_data.data() + m_pos, n);
     m_pos += n;
     return static_cast<UINT>(n);

@@ -63,7 +63,7 @@ TEST(CObList, WalksBackwardsAndFindsByIndex) {
     EXPECT_EQ(list.Find(nullptr), list.GetTailPosition());
 }
 
-TEST(CObList, ReusesNodesAcrossBlocksAndEmpties) {
+TEST(CObList, RefillsAfterEmptying) {
     std::vector<Item> items;
     for (int i = 0; i < 100; ++i) {
         items.emplace_back(i);

@@ -7,12 +7,15 @@
 namespace {
 
 TEST(CString, KeepsBytesExactlyIncludingUtf8) {
-    CString s("Gr\xC3\xBC\xC3\x9F" "e");
+    CString s("Gr\xC3\xBC\xC3\x9F"
+              "e");
     EXPECT_EQ(s.GetLength(), 7);
     s.MakeUpper();
-    EXPECT_STREQ(s, "GR\xC3\xBC\xC3\x9F" "E");
+    EXPECT_STREQ(s, "GR\xC3\xBC\xC3\x9F"
+                    "E");
     s.MakeLower();
-    EXPECT_STREQ(s, "gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_STREQ(s, "gr\xC3\xBC\xC3\x9F"
+                    "e");
 }
 
 TEST(CString, CompareNoCaseFoldsAsciiOnly) {

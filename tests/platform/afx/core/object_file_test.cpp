@@ -85,11 +85,13 @@ TEST_F(FileTest, OpenReportsTheCause) {
     ASSERT_EQ(mkdir(ro.c_str(), 0500), 0);
     std::vector<Case> cases = {
         {dir + "/missing", CFile::modeRead, CFileException::fileNotFound},
-        {dir + "/no/such/dir/x", CFile::modeCreate | CFile::modeWrite, CFileException::fileNotFound},
+        {dir + "/no/such/dir/x", CFile::modeCreate | CFile::modeWrite,
+         CFileException::fileNotFound},
         {dir, CFile::modeRead, CFileException::accessDenied},
     };
     if (geteuid() != 0) {
-        cases.push_back({ro + "/x", CFile::modeCreate | CFile::modeWrite, CFileException::accessDenied});
+        cases.push_back(
+            {ro + "/x", CFile::modeCreate | CFile::modeWrite, CFileException::accessDenied});
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

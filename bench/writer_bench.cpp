@@ -1,0 +1,56 @@
+#include <benchmark/benchmark.h>
+
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "table_generator.h"
+#include "vok/file/part_list.h"
+
+namespace {
+
+// Collects the text in a buffer that keeps its capacity between runs, so that the figure is the
+// writer's and not the string stream's reallocation.
+class BufferSink : public std::streambuf {
+public:
+    void clear() { m_data.clear(); }
+    size_t size() const { return m_data.size(); }
+    const char* data() const { return m_data.data(); }
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        m_data.insert(m_data.end(), s, s + n);
+        return n;
+    }
+    int_type overflow(int_type ch) override {
+        if (ch != traits_type::eof()) {
+            m_data.push_back(static_cast<char>(ch));
+        }
+        return ch;
+    }
+
+private:
+    std::vector<char> m_data;
+};
+
+// Writes the generated table of 1,000 parts of 200 rows; bytes/s is the figure.
+void BM_WriteGeneratedTable(benchmark::State& state) {
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{});
+    BufferSink sink;
+    std::ostream out(&sink);
+    for (auto _ : state) {
+        sink.clear();
+        list.Write(out);
+        benchmark::DoNotOptimize(sink.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(sink.size()));
+    state.counters["file_MB"] = static_cast<double>(sink.size()) / 1e6;
+    VokFreeParts(list);
+}
+BENCHMARK(BM_WriteGeneratedTable)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,3 @@
+#include "vok/file/line_map.h"
+
+CVokLineMap theLineMap;

@@ -1,0 +1,110 @@
+#include "vok/file/part_list.h"
+
+#include "vok/file/parser.h"
+
+CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
+
+CVokPartList::~CVokPartList() {
+    delete m_pParser;
+}
+
+int CVokPartList::LoadFile(const char* path) {
+    m_pParser->SetFileName(CString(path));
+    if (m_pParser->Open() != 0) {
+        return 0;
+    }
+    return BuildParts();
+}
+
+namespace {
+
+// Appends every property the parser offers to list k of target; the parent is set by the caller's
+// add function.
+template <class Add>
+void readProps(CVokParser& parser, Add add) {
+    while (parser.NextProp() == 0) {
+        CString name, value;
+        parser.GetPropName(name);
+        parser.GetPropValue(value);
+        add(new CVokPropertyObj(name, value));
+    }
+}
+
+} // namespace
+
+int CVokPartList::BuildParts() {
+    CVokParser& parser = *m_pParser;
+    if (parser.NextPpt() != 0) {
+        return 1;
+    }
+    do {
+        CString name;
+        if (parser.GetPptName(name) != 0) {
+            return 0;
+        }
+        auto* part = new CVokDocPartObj(name);
+        AddObj(part, 0);
+        auto* header = new CVokDocHeaderObj;
+        part->SetHeaderObj(header);
+        header->SetPart(part);
+
+        if (parser.StartPptProps(1) != 0) {
+            return 0;
+        }
+        readProps(parser,
+                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
+        if (parser.StartPptProps(4) != 0) {
+            return 0;
+        }
+        while (parser.NextProp() == 0) {
+            CString propName, value;
+            parser.GetPropName(propName);
+            parser.GetPropValue(value);
+            auto* key = new CVokPropertyObj(propName, value);
+            key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
+            header->AddObj(key, CVokDocHeaderObj::keyList);
+        }
+        if (parser.StartPptProps(32) != 0) {
+            return 0;
+        }
+        readProps(parser,
+                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+
+        if (parser.StartParts() != 0) {
+            return 0;
+        }
+        while (parser.NextPart() == 0) {
+            CString rowName;
+            if (parser.GetPartName(rowName) != 0) {
+                return 0;
+            }
+            auto* row = new CVokDocRowObj(rowName);
+            part->AddRowObj(row);
+            if (parser.StartPartProps(4) != 0) {
+                return 0;
+            }
+            readProps(parser, [&](CVokPropertyObj* p) {
+                row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
+            });
+            CString subString;
+            int subType = 0;
+            parser.GetPartSubtypeString(subString);
+            parser.GetPartSubtypeClass(&subType);
+            row->SetSubType(subType);
+            row->SetSubString(subString);
+            if (parser.StartPartProps(32) != 0) {
+                return 0;
+            }
+            readProps(parser, [&](CVokPropertyObj* p) {
+                row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
+            });
+            if (parser.StartPartProps(16) != 0) {
+                return 0;
+            }
+            readProps(parser, [&](CVokPropertyObj* p) {
+                row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
+            });
+        }
+    } while (parser.NextPpt() == 0);
+    return 1;
+}

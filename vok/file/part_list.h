@@ -1,0 +1,39 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "vok/model/gen_list.h"
+#include "vok/model/part_obj.h"
+
+class CVokParser;
+
+// The document's parts in table order, with the parser that loads them and the writer that
+// stores them as part table text.
+class CVokPartList : public CVokGenList<1> {
+public:
+    CVokPartList();
+    CVokPartList(const CVokPartList&) = delete;
+    CVokPartList& operator=(const CVokPartList&) = delete;
+    ~CVokPartList() override;
+
+    // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it.
+    int LoadFile(const char* path);
+    int BuildParts();
+
+    // Writes the whole table and fills theLineMap, one entry per line; always 1.
+    int Write(std::ostream& out);
+    void WriteFileHeader(std::ostream& out);
+    void WriteFileEnd(std::ostream& out);
+
+    static void QuoteValue(CString& value);
+    static void PadToWidth(CString& text, int width);
+
+    CVokParser& GetParser() { return *m_pParser; }
+
+private:
+    void writePart(std::string& out, CVokDocPartObj& part, std::vector<int>& widths);
+
+    CVokParser* m_pParser;
+};

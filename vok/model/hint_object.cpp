@@ -1,0 +1,3 @@
+#include "vok/model/hint_object.h"
+
+CVokHintObject theHintObject;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "vok/model/named_obj.h"
+
+// A named value with two flags: whether a header key may stay empty, and whether the key is to
+// be added as a physical property.
+class CVokPropertyObj : public CVokNamedObj {
+public:
+    CVokPropertyObj();
+    CVokPropertyObj(CString& name);
+    CVokPropertyObj(CString& name, CString& value);
+    CVokPropertyObj(const CVokPropertyObj& other);
+    ~CVokPropertyObj() override;
+
+    const CString& GetName() const override;
+    using CVokNamedObj::SetName;
+    void SetName(CString& name);
+
+    const CString& GetValue() const { return m_value.GetName(); }
+    void SetValue(CString& value) { m_value.SetName(value); }
+    void SetValue(const char* value) { m_value.SetName(CString(value)); }
+
+    int IsValueOptional() const { return m_valueOptional; }
+    void SetValueOptional(int optional) { m_valueOptional = optional; }
+    int IsAddAsPhys() const { return m_addAsPhys; }
+    void SetAddAsPhys(int addAsPhys) { m_addAsPhys = addAsPhys; }
+
+private:
+    int m_valueOptional = 1;
+    int m_addAsPhys = 0;
+    CVokNamedObj m_value{""};
+};
