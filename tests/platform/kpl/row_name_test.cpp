@@ -16,7 +16,11 @@ struct RowNameCase {
 
 TEST(RowNameRule, NamesRowsFromPartPackAndKeys) {
     const std::vector<RowNameCase> cases = {
-        {"default with pack", {{"PACK_TYPE", "SMD"}, {"VALUE", "10K"}, {"TOL", "1%"}}, 3, "", "R0805_SMD-10K,1%"},
+        {"default with pack",
+         {{"PACK_TYPE", "SMD"}, {"VALUE", "10K"}, {"TOL", "1%"}},
+         3,
+         "",
+         "R0805_SMD-10K,1%"},
         {"suffix ignores keys", {{"PACK_TYPE", "SMD"}, {"VALUE", "10K"}}, 2, "A", "R0805_SMD-A"},
         {"name is the sub string", {{"PACK_TYPE", "SMD"}, {"VALUE", "10K"}}, 1, "MYROW", "MYROW"},
         {"empty pack only", {{"PACK_TYPE", ""}}, 3, "", "R0805"},
@@ -25,7 +29,11 @@ TEST(RowNameRule, NamesRowsFromPartPackAndKeys) {
         {"lone dash keeps pack", {{"PACK_TYPE", "T"}, {"VALUE", "-"}}, 3, "", "R0805_T"},
         {"two dashes are kept", {{"VALUE", "-"}, {"TOL", "-"}}, 3, "", "R0805--,-"},
         {"suffix with empty sub string ends in dash", {{"VALUE", "1"}}, 2, "", "R0805-"},
-        {"pack name is case sensitive", {{"pack_type", "SMD"}, {"VALUE", "1"}}, 3, "", "R0805-SMD,1"},
+        {"pack name is case sensitive",
+         {{"pack_type", "SMD"}, {"VALUE", "1"}},
+         3,
+         "",
+         "R0805-SMD,1"},
         {"later pack replaces earlier", {{"PACK_TYPE", "A"}, {"PACK_TYPE", "B"}}, 3, "", "R0805_B"},
         {"later empty pack clears it", {{"PACK_TYPE", "A"}, {"PACK_TYPE", ""}}, 3, "", "R0805"},
         {"unknown sub type is default", {{"VALUE", "1"}}, 0, "X", "R0805-1"},
