@@ -5,4 +5,5 @@
 #include "afx/core/collections.h"
 #include "afx/core/cstring.h"
 #include "afx/core/file.h"
+#include "afx/core/message_box.h"
 #include "afx/core/object.h"

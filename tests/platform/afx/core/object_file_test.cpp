@@ -133,3 +133,28 @@ TEST(SharedFile, HandsItsBlockOverAndBack) {
 }
 
 } // namespace
+
+#include "afx/core/message_box.h"
+
+namespace {
+
+std::string lastText;
+UINT lastType = 0;
+int recordingHandler(const char* text, UINT type, UINT) {
+    lastText = text;
+    lastType = type;
+    return IDCANCEL;
+}
+
+TEST(CoreMessageBox, GoesToTheInstalledHandler) {
+    AfxMessageBoxHandler before = AfxSetCoreMessageBoxHandler(recordingHandler);
+    EXPECT_EQ(AfxCoreMessageBox("Failed", MB_OK | MB_ICONERROR), IDCANCEL);
+    EXPECT_EQ(lastText, "Failed");
+    EXPECT_EQ(lastType, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(AfxSetCoreMessageBoxHandler(before), recordingHandler);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(AfxCoreMessageBox("to stderr"), IDOK);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "to stderr\n");
+}
+
+} // namespace
