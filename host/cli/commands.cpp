@@ -1,0 +1,31 @@
+#include "commands.h"
+
+void VokPrintUsage(std::ostream& out) {
+    out << "Usage: vok [FILE]                     open the editor (on FILE)\n"
+           "       vok format [-i] FILE           write FILE in the standard layout to standard\n"
+           "                                      output, or back into FILE with -i\n"
+           "       vok check [--format json] FILE...\n"
+           "                                      check part tables as the editor does\n"
+           "       vok --help                     show this text\n"
+           "\n"
+           "Exit status: 0 success, 1 a table was refused or failed its check, 2 usage error or\n"
+           "unreadable file.\n";
+}
+
+int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        return -1;
+    }
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    if (args[0] == "format") {
+        return VokFormatCommand(rest, out, err);
+    }
+    if (args[0] == "check") {
+        return VokCheckCommand(rest, out, err);
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        VokPrintUsage(out);
+        return 0;
+    }
+    return -1;
+}

@@ -1,0 +1,86 @@
+#include <iostream>
+
+#include "commands.h"
+#include "readable_file.h"
+#include "vok/file/file_output.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
+
+namespace {
+
+// Frees what a load built; the model's lists never own their elements.
+class LoadedTable {
+public:
+    ~LoadedTable() {
+        list.InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
+            freeProps(*part->GetHeaderObj());
+            part->InitRowIteration();
+            while (CVokDocRowObj* row = part->GetNextRow()) {
+                freeProps(*row);
+                delete row;
+            }
+            delete part;
+        }
+    }
+    CVokPartList list;
+
+private:
+    static void freeProps(CVokGenList<3>& owner) {
+        for (int k = 0; k < 3; ++k) {
+            owner.InitIteration(k);
+            while (CObject* o = owner.GetNext(k)) {
+                delete o;
+            }
+        }
+    }
+};
+
+} // namespace
+
+int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool inPlace = false;
+    std::string path;
+    for (const std::string& arg : args) {
+        if (arg == "-i" || arg == "--in-place") {
+            inPlace = true;
+        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
+            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i] FILE)\n";
+            return 2;
+        } else if (path.empty()) {
+            path = arg;
+        } else {
+            err << "vok format: one file at a time (usage: vok format [-i] FILE)\n";
+            return 2;
+        }
+    }
+    if (path.empty()) {
+        err << "vok format: no file given (usage: vok format [-i] FILE)\n";
+        return 2;
+    }
+    if (!VokCheckReadable(path, err)) {
+        return 2;
+    }
+
+    LoadedTable table;
+    theParseErrorList.RemoveAll();
+    if (!table.list.LoadFile(path.c_str())) {
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            err << theParseErrorList.GetNext(pos).GetString() << "\n";
+        }
+        return 1;
+    }
+    if (!inPlace) {
+        table.list.Write(out);
+        out.flush();
+        return out ? 0 : 2;
+    }
+    CFileException error;
+    if (!VokWriteFileAtomically(
+            path.c_str(), [&](std::ostream& file) { table.list.Write(file); }, &error)) {
+        err << "vok format: cannot write '" << path << "': " << error.GetErrorMessage().GetString()
+            << "; the file is unchanged\n";
+        return 2;
+    }
+    return 0;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "afx/core/afx.h"
+
+// An output stream over an open CFile. Every byte is checked: Finish() flushes to the device and
+// tells whether the whole text reached the file, with the cause in GetError() when not.
+class CVokFileOutput : public std::ostream {
+public:
+    explicit CVokFileOutput(CFile& file);
+    ~CVokFileOutput() override;
+
+    BOOL Finish();
+    const CFileException& GetError() const { return m_buf.error; }
+
+private:
+    struct Buf : std::streambuf {
+        explicit Buf(CFile& f);
+        int_type overflow(int_type ch) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+        bool drain();
+
+        CFile& file;
+        std::vector<char> buffer;
+        bool failed = false;
+        CFileException error;
+    };
+    Buf m_buf;
+};
+
+// Writes a file so that it is either wholly replaced or left as it was: the text goes to a new
+// file beside it, is flushed to the device, takes the old file's permissions and is renamed over
+// it. On failure the new file is removed and pError says why.
+BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
+                            CFileException* pError);
