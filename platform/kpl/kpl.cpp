@@ -1,0 +1,316 @@
+#include "kpl/kpl.h"
+#include "kpl/kpl_file.h"
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace kpl;
+
+namespace {
+
+std::atomic<kplErrorHandler> theHandler{nullptr};
+
+template <typename T>
+T* as(kplHandle h, Tag tag) {
+    return (h && h->tag == tag) ? reinterpret_cast<T*>(h) : nullptr;
+}
+
+kplHandle handle(void* object) {
+    return reinterpret_cast<kplHandle>(object);
+}
+
+View* takeView(kplHandle h) {
+    return as<View>(h, tagView);
+}
+
+// Reads the whole regular file at path into a buffer with one NUL after it.
+bool readWhole(const char* path, std::unique_ptr<char[]>& text, size_t& size, std::string& error) {
+    const std::string name(path);
+    // O_NONBLOCK keeps a FIFO from blocking the open; such a file is refused right after.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Cannot open file " + name + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        error = "Cannot read file " + name + ": " + std::strerror(errno);
+        ::close(fd);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        error = name + " is a directory, not a part table file";
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        error = name + " is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<unsigned long long>(st.st_size) >= kMaxTextSize) {
+        error = "File " + name + " is too large to be a part table (" + std::to_string(st.st_size) +
+                " bytes)";
+        ::close(fd);
+        return false;
+    }
+    const size_t want = static_cast<size_t>(st.st_size);
+    text.reset(new (std::nothrow) char[want + 1]);
+    if (!text) {
+        error = "Not enough memory to read file " + name;
+        ::close(fd);
+        return false;
+    }
+    size = 0;
+    while (size < want) {
+        const ssize_t n = ::read(fd, text.get() + size, want - size);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            error = "Cannot read file " + name + ": " + std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break; // the file shrank while it was read
+        }
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    text[size] = '\0';
+    return true;
+}
+
+kplHandle attach(std::unique_ptr<File> file, View* view) {
+    if (!file) {
+        delete view;
+        return nullptr;
+    }
+    file->view.reset(view);
+    return handle(file.release());
+}
+
+Generator* startGen(File* file, Tag tag, const void* first, size_t count, size_t stride) {
+    Generator* gen;
+    if (!file->idleGenerators.empty()) {
+        gen = file->idleGenerators.back();
+        file->idleGenerators.pop_back();
+    } else {
+        file->generators.push_back(std::make_unique<Generator>());
+        gen = file->generators.back().get();
+    }
+    gen->obj.tag = tag;
+    gen->file = file;
+    gen->next = static_cast<const char*>(first);
+    gen->end = gen->next + count * stride;
+    gen->stride = stride;
+    return gen;
+}
+
+kplHandle step(kplHandle h, Tag tag) {
+    Generator* gen = as<Generator>(h, tag);
+    if (!gen || gen->next == gen->end) {
+        return nullptr;
+    }
+    const char* item = gen->next;
+    gen->next += gen->stride;
+    return handle(const_cast<char*>(item));
+}
+
+const Prop* prop(kplHandle h) {
+    if (h && (h->tag == tagProp || h->tag == tagOptProp)) {
+        return reinterpret_cast<const Prop*>(h);
+    }
+    return nullptr;
+}
+
+} // namespace
+
+extern "C" {
+
+int kplErrorSetHandler(kplErrorHandler handler) {
+    theHandler.store(handler);
+    return 0;
+}
+
+kplHandle kplSetupPptView(void) {
+    return handle(new View);
+}
+
+int kplSetupPptDirective(kplHandle view, int directive, void* /*scratch*/) {
+    if (View* v = takeView(view)) {
+        v->directive = directive;
+    }
+    return 0;
+}
+
+kplHandle kplLoadPptFile(kplHandle view, const char* path, int /*mode*/) {
+    View* v = takeView(view);
+    const kplErrorHandler handler = theHandler.load();
+    if (!path) {
+        delete v;
+        reportUnreadable("No file name given", "(none)", handler);
+        return nullptr;
+    }
+    std::unique_ptr<char[]> text;
+    size_t size = 0;
+    std::string error;
+    if (!readWhole(path, text, size, error)) {
+        delete v;
+        reportUnreadable(error, path, handler);
+        return nullptr;
+    }
+    return attach(parseText(std::move(text), size, path, handler), v);
+}
+
+kplHandle kplLoadPptMemory(kplHandle view, const char* data, size_t size, const char* name) {
+    View* v = takeView(view);
+    const kplErrorHandler handler = theHandler.load();
+    const char* shownName = name ? name : "(memory)";
+    if (size >= kMaxTextSize || (!data && size)) {
+        delete v;
+        reportUnreadable("The text is too large to be a part table", shownName, handler);
+        return nullptr;
+    }
+    std::unique_ptr<char[]> text(new (std::nothrow) char[size + 1]);
+    if (!text) {
+        delete v;
+        reportUnreadable("Not enough memory to read the text", shownName, handler);
+        return nullptr;
+    }
+    if (size) {
+        std::memcpy(text.get(), data, size);
+    }
+    text[size] = '\0';
+    return attach(parseText(std::move(text), size, shownName, handler), v);
+}
+
+kplHandle kplStartGenPpts(kplHandle file) {
+    File* f = as<File>(file, tagFile);
+    if (!f) {
+        return nullptr;
+    }
+    return handle(startGen(f, tagGenPpts, f->parts.data(), f->parts.size(), sizeof(Part)));
+}
+
+kplHandle kplGenPpts(kplHandle generator) {
+    return step(generator, tagGenPpts);
+}
+
+const char* kplPptName(kplHandle part) {
+    const Part* p = as<Part>(part, tagPart);
+    return p ? p->name : "";
+}
+
+kplHandle kplStartGenProps(kplHandle partOrRow, int propClass) {
+    if (const Part* p = as<Part>(partOrRow, tagPart)) {
+        const Prop* props = p->file->props.data();
+        switch (propClass) {
+        case kplPropGlobal:
+            return handle(
+                startGen(p->file, tagGenProps, props + p->firstGlobal, p->nGlobal, sizeof(Prop)));
+        case kplPropKey:
+            return handle(
+                startGen(p->file, tagGenProps, props + p->firstKey, p->nKey, sizeof(Prop)));
+        case kplPropInjected:
+            return handle(startGen(p->file, tagGenProps, props + p->firstKey + p->nKey,
+                                   p->nInjected, sizeof(Prop)));
+        default:
+            return nullptr;
+        }
+    }
+    if (const Row* r = as<Row>(partOrRow, tagRow)) {
+        const Prop* props = r->file->props.data() + r->firstProp;
+        switch (propClass) {
+        case kplPropKey:
+            return handle(startGen(r->file, tagGenProps, props, r->nKey, sizeof(Prop)));
+        case kplPropInjected:
+            return handle(
+                startGen(r->file, tagGenProps, props + r->nKey, r->nInjected, sizeof(Prop)));
+        case kplPropAdded:
+            return handle(startGen(r->file, tagGenProps, props + r->nKey + r->nInjected, r->nAdded,
+                                   sizeof(Prop)));
+        default:
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+kplHandle kplGenProps(kplHandle generator) {
+    return step(generator, tagGenProps);
+}
+
+const char* kplPropName(kplHandle h) {
+    const Prop* p = prop(h);
+    return p ? p->name() : "";
+}
+
+const char* kplPropValue(kplHandle h) {
+    const Prop* p = prop(h);
+    return p ? p->value : "";
+}
+
+int kplPropIsOpt(kplHandle h) {
+    return (h && h->tag == tagOptProp) ? 1 : 0;
+}
+
+kplHandle kplStartGenPptParts(kplHandle part) {
+    const Part* p = as<Part>(part, tagPart);
+    if (!p) {
+        return nullptr;
+    }
+    return handle(
+        startGen(p->file, tagGenRows, p->file->rows.data() + p->firstRow, p->nRow, sizeof(Row)));
+}
+
+kplHandle kplGenPptParts(kplHandle generator) {
+    return step(generator, tagGenRows);
+}
+
+const char* kplPptPartName(kplHandle row) {
+    const Row* r = as<Row>(row, tagRow);
+    return r ? r->name : "";
+}
+
+const char* kplPptPartSubtypeString(kplHandle row) {
+    const Row* r = as<Row>(row, tagRow);
+    return r ? r->subString : "";
+}
+
+int kplPptPartSubtypeClass(kplHandle row) {
+    const Row* r = as<Row>(row, tagRow);
+    return r ? r->subClass : 0;
+}
+
+int kplStopGen(kplHandle generator) {
+    if (!generator) {
+        return 0;
+    }
+    const uint32_t tag = generator->tag;
+    if (tag == tagGenPpts || tag == tagGenRows || tag == tagGenProps) {
+        Generator* gen = reinterpret_cast<Generator*>(generator);
+        gen->obj.tag = tagGenStopped;
+        gen->file->idleGenerators.push_back(gen);
+    }
+    return 0;
+}
+
+int kplDeleteObj(kplHandle obj, int /*flags*/) {
+    if (File* f = as<File>(obj, tagFile)) {
+        f->obj.tag = 0;
+        delete f;
+    } else if (View* v = takeView(obj)) {
+        v->obj.tag = 0;
+        delete v;
+    }
+    return 0;
+}
+
+} // extern "C"

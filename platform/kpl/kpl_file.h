@@ -1,0 +1,124 @@
+#pragma once
+
+// The reader's own representation of a loaded file; only the reader's sources include this.
+
+#include "kpl/kpl.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Every handle points at an object that begins with this tag, so that an operation can tell a
+// part from a row and refuse a handle of the wrong kind.
+struct kplObj_ {
+    uint32_t tag;
+};
+
+namespace kpl {
+
+enum Tag : uint32_t {
+    tagView = 0x6b504c01,
+    tagFile,
+    tagPart,
+    tagRow,
+    tagProp,
+    tagOptProp, // a header key property marked optional
+    tagGenPpts,
+    tagGenRows,
+    tagGenProps,
+    tagGenStopped,
+};
+
+// Files are refused from this size on, so that any two places in one text differ by an int32.
+inline constexpr size_t kMaxTextSize = 0x7ffffff0;
+
+struct File;
+
+struct View {
+    kplObj_ obj{tagView};
+    int directive = 0;
+};
+
+// Name and value both point into the file's text; the name is kept as its distance from the
+// value to fit a property in 16 bytes.
+struct Prop {
+    kplObj_ obj;
+    int32_t nameDelta;
+    const char* value;
+    const char* name() const { return value + nameDelta; }
+};
+static_assert(sizeof(Prop) == 16);
+
+// A part's properties lie in File::props as its globals, then its header keys, then its header
+// injected properties.
+struct Part {
+    kplObj_ obj{tagPart};
+    uint32_t firstGlobal = 0;
+    File* file = nullptr;
+    const char* name = nullptr;
+    uint32_t nGlobal = 0;
+    uint32_t firstKey = 0;
+    uint32_t nKey = 0;
+    uint32_t nInjected = 0;
+    uint32_t firstRow = 0;
+    uint32_t nRow = 0;
+};
+
+// A row's properties lie in File::props as its key values, injected values, added properties.
+struct Row {
+    kplObj_ obj{tagRow};
+    int32_t subClass = kplSubtypeDefault;
+    File* file = nullptr;
+    const char* name = nullptr;
+    const char* subString = nullptr;
+    uint32_t firstProp = 0;
+    uint32_t nKey = 0;
+    uint32_t nInjected = 0;
+    uint32_t nAdded = 0;
+};
+
+struct Generator {
+    kplObj_ obj{tagGenStopped};
+    File* file = nullptr;
+    const char* next = nullptr;
+    const char* end = nullptr;
+    size_t stride = 0;
+};
+
+// Row names are not in the text; they are kept in blocks that never move.
+class NameArena {
+public:
+    const char* store(std::string_view text);
+
+private:
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    size_t m_used = 0;
+    size_t m_capacity = 0;
+};
+
+struct File {
+    kplObj_ obj{tagFile};
+    std::unique_ptr<char[]> text; // size + 1 bytes, strings terminated in place
+    size_t size = 0;
+    std::vector<Part> parts;
+    std::vector<Row> rows;
+    std::vector<Prop> props;
+    NameArena names;
+    std::unique_ptr<View> view;
+    std::vector<std::unique_ptr<Generator>> generators;
+    std::vector<Generator*> idleGenerators;
+};
+
+// Parses text (size bytes followed by one NUL, owned by the caller until it succeeds) and
+// reports every problem to handler. Returns the file, or nullptr after the closing summary.
+std::unique_ptr<File> parseText(std::unique_ptr<char[]> text, size_t size,
+                                std::string_view fileName, kplErrorHandler handler);
+
+// Reports a problem found before parsing (an unreadable file) with its closing summary.
+void reportUnreadable(const std::string& message, std::string_view fileName,
+                      kplErrorHandler handler);
+
+} // namespace kpl

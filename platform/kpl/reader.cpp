@@ -1,0 +1,1206 @@
+#include "kpl/kpl_file.h"
+#include "kpl/row_name.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <unordered_set>
+
+namespace kpl {
+
+const char* NameArena::store(std::string_view text) {
+    constexpr size_t kBlock = size_t{1} << 20;
+    const size_t need = text.size() + 1;
+    if (m_used + need > m_capacity) {
+        m_capacity = std::max(kBlock, need);
+        m_blocks.push_back(std::unique_ptr<char[]>(new char[m_capacity]));
+        m_used = 0;
+    }
+    char* out = m_blocks.back().get() + m_used;
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = '\0';
+    m_used += need;
+    return out;
+}
+
+namespace {
+
+enum Code {
+    codeNoKeys = 14,
+    codeDupInjected = 19,
+    codeDupGlobal = 22,
+    codeSyntax = 24,
+    codeRowMismatch = 27,
+    codeFrame = 28,
+    codeDupHeader = 31,
+    codeNoInjected = 37,
+    codeNote = 47,
+    codeDupRow = 162,
+    codeSummary = 331,
+};
+
+// One load that lists a thousand problems has said enough; the rest would only bury them.
+constexpr size_t kMaxErrors = 1000;
+// Names longer than this are cut in the reports so that a huge line cannot make a huge text.
+constexpr size_t kShownName = 256;
+
+enum CharClass : uint8_t {
+    ccBlank = 1,
+    ccValueEnd = 2, // ends a value that is not quoted
+    ccNameEnd = 4,  // ends a property name in a header or an added property
+    ccWord = 8,
+};
+
+constexpr std::array<uint8_t, 256> makeClasses() {
+    std::array<uint8_t, 256> t{};
+    for (unsigned char c : std::string_view(" \t\r\v\f")) {
+        t[c] |= ccBlank;
+    }
+    for (unsigned char c : std::string_view("|=:,({\n")) {
+        t[c] |= ccValueEnd;
+    }
+    for (unsigned char c : std::string_view("|=:,;(){\n")) {
+        t[c] |= ccNameEnd;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+            c == '_') {
+            t[c] |= ccWord;
+        }
+    }
+    return t;
+}
+constexpr std::array<uint8_t, 256> kClasses = makeClasses();
+
+inline bool has(char c, uint8_t cls) {
+    return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+inline char upper(char c) {
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (upper(a[i]) != upper(b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string shown(std::string_view name) {
+    if (name.size() <= kShownName) {
+        return std::string(name);
+    }
+    std::string cut(name.substr(0, kShownName));
+    cut += "...";
+    return cut;
+}
+
+std::string quotedName(std::string_view name) {
+    return "'" + shown(name) + "'";
+}
+
+std::string plural(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+struct HeaderKey {
+    std::string_view name;
+    std::string_view value;
+    bool optional;
+};
+
+class Parser {
+public:
+    Parser(char* text, size_t size, std::string_view fileName, kplErrorHandler handler, File& file)
+        : m_text(text), m_p(text), m_end(text + size), m_empty(text + size), m_fileName(fileName),
+          m_handler(handler), m_file(file) {}
+
+    bool run();
+
+private:
+    enum class State { Outside, Globals, Rows, Done };
+
+    // Reporting.
+    void report(int code, const std::string& text);
+    void syntax(const std::string& what);
+    void frame(const std::string& what) { report(codeFrame, "KPL_E_FRAME: " + what); }
+    std::string found() const;
+    std::string lineText(uint32_t line) const { return std::to_string(line); }
+    bool keeping() const { return m_errors == 0; }
+
+    // Scanning. Blanks include comments; a line ends at a line feed outside a comment.
+    void skipBlanks();
+    void skipComment();
+    bool restIsBlank(const char* s) const;
+    bool atEol() const { return m_p == m_end || *m_p == '\n'; }
+    bool at(char c) const { return m_p < m_end && *m_p == c; }
+    void skipLine();
+    void endLine();
+    bool nextLine();
+    const char* matchWord(std::string_view word) const;
+    bool atKeyword(std::string_view word) const;
+    bool atEndDot() const;
+    std::string_view trimmed(const char* begin, const char* end) const;
+    bool rowValue(std::string_view& out);
+    bool subtypeSuffix(int& subClass, std::string_view& subString);
+
+    // Storage.
+    const char* keep(std::string_view s);
+    void addProp(Tag tag, std::string_view name, std::string_view value);
+
+    // The lines.
+    void fileType();
+    void partLine();
+    void endPart(bool atEndOfFile);
+    void globalLine();
+    void headerLine();
+    bool headerKeys();
+    bool headerInjected();
+    void rowLine();
+    bool rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::string_view& sub);
+    void checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
+                  int subClass, std::string_view sub, uint32_t firstProp);
+    bool addedProps(uint32_t& nAdded);
+    void afterEnd();
+    bool finish();
+
+    char* const m_text;
+    const char* m_p;
+    const char* const m_end;
+    const char* const m_empty;
+    uint32_t m_line = 1;
+    std::string_view m_fileName;
+    kplErrorHandler m_handler;
+    File& m_file;
+
+    size_t m_errors = 0;
+    bool m_stopped = false;
+    bool m_commentRunaway = false;
+    State m_state = State::Outside;
+    std::vector<uint32_t> m_terms; // offsets to terminate once the load has succeeded
+
+    // The current part.
+    std::string_view m_partName;
+    uint32_t m_partLine = 0;
+    bool m_hasHeader = false;
+    bool m_headerOk = false;
+    std::vector<HeaderKey> m_keys;
+    std::vector<std::string_view> m_injected;
+    std::unordered_set<std::string_view> m_globalNames;
+    std::unordered_set<std::string_view> m_headerNames;
+    std::unordered_set<std::string_view> m_injectedNames;
+    std::unordered_set<std::string_view> m_rowNames;
+
+    // The current row, reused from row to row.
+    std::vector<std::string_view> m_rowKeys;
+    std::vector<std::string_view> m_rowInjected;
+    std::vector<std::string_view> m_dupAdded;
+    std::vector<kplRowKey> m_nameKeys;
+};
+
+void Parser::report(int code, const std::string& text) {
+    if (m_stopped) {
+        return;
+    }
+    if (code != codeNote && code != codeSummary) {
+        ++m_errors;
+    }
+    if (m_handler) {
+        m_handler(text.c_str(), code);
+    }
+    if (m_errors == kMaxErrors) {
+        if (m_handler) {
+            const std::string stop =
+                "KPL_E_FRAME: Too many problems; reading stopped on line " + lineText(m_line);
+            m_handler(stop.c_str(), codeFrame);
+        }
+        ++m_errors;
+        m_stopped = true;
+    }
+}
+
+std::string Parser::found() const {
+    if (m_p == m_end) {
+        return "the end of the file";
+    }
+    const unsigned char c = static_cast<unsigned char>(*m_p);
+    if (c == '\n') {
+        return "the end of the line";
+    }
+    if (c > ' ' && c < 127) {
+        return std::string("'") + static_cast<char>(c) + "'";
+    }
+    static const char kHex[] = "0123456789ABCDEF";
+    return std::string("byte 0x") + kHex[c >> 4] + kHex[c & 15];
+}
+
+void Parser::syntax(const std::string& what) {
+    report(codeSyntax, "KPL_E_SYNTAX: Syntax error on line " + lineText(m_line) + ": " + what +
+                           ", found " + found());
+}
+
+void Parser::skipComment() {
+    const char* close =
+        static_cast<const char*>(std::memchr(m_p + 1, '}', static_cast<size_t>(m_end - m_p - 1)));
+    if (!close) {
+        frame("Comment opened on line " + lineText(m_line) + " is never closed");
+        m_commentRunaway = true;
+        m_line += static_cast<uint32_t>(std::count(m_p, m_end, '\n'));
+        m_p = m_end;
+        return;
+    }
+    m_line += static_cast<uint32_t>(std::count(m_p, close, '\n'));
+    m_p = close + 1;
+}
+
+void Parser::skipBlanks() {
+    for (;;) {
+        while (m_p < m_end && has(*m_p, ccBlank)) {
+            ++m_p;
+        }
+        if (m_p < m_end && *m_p == '{') {
+            skipComment();
+            continue;
+        }
+        return;
+    }
+}
+
+// Whether only blanks and comments stand between s and the end of its line. An unclosed comment
+// counts as blank here; the real scan reports it.
+bool Parser::restIsBlank(const char* s) const {
+    for (;;) {
+        while (s < m_end && has(*s, ccBlank)) {
+            ++s;
+        }
+        if (s == m_end || *s == '\n') {
+            return true;
+        }
+        if (*s != '{') {
+            return false;
+        }
+        s = static_cast<const char*>(std::memchr(s + 1, '}', static_cast<size_t>(m_end - s - 1)));
+        if (!s) {
+            return true;
+        }
+        ++s;
+    }
+}
+
+void Parser::skipLine() {
+    const void* lf = std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p));
+    m_p = lf ? static_cast<const char*>(lf) : m_end;
+}
+
+void Parser::endLine() {
+    skipBlanks();
+    if (!atEol()) {
+        syntax("expected the end of the line");
+        skipLine();
+    }
+}
+
+bool Parser::nextLine() {
+    for (;;) {
+        skipBlanks();
+        if (m_p == m_end) {
+            return false;
+        }
+        if (*m_p != '\n') {
+            return true;
+        }
+        ++m_p;
+        ++m_line;
+    }
+}
+
+const char* Parser::matchWord(std::string_view word) const {
+    if (static_cast<size_t>(m_end - m_p) < word.size() ||
+        !equalsNoCase(std::string_view(m_p, word.size()), word)) {
+        return nullptr;
+    }
+    const char* after = m_p + word.size();
+    if (after < m_end && has(*after, ccWord)) {
+        return nullptr;
+    }
+    return after;
+}
+
+// PART and END_PART are keywords unless an "=" follows them, which makes them global names.
+bool Parser::atKeyword(std::string_view word) const {
+    const char* after = matchWord(word);
+    if (!after) {
+        return false;
+    }
+    while (after < m_end && has(*after, ccBlank)) {
+        ++after;
+    }
+    return after == m_end || *after != '=';
+}
+
+bool Parser::atEndDot() const {
+    const char* after = matchWord("END");
+    if (!after) {
+        return false;
+    }
+    while (after < m_end && has(*after, ccBlank)) {
+        ++after;
+    }
+    return after < m_end && *after == '.';
+}
+
+std::string_view Parser::trimmed(const char* begin, const char* end) const {
+    while (end > begin && has(end[-1], ccBlank)) {
+        --end;
+    }
+    return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+const char* Parser::keep(std::string_view s) {
+    if (s.empty()) {
+        return m_empty;
+    }
+    m_terms.push_back(static_cast<uint32_t>(s.data() + s.size() - m_text));
+    return s.data();
+}
+
+void Parser::addProp(Tag tag, std::string_view name, std::string_view value) {
+    const char* n = keep(name);
+    const char* v = keep(value);
+    m_file.props.push_back(Prop{{tag}, static_cast<int32_t>(n - v), v});
+}
+
+// A value in quotes ends at the first like quote that a delimiter follows. A value that starts
+// with a quote but is not closed that way is taken bare when it holds the other kind of quote too,
+// which is how the writer writes such values.
+bool Parser::rowValue(std::string_view& out) {
+    if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
+        const char q = *m_p;
+        const char* s = m_p + 1;
+        while (s < m_end && *s != q && *s != '\n') {
+            ++s;
+        }
+        if (s < m_end && *s == q) {
+            const char* t = s + 1;
+            while (t < m_end && has(*t, ccBlank)) {
+                ++t;
+            }
+            if (t == m_end || has(*t, ccValueEnd)) {
+                out = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
+                m_p = s + 1;
+                return true;
+            }
+        }
+        const char* t = m_p;
+        while (t < m_end && !has(*t, ccValueEnd)) {
+            ++t;
+        }
+        const std::string_view bare = trimmed(m_p, t);
+        if (bare.find(q == '\'' ? '"' : '\'') != std::string_view::npos) {
+            out = bare;
+            m_p = t;
+            return true;
+        }
+        if (s == m_end || *s == '\n') {
+            frame("Unterminated quote on line " + lineText(m_line));
+        } else {
+            m_p = s + 1;
+            syntax("expected a delimiter after the closing quote");
+        }
+        return false;
+    }
+    const char* begin = m_p;
+    while (m_p < m_end && !has(*m_p, ccValueEnd)) {
+        ++m_p;
+    }
+    out = trimmed(begin, m_p);
+    return true;
+}
+
+// At "(": the suffix runs to the first ")" that is followed by the end of the key cells.
+bool Parser::subtypeSuffix(int& subClass, std::string_view& subString) {
+    const char* begin = m_p + 1;
+    const char* s = begin;
+    for (;;) {
+        while (s < m_end && *s != ')' && *s != '\n') {
+            ++s;
+        }
+        if (s == m_end || *s == '\n') {
+            m_p = s;
+            syntax("expected ')' to close the sub type suffix");
+            return false;
+        }
+        const char* t = s + 1;
+        while (t < m_end && has(*t, ccBlank)) {
+            ++t;
+        }
+        if (t == m_end || *t == '|' || *t == '=' || *t == ':' || *t == '{' || *t == '\n') {
+            break;
+        }
+        ++s;
+    }
+    const std::string_view text(begin, static_cast<size_t>(s - begin));
+    if (text == "!") {
+        subClass = kplSubtypeDefault;
+        subString = {};
+    } else if (!text.empty() && text[0] == '~') {
+        subClass = kplSubtypeName;
+        subString = text.substr(1);
+    } else {
+        subClass = kplSubtypeSuffix;
+        subString = text;
+    }
+    m_p = s + 1;
+    return true;
+}
+
+void Parser::fileType() {
+    if (!nextLine()) {
+        if (!m_commentRunaway) {
+            frame(m_end == m_text ? "The file is empty: not a part table"
+                                  : "No FILE_TYPE line found: not a part table");
+        }
+        m_stopped = true;
+        return;
+    }
+    const char* after = matchWord("FILE_TYPE");
+    if (!after) {
+        if (atKeyword("PART")) {
+            frame("FILE_TYPE line missing before line " + lineText(m_line));
+            return;
+        }
+        frame("Line " + lineText(m_line) + " does not begin with FILE_TYPE: not a part table");
+        m_stopped = true;
+        return;
+    }
+    m_p = after;
+    skipBlanks();
+    if (!at('=')) {
+        frame("Expected '=' after FILE_TYPE on line " + lineText(m_line) + ", found " + found());
+        skipLine();
+        return;
+    }
+    ++m_p;
+    skipBlanks();
+    std::string_view type;
+    if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
+        const char q = *m_p;
+        const char* s = m_p + 1;
+        while (s < m_end && *s != q && *s != '\n') {
+            ++s;
+        }
+        if (s == m_end || *s != q) {
+            frame("Unterminated quote on line " + lineText(m_line));
+            m_stopped = true;
+            return;
+        }
+        type = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
+        m_p = s + 1;
+    } else {
+        const char* begin = m_p;
+        while (m_p < m_end && !has(*m_p, ccBlank) && *m_p != ';' && *m_p != '{' && *m_p != '\n') {
+            ++m_p;
+        }
+        type = std::string_view(begin, static_cast<size_t>(m_p - begin));
+    }
+    if (!equalsNoCase(type, "MULTI_PHYS_TABLE")) {
+        frame("Unknown file type " + quotedName(type) + " on line " + lineText(m_line) +
+              ", expected MULTI_PHYS_TABLE: not a part table");
+        m_stopped = true;
+        return;
+    }
+    skipBlanks();
+    if (at(';')) {
+        ++m_p;
+    }
+    endLine();
+}
+
+void Parser::partLine() {
+    m_p += 4;
+    skipBlanks();
+    std::string_view name;
+    if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
+        // The writer puts the name between apostrophes as it is, so the last like quote of the
+        // line closes it; the first one is tried when a comment after the name holds a quote.
+        const char q = *m_p;
+        const char* open = m_p;
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+        if (!lineEnd) {
+            lineEnd = m_end;
+        }
+        const char* last = nullptr;
+        for (const char* s = lineEnd - 1; s > open; --s) {
+            if (*s == q) {
+                last = s;
+                break;
+            }
+        }
+        const char* first = static_cast<const char*>(
+            std::memchr(open + 1, q, static_cast<size_t>(lineEnd - open - 1)));
+        const char* close = nullptr;
+        if (last && restIsBlank(last + 1)) {
+            close = last;
+        } else if (first && restIsBlank(first + 1)) {
+            close = first;
+        }
+        if (!close) {
+            if (!first) {
+                frame("Unterminated quote on line " + lineText(m_line));
+            } else {
+                m_p = first + 1;
+                skipBlanks();
+                syntax("expected the end of the line after the part name");
+            }
+            skipLine();
+        } else {
+            name = std::string_view(open + 1, static_cast<size_t>(close - open - 1));
+            m_p = close + 1;
+        }
+    } else {
+        const char* begin = m_p;
+        while (m_p < m_end && *m_p != '{' && *m_p != '\n') {
+            ++m_p;
+        }
+        name = trimmed(begin, m_p);
+        if (name.empty()) {
+            syntax("expected a part name after PART");
+        }
+    }
+    if (!atEol()) {
+        endLine();
+    }
+
+    m_state = State::Globals;
+    m_partName = name;
+    m_hasHeader = false;
+    m_headerOk = false;
+    m_keys.clear();
+    m_injected.clear();
+    m_globalNames.clear();
+    m_headerNames.clear();
+    m_injectedNames.clear();
+    m_rowNames.clear();
+    if (keeping()) {
+        Part part;
+        part.file = &m_file;
+        part.name = keep(name);
+        part.firstGlobal = static_cast<uint32_t>(m_file.props.size());
+        part.firstKey = part.firstGlobal;
+        part.firstRow = static_cast<uint32_t>(m_file.rows.size());
+        m_file.parts.push_back(part);
+    }
+}
+
+void Parser::endPart(bool atEndOfFile) {
+    if (m_state != State::Globals && m_state != State::Rows) {
+        return;
+    }
+    if (!m_hasHeader) {
+        report(codeNoKeys, "KPL_E_NOKEYS: PPT " + shown(m_partName) +
+                               "has no key properties (it has no header line)");
+    }
+    if (atEndOfFile) {
+        if (!m_commentRunaway) {
+            frame("END_PART missing for PPT " + quotedName(m_partName) + " at the end of the file");
+        }
+    }
+    m_state = State::Outside;
+}
+
+void Parser::globalLine() {
+    const char* begin = m_p;
+    while (m_p < m_end && *m_p != '=' && *m_p != '\n' && *m_p != '{') {
+        ++m_p;
+    }
+    const std::string_view name = trimmed(begin, m_p);
+    if (!at('=') || name.empty() || name[0] == '\'' || name[0] == '"' ||
+        name.find('|') != std::string_view::npos) {
+        m_p = begin;
+        syntax("expected a global property NAME=value or the header line beginning with ':'");
+        skipLine();
+        return;
+    }
+    ++m_p;
+    skipBlanks();
+    std::string_view value;
+    bool quoted = false;
+    if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
+        const char* lineEnd =
+            static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
+        if (!lineEnd) {
+            lineEnd = m_end;
+        }
+        const char* close = static_cast<const char*>(
+            std::memchr(m_p + 1, *m_p, static_cast<size_t>(lineEnd - m_p - 1)));
+        if (close && restIsBlank(close + 1)) {
+            value = std::string_view(m_p + 1, static_cast<size_t>(close - m_p - 1));
+            m_p = close + 1;
+            quoted = true;
+        }
+    }
+    if (!quoted) {
+        const char* vbegin = m_p;
+        while (m_p < m_end && *m_p != '{' && *m_p != '\n') {
+            ++m_p;
+        }
+        value = trimmed(vbegin, m_p);
+    }
+    endLine();
+    if (!m_globalNames.insert(name).second) {
+        report(codeDupGlobal, "KPL_E_DUPGLOBAL: Duplicate global property " + shown(name) +
+                                  "found for PPT " + shown(m_partName));
+    }
+    if (keeping()) {
+        addProp(tagProp, name, value);
+        Part& part = m_file.parts.back();
+        ++part.nGlobal;
+        part.firstKey = static_cast<uint32_t>(m_file.props.size());
+    }
+}
+
+bool Parser::headerKeys() {
+    skipBlanks();
+    if (at('=')) {
+        ++m_p;
+        return true;
+    }
+    if (atEol() || at(';')) {
+        return true;
+    }
+    for (;;) {
+        skipBlanks();
+        const char* begin = m_p;
+        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
+            ++m_p;
+        }
+        const std::string_view name = trimmed(begin, m_p);
+        if (name.empty()) {
+            syntax("expected a key property name");
+            return false;
+        }
+        HeaderKey key{name, {}, false};
+        if (at('(')) {
+            ++m_p;
+            skipBlanks();
+            const char* after = matchWord("OPT");
+            if (!after) {
+                syntax("expected OPT after '(' of key property " + quotedName(name));
+                return false;
+            }
+            m_p = after;
+            key.optional = true;
+            skipBlanks();
+            if (at('=')) {
+                ++m_p;
+                skipBlanks();
+                if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
+                    // The writer does not quote inside the value, so the quote that ")"
+                    // follows closes it.
+                    const char q = *m_p;
+                    const char* s = m_p + 1;
+                    bool sawQuote = false;
+                    for (;;) {
+                        while (s < m_end && *s != q && *s != '\n') {
+                            ++s;
+                        }
+                        if (s == m_end || *s == '\n') {
+                            if (sawQuote) {
+                                m_p = s;
+                                syntax("expected ')' after the OPT value of " + quotedName(name));
+                            } else {
+                                frame("Unterminated quote on line " + lineText(m_line));
+                            }
+                            return false;
+                        }
+                        sawQuote = true;
+                        const char* t = s + 1;
+                        while (t < m_end && has(*t, ccBlank)) {
+                            ++t;
+                        }
+                        if (t < m_end && *t == ')') {
+                            break;
+                        }
+                        ++s;
+                    }
+                    key.value = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
+                    m_p = s + 1;
+                } else {
+                    const char* vbegin = m_p;
+                    while (m_p < m_end && *m_p != ')' && *m_p != '\n' && *m_p != '{') {
+                        ++m_p;
+                    }
+                    key.value = trimmed(vbegin, m_p);
+                }
+                skipBlanks();
+            }
+            if (!at(')')) {
+                syntax("expected ')' after OPT of key property " + quotedName(name));
+                return false;
+            }
+            ++m_p;
+        }
+        m_keys.push_back(key);
+        skipBlanks();
+        if (at('|')) {
+            ++m_p;
+            continue;
+        }
+        if (at('=')) {
+            ++m_p;
+            return true;
+        }
+        if (at(';') || atEol()) {
+            return true;
+        }
+        syntax("expected '|', '=' or ';' after key property " + quotedName(name));
+        return false;
+    }
+}
+
+bool Parser::headerInjected() {
+    skipBlanks();
+    if (at(';') || atEol()) {
+        return true;
+    }
+    for (;;) {
+        skipBlanks();
+        const char* begin = m_p;
+        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
+            ++m_p;
+        }
+        const std::string_view name = trimmed(begin, m_p);
+        if (name.empty()) {
+            syntax("expected an injected property name");
+            return false;
+        }
+        m_injected.push_back(name);
+        skipBlanks();
+        if (at('|')) {
+            ++m_p;
+            continue;
+        }
+        if (at(';') || atEol()) {
+            return true;
+        }
+        syntax("expected '|' or ';' after injected property " + quotedName(name));
+        return false;
+    }
+}
+
+void Parser::headerLine() {
+    const uint32_t headerLine = m_line;
+    m_hasHeader = true;
+    m_state = State::Rows;
+    ++m_p;
+    if (!headerKeys() || !headerInjected()) {
+        skipLine();
+        return;
+    }
+    if (at(';')) {
+        ++m_p;
+    }
+    skipBlanks();
+    if (!atEol()) {
+        syntax("expected the end of the header line");
+        skipLine();
+        return;
+    }
+    m_headerOk = true;
+    for (const HeaderKey& key : m_keys) {
+        if (!m_headerNames.insert(key.name).second) {
+            report(codeDupHeader, "KPL_E_DUPHEADER: Duplicate header property " + shown(key.name) +
+                                      "found for PPT " + shown(m_partName));
+        }
+    }
+    for (std::string_view name : m_injected) {
+        m_injectedNames.insert(name);
+        if (!m_headerNames.insert(name).second) {
+            report(codeDupHeader, "KPL_E_DUPHEADER: Duplicate header property " + shown(name) +
+                                      "found for PPT " + shown(m_partName));
+        }
+    }
+    if (m_keys.empty()) {
+        report(codeNoKeys, "KPL_E_NOKEYS: PPT " + shown(m_partName) +
+                               "has no key properties (header line " + lineText(headerLine) + ")");
+    }
+    if (m_injected.empty()) {
+        report(codeNoInjected, "KPL_E_NOINJ: Injected properties not found on header line " +
+                                   lineText(headerLine) + " (PPT " + shown(m_partName) + ")");
+    }
+    if (keeping()) {
+        Part& part = m_file.parts.back();
+        part.firstKey = static_cast<uint32_t>(m_file.props.size());
+        part.nKey = static_cast<uint32_t>(m_keys.size());
+        part.nInjected = static_cast<uint32_t>(m_injected.size());
+        for (const HeaderKey& key : m_keys) {
+            addProp(key.optional ? tagOptProp : tagProp, key.name, key.value);
+        }
+        for (std::string_view name : m_injected) {
+            addProp(tagProp, name, {});
+        }
+    }
+}
+
+// Reads the key and injected cells; the values beyond the header's counts are only counted.
+bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::string_view& sub) {
+    const size_t maxKeys = m_keys.size() + 1;
+    const size_t maxInjected = m_injected.size() + 1;
+    bool suffix = false;
+    std::string_view v;
+    if (at('=')) {
+        ++m_p;
+    } else {
+        for (;;) {
+            skipBlanks();
+            if (!rowValue(v)) {
+                return false;
+            }
+            if (m_rowKeys.size() < maxKeys) {
+                m_rowKeys.push_back(v);
+            }
+            ++nKey;
+            skipBlanks();
+            if (at('(')) {
+                if (!subtypeSuffix(subClass, sub)) {
+                    return false;
+                }
+                suffix = true;
+                skipBlanks();
+            }
+            if (at('|')) {
+                if (suffix) {
+                    syntax("a sub type suffix may only follow the last key value");
+                    return false;
+                }
+                ++m_p;
+                continue;
+            }
+            if (at('=')) {
+                ++m_p;
+                break;
+            }
+            if (atEol() || at(':')) {
+                return true;
+            }
+            syntax("expected '|', '=' or a sub type suffix after a key value");
+            return false;
+        }
+    }
+    skipBlanks();
+    if (atEol() || at(':')) {
+        return true;
+    }
+    for (;;) {
+        skipBlanks();
+        if (!rowValue(v)) {
+            return false;
+        }
+        if (m_rowInjected.size() < maxInjected) {
+            m_rowInjected.push_back(v);
+        }
+        ++nInjected;
+        skipBlanks();
+        if (at('|')) {
+            ++m_p;
+            continue;
+        }
+        if (atEol() || at(':')) {
+            return true;
+        }
+        syntax("expected '|', ':' or the end of the line after an injected value");
+        return false;
+    }
+}
+
+bool Parser::addedProps(uint32_t& nAdded) {
+    ++m_p;
+    for (;;) {
+        skipBlanks();
+        const char* begin = m_p;
+        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
+            ++m_p;
+        }
+        const std::string_view name = trimmed(begin, m_p);
+        if (name.empty()) {
+            syntax("expected an added property name");
+            return false;
+        }
+        if (!at('=')) {
+            syntax("expected '=' after added property " + quotedName(name));
+            return false;
+        }
+        ++m_p;
+        skipBlanks();
+        std::string_view value;
+        if (!rowValue(value)) {
+            return false;
+        }
+        if (m_headerOk && m_injectedNames.count(name) && m_dupAdded.size() < kMaxErrors) {
+            m_dupAdded.push_back(name);
+        }
+        if (keeping()) {
+            addProp(tagProp, name, value);
+        }
+        ++nAdded;
+        skipBlanks();
+        if (at(',')) {
+            ++m_p;
+            continue;
+        }
+        if (atEol()) {
+            return true;
+        }
+        syntax("expected ',' or the end of the line after added property " + quotedName(name));
+        return false;
+    }
+}
+
+void Parser::rowLine() {
+    const uint32_t rowLine = m_line;
+    const uint32_t firstProp = static_cast<uint32_t>(m_file.props.size());
+    const size_t firstTerm = m_terms.size();
+    m_rowKeys.clear();
+    m_rowInjected.clear();
+    m_dupAdded.clear();
+    uint32_t nKey = 0;
+    uint32_t nInjected = 0;
+    uint32_t nAdded = 0;
+    int subClass = kplSubtypeDefault;
+    std::string_view sub;
+    bool ok = rowCells(nKey, nInjected, subClass, sub);
+    const bool wasKeeping = keeping();
+    if (ok && wasKeeping) {
+        // Key and injected values go first; the added properties follow as they are read.
+        for (size_t i = 0; i < m_rowKeys.size() && i < m_keys.size(); ++i) {
+            addProp(tagProp, m_keys[i].name, m_rowKeys[i]);
+        }
+        for (size_t i = 0; i < m_rowInjected.size() && i < m_injected.size(); ++i) {
+            addProp(tagProp, m_injected[i], m_rowInjected[i]);
+        }
+    }
+    if (ok && at(':')) {
+        ok = addedProps(nAdded);
+    }
+    if (!ok) {
+        if (wasKeeping) {
+            m_file.props.resize(firstProp);
+            m_terms.resize(firstTerm);
+        }
+        skipLine();
+        return;
+    }
+    checkRow(rowLine, nKey, nInjected, nAdded, subClass, sub, firstProp);
+}
+
+void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
+                      int subClass, std::string_view sub, uint32_t firstProp) {
+    if (!m_headerOk) {
+        return;
+    }
+    std::string mismatch;
+    if (nKey != m_keys.size()) {
+        mismatch = plural(nKey, "key value", "key values") + " where the header has " +
+                   std::to_string(m_keys.size());
+    } else if (nInjected != m_injected.size()) {
+        mismatch = plural(nInjected, "injected value", "injected values") +
+                   " where the header has " + std::to_string(m_injected.size());
+    } else {
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            if (!m_keys[i].optional && m_rowKeys[i].empty()) {
+                mismatch = "the key property " + quotedName(m_keys[i].name) +
+                           " is not optional and has no value";
+                break;
+            }
+        }
+    }
+    const char* name = nullptr;
+    if (!mismatch.empty()) {
+        report(codeRowMismatch, "KPL_E_ROWSEP: Row separator on line " + lineText(rowLine) +
+                                    " doesn't match header: " + mismatch);
+    } else {
+        m_nameKeys.clear();
+        for (size_t i = 0; i < m_keys.size(); ++i) {
+            m_nameKeys.push_back(kplRowKey{m_keys[i].name, m_rowKeys[i]});
+        }
+        const std::string rowName = kplRowName(m_partName, m_nameKeys, subClass, sub);
+        name = m_file.names.store(rowName);
+        if (!m_rowNames.insert(std::string_view(name, rowName.size())).second) {
+            report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(rowName) + "for ppt " +
+                                   shown(m_partName) + "is not unique (line " + lineText(rowLine) +
+                                   ")");
+        }
+    }
+    for (std::string_view added : m_dupAdded) {
+        report(codeDupInjected, "KPL_E_DUPINJ: Duplicate injected property " + shown(added) +
+                                    "found on line " + lineText(rowLine + 1) +
+                                    " (the row on line " + lineText(rowLine) + " also adds it)");
+    }
+    if (keeping()) {
+        Row row;
+        row.file = &m_file;
+        row.subClass = subClass;
+        row.name = name;
+        row.subString = keep(sub);
+        row.firstProp = firstProp;
+        row.nKey = nKey;
+        row.nInjected = nInjected;
+        row.nAdded = nAdded;
+        m_file.rows.push_back(row);
+        ++m_file.parts.back().nRow;
+    }
+}
+
+void Parser::afterEnd() {
+    m_state = State::Done;
+    const char* after = matchWord("END");
+    m_p = after;
+    skipBlanks();
+    ++m_p; // the "."
+    skipBlanks();
+    for (;;) {
+        if (m_p == m_end) {
+            return;
+        }
+        if (*m_p == '\n') {
+            ++m_p;
+            ++m_line;
+            skipBlanks();
+            continue;
+        }
+        break;
+    }
+    if (!m_commentRunaway) {
+        report(codeNote, "KPL_W_NOTE: Text after END. on line " + lineText(m_line) + " is ignored");
+    }
+    m_p = m_end;
+}
+
+bool Parser::finish() {
+    if (m_errors == 0) {
+        for (uint32_t offset : m_terms) {
+            m_text[offset] = '\0';
+        }
+        return true;
+    }
+    const size_t errors = m_errors;
+    m_stopped = false;
+    report(codeSummary, "KPL_E_NOTLOADED: " + plural(errors, "error", "errors") + " found, file " +
+                            std::string(m_fileName) + " not loaded");
+    return false;
+}
+
+bool Parser::run() {
+    if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
+        m_p += 3;
+    }
+    fileType();
+    while (!m_stopped && nextLine()) {
+        if (m_state == State::Outside || m_state == State::Globals || m_state == State::Rows) {
+            if (atKeyword("PART")) {
+                if (m_state != State::Outside) {
+                    frame("END_PART missing for PPT " + quotedName(m_partName) + " before line " +
+                          lineText(m_line));
+                    endPart(false);
+                }
+                partLine();
+                continue;
+            }
+            if (atEndDot()) {
+                if (m_state != State::Outside) {
+                    frame("END_PART missing for PPT " + quotedName(m_partName) + " before line " +
+                          lineText(m_line));
+                    endPart(false);
+                }
+                afterEnd();
+                continue;
+            }
+            if (atKeyword("END_PART")) {
+                if (m_state == State::Outside) {
+                    syntax("END_PART without a PART line before it");
+                    skipLine();
+                    continue;
+                }
+                m_p += 8;
+                skipBlanks();
+                if (at(';')) {
+                    ++m_p;
+                }
+                endLine();
+                endPart(false);
+                continue;
+            }
+        }
+        switch (m_state) {
+        case State::Outside:
+            syntax("expected PART or END.");
+            skipLine();
+            break;
+        case State::Globals:
+            if (at(':')) {
+                headerLine();
+            } else {
+                globalLine();
+            }
+            break;
+        case State::Rows:
+            if (at(':')) {
+                syntax("a second header line in PPT " + quotedName(m_partName));
+                skipLine();
+            } else {
+                rowLine();
+            }
+            break;
+        case State::Done:
+            break;
+        }
+    }
+    if (!m_stopped && m_state != State::Done) {
+        endPart(true);
+        if (!m_commentRunaway) {
+            frame("END. missing at the end of the file (line " + lineText(m_line) + ")");
+        }
+    }
+    return finish();
+}
+
+} // namespace
+
+std::unique_ptr<File> parseText(std::unique_ptr<char[]> text, size_t size,
+                                std::string_view fileName, kplErrorHandler handler) {
+    auto file = std::make_unique<File>();
+    try {
+        Parser parser(text.get(), size, fileName, handler, *file);
+        if (!parser.run()) {
+            return nullptr;
+        }
+    } catch (const std::bad_alloc&) {
+        reportUnreadable("Not enough memory to read the file", fileName, handler);
+        return nullptr;
+    }
+    file->text = std::move(text);
+    file->size = size;
+    return file;
+}
+
+void reportUnreadable(const std::string& message, std::string_view fileName,
+                      kplErrorHandler handler) {
+    if (!handler) {
+        return;
+    }
+    const std::string text = "KPL_E_FRAME: " + message;
+    handler(text.c_str(), codeFrame);
+    const std::string summary =
+        "KPL_E_NOTLOADED: 1 error found, file " + std::string(fileName) + " not loaded";
+    handler(summary.c_str(), codeSummary);
+}
+
+} // namespace kpl
