@@ -1,0 +1,947 @@
+#include "grid/grid_core.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "grid/grid_model.h"
+#include "grid/grid_view.h"
+
+CGXGridCore::CGXGridCore()
+    : m_pModel(std::make_unique<CGXGridModel>(m_store)), m_pParam(std::make_unique<CGXGridParam>()),
+      m_cols(1) {
+    m_pParam->m_pGrid = this;
+    RegisterControl(GX_IDS_CTRL_EDIT, new CGXEditControl(this), TRUE, TRUE);
+}
+
+CGXGridCore::~CGXGridCore() {
+    m_pEditControl = nullptr;
+    if (m_pView != nullptr) {
+        // The view must not outlive the model and the grid it shows.
+        delete m_pView.data();
+    }
+    m_ownedControls.clear();
+}
+
+void CGXGridCore::Initialize() {
+    m_bInitialized = true;
+    LayoutColumns();
+}
+
+CGXGridView* CGXGridCore::GetGridView() const {
+    return m_pView.data();
+}
+
+QWidget* CGXGridCore::GetGridWidget() const {
+    return m_pView.data();
+}
+
+void CGXGridCore::AttachView(CGXGridView* pView) {
+    m_pView = pView;
+    pView->setModel(m_pModel.get());
+    m_pModel->SetBaseFont(pView->font());
+    UpdateRowHeaders();
+    LayoutColumns();
+    SyncViewCurrent();
+}
+
+BOOL CGXGridCore::LockUpdate(BOOL bLock) {
+    const BOOL old = m_pParam->IsLockUpdate();
+    m_pParam->SetLockUpdate(bLock);
+    return old;
+}
+
+void CGXGridCore::OnLockUpdateChanged(bool bLock) {
+    m_pModel->SetDeferred(bLock);
+    if (m_pView != nullptr) {
+        m_pView->setUpdatesEnabled(!bLock);
+    }
+    if (!bLock) {
+        AfterStructureChange();
+    }
+}
+
+void CGXGridCore::AfterStructureChange() {
+    const ROWCOL rows = GetRowCount();
+    const ROWCOL cols = GetColCount();
+    if (m_nCurRow > rows || m_nCurCol > cols) {
+        m_nCurRow = std::min(m_nCurRow, rows);
+        m_nCurCol = std::min(m_nCurCol, cols);
+        if (m_nCurRow == 0 || m_nCurCol == 0) {
+            m_nCurRow = m_nCurCol = 0;
+        }
+    }
+    if (m_pEditControl != nullptr && (m_nEditRow > rows || m_nEditCol > cols)) {
+        CancelEditing();
+    }
+    if (IsLockUpdate()) {
+        return;
+    }
+    UpdateRowHeaders();
+    LayoutColumns();
+    SyncViewCurrent();
+    PlaceEditor();
+}
+
+BOOL CGXGridCore::SetRowCount(ROWCOL nRows, UINT) {
+    if (nRows != GetRowCount()) {
+        CancelEditing();
+        ClearSelection(FALSE);
+        m_pModel->SetRowCount(nRows);
+        AfterStructureChange();
+    }
+    return TRUE;
+}
+
+BOOL CGXGridCore::SetColCount(ROWCOL nCols, UINT) {
+    if (nCols != GetColCount()) {
+        CancelEditing();
+        ClearSelection(FALSE);
+        m_pModel->SetColCount(nCols);
+        m_cols.resize(static_cast<size_t>(nCols) + 1);
+        AfterStructureChange();
+    }
+    return TRUE;
+}
+
+BOOL CGXGridCore::InsertRows(ROWCOL nRow, ROWCOL nCount, UINT) {
+    if (nRow < 1 || nRow > GetRowCount() + 1) {
+        return FALSE;
+    }
+    if (nCount == 0) {
+        return TRUE;
+    }
+    CancelEditing();
+    ClearSelection(FALSE);
+    m_pModel->InsertRows(nRow, nCount);
+    if (m_nCurRow >= nRow) {
+        m_nCurRow += nCount;
+    }
+    AfterStructureChange();
+    return TRUE;
+}
+
+BOOL CGXGridCore::RemoveRows(ROWCOL nFromRow, ROWCOL nToRow, UINT) {
+    nFromRow = std::max<ROWCOL>(nFromRow, 1);
+    nToRow = std::min(nToRow, GetRowCount());
+    if (nFromRow > nToRow) {
+        return FALSE;
+    }
+    CancelEditing();
+    ClearSelection(FALSE);
+    m_pModel->RemoveRows(nFromRow, nToRow);
+    if (m_nCurRow > nToRow) {
+        m_nCurRow -= nToRow - nFromRow + 1;
+    } else if (m_nCurRow >= nFromRow) {
+        // The current cell's row went away; the row that took its place is current now.
+        m_nCurRow = std::min(nFromRow, GetRowCount());
+    }
+    AfterStructureChange();
+    return TRUE;
+}
+
+BOOL CGXGridCore::InsertCols(ROWCOL nCol, ROWCOL nCount, UINT) {
+    if (nCol < 1 || nCol > GetColCount() + 1) {
+        return FALSE;
+    }
+    if (nCount == 0) {
+        return TRUE;
+    }
+    CancelEditing();
+    ClearSelection(FALSE);
+    m_pModel->InsertCols(nCol, nCount);
+    m_cols.insert(m_cols.begin() + nCol, nCount, ColInfo());
+    if (m_nCurCol >= nCol) {
+        m_nCurCol += nCount;
+    }
+    AfterStructureChange();
+    return TRUE;
+}
+
+BOOL CGXGridCore::RemoveCols(ROWCOL nFromCol, ROWCOL nToCol, UINT) {
+    nFromCol = std::max<ROWCOL>(nFromCol, 1);
+    nToCol = std::min(nToCol, GetColCount());
+    if (nFromCol > nToCol) {
+        return FALSE;
+    }
+    CancelEditing();
+    ClearSelection(FALSE);
+    m_pModel->RemoveCols(nFromCol, nToCol);
+    m_cols.erase(m_cols.begin() + nFromCol, m_cols.begin() + nToCol + 1);
+    if (m_nCurCol > nToCol) {
+        m_nCurCol -= nToCol - nFromCol + 1;
+    } else if (m_nCurCol >= nFromCol) {
+        m_nCurCol = std::min(nFromCol, GetColCount());
+    }
+    AfterStructureChange();
+    return TRUE;
+}
+
+BOOL CGXGridCore::SetStyleRange(const CGXRange& range, const CGXStyle& style, GXModifyType mt, int,
+                                UINT flags) {
+    const CGXRange cells = range.GetCells(GetRowCount(), GetColCount());
+    if (!cells.IsValid()) {
+        return FALSE;
+    }
+    for (ROWCOL r = cells.top; r <= cells.bottom; ++r) {
+        for (ROWCOL c = cells.left; c <= cells.right; ++c) {
+            m_store.ChangeStyle(r, c, style, mt);
+        }
+    }
+    CellsChanged(cells.top, cells.left, cells.bottom, cells.right, flags);
+    return TRUE;
+}
+
+BOOL CGXGridCore::SetValueRange(const CGXRange& range, const char* pszValue, GXModifyType mt,
+                                int nType, UINT flags) {
+    return SetStyleRange(range, CGXStyle().SetValue(pszValue), mt, nType, flags);
+}
+
+void CGXGridCore::CellsChanged(ROWCOL nTop, ROWCOL nLeft, ROWCOL nBottom, ROWCOL nRight,
+                               UINT flags) {
+    m_pModel->CellsChanged(nTop, nLeft, nBottom, nRight);
+    if (nLeft == 0 && !IsLockUpdate()) {
+        UpdateRowHeaders();
+    }
+    if ((flags & GX_UPDATENOW) != 0 && m_pView != nullptr && !IsLockUpdate()) {
+        m_pView->viewport()->update();
+    }
+}
+
+const CString& CGXGridCore::GetValueRowCol(ROWCOL nRow, ROWCOL nCol) const {
+    return m_store.GetValue(nRow, nCol);
+}
+
+BOOL CGXGridCore::GetStyleRowCol(ROWCOL nRow, ROWCOL nCol, CGXStyle& style) const {
+    if (!m_store.IsValidCell(nRow, nCol)) {
+        return FALSE;
+    }
+    m_store.GetStyle(nRow, nCol, style);
+    return TRUE;
+}
+
+BOOL CGXGridCore::SetColWidth(ROWCOL nFromCol, ROWCOL nToCol, int nWidth, UINT) {
+    nToCol = std::min(nToCol, GetColCount());
+    if (nFromCol > nToCol) {
+        return FALSE;
+    }
+    for (ROWCOL c = nFromCol; c <= nToCol; ++c) {
+        m_cols[c].width = std::max(nWidth, 0);
+    }
+    if (nFromCol == 0) {
+        UpdateRowHeaders();
+    }
+    LayoutColumns();
+    return TRUE;
+}
+
+int CGXGridCore::GetNormalColWidth(ROWCOL nCol) const {
+    if (nCol >= m_cols.size() || m_cols[nCol].width < 0) {
+        return m_nDefaultColWidth;
+    }
+    return m_cols[nCol].width;
+}
+
+void CGXGridCore::SetDefaultColWidth(int nWidth) {
+    m_nDefaultColWidth = std::max(nWidth, 1);
+    LayoutColumns();
+}
+
+BOOL CGXGridCore::HideCols(ROWCOL nFromCol, ROWCOL nToCol, BOOL bHide, UINT) {
+    nToCol = std::min(nToCol, GetColCount());
+    if (nFromCol > nToCol) {
+        return FALSE;
+    }
+    for (ROWCOL c = nFromCol; c <= nToCol; ++c) {
+        m_cols[c].hidden = bHide != FALSE;
+    }
+    if (m_nCurCol >= nFromCol && m_nCurCol <= nToCol && bHide && m_nCurCol != 0) {
+        CancelEditing();
+        m_nCurRow = m_nCurCol = 0;
+    }
+    UpdateRowHeaders();
+    LayoutColumns();
+    return TRUE;
+}
+
+BOOL CGXGridCore::IsColHidden(ROWCOL nCol) const {
+    return nCol < m_cols.size() && m_cols[nCol].hidden;
+}
+
+bool CGXGridCore::IsColVisible(ROWCOL nCol) const {
+    return nCol >= 1 && nCol <= GetColCount() && !IsColHidden(nCol);
+}
+
+int CGXGridCore::GetRowHeight(ROWCOL) const {
+    if (m_pView == nullptr) {
+        return 0;
+    }
+    return m_pView->verticalHeader()->defaultSectionSize();
+}
+
+int CGXGridCore::GetColWidth(ROWCOL nCol) {
+    if (IsColHidden(nCol)) {
+        return 0;
+    }
+    return GetNormalColWidth(nCol);
+}
+
+void CGXGridCore::UpdateRowHeaders() {
+    if (m_pView == nullptr || IsLockUpdate()) {
+        return;
+    }
+    QHeaderView* vh = m_pView->verticalHeader();
+    const bool show = !IsColHidden(0);
+    vh->setVisible(show);
+    if (show) {
+        vh->setFixedWidth(std::max(GetColWidth(0), 1));
+    }
+}
+
+void CGXGridCore::LayoutColumns() {
+    if (m_pView == nullptr || m_bInLayout || IsLockUpdate()) {
+        return;
+    }
+    m_bInLayout = true;
+    QHeaderView* hh = m_pView->horizontalHeader();
+    const ROWCOL cols = std::min<ROWCOL>(GetColCount(), static_cast<ROWCOL>(hh->count()));
+    for (ROWCOL c = 1; c <= cols; ++c) {
+        const int section = static_cast<int>(c) - 1;
+        const int width = GetColWidth(c);
+        if (width <= 0) {
+            if (!hh->isSectionHidden(section)) {
+                hh->hideSection(section);
+            }
+            continue;
+        }
+        if (hh->isSectionHidden(section)) {
+            hh->showSection(section);
+        }
+        if (hh->sectionSize(section) != width) {
+            hh->resizeSection(section, width);
+        }
+    }
+    m_bInLayout = false;
+}
+
+void CGXGridCore::OnGridSize() {
+    LayoutColumns();
+    PlaceEditor();
+}
+
+ROWCOL CGXGridCore::GetLeftCol() const {
+    if (m_pView == nullptr) {
+        return 1;
+    }
+    const int logical = m_pView->horizontalHeader()->logicalIndexAt(0);
+    return logical < 0 ? 1 : static_cast<ROWCOL>(logical) + 1;
+}
+
+ROWCOL CGXGridCore::GetTopRow() const {
+    if (m_pView == nullptr) {
+        return 1;
+    }
+    const int logical = m_pView->verticalHeader()->logicalIndexAt(0);
+    return logical < 0 ? 1 : static_cast<ROWCOL>(logical) + 1;
+}
+
+ROWCOL CGXGridCore::GetLastVisibleRow() const {
+    if (m_pView == nullptr) {
+        return GetRowCount();
+    }
+    const int logical =
+        m_pView->verticalHeader()->logicalIndexAt(m_pView->viewport()->height() - 1);
+    return logical < 0 ? GetRowCount() : static_cast<ROWCOL>(logical) + 1;
+}
+
+ROWCOL CGXGridCore::GetClientCol(ROWCOL nCol) const {
+    if (nCol == 0 || m_pView == nullptr || !IsColVisible(nCol)) {
+        return 0;
+    }
+    const ROWCOL left = GetLeftCol();
+    if (nCol < left) {
+        return 0;
+    }
+    const int x = m_pView->horizontalHeader()->sectionViewportPosition(static_cast<int>(nCol) - 1);
+    if (x >= m_pView->viewport()->width()) {
+        return 0;
+    }
+    ROWCOL position = 1;
+    for (ROWCOL c = left; c < nCol; ++c) {
+        if (IsColVisible(c)) {
+            ++position;
+        }
+    }
+    return position;
+}
+
+ROWCOL CGXGridCore::GetClientColumn(ROWCOL nClientCol) const {
+    if (nClientCol == 0) {
+        return 0;
+    }
+    ROWCOL position = 0;
+    for (ROWCOL c = GetLeftCol(); c <= GetColCount(); ++c) {
+        if (IsColVisible(c) && ++position == nClientCol) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+int CGXGridCore::CalcSumOfClientColWidths(ROWCOL nFrom, ROWCOL nTo) {
+    int sum = 0;
+    for (ROWCOL p = nFrom; p <= nTo; ++p) {
+        if (p == 0) {
+            sum += IsColHidden(0) ? 0 : GetColWidth(0);
+            continue;
+        }
+        const ROWCOL col = GetClientColumn(p);
+        if (col == 0) {
+            break;
+        }
+        sum += GetColWidth(col);
+    }
+    return sum;
+}
+
+QRect CGXGridCore::GetGridRectPixels() const {
+    if (m_pView == nullptr) {
+        return m_bGridRectSet ? m_rectGrid : QRect();
+    }
+    const QRect area = m_pView->GridArea();
+    return m_bGridRectSet ? m_rectGrid.intersected(area) : area;
+}
+
+void CGXGridCore::SetGridRectPixels(BOOL bSet, const QRect& rect) {
+    m_bGridRectSet = bSet != FALSE;
+    m_rectGrid = rect;
+    LayoutColumns();
+}
+
+BOOL CGXGridCore::ScrollCellInView(ROWCOL nRow, ROWCOL nCol, UINT) {
+    if (m_pView == nullptr) {
+        return FALSE;
+    }
+    const ROWCOL row = std::clamp<ROWCOL>(nRow, 1, std::max<ROWCOL>(GetRowCount(), 1));
+    const ROWCOL col = std::clamp<ROWCOL>(nCol, 1, std::max<ROWCOL>(GetColCount(), 1));
+    if (GetRowCount() == 0 || GetColCount() == 0) {
+        if (row == 1) {
+            m_pView->verticalScrollBar()->setValue(0);
+        }
+        if (col == 1) {
+            m_pView->horizontalScrollBar()->setValue(0);
+        }
+        return TRUE;
+    }
+    m_pView->scrollTo(m_pModel->index(static_cast<int>(row) - 1, static_cast<int>(col) - 1));
+    if (col == FirstVisibleCol()) {
+        m_pView->horizontalScrollBar()->setValue(0);
+    }
+    return TRUE;
+}
+
+void CGXGridCore::SetAutoScrollMode(BOOL bAutoScroll) {
+    m_bAutoScroll = bAutoScroll != FALSE;
+}
+
+BOOL CGXGridCore::GetCurrentCell(ROWCOL& nRow, ROWCOL& nCol) const {
+    nRow = m_nCurRow;
+    nCol = m_nCurCol;
+    return m_nCurRow != 0 && m_nCurCol != 0;
+}
+
+QRect CGXGridCore::CellRect(ROWCOL nRow, ROWCOL nCol) const {
+    return m_pView != nullptr ? m_pView->CellRect(nRow, nCol) : QRect();
+}
+
+void CGXGridCore::RedrawCell(ROWCOL nRow, ROWCOL nCol) {
+    if (m_pView != nullptr && !IsLockUpdate()) {
+        m_pView->viewport()->update(CellRect(nRow, nCol));
+    }
+}
+
+void CGXGridCore::Redraw(UINT flags) {
+    if (m_pView == nullptr || IsLockUpdate()) {
+        return;
+    }
+    m_pView->viewport()->update();
+    if ((flags & GX_UPDATENOW) != 0) {
+        m_pView->viewport()->repaint();
+    }
+}
+
+void CGXGridCore::SyncViewCurrent() {
+    if (m_pView == nullptr || IsLockUpdate() || m_pView->selectionModel() == nullptr) {
+        return;
+    }
+    const QModelIndex index =
+        (m_nCurRow != 0 && m_nCurCol != 0)
+            ? m_pModel->index(static_cast<int>(m_nCurRow) - 1, static_cast<int>(m_nCurCol) - 1)
+            : QModelIndex();
+    m_pView->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+BOOL CGXGridCore::SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags) {
+    if (nRow < 1 || nRow > GetRowCount() || nCol < 1 || nCol > GetColCount()) {
+        return FALSE;
+    }
+    if (IsEditing() && (nRow != m_nEditRow || nCol != m_nEditCol)) {
+        EndEditing();
+        if (nRow > GetRowCount() || nCol > GetColCount()) {
+            return FALSE;
+        }
+    }
+    RedrawCell(m_nCurRow, m_nCurCol);
+    m_nCurRow = nRow;
+    m_nCurCol = nCol;
+    m_nExtRow = nRow;
+    m_nExtCol = nCol;
+    SyncViewCurrent();
+    if ((flags & GX_SCROLLINVIEW) != 0) {
+        ScrollCellInView(nRow, nCol);
+    }
+    RedrawCell(nRow, nCol);
+    return TRUE;
+}
+
+bool CGXGridCore::MoveCurrentCellByUser(ROWCOL nRow, ROWCOL nCol, bool bExtend) {
+    if (bExtend && m_nCurRow != 0 && m_nCurCol != 0) {
+        ExtendSelection(nRow, nCol);
+        ScrollCellInView(nRow, nCol);
+        return true;
+    }
+    ClearSelection();
+    if (nRow == m_nCurRow && nCol == m_nCurCol) {
+        return true;
+    }
+    if (!SetCurrentCell(nRow, nCol)) {
+        return false;
+    }
+    OnMovedCurrentCell(nRow, nCol);
+    return true;
+}
+
+void CGXGridCore::ExtendSelection(ROWCOL nRow, ROWCOL nCol) {
+    m_nExtRow = nRow;
+    m_nExtCol = nCol;
+    m_selection.clear();
+    if (nRow != m_nCurRow || nCol != m_nCurCol) {
+        m_selection.push_back(CGXRange(std::min(m_nCurRow, nRow), std::min(m_nCurCol, nCol),
+                                       std::max(m_nCurRow, nRow), std::max(m_nCurCol, nCol)));
+    }
+    Redraw();
+}
+
+ROWCOL CGXGridCore::GetSelectedRows(CRowColArray& awRowStart, CRowColArray& awRowEnd,
+                                    BOOL bRangeRowsOnly, BOOL bCanUseCurrentCell) {
+    std::vector<std::pair<ROWCOL, ROWCOL>> spans;
+    for (const CGXRange& r : m_selection) {
+        if (bRangeRowsOnly && !(r.left <= 1 && r.right >= GetColCount())) {
+            continue;
+        }
+        spans.emplace_back(r.top, r.bottom);
+    }
+    if (spans.empty() && bCanUseCurrentCell && m_nCurRow != 0 && m_nCurCol != 0) {
+        spans.emplace_back(m_nCurRow, m_nCurRow);
+    }
+    std::sort(spans.begin(), spans.end());
+    awRowStart.RemoveAll();
+    awRowEnd.RemoveAll();
+    for (const auto& [from, to] : spans) {
+        if (awRowStart.GetSize() > 0 && from <= awRowEnd[awRowEnd.GetSize() - 1] + 1) {
+            ROWCOL& end = awRowEnd.ElementAt(awRowEnd.GetSize() - 1);
+            end = std::max(end, to);
+        } else {
+            awRowStart.Add(from);
+            awRowEnd.Add(to);
+        }
+    }
+    return static_cast<ROWCOL>(awRowStart.GetSize());
+}
+
+ROWCOL CGXGridCore::GetSelectedCols(CRowColArray& awColStart, CRowColArray& awColEnd,
+                                    BOOL bRangeColsOnly, BOOL bCanUseCurrentCell) {
+    std::vector<std::pair<ROWCOL, ROWCOL>> spans;
+    for (const CGXRange& r : m_selection) {
+        if (bRangeColsOnly && !(r.top <= 1 && r.bottom >= GetRowCount())) {
+            continue;
+        }
+        spans.emplace_back(r.left, r.right);
+    }
+    if (spans.empty() && bCanUseCurrentCell && m_nCurRow != 0 && m_nCurCol != 0) {
+        spans.emplace_back(m_nCurCol, m_nCurCol);
+    }
+    std::sort(spans.begin(), spans.end());
+    awColStart.RemoveAll();
+    awColEnd.RemoveAll();
+    for (const auto& [from, to] : spans) {
+        if (awColStart.GetSize() > 0 && from <= awColEnd[awColEnd.GetSize() - 1] + 1) {
+            ROWCOL& end = awColEnd.ElementAt(awColEnd.GetSize() - 1);
+            end = std::max(end, to);
+        } else {
+            awColStart.Add(from);
+            awColEnd.Add(to);
+        }
+    }
+    return static_cast<ROWCOL>(awColStart.GetSize());
+}
+
+void CGXGridCore::SelectRange(const CGXRange& range, BOOL bSelect, BOOL bUpdate) {
+    const CGXRange cells = range.GetCells(GetRowCount(), GetColCount());
+    if (!cells.IsValid()) {
+        return;
+    }
+    if (bSelect) {
+        m_selection.push_back(cells);
+    } else {
+        // Cut the range out of every selected range, keeping the parts around it.
+        std::vector<CGXRange> kept;
+        for (const CGXRange& s : m_selection) {
+            const bool overlaps = s.left <= cells.right && cells.left <= s.right &&
+                                  s.top <= cells.bottom && cells.top <= s.bottom;
+            if (!overlaps) {
+                kept.push_back(s);
+                continue;
+            }
+            if (s.top < cells.top) {
+                kept.emplace_back(s.top, s.left, cells.top - 1, s.right);
+            }
+            if (s.bottom > cells.bottom) {
+                kept.emplace_back(cells.bottom + 1, s.left, s.bottom, s.right);
+            }
+            const ROWCOL top = std::max(s.top, cells.top);
+            const ROWCOL bottom = std::min(s.bottom, cells.bottom);
+            if (s.left < cells.left) {
+                kept.emplace_back(top, s.left, bottom, cells.left - 1);
+            }
+            if (s.right > cells.right) {
+                kept.emplace_back(top, cells.right + 1, bottom, s.right);
+            }
+        }
+        m_selection = std::move(kept);
+    }
+    if (bUpdate) {
+        Redraw();
+    }
+}
+
+void CGXGridCore::ClearSelection(BOOL bUpdate) {
+    m_nExtRow = m_nCurRow;
+    m_nExtCol = m_nCurCol;
+    if (m_selection.empty()) {
+        return;
+    }
+    m_selection.clear();
+    if (bUpdate) {
+        Redraw();
+    }
+}
+
+BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
+    return std::any_of(m_selection.begin(), m_selection.end(),
+                       [&](const CGXRange& r) { return r.IsCellInRange(nRow, nCol); });
+}
+
+void CGXGridCore::RegisterControl(WORD nID, CGXControl* pControl, BOOL bDefault,
+                                  BOOL bDeleteWithGrid) {
+    if (pControl == nullptr) {
+        return;
+    }
+    m_controls[nID] = pControl;
+    if (bDeleteWithGrid) {
+        const bool owned = std::any_of(m_ownedControls.begin(), m_ownedControls.end(),
+                                       [&](const auto& p) { return p.get() == pControl; });
+        if (!owned) {
+            m_ownedControls.emplace_back(pControl);
+        }
+    }
+    if (bDefault) {
+        m_nDefaultControl = nID;
+    }
+}
+
+CGXControl* CGXGridCore::GetRegisteredControl(WORD nID) const {
+    const auto it = m_controls.find(nID);
+    return it != m_controls.end() ? it->second : nullptr;
+}
+
+CGXControl* CGXGridCore::GetControl(ROWCOL nRow, ROWCOL nCol) const {
+    const WORD id = m_store.GetAttributes(nRow, nCol).GetControl();
+    if (CGXControl* control = id != 0 ? GetRegisteredControl(id) : nullptr) {
+        return control;
+    }
+    return GetRegisteredControl(m_nDefaultControl);
+}
+
+BOOL CGXGridCore::GetEditingCell(ROWCOL& nRow, ROWCOL& nCol) const {
+    nRow = m_pEditControl != nullptr ? m_nEditRow : 0;
+    nCol = m_pEditControl != nullptr ? m_nEditCol : 0;
+    return m_pEditControl != nullptr;
+}
+
+BOOL CGXGridCore::StartEditing(BOOL bOpenList) {
+    return BeginEdit(false, bOpenList != FALSE);
+}
+
+bool CGXGridCore::ProcessTypedStart() {
+    return BeginEdit(true, false) != FALSE;
+}
+
+BOOL CGXGridCore::BeginEdit(bool bTyped, bool bOpenList) {
+    if (m_pEditControl != nullptr) {
+        return TRUE;
+    }
+    if (m_bEnding || m_pView == nullptr || m_nCurRow == 0 || m_nCurCol == 0 ||
+        m_nCurRow > GetRowCount() || m_nCurCol > GetColCount()) {
+        return FALSE;
+    }
+    const ROWCOL row = m_nCurRow;
+    const ROWCOL col = m_nCurCol;
+    if (!OnStartEditing(row, col)) {
+        return FALSE;
+    }
+    // The callback may have changed the grid.
+    if (m_pView == nullptr || row != m_nCurRow || col != m_nCurCol || row > GetRowCount() ||
+        col > GetColCount()) {
+        return FALSE;
+    }
+    CGXControl* control = GetControl(row, col);
+    if (control == nullptr) {
+        return FALSE;
+    }
+    ScrollCellInView(row, col);
+    CGXStyle style;
+    m_store.GetStyle(row, col, style);
+    QWidget* editor = control->GetEditor(m_pView->viewport());
+    m_pView->WatchEditor(editor);
+    control->Init(row, col, style);
+    m_pEditControl = control;
+    m_nEditRow = row;
+    m_nEditCol = col;
+    control->Show(CellRect(row, col), bTyped, bOpenList);
+    return TRUE;
+}
+
+void CGXGridCore::PlaceEditor() {
+    if (m_pEditControl == nullptr || m_pView == nullptr) {
+        return;
+    }
+    QWidget* editor = m_pEditControl->GetEditor(m_pView->viewport());
+    const QRect rect = CellRect(m_nEditRow, m_nEditCol);
+    if (rect.isValid() && editor->geometry() != rect) {
+        editor->setGeometry(rect);
+    }
+}
+
+void CGXGridCore::HideEditor() {
+    CGXControl* control = m_pEditControl;
+    m_pEditControl = nullptr;
+    if (control == nullptr) {
+        return;
+    }
+    if (m_pView != nullptr) {
+        QWidget* editor = control->GetEditor(m_pView->viewport());
+        QWidget* focus = QApplication::focusWidget();
+        if (focus != nullptr && (focus == editor || editor->isAncestorOf(focus))) {
+            // Hiding the focused editor would pass the focus to the next window.
+            m_pView->setFocus(Qt::OtherFocusReason);
+        }
+    }
+    control->Hide();
+    RedrawCell(m_nEditRow, m_nEditCol);
+}
+
+BOOL CGXGridCore::EndEditing() {
+    if (m_pEditControl == nullptr || m_bEnding) {
+        return FALSE;
+    }
+    m_bEnding = true;
+    const ROWCOL row = m_nEditRow;
+    const ROWCOL col = m_nEditCol;
+    const CString text = m_pEditControl->GetEditText();
+    HideEditor();
+    SetStyleRange(CGXRange(row, col), CGXStyle().SetValue(text));
+    m_bEnding = false;
+    return OnEndEditing(row, col);
+}
+
+void CGXGridCore::CancelEditing() {
+    if (m_pEditControl != nullptr && !m_bEnding) {
+        HideEditor();
+    }
+}
+
+void CGXGridCore::ProcessEditorModified() {
+    if (m_pEditControl != nullptr && !m_bEnding) {
+        OnModifyCell(m_nEditRow, m_nEditCol);
+    }
+}
+
+void CGXGridCore::ProcessEditorChosen() {
+    EndEditing();
+}
+
+void CGXGridCore::ProcessEditorFocusLost() {
+    EndEditing();
+}
+
+ROWCOL CGXGridCore::FirstVisibleCol() const {
+    return NextVisibleCol(0, true);
+}
+
+ROWCOL CGXGridCore::LastVisibleCol() const {
+    return NextVisibleCol(GetColCount() + 1, false);
+}
+
+ROWCOL CGXGridCore::NextVisibleCol(ROWCOL nCol, bool bForward) const {
+    if (bForward) {
+        for (ROWCOL c = nCol + 1; c <= GetColCount(); ++c) {
+            if (IsColVisible(c)) {
+                return c;
+            }
+        }
+        return 0;
+    }
+    for (ROWCOL c = std::min(nCol, GetColCount() + 1); c-- > 1;) {
+        if (IsColVisible(c)) {
+            return c;
+        }
+    }
+    return 0;
+}
+
+bool CGXGridCore::ProcessMoveKey(MoveKey key, bool bExtend) {
+    if (m_pEditControl != nullptr) {
+        EndEditing();
+    }
+    const ROWCOL rows = GetRowCount();
+    const ROWCOL first = FirstVisibleCol();
+    if (rows == 0 || first == 0) {
+        return true;
+    }
+    if (m_nCurRow == 0 || m_nCurCol == 0) {
+        // Without a current cell any move key makes the first cell current.
+        return MoveCurrentCellByUser(1, first, false);
+    }
+    ROWCOL row = bExtend ? m_nExtRow : m_nCurRow;
+    ROWCOL col = bExtend ? m_nExtCol : m_nCurCol;
+    const ROWCOL page = std::max<ROWCOL>(
+        GetLastVisibleRow() >= GetTopRow() ? GetLastVisibleRow() - GetTopRow() : 1, 1);
+    switch (key) {
+    case MoveKey::Left:
+        if (ROWCOL c = NextVisibleCol(col, false); c != 0) {
+            col = c;
+        }
+        break;
+    case MoveKey::Right:
+        if (ROWCOL c = NextVisibleCol(col, true); c != 0) {
+            col = c;
+        }
+        break;
+    case MoveKey::Up:
+        row = row > 1 ? row - 1 : 1;
+        break;
+    case MoveKey::Down:
+        row = row < rows ? row + 1 : rows;
+        break;
+    case MoveKey::PageUp:
+        row = row > page ? row - page : 1;
+        break;
+    case MoveKey::PageDown:
+        row = std::min(rows, row + page);
+        break;
+    case MoveKey::Home:
+        col = first;
+        break;
+    case MoveKey::End:
+        col = LastVisibleCol();
+        break;
+    case MoveKey::First:
+        row = 1;
+        col = first;
+        break;
+    case MoveKey::Last:
+        row = rows;
+        col = LastVisibleCol();
+        break;
+    }
+    return MoveCurrentCellByUser(row, col, bExtend);
+}
+
+bool CGXGridCore::ProcessTab(bool bBackward) {
+    if (m_pEditControl != nullptr) {
+        EndEditing();
+    }
+    const ROWCOL rows = GetRowCount();
+    const ROWCOL first = FirstVisibleCol();
+    if (rows == 0 || first == 0) {
+        return true;
+    }
+    if (m_nCurRow == 0 || m_nCurCol == 0) {
+        return MoveCurrentCellByUser(1, first, false);
+    }
+    ROWCOL row = m_nCurRow;
+    ROWCOL col = NextVisibleCol(m_nCurCol, !bBackward);
+    if (col == 0) {
+        // Past the end of a row Tab goes on in the next row; it stops at the last cell.
+        if (!bBackward && row < rows) {
+            ++row;
+            col = first;
+        } else if (bBackward && row > 1) {
+            --row;
+            col = LastVisibleCol();
+        } else {
+            col = m_nCurCol;
+        }
+    }
+    return MoveCurrentCellByUser(row, col, false);
+}
+
+void CGXGridCore::ProcessClick(ROWCOL nRow, ROWCOL nCol, bool bExtend, bool bOnButton) {
+    if (m_pEditControl != nullptr) {
+        if (nRow == m_nEditRow && nCol == m_nEditCol) {
+            return;
+        }
+        EndEditing();
+    }
+    if (nRow > GetRowCount() || nCol > GetColCount()) {
+        return;
+    }
+    if (bExtend && m_nCurRow != 0 && m_nCurCol != 0) {
+        ExtendSelection(nRow, nCol);
+        return;
+    }
+    MoveCurrentCellByUser(nRow, nCol, false);
+    if (bOnButton && nRow == m_nCurRow && nCol == m_nCurCol) {
+        StartEditing(TRUE);
+    }
+}
+
+void CGXGridCore::ProcessDrag(ROWCOL nRow, ROWCOL nCol) {
+    if (m_pEditControl != nullptr || m_nCurRow == 0 || m_nCurCol == 0) {
+        return;
+    }
+    if (nRow != m_nExtRow || nCol != m_nExtCol) {
+        ExtendSelection(nRow, nCol);
+    }
+}
+
+void CGXGridCore::ProcessDoubleClick(ROWCOL nRow, ROWCOL nCol) {
+    if (m_pEditControl == nullptr && nRow == m_nCurRow && nCol == m_nCurCol) {
+        StartEditing(TRUE);
+    }
+}
+
+BOOL CGXGridCore::OnStartEditing(ROWCOL, ROWCOL) {
+    return TRUE;
+}
+
+void CGXGridCore::OnModifyCell(ROWCOL, ROWCOL) {}
+
+BOOL CGXGridCore::OnEndEditing(ROWCOL, ROWCOL) {
+    return TRUE;
+}
+
+void CGXGridCore::OnMovedCurrentCell(ROWCOL, ROWCOL) {}

@@ -1,0 +1,10 @@
+#pragma once
+
+#include <QString>
+
+#include "afx/core/cstring.h"
+
+// Cell texts are bytes. They show as UTF-8 when they are valid UTF-8 and as Latin-1 otherwise;
+// what the user types is stored as UTF-8.
+QString GXTextToQString(const CString& text);
+CString GXTextFromQString(const QString& text);

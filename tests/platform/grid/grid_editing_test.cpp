@@ -1,0 +1,263 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "grid/grid_core.h"
+#include "grid/grid_view.h"
+
+namespace {
+
+constexpr WORD yesNoControlId = 52529;
+
+// A grid that writes down every callback the kit makes, with the cell's text where it matters.
+class RecordingGrid : public CGXGridCore {
+public:
+    std::vector<std::string> log;
+    std::set<std::pair<ROWCOL, ROWCOL>> refused;
+
+    BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override {
+        Note("start", nRow, nCol);
+        return refused.count({nRow, nCol}) == 0;
+    }
+    void OnModifyCell(ROWCOL nRow, ROWCOL nCol) override { Note("modify", nRow, nCol); }
+    BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override {
+        Note("end", nRow, nCol);
+        log.back() += "=" + GetValueRowCol(nRow, nCol).str();
+        return TRUE;
+    }
+    void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override { Note("moved", nRow, nCol); }
+
+    std::vector<std::string> Take() { return std::exchange(log, {}); }
+
+private:
+    void Note(const char* what, ROWCOL r, ROWCOL c) {
+        log.push_back(std::string(what) + " " + std::to_string(r) + "," + std::to_string(c));
+    }
+};
+
+using Log = std::vector<std::string>;
+
+// A window with one grid of 5 rows and 3 columns, "r,c" in every cell.
+class GridEditingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(420, 240);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        view = new CGXGridView(&grid, &window);
+        layout->addWidget(view);
+        grid.AttachView(view);
+        grid.Initialize();
+        grid.SetRowCount(5);
+        grid.SetColCount(3);
+        for (ROWCOL r = 1; r <= 5; ++r) {
+            for (ROWCOL c = 1; c <= 3; ++c) {
+                grid.SetValueRange(CGXRange(r, c),
+                                   (std::to_string(r) + "," + std::to_string(c)).c_str());
+            }
+        }
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        view->setFocus();
+        QApplication::processEvents();
+    }
+
+    QWidget* Focus() const {
+        QWidget* focus = QApplication::focusWidget();
+        return focus != nullptr ? focus : view;
+    }
+    QPoint CellCenter(ROWCOL r, ROWCOL c) const { return view->CellRect(r, c).center(); }
+    void Click(ROWCOL r, ROWCOL c) {
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, CellCenter(r, c));
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(Focus(), static_cast<Qt::Key>(key), mods);
+    }
+    QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
+
+    QWidget window;
+    RecordingGrid grid;
+    CGXGridView* view = nullptr;
+};
+
+TEST_F(GridEditingTest, ClicksAndArrowKeysMoveTheCurrentCellAndReportEveryMove) {
+    Click(2, 2);
+    Key(Qt::Key_Right);
+    Key(Qt::Key_Right); // the last column: no move, no callback
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Up);
+    Click(2, 2);
+    Click(2, 2); // the current cell again: no move
+    EXPECT_EQ(grid.Take(), (Log{"moved 2,2", "moved 2,3", "moved 3,3", "moved 3,2", "moved 2,2"}));
+    ROWCOL r = 0, c = 0;
+    EXPECT_TRUE(grid.GetCurrentCell(r, c));
+    EXPECT_EQ(r, 2u);
+    EXPECT_EQ(c, 2u);
+}
+
+TEST_F(GridEditingTest, TypingStartsAnEditThatReplacesTheTextAndEnterStoresIt) {
+    Click(1, 1);
+    grid.Take();
+    QTest::keyClicks(view, "ab");
+    ASSERT_NE(Editor(), nullptr) << "the editor has the focus";
+    EXPECT_EQ(Editor()->text(), "ab");
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "1,1") << "stored only when the edit ends";
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid.Take(), (Log{"start 1,1", "modify 1,1", "modify 1,1", "end 1,1=ab"}));
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), view) << "the focus goes back to the grid";
+}
+
+TEST_F(GridEditingTest, F2EnterAndDoubleClickEditInPlace) {
+    struct Case {
+        const char* name;
+        bool doubleClick;
+        int key;
+    };
+    const Case cases[] = {
+        {"F2", false, Qt::Key_F2}, {"Enter", false, Qt::Key_Return}, {"double click", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(3, 2);
+        grid.Take();
+        if (c.doubleClick) {
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, CellCenter(3, 2));
+        } else {
+            Key(c.key);
+        }
+        ASSERT_NE(Editor(), nullptr);
+        EXPECT_EQ(Editor()->text(), "3,2");
+        EXPECT_FALSE(Editor()->hasSelectedText());
+        QTest::keyClicks(Editor(), "x");
+        Key(Qt::Key_Return);
+        EXPECT_EQ(grid.Take(), (Log{"start 3,2", "modify 3,2", "end 3,2=3,2x"}));
+        grid.SetValueRange(CGXRange(3, 2), "3,2");
+        Click(1, 1);
+    }
+}
+
+TEST_F(GridEditingTest, TabEndsTheEditAndMovesOnWrappingToTheNextRow) {
+    Click(1, 3);
+    grid.Take();
+    QTest::keyClicks(view, "z");
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(grid.Take(), (Log{"start 1,3", "modify 1,3", "end 1,3=z", "moved 2,1"}));
+    Key(Qt::Key_Backtab);
+    EXPECT_EQ(grid.Take(), (Log{"moved 1,3"}));
+    EXPECT_EQ(QApplication::focusWidget(), view) << "Tab stays in the grid";
+}
+
+TEST_F(GridEditingTest, EscapeCancelsWithoutStoringOrEndEditing) {
+    Click(2, 1);
+    grid.Take();
+    QTest::keyClicks(view, "q");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(grid.Take(), (Log{"start 2,1", "modify 2,1"}));
+    EXPECT_EQ(grid.GetValueRowCol(2, 1), "2,1");
+    EXPECT_FALSE(grid.IsEditing());
+}
+
+TEST_F(GridEditingTest, AClickElsewhereOrAnArrowKeyEndsTheEditBeforeMoving) {
+    Click(1, 1);
+    Key(Qt::Key_F2);
+    QTest::keyClicks(Editor(), "!");
+    grid.Take();
+    Click(4, 3);
+    EXPECT_EQ(grid.Take(), (Log{"end 1,1=1,1!", "moved 4,3"}));
+
+    QTest::keyClicks(view, "k");
+    Key(Qt::Key_Up);
+    EXPECT_EQ(grid.Take(), (Log{"start 4,3", "modify 4,3", "end 4,3=k", "moved 3,3"}));
+}
+
+TEST_F(GridEditingTest, ARefusedEditOpensNoEditorAndDropsTheKey) {
+    grid.refused.insert({2, 2});
+    Click(2, 2);
+    grid.Take();
+    QTest::keyClicks(view, "a");
+    Key(Qt::Key_F2);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, CellCenter(2, 2));
+    EXPECT_EQ(grid.Take(), (Log{"start 2,2", "start 2,2", "start 2,2"}));
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(grid.GetValueRowCol(2, 2), "2,2");
+    Key(Qt::Key_Right);
+    EXPECT_EQ(grid.Take(), (Log{"moved 2,3"})) << "the grid still moves";
+}
+
+class DropDownTest : public GridEditingTest {
+protected:
+    void SetUp() override {
+        GridEditingTest::SetUp();
+        combo = new CGXComboBoxWnd(&grid);
+        combo->Create(0x00200003, 18010);
+        combo->m_bFillWithChoiceList = TRUE;
+        combo->m_bDispChoice = TRUE;
+        combo->m_bWantArrowKeys = FALSE;
+        grid.RegisterControl(yesNoControlId, combo);
+        grid.SetStyleRange(CGXRange(1, 2, 5, 2),
+                           CGXStyle().SetControl(yesNoControlId).SetChoiceList("No\nYes\n"));
+        grid.SetValueRange(CGXRange(1, 2), "No");
+    }
+    QListView* List() const { return qobject_cast<QListView*>(combo->GetComboBox()->view()); }
+
+    CGXComboBoxWnd* combo = nullptr;
+};
+
+TEST_F(DropDownTest, ClickingTheButtonOpensTheCellsChoicesAndAChoiceEndsTheEdit) {
+    const QRect rect = view->CellRect(1, 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(rect.right() - 4, rect.center().y()));
+    ASSERT_TRUE(grid.IsEditing());
+    QComboBox* box = combo->GetComboBox();
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), "No");
+    EXPECT_EQ(box->itemText(1), "Yes");
+    EXPECT_EQ(box->currentText(), "No");
+    ASSERT_TRUE(combo->IsPopupOpen());
+    EXPECT_EQ(box->geometry(), rect) << "the combo box sits over its cell";
+
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetValueRowCol(1, 2), "Yes");
+    EXPECT_EQ(grid.Take(), (Log{"moved 1,2", "start 1,2", "modify 1,2", "end 1,2=Yes"}));
+}
+
+TEST_F(DropDownTest, ArrowKeysAreLeftToTheGrid) {
+    Click(2, 2);
+    grid.Take();
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QTest::keyClick(List(), Qt::Key_Escape);
+    EXPECT_FALSE(combo->IsPopupOpen());
+    EXPECT_TRUE(grid.IsEditing()) << "closing the list leaves the cell in edit";
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid.Take(), (Log{"start 2,2", "end 2,2=2,2", "moved 3,2"}))
+        << "a text that is not among the choices stays when nothing is chosen";
+}
+
+TEST_F(DropDownTest, TypingPicksTheMatchingChoice) {
+    Click(3, 2);
+    grid.Take();
+    QTest::keyClicks(view, "y");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid.GetValueRowCol(3, 2), "Yes");
+    EXPECT_EQ(grid.Take(), (Log{"start 3,2", "modify 3,2", "end 3,2=Yes"}));
+}
+
+} // namespace
