@@ -1,0 +1,294 @@
+#include "vok/check/check_error.h"
+
+#include <climits>
+#include <cstring>
+
+#include "afx/core/message_box.h"
+#include "vok/file/line_map.h"
+#include "vok/model/header_obj.h"
+#include "vok/model/part_obj.h"
+#include "vok/model/row_obj.h"
+
+namespace {
+
+// atoi without its undefined overflow: leading white space, a sign, digits up to the first
+// non-digit; 0 without digits; saturates at the int range.
+int readNumber(const CString& text) {
+    const char* p = text.GetString();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r')) {
+        ++p;
+    }
+    bool negative = false;
+    if (*p == '+' || *p == '-') {
+        negative = *p == '-';
+        ++p;
+    }
+    long long value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        if (value <= static_cast<long long>(INT_MAX) + 1) {
+            value = value * 10 + (*p - '0');
+        }
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+// Entry index of line n, shifted; -1 (no entry) when it falls outside the int range.
+int entryOf(int line, int back) {
+    const long long i = static_cast<long long>(line) - back;
+    return i < 0 || i > INT_MAX ? -1 : static_cast<int>(i);
+}
+
+std::optional<int> knownLine(long long line) {
+    if (line < 1 || line > INT_MAX) {
+        return std::nullopt;
+    }
+    return static_cast<int>(line);
+}
+
+// The first "line <digits>" at or after from: the reader names lines that way in its own words.
+std::optional<int> lineNamedAfter(const CString& w, int from) {
+    if (from < 0) {
+        return std::nullopt;
+    }
+    for (int at = w.Find("line ", from); at >= 0; at = w.Find("line ", at + 1)) {
+        const int digit = at + 5;
+        if (digit < w.GetLength() && w[digit] >= '0' && w[digit] <= '9') {
+            return knownLine(readNumber(w.Mid(digit)));
+        }
+    }
+    return std::nullopt;
+}
+
+// The first line of the scratch file that records the part called name.
+std::optional<int> lineOfPart(const CString& name) {
+    for (int i = 0; i < theLineMap.GetSize(); ++i) {
+        const CVokDocPartObj* part = theLineMap.GetPartAt(i);
+        if (part != nullptr && part->GetName() == name) {
+            return i + 1;
+        }
+    }
+    return std::nullopt;
+}
+
+// Part and row of whatever the writer put on a line, for the details of a problem whose message
+// names no object.
+void objectsOnLine(int line, CVokCheckProblem& problem) {
+    const int i = entryOf(line, 1);
+    if (const CVokDocRowObj* row = theLineMap.GetRowAt(i)) {
+        problem.row = row->GetName();
+        if (row->GetParent() != nullptr) {
+            problem.part = row->GetParent()->GetName();
+        }
+    } else if (const CVokDocHeaderObj* header = theLineMap.GetHeaderAt(i)) {
+        if (header->GetPart() != nullptr) {
+            problem.part = header->GetPart()->GetName();
+        }
+    } else if (const CVokDocPartObj* part = theLineMap.GetPartAt(i)) {
+        problem.part = part->GetName();
+    }
+}
+
+CString partNameOf(const CVokDocRowObj& row) {
+    return row.GetParent() != nullptr ? row.GetParent()->GetName() : CString();
+}
+
+// Line and names that the reader's text alone gives, for every code.
+void describeFromText(const CString& w, int code, CVokCheckProblem& problem) {
+    switch (code) {
+    case 14:
+        problem.part = ExtractBetween(w, "PPT", "has no key properties");
+        problem.line = lineNamedAfter(w, w.Find("has no key properties"));
+        break;
+    case 19:
+        problem.line = knownLine(
+            static_cast<long long>(readNumber(ExtractBetween(w, "found on line", ""))) - 1);
+        break;
+    case 22:
+        problem.part = ExtractBetween(w, "found for PPT", "");
+        break;
+    case 27:
+        problem.line = knownLine(
+            readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header")));
+        break;
+    case 31:
+        problem.part = ExtractBetween(w, "found for PPT", "");
+        break;
+    case 37:
+        problem.line = knownLine(readNumber(ExtractBetween(w, "not found on header line", "")));
+        break;
+    case 162:
+        problem.row = ExtractBetween(w, "Ppt part name", "for ppt");
+        problem.part = ExtractBetween(w, "for ppt", "is not unique");
+        problem.line = lineNamedAfter(w, w.Find("is not unique"));
+        break;
+    default:
+        problem.line = lineNamedAfter(w, 0);
+        break;
+    }
+}
+
+} // namespace
+
+CString ExtractBetween(CString text, CString start, CString end) {
+    const int at = text.Find(start.GetString());
+    if (at < 0) {
+        return text;
+    }
+    CString rest = text.Mid(at);
+    if (!start.IsEmpty()) {
+        rest = rest.Mid(start.GetLength() + 1);
+    }
+    if (!end.IsEmpty()) {
+        const int cut = rest.Find(end.GetString());
+        if (cut >= 0) {
+            rest = rest.Left(cut);
+        }
+    }
+    return rest;
+}
+
+CString VokCheckWorkingText(const char* text) {
+    if (text == nullptr) {
+        return CString();
+    }
+    const char* lineEnd = std::strchr(text, '\n');
+    CString w(text, lineEnd != nullptr ? static_cast<int>(lineEnd - text)
+                                       : static_cast<int>(std::strlen(text)));
+    if (w.Find("KPL_") >= 0) {
+        const int colon = w.Find(':');
+        if (colon >= 0) {
+            w = w.Mid(colon + 1);
+        }
+    }
+    return w;
+}
+
+CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* problem) {
+    const CString w = VokCheckWorkingText(text);
+    CVokCheckProblem local;
+    CVokCheckProblem& details = problem != nullptr ? *problem : local;
+    details = CVokCheckProblem();
+    details.code = code;
+    describeFromText(w, code, details);
+
+    CString message;
+    switch (code) {
+    case 14:
+        message = "Part '" + ExtractBetween(w, "PPT", "has no key properties") +
+                  "' has no key properties." +
+                  "\nDescription: Any part should have atleast one key property," +
+                  "\nto have a valid part row entry.";
+        break;
+    case 19: {
+        const int n = readNumber(ExtractBetween(w, "found on line", ""));
+        const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 2));
+        if (row == nullptr) {
+            message = w;
+            break;
+        }
+        details.row = row->GetName();
+        details.part = partNameOf(*row);
+        message = "Duplicate injected property '" +
+                  ExtractBetween(w, "Duplicate injected property", "found on line") + "' found in" +
+                  "\nrow '" + row->GetName() + "', part '" + partNameOf(*row) + "'." +
+                  "\nDescription: A part row cannot have the same property" +
+                  "\nfor both the injected and the added sections.";
+        break;
+    }
+    case 22:
+        message = "Duplicate global property '" +
+                  ExtractBetween(w, "Duplicate global property", "found for PPT") +
+                  "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
+                  "\nDescription: A part entry cannot have more than one" +
+                  "\nglobal property of the same name.";
+        break;
+    case 24:
+    case 28:
+        message = w;
+        break;
+    case 27: {
+        const int n =
+            readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header"));
+        const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 1));
+        if (row == nullptr || row->GetParent() == nullptr) {
+            message = w;
+            break;
+        }
+        details.row = row->GetName();
+        details.part = row->GetParent()->GetName();
+        message = "Some of the required fields are empty for part row '" + row->GetName() +
+                  "' in part '" + row->GetParent()->GetName() + "'." +
+                  "\nDescription: This error arises if one or more of key" +
+                  "\nproperties are left blank.";
+        break;
+    }
+    case 31:
+        message = "Duplicate header property '" +
+                  ExtractBetween(w, "Duplicate header property", "found for PPT") +
+                  "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
+                  "\nDescription: Header properties must be unique within a part.";
+        break;
+    case 37: {
+        const int n = readNumber(ExtractBetween(w, "not found on header line", ""));
+        const CVokDocHeaderObj* header = theLineMap.GetHeaderAt(entryOf(n, 1));
+        if (header == nullptr) {
+            message = w;
+            break;
+        }
+        const CString part = header->GetPart() != nullptr ? header->GetPart()->GetName() : "";
+        details.part = part;
+        message = "Injected properties not found for header section in part '" + part + "'." +
+                  "\nDescription: No Injected properties have been found in the header" +
+                  "\nsection of the mentioned part.";
+        break;
+    }
+    case 47:
+        break;
+    case 162:
+        message =
+            "Part row name '" + ExtractBetween(w, "Ppt part name", "for ppt") +
+            "' is not unique in part '" + ExtractBetween(w, "for ppt", "is not unique") + "'." +
+            "\nDescription: The given part row name is not unique within the mentioned part." +
+            "\nAll part rows must have a unique name, per part.";
+        break;
+    default: {
+        CString box;
+        box.Format("Internal error occurred:\nCode: %d", code);
+        box += w + "\n" + "on temporary VOK file\n";
+        AfxCoreMessageBox(box, MB_OK, 0);
+        break;
+    }
+    }
+
+    // The writer's line map tells where a part is and what stands on a reported line.
+    if (!details.line && details.part) {
+        details.line = lineOfPart(*details.part);
+    }
+    if (details.line && !details.part && !details.row) {
+        objectsOnLine(*details.line, details);
+    }
+    details.text = message;
+    return message;
+}
+
+CString FormatCheckError(const char* text, int code) {
+    return VokFormatCheckError(text, code, nullptr);
+}
+
+CVokCheckProblem VokDescribeLoadError(const char* text, int code) {
+    CVokCheckProblem problem;
+    const CString w = VokCheckWorkingText(text);
+    problem.code = code;
+    describeFromText(w, code, problem);
+    problem.text = w;
+    return problem;
+}

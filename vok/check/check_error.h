@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+
+#include "afx/core/afx.h"
+
+// The marker extraction of the check messages: the text after the first start marker and the one
+// separator character behind it, cut at the first end marker that follows. A missing start marker
+// gives the whole text, a missing end marker everything after the start marker. Nothing is
+// trimmed.
+CString ExtractBetween(CString text, CString start, CString end);
+
+// The message for one error the reader reported while checking the scratch file, naming the part,
+// header or row that theLineMap records on the reported line. Empty when there is nothing to list;
+// a code outside the known set shows the internal-error box first.
+CString FormatCheckError(const char* text, int code);
+
+// Where a reported problem is, as far as its text and the line map tell.
+struct CVokCheckProblem {
+    int code = 0;
+    std::optional<int> line;
+    std::optional<CString> part;
+    std::optional<CString> row;
+    CString text;
+};
+
+// As FormatCheckError, and fills problem (when not NULL) with the code, the line of the object
+// concerned, its part and row names and the message.
+CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* problem);
+
+// A problem reported while loading a file that was not written by us: there is no line map for
+// it, so line, part and row come from the reader's text alone, and the text is its first line
+// without the tag, as the load error list keeps it.
+CVokCheckProblem VokDescribeLoadError(const char* text, int code);
+
+// The first line of a reader text without its "KPL_...:" tag.
+CString VokCheckWorkingText(const char* text);

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <vector>
+
+#include "afx/core/afx.h"
+#include "vok/check/check_error.h"
+
+class CVokPartList;
+
+// The error handler of a check: translates each report, numbers the listed ones and appends their
+// header and message lines to theParseErrorList. The summary code 331 is dropped.
+void OnCheckError(const char* text, int code);
+
+// The number of errors listed since the last reset; a new results dialog resets it.
+int VokCheckErrorCount();
+void VokResetCheckErrorCount();
+
+// The errors OnCheckError listed since the last check began, in order.
+const std::vector<CVokCheckProblem>& VokCheckProblems();
+
+// The name the document is shown by: the path after its last backslash, else after its last
+// slash, else the whole path; "Untitled.Vok" without a path.
+CString VokDocumentFileName(const CString& pathName);
+
+extern const char* const kVokNoScratchFileMessage;
+
+struct CVokCheckResult {
+    enum Outcome {
+        // The scratch file could not be created at either place: nothing was checked and the
+        // document keeps its check status. message holds the text for the message box.
+        notPerformed,
+        // The reader accepted the written table: status 1.
+        passed,
+        // The reader refused it, or the scratch file could not be written whole: status 0.
+        failed
+    };
+
+    Outcome outcome = notPerformed;
+    int status = 0;
+    // What the results dialog lists, from "Starting to run checks..." to the count line.
+    std::vector<CString> lines;
+    std::vector<CVokCheckProblem> problems;
+    CString message;
+    CString scratchName;
+};
+
+// Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
+// working folder when that fails), loads it with the reader and the check handler, and deletes it
+// again. An existing file is never used as the scratch file.
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName);
