@@ -1,9 +1,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
-#include <malloc.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "table_generator.h"
@@ -11,10 +13,45 @@
 
 namespace {
 
-// Heap bytes in use, mapped blocks included.
-size_t heapInUse() {
-    const struct mallinfo2 info = mallinfo2();
-    return info.uordblks + info.hblkhd;
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Run in a fresh process: the peak resident memory that one load adds, as a multiple of the
+// file's size. The reader's data and the model are both alive at the end of a load.
+int measurePeak(const char* path) {
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    const double fileKb = static_cast<double>(probe.tellg()) / 1024.0;
+    const long before = residentKb();
+    auto* list = new CVokPartList;
+    if (list->LoadFile(path) != 1) {
+        std::fprintf(stderr, "the generated table was refused\n");
+        return 1;
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of one load: %.1f MB for a %.1f MB file (%.2f times its size)\n",
+                static_cast<double>(usage.ru_maxrss - before) / 1024.0, fileKb / 1024.0,
+                static_cast<double>(usage.ru_maxrss - before) / fileKb);
+    return 0;
+}
+
+void reportPeak(const char* self, const std::string& path) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(self, self, "--peak", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
 }
 
 const std::string& generatedFile() {
@@ -30,21 +67,16 @@ const std::string& generatedFile() {
     return path;
 }
 
-// Reads the generated table of 1,000 parts of 200 rows into the model. bytes/s is the read rate;
-// heap_x is what the loaded table holds (reader data and model, both alive after a load) as a
-// multiple of the file's size.
+// Reads the generated table of 1,000 parts of 200 rows into the model; bytes/s is the read rate.
 void BM_LoadGeneratedTable(benchmark::State& state) {
     const std::string& path = generatedFile();
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
     const auto fileSize = static_cast<double>(probe.tellg());
-    double held = 0;
     for (auto _ : state) {
         auto* list = new CVokPartList;
-        const size_t before = heapInUse();
         if (list->LoadFile(path.c_str()) != 1) {
             state.SkipWithError("the generated table was refused");
         }
-        held = static_cast<double>(heapInUse() - before);
         state.PauseTiming();
         VokFreeParts(*list);
         delete list;
@@ -53,13 +85,16 @@ void BM_LoadGeneratedTable(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(fileSize));
     state.counters["file_MB"] = fileSize / 1e6;
-    state.counters["heap_x"] = held / fileSize;
 }
-BENCHMARK(BM_LoadGeneratedTable)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(3);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        return measurePeak(argv[2]);
+    }
+    reportPeak(argv[0], generatedFile());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

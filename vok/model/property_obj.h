@@ -1,11 +1,14 @@
 #pragma once
 
+#include "afx/core/fixed_pool.h"
 #include "vok/model/named_obj.h"
 
 // A named value with two flags: whether a header key may stay empty, and whether the key is to
 // be added as a physical property.
 class CVokPropertyObj : public CVokNamedObj {
 public:
+    AFX_DECLARE_POOLED(CVokPropertyObj)
+
     CVokPropertyObj();
     CVokPropertyObj(CString& name);
     CVokPropertyObj(CString& name, CString& value);
@@ -16,9 +19,9 @@ public:
     using CVokNamedObj::SetName;
     void SetName(CString& name);
 
-    const CString& GetValue() const { return m_value.GetName(); }
-    void SetValue(CString& value) { m_value.SetName(value); }
-    void SetValue(const char* value) { m_value.SetName(CString(value)); }
+    const CString& GetValue() const { return m_value; }
+    void SetValue(CString& value) { m_value = value; }
+    void SetValue(const char* value) { m_value = value; }
 
     int IsValueOptional() const { return m_valueOptional; }
     void SetValueOptional(int optional) { m_valueOptional = optional; }
@@ -28,5 +31,7 @@ public:
 private:
     int m_valueOptional = 1;
     int m_addAsPhys = 0;
-    CVokNamedObj m_value{""};
+    // The value text alone: a whole named object per value would cost every property a vtable
+    // pointer and a parent link that nothing reads.
+    CString m_value;
 };

@@ -7,6 +7,8 @@
 // it is named.
 class CVokDocRowObj : public CVokGenList<3>, public CVokNamedObj {
 public:
+    AFX_DECLARE_POOLED(CVokDocRowObj)
+
     enum propertyKind { keyProperty = 0, injectedProperty = 1, addedProperty = 2 };
     enum { subTypeName = 1, subTypeSuffix = 2, subTypeDefault = 3 };
 

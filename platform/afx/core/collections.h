@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "afx/core/cstring.h"
+#include "afx/core/fixed_pool.h"
 #include "afx/core/object.h"
 
 namespace afx_detail {
@@ -125,6 +126,7 @@ protected:
 
 private:
     struct Node {
+        AFX_DECLARE_POOLED(Node)
         Node* next;
         Node* prev;
         T data;
