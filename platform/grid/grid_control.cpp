@@ -101,6 +101,8 @@ QWidget* CGXComboBoxWnd::GetEditor(QWidget* pCellArea) {
     m_pCombo->setEditable(!m_bDropDownList);
     m_pCombo->setFrame(false);
     m_pCombo->setMaxVisibleItems(8);
+    // The list drops below the cell, as a grid's list does, instead of covering the cell.
+    m_pCombo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
     m_pCombo->view()->setVerticalScrollBarPolicy(
         (m_dwStyle & 0x00200000u) != 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     m_pCombo->hide();

@@ -309,7 +309,7 @@ void CGXGridCore::LayoutColumns() {
     const ROWCOL cols = std::min<ROWCOL>(GetColCount(), static_cast<ROWCOL>(hh->count()));
     for (ROWCOL c = 1; c <= cols; ++c) {
         const int section = static_cast<int>(c) - 1;
-        const int width = GetColWidth(c);
+        const int width = IsColHidden(c) ? 0 : GetColWidth(c);
         if (width <= 0) {
             if (!hh->isSectionHidden(section)) {
                 hh->hideSection(section);

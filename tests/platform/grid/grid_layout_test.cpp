@@ -1,0 +1,301 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "grid/grid_core.h"
+#include "grid/grid_view.h"
+
+namespace {
+
+// The width rule of the library's grids: the last column fills what the columns before it
+// leave of the grid rectangle.
+class LastColumnFillsGrid : public CGXGridCore {
+public:
+    int GetColWidth(ROWCOL nCol) override {
+        const int w = GetNormalColWidth(nCol);
+        if (nCol != GetColCount()) {
+            return w;
+        }
+        const QRect rect = GetGridRectPixels();
+        const ROWCOL k = GetClientCol(nCol);
+        if (k == 0) {
+            return w;
+        }
+        const int available = rect.width() - CalcSumOfClientColWidths(0, k - 1) - 1;
+        return std::max(w, available);
+    }
+};
+
+template <class Grid>
+struct Shown {
+    explicit Shown(int width = 500, int height = 220) : view(new CGXGridView(&grid, &window)) {
+        window.resize(width, height);
+        view->setGeometry(0, 0, width, height);
+        grid.AttachView(view);
+        grid.Initialize();
+        window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    int SectionWidth(ROWCOL c) const { return view->horizontalHeader()->sectionSize(int(c) - 1); }
+    QWidget window;
+    Grid grid;
+    CGXGridView* view;
+};
+
+TEST(GridLayout, TheLastColumnFillsTheGridAndFollowsResizes) {
+    Shown<LastColumnFillsGrid> s;
+    s.grid.SetRowCount(3);
+    s.grid.SetColCount(2);
+    s.grid.HideCols(0, 0);
+    s.grid.SetColWidth(1, 2, 175);
+    QApplication::processEvents();
+
+    const int gridWidth = s.grid.GetGridRectPixels().width();
+    EXPECT_EQ(gridWidth, s.view->viewport()->width()) << "no row headers, no vertical scroll bar";
+    EXPECT_EQ(s.SectionWidth(1), 175);
+    EXPECT_EQ(s.SectionWidth(2), gridWidth - 175 - 1);
+    EXPECT_FALSE(s.view->horizontalScrollBar()->isVisible());
+
+    for (const int width : {700, 420, 300}) {
+        SCOPED_TRACE(width);
+        s.view->resize(width, 220);
+        QApplication::processEvents();
+        const int w = s.grid.GetGridRectPixels().width();
+        EXPECT_EQ(s.SectionWidth(2), std::max(175, w - 175 - 1));
+    }
+}
+
+TEST(GridLayout, ALastColumnScrolledOutOfViewKeepsItsNormalWidth) {
+    Shown<LastColumnFillsGrid> s(300);
+    s.grid.SetRowCount(3);
+    s.grid.SetColCount(4);
+    s.grid.HideCols(0, 0);
+    s.grid.SetColWidth(1, 4, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(s.grid.GetClientCol(4), 0u) << "column 4 starts beyond the right edge";
+    EXPECT_EQ(s.SectionWidth(4), 120);
+    EXPECT_EQ(s.grid.GetClientCol(1), 1u);
+    EXPECT_EQ(s.grid.GetClientCol(2), 2u);
+}
+
+TEST(GridLayout, ColumnWidthsComeFromGetColWidthAtEveryLayout) {
+    struct Counting : CGXGridCore {
+        int asked = 0;
+        int GetColWidth(ROWCOL nCol) override {
+            ++asked;
+            return CGXGridCore::GetColWidth(nCol);
+        }
+    };
+    Shown<Counting> s;
+    s.grid.SetRowCount(2);
+    s.grid.SetColCount(3);
+    QApplication::processEvents();
+    s.grid.asked = 0;
+    s.view->resize(350, 200);
+    QApplication::processEvents();
+    EXPECT_GE(s.grid.asked, 3);
+}
+
+TEST(GridLayout, HeaderCellsShowTheirWeightAndColourAndHiddenColumnZeroHidesRowHeaders) {
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(2);
+    s.grid.SetColCount(2);
+    EXPECT_TRUE(s.view->verticalHeader()->isVisibleTo(&s.window));
+    s.grid.SetStyleRange(
+        CGXRange(0, 1),
+        CGXStyle().SetValue("KEY").SetFont(CGXFont().SetWeight(700)).SetTextColor(0x00080808));
+    s.grid.SetStyleRange(
+        CGXRange(0, 2),
+        CGXStyle().SetValue("INJ").SetFont(CGXFont().SetWeight(400)).SetTextColor(0x00080008));
+    s.grid.HideCols(0, 0);
+    EXPECT_FALSE(s.view->verticalHeader()->isVisibleTo(&s.window));
+
+    QAbstractItemModel* model = s.view->model();
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "KEY");
+    EXPECT_TRUE(model->headerData(0, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_FALSE(model->headerData(1, Qt::Horizontal, Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(model->headerData(1, Qt::Horizontal, Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(8, 0, 8));
+    // The header draws the bold text with more ink than the same text in the normal weight.
+    const auto ink = [&] {
+        const QImage image = s.view->horizontalHeader()->grab().toImage();
+        const int width = s.view->horizontalHeader()->sectionSize(0);
+        int dark = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < width; ++x) {
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    const int bold = ink();
+    s.grid.SetStyleRange(CGXRange(0, 1), CGXStyle().SetFont(CGXFont().SetWeight(400)));
+    EXPECT_GT(bold, ink());
+}
+
+TEST(GridStructure, InsertingAndRemovingRowsKeepsCellsCurrentCellAndViewInStep) {
+    Shown<CGXGridCore> s;
+    s.grid.SetColCount(2);
+    s.grid.SetRowCount(4);
+    for (ROWCOL r = 1; r <= 4; ++r) {
+        s.grid.SetValueRange(CGXRange(r, 1), std::to_string(r).c_str());
+    }
+    ASSERT_TRUE(s.grid.SetCurrentCell(3, 1));
+
+    EXPECT_TRUE(s.grid.InsertRows(2, 2));
+    EXPECT_EQ(s.view->model()->rowCount(), 6);
+    EXPECT_EQ(s.grid.GetValueRowCol(2, 1), "");
+    EXPECT_EQ(s.grid.GetValueRowCol(5, 1), "3");
+    ROWCOL r = 0, c = 0;
+    s.grid.GetCurrentCell(r, c);
+    EXPECT_EQ(r, 5u) << "the current cell stays on its row";
+
+    EXPECT_TRUE(s.grid.InsertRows(7, 1)) << "one past the last appends";
+    EXPECT_FALSE(s.grid.InsertRows(9, 1));
+    EXPECT_EQ(s.grid.GetRowCount(), 7u);
+
+    EXPECT_TRUE(s.grid.RemoveRows(5, 5));
+    EXPECT_EQ(s.grid.GetValueRowCol(5, 1), "4");
+    s.grid.GetCurrentCell(r, c);
+    EXPECT_EQ(r, 5u) << "the row that took the removed row's place is current";
+    EXPECT_EQ(s.view->currentIndex().row(), 4);
+
+    EXPECT_TRUE(s.grid.RemoveRows(1, 6));
+    EXPECT_EQ(s.grid.GetRowCount(), 0u);
+    EXPECT_FALSE(s.grid.GetCurrentCell(r, c));
+    EXPECT_EQ(s.view->model()->rowCount(), 0);
+}
+
+TEST(GridSelection, SelectedRowsAndColumnsFallBackToTheCurrentCell) {
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(6);
+    s.grid.SetColCount(4);
+    s.view->setFocus();
+    CRowColArray starts, ends;
+    EXPECT_EQ(s.grid.GetSelectedRows(starts, ends), 0u) << "no current cell, no selection";
+
+    const auto center = [&](ROWCOL r, ROWCOL c) { return s.view->CellRect(r, c).center(); };
+    QTest::mouseClick(s.view->viewport(), Qt::LeftButton, {}, center(2, 3));
+    ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 1u);
+    EXPECT_EQ(starts[0], 2u);
+    EXPECT_EQ(ends[0], 2u);
+    EXPECT_EQ(s.grid.GetSelectedRows(starts, ends, FALSE, FALSE), 0u);
+    ASSERT_EQ(s.grid.GetSelectedCols(starts, ends), 1u);
+    EXPECT_EQ(starts[0], 3u);
+
+    // Dragging from the current cell selects the rectangle up to the mouse.
+    QTest::mousePress(s.view->viewport(), Qt::LeftButton, {}, center(2, 1));
+    QTest::mouseMove(s.view->viewport(), center(3, 2));
+    QTest::mouseMove(s.view->viewport(), center(4, 2));
+    QTest::mouseRelease(s.view->viewport(), Qt::LeftButton, {}, center(4, 2));
+    ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 1u);
+    EXPECT_EQ(starts[0], 2u);
+    EXPECT_EQ(ends[0], 4u);
+    ASSERT_EQ(s.grid.GetSelectedCols(starts, ends), 1u);
+    EXPECT_EQ(starts[0], 1u);
+    EXPECT_EQ(ends[0], 2u);
+    EXPECT_TRUE(s.grid.IsCellSelected(3, 2));
+    EXPECT_EQ(s.grid.GetSelectedRows(starts, ends, TRUE, FALSE), 0u) << "not whole rows";
+
+    // Shift+arrows grow it; ranges come back sorted, the touching ones merged.
+    QTest::keyClick(s.view, Qt::Key_Down, Qt::ShiftModifier);
+    ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 1u);
+    EXPECT_EQ(ends[0], 5u);
+    s.grid.ClearSelection();
+    s.grid.SelectRange(CGXRange(5, 2, 6, 2));
+    s.grid.SelectRange(CGXRange().SetRows(1));
+    s.grid.SelectRange(CGXRange(4, 4));
+    ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 2u);
+    EXPECT_EQ(starts[0], 1u);
+    EXPECT_EQ(ends[0], 1u);
+    EXPECT_EQ(starts[1], 4u);
+    EXPECT_EQ(ends[1], 6u);
+    EXPECT_EQ(s.grid.GetSelectedRows(starts, ends, TRUE, FALSE), 1u) << "row 1 is a whole row";
+
+    s.grid.SelectRange(CGXRange(1, 1, 6, 4), FALSE);
+    EXPECT_TRUE(s.grid.IsCellSelected(1, 0)) << "the header cell of the whole row stays";
+    s.grid.SelectRange(CGXRange().SetTable(), FALSE);
+    EXPECT_EQ(s.grid.GetSelectedRows(starts, ends, FALSE, FALSE), 0u);
+    QTest::mouseClick(s.view->viewport(), Qt::LeftButton, {}, center(5, 4));
+    ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 1u);
+    EXPECT_EQ(starts[0], 5u) << "a plain click drops the selection";
+}
+
+TEST(GridScrolling, ScrollCellInViewBringsBackTheFirstCell) {
+    Shown<CGXGridCore> s(300, 150);
+    s.grid.SetRowCount(200);
+    s.grid.SetColCount(8);
+    s.grid.SetCurrentCell(150, 8);
+    EXPECT_GT(s.grid.GetTopRow(), 100u);
+    EXPECT_GT(s.grid.GetLeftCol(), 1u);
+    EXPECT_LE(s.grid.GetTopRow(), 150u);
+    EXPECT_GE(s.grid.GetLastVisibleRow(), 150u);
+    s.grid.ScrollCellInView(1, 1);
+    EXPECT_EQ(s.grid.GetTopRow(), 1u);
+    EXPECT_EQ(s.grid.GetLeftCol(), 1u);
+}
+
+// A filled grid as the header form shows it, with the list of a Yes/No cell open; the picture
+// is written for a person to look at.
+TEST(GridPicture, FilledGridWithBoldHeaderAndOpenDropDown) {
+    Shown<LastColumnFillsGrid> s(440, 260);
+    CGXGridCore& g = s.grid;
+    g.GetParam()->EnableUndo(FALSE);
+    g.SetRowCount(15);
+    g.SetColCount(4);
+    g.GetParam()->EnableUndo(TRUE);
+    const char* headers[] = {"Name", "Optional", "Value", "Add As Phys"};
+    for (ROWCOL c = 1; c <= 4; ++c) {
+        g.SetStyleRange(CGXRange(0, c),
+                        CGXStyle().SetValue(headers[c - 1]).SetFont(CGXFont().SetWeight(700)));
+    }
+    g.HideCols(0, 0);
+    g.SetColWidth(1, 1, 100);
+    g.SetColWidth(2, 2, 75);
+    g.SetColWidth(3, 3, 100);
+    g.SetColWidth(4, 4, 75);
+    auto* combo = new CGXComboBoxWnd(&g);
+    combo->Create(0x00200003, 18010);
+    g.RegisterControl(52529, combo);
+    const CGXStyle yesNo = CGXStyle().SetControl(52529).SetChoiceList("No\nYes\n");
+    g.SetStyleRange(CGXRange(1, 2, 15, 2), yesNo);
+    g.SetStyleRange(CGXRange(1, 4, 15, 4), yesNo);
+    const char* rows[][4] = {{"PACKAGE", "No", "SOT23", "No"},
+                             {"VOLTAGE", "Yes", "5V", "Yes"},
+                             {"TOLERANCE", "Yes", "1%", "No"},
+                             {"TEMP_RANGE", "No", "-40..85", "No"}};
+    g.LockUpdate(TRUE);
+    for (ROWCOL r = 1; r <= 4; ++r) {
+        for (ROWCOL c = 1; c <= 4; ++c) {
+            g.SetValueRange(CGXRange(r, c), rows[r - 1][c - 1]);
+        }
+    }
+    g.LockUpdate(FALSE);
+    s.view->setFocus();
+    QApplication::processEvents();
+    const QRect cell = s.view->CellRect(2, 2);
+    QTest::mouseClick(s.view->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 4, cell.center().y()));
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->IsPopupOpen());
+
+    QImage image = s.window.grab().toImage();
+    QWidget* popup = combo->GetComboBox()->view()->window();
+    {
+        QPainter p(&image);
+        p.drawPixmap(s.window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    const QString path = QStringLiteral("/tmp/gridkit_dropdown.png");
+    ASSERT_TRUE(image.save(path));
+    EXPECT_EQ(image.size(), s.window.size());
+}
+
+} // namespace
