@@ -1,0 +1,333 @@
+#include <algorithm>
+#include <sstream>
+
+#include "commands.h"
+#include "kpl/kpl.h"
+#include "readable_file.h"
+#include "vok/check/check_run.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
+
+namespace {
+
+const char* const kUsage = "usage: vok check [--format text|json] FILE...";
+
+// Frees what a load built; the model's lists never own their elements.
+class LoadedTable {
+public:
+    LoadedTable() = default;
+    LoadedTable(const LoadedTable&) = delete;
+    LoadedTable& operator=(const LoadedTable&) = delete;
+    ~LoadedTable() {
+        list.InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
+            if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
+                freeProps(*header);
+            }
+            part->InitRowIteration();
+            while (CVokDocRowObj* row = part->GetNextRow()) {
+                freeProps(*row);
+                delete row;
+            }
+            delete part;
+        }
+    }
+    CVokPartList list;
+
+private:
+    static void freeProps(CVokGenList<3>& owner) {
+        for (int k = 0; k < 3; ++k) {
+            owner.InitIteration(k);
+            while (CObject* o = owner.GetNext(k)) {
+                delete o;
+            }
+        }
+    }
+};
+
+struct FileReport {
+    enum Status { passed, failed, refused, unreadable, notChecked };
+
+    std::string path;
+    Status status = passed;
+    std::string error;
+    std::vector<CString> lines;
+    std::vector<CVokCheckProblem> problems;
+};
+
+const char* statusName(FileReport::Status status) {
+    switch (status) {
+    case FileReport::passed:
+        return "passed";
+    case FileReport::failed:
+        return "failed";
+    case FileReport::refused:
+        return "refused";
+    case FileReport::unreadable:
+        return "unreadable";
+    case FileReport::notChecked:
+        return "not-checked";
+    }
+    return "";
+}
+
+int exitStatusOf(FileReport::Status status) {
+    switch (status) {
+    case FileReport::passed:
+        return 0;
+    case FileReport::failed:
+    case FileReport::refused:
+        return 1;
+    case FileReport::unreadable:
+    case FileReport::notChecked:
+        break;
+    }
+    return 2;
+}
+
+// The reports of the load in progress, with their codes, beside the texts that OnParseError keeps.
+std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+
+void onLoadError(const char* text, int code) {
+    OnParseError(text, code);
+    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
+        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    }
+}
+
+// Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
+// does before a save.
+FileReport checkFile(const std::string& path, std::ostream& err) {
+    FileReport report;
+    report.path = path;
+    std::ostringstream readError;
+    if (!VokCheckReadable(path, readError)) {
+        report.status = FileReport::unreadable;
+        report.error = readError.str();
+        if (!report.error.empty() && report.error.back() == '\n') {
+            report.error.pop_back();
+        }
+        if (report.error.rfind("vok: ", 0) == 0) {
+            report.error.erase(0, 5);
+        }
+        err << readError.str();
+        return report;
+    }
+
+    LoadedTable table;
+    std::vector<CVokCheckProblem> loadProblems;
+    theLoadProblems = &loadProblems;
+    kplErrorSetHandler(onLoadError);
+    theParseErrorList.RemoveAll();
+    const int loaded = table.list.LoadFile(path.c_str());
+    kplErrorSetHandler(OnParseError);
+    theLoadProblems = nullptr;
+
+    if (!loaded) {
+        report.status = FileReport::refused;
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            report.lines.push_back(theParseErrorList.GetNext(pos));
+        }
+        report.lines.push_back("");
+        report.lines.push_back("Errors found. File '" + CString(path) + "' not loaded.");
+        report.problems = std::move(loadProblems);
+        return report;
+    }
+
+    CVokCheckResult result = VokRunCheck(table.list, CString(path));
+    switch (result.outcome) {
+    case CVokCheckResult::notPerformed: {
+        report.status = FileReport::notChecked;
+        CString message = result.message;
+        message.Replace("\n", " ");
+        report.error = "'" + path + "': " + message.str();
+        err << "vok check: " << report.error << "\n";
+        return report;
+    }
+    case CVokCheckResult::passed:
+        report.status = FileReport::passed;
+        break;
+    case CVokCheckResult::failed:
+        report.status = FileReport::failed;
+        break;
+    }
+    report.lines = std::move(result.lines);
+    report.problems = std::move(result.problems);
+    return report;
+}
+
+// A JSON string of any bytes: valid UTF-8 passes through, every other byte becomes the code
+// point of the same value, so the output is always valid JSON.
+size_t utf8Length(std::string_view s, size_t i) {
+    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+    auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
+        return k < s.size() && at(k) >= lo && at(k) <= hi;
+    };
+    const unsigned c = at(i);
+    if (c >= 0xC2 && c <= 0xDF) {
+        return cont(i + 1) ? 2 : 0;
+    }
+    if (c >= 0xE0 && c <= 0xEF) {
+        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
+        const unsigned hi = c == 0xED ? 0x9F : 0xBF;
+        return cont(i + 1, lo, hi) && cont(i + 2) ? 3 : 0;
+    }
+    if (c >= 0xF0 && c <= 0xF4) {
+        const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
+        const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
+        return cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3) ? 4 : 0;
+    }
+    return 0;
+}
+
+void writeJsonString(std::ostream& out, std::string_view s) {
+    static const char* const hex = "0123456789abcdef";
+    out << '"';
+    for (size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        switch (c) {
+        case '"':
+            out << "\\\"";
+            break;
+        case '\\':
+            out << "\\\\";
+            break;
+        case '\n':
+            out << "\\n";
+            break;
+        case '\r':
+            out << "\\r";
+            break;
+        case '\t':
+            out << "\\t";
+            break;
+        default:
+            if (c >= 0x80) {
+                if (const size_t n = utf8Length(s, i)) {
+                    out.write(s.data() + i, static_cast<std::streamsize>(n));
+                    i += n;
+                    continue;
+                }
+            }
+            if (c < 0x20 || c >= 0x7F) {
+                out << "\\u00" << hex[c >> 4] << hex[c & 15];
+            } else {
+                out << static_cast<char>(c);
+            }
+            break;
+        }
+        ++i;
+    }
+    out << '"';
+}
+
+void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
+    out << "{\"code\": " << problem.code;
+    if (problem.line) {
+        out << ", \"line\": " << *problem.line;
+    }
+    if (problem.part) {
+        out << ", \"part\": ";
+        writeJsonString(out, problem.part->view());
+    }
+    if (problem.row) {
+        out << ", \"row\": ";
+        writeJsonString(out, problem.row->view());
+    }
+    out << ", \"text\": ";
+    writeJsonString(out, problem.text.view());
+    out << "}";
+}
+
+void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int exitStatus) {
+    out << "{\n  \"status\": \""
+        << (exitStatus == 0   ? "passed"
+            : exitStatus == 1 ? "failed"
+                              : "error")
+        << "\",\n"
+        << "  \"files\": [";
+    for (size_t f = 0; f < reports.size(); ++f) {
+        const FileReport& r = reports[f];
+        out << (f == 0 ? "\n" : ",\n") << "    {\n      \"path\": ";
+        writeJsonString(out, r.path);
+        out << ",\n      \"status\": \"" << statusName(r.status) << "\",\n";
+        if (!r.error.empty()) {
+            out << "      \"error\": ";
+            writeJsonString(out, r.error);
+            out << ",\n";
+        }
+        out << "      \"lines\": [";
+        for (size_t i = 0; i < r.lines.size(); ++i) {
+            out << (i == 0 ? "\n        " : ",\n        ");
+            writeJsonString(out, r.lines[i].view());
+        }
+        out << (r.lines.empty() ? "],\n" : "\n      ],\n") << "      \"problems\": [";
+        for (size_t i = 0; i < r.problems.size(); ++i) {
+            out << (i == 0 ? "\n        " : ",\n        ");
+            writeJsonProblem(out, r.problems[i]);
+        }
+        out << (r.problems.empty() ? "]\n" : "\n      ]\n") << "    }";
+    }
+    out << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
+}
+
+} // namespace
+
+int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    bool json = false;
+    bool optionsEnded = false;
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
+            std::string format;
+            if (arg == "--format") {
+                if (i + 1 == args.size()) {
+                    err << "vok check: --format needs a value (" << kUsage << ")\n";
+                    return 2;
+                }
+                format = args[++i];
+            } else {
+                format = arg.substr(9);
+            }
+            if (format != "json" && format != "text") {
+                err << "vok check: unknown format '" << format << "' (" << kUsage << ")\n";
+                return 2;
+            }
+            json = format == "json";
+        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
+            err << "vok check: unknown option '" << arg << "' (" << kUsage << ")\n";
+            return 2;
+        } else {
+            paths.push_back(arg);
+        }
+    }
+    if (paths.empty()) {
+        err << "vok check: no file given (" << kUsage << ")\n";
+        return 2;
+    }
+
+    std::vector<FileReport> reports;
+    int exitStatus = 0;
+    for (const std::string& path : paths) {
+        if (!json) {
+            out << path << "\n";
+        }
+        FileReport report = checkFile(path, err);
+        exitStatus = std::max(exitStatus, exitStatusOf(report.status));
+        if (!json) {
+            for (const CString& line : report.lines) {
+                out << line.view() << "\n";
+            }
+            out.flush();
+        }
+        reports.push_back(std::move(report));
+    }
+    if (json) {
+        writeJson(out, reports, exitStatus);
+    }
+    out.flush();
+    return out ? exitStatus : 2;
+}
