@@ -36,8 +36,12 @@ void padFrom(std::string& out, size_t cellStart, int width) {
 // Row values: apostrophes around a value without one, double quotes around a value with an
 // apostrophe only, bare when it holds both. Nothing inside is escaped.
 void appendQuoted(std::string& out, std::string_view value) {
-    const bool apostrophe = value.find('\'') != std::string_view::npos;
-    const bool quote = value.find('"') != std::string_view::npos;
+    bool apostrophe = false;
+    bool quote = false;
+    for (char c : value) {
+        apostrophe |= c == '\'';
+        quote |= c == '"';
+    }
     if (apostrophe && quote) {
         out += value;
         return;
@@ -79,6 +83,20 @@ int subTypeExtra(const CVokDocRowObj& row) {
     }
 }
 
+// Walks list k of owner like its cursor would, stopping at the first element that is no property,
+// without going through the cursor: the writer visits every property of the table twice.
+template <class Fn>
+void forEachProp(CVokGenList<3>& owner, int k, Fn fn) {
+    const CObList& list = *owner.GetList(k);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        CVokPropertyObj* prop = VokAsProperty(list.GetNext(pos));
+        if (prop == nullptr) {
+            return;
+        }
+        fn(*prop);
+    }
+}
+
 void line(std::string& out, std::string_view text) {
     out += text;
     out += '\n';
@@ -112,18 +130,15 @@ void raiseFromHeader(std::vector<int>& widths, CVokDocHeaderObj& header, size_t&
 void raiseFromRow(std::vector<int>& widths, CVokDocRowObj& row) {
     size_t column = 0;
     CVokPropertyObj* last = nullptr;
-    row.InitPropertyIteration(CVokDocRowObj::keyProperty);
-    while (CVokPropertyObj* key = row.GetNextProperty(CVokDocRowObj::keyProperty)) {
-        raise(widths, column++, len(key->GetValue()) + 2);
-        last = key;
-    }
+    forEachProp(row, CVokDocRowObj::keyProperty, [&](CVokPropertyObj& key) {
+        raise(widths, column++, len(key.GetValue()) + 2);
+        last = &key;
+    });
     if (last != nullptr) {
         raise(widths, column - 1, len(last->GetName()) + subTypeExtra(row));
     }
-    row.InitPropertyIteration(CVokDocRowObj::injectedProperty);
-    while (CVokPropertyObj* inj = row.GetNextProperty(CVokDocRowObj::injectedProperty)) {
-        raise(widths, column++, len(inj->GetValue()) + 2);
-    }
+    forEachProp(row, CVokDocRowObj::injectedProperty,
+                [&](CVokPropertyObj& inj) { raise(widths, column++, len(inj.GetValue()) + 2); });
 }
 
 void appendHeaderLine(std::string& out, CVokDocHeaderObj& header, const std::vector<int>& widths,
@@ -166,43 +181,41 @@ void appendHeaderLine(std::string& out, CVokDocHeaderObj& header, const std::vec
 void appendRowLine(std::string& out, CVokDocRowObj& row, const std::vector<int>& widths) {
     out += ' ';
     size_t column = 0;
-    row.InitPropertyIteration(CVokDocRowObj::keyProperty);
-    CVokPropertyObj* key = row.GetNextProperty(CVokDocRowObj::keyProperty);
-    while (key != nullptr) {
-        CVokPropertyObj* next = row.GetNextProperty(CVokDocRowObj::keyProperty);
+    // The last key cell carries the sub type suffix, so each cell is closed when the next one
+    // (or the end of the keys) is seen.
+    size_t openCell = std::string::npos;
+    forEachProp(row, CVokDocRowObj::keyProperty, [&](CVokPropertyObj& key) {
         if (column > 0) {
+            padFrom(out, openCell, widthAt(widths, column - 1));
             out += " | ";
         }
-        const size_t start = out.size();
-        appendQuoted(out, key->GetValue().view());
-        if (next == nullptr) {
-            appendSubTypeSuffix(out, row);
-        }
-        padFrom(out, start, widthAt(widths, column));
+        openCell = out.size();
+        appendQuoted(out, key.GetValue().view());
         ++column;
-        key = next;
+    });
+    if (column > 0) {
+        appendSubTypeSuffix(out, row);
+        padFrom(out, openCell, widthAt(widths, column - 1));
     }
     out += " = ";
     const size_t keyCount = column;
-    row.InitPropertyIteration(CVokDocRowObj::injectedProperty);
-    while (CVokPropertyObj* inj = row.GetNextProperty(CVokDocRowObj::injectedProperty)) {
+    forEachProp(row, CVokDocRowObj::injectedProperty, [&](CVokPropertyObj& inj) {
         if (column > keyCount) {
             out += " | ";
         }
         const size_t start = out.size();
-        appendQuoted(out, inj->GetValue().view());
+        appendQuoted(out, inj.GetValue().view());
         padFrom(out, start, widthAt(widths, column));
         ++column;
-    }
+    });
     bool first = true;
-    row.InitPropertyIteration(CVokDocRowObj::addedProperty);
-    while (CVokPropertyObj* added = row.GetNextProperty(CVokDocRowObj::addedProperty)) {
+    forEachProp(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& added) {
         out += first ? " : " : " , ";
         first = false;
-        out += added->GetName().view();
+        out += added.GetName().view();
         out += " = ";
-        appendQuoted(out, added->GetValue().view());
-    }
+        appendQuoted(out, added.GetValue().view());
+    });
     out += '\n';
 }
 
