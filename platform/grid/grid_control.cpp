@@ -129,10 +129,10 @@ QWidget* CGXComboBoxWnd::GetEditor(QWidget* pCellArea) {
 bool CGXComboBoxWnd::PopupWatcher::eventFilter(QObject*, QEvent* event) {
     if (event->type() == QEvent::Show) {
         m_pOwner->m_bListShown = true;
-    } else if (event->type() == QEvent::Hide && m_pOwner->m_pCombo != nullptr) {
-        // The choice, if any, is reported right after the list hides.
-        QTimer::singleShot(0, m_pOwner->m_pCombo,
-                           [owner = m_pOwner] { owner->m_bListShown = false; });
+    } else if (event->type() == QEvent::Hide) {
+        // The choice, if any, is reported right after the list hides. The combo box may be on
+        // its way out here, so nothing of it is touched.
+        QTimer::singleShot(0, this, [owner = m_pOwner] { owner->m_bListShown = false; });
     }
     return false;
 }

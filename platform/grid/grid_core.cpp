@@ -1,12 +1,14 @@
 #include "grid/grid_core.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
 
 #include <algorithm>
 
 #include "grid/grid_model.h"
+#include "grid/grid_text.h"
 #include "grid/grid_view.h"
 
 CGXGridCore::CGXGridCore()
@@ -642,6 +644,58 @@ void CGXGridCore::ClearSelection(BOOL bUpdate) {
 BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
     return std::any_of(m_selection.begin(), m_selection.end(),
                        [&](const CGXRange& r) { return r.IsCellInRange(nRow, nCol); });
+}
+
+namespace {
+// A spreadsheet reads a field in double quotes when it holds a separator or a quote.
+void AppendTsvField(CString& out, const CString& text) {
+    if (text.FindOneOf("\t\r\n\"") < 0) {
+        out += text;
+        return;
+    }
+    out += '"';
+    for (int i = 0; i < text.GetLength(); ++i) {
+        if (text[i] == '"') {
+            out += '"';
+        }
+        out += text[i];
+    }
+    out += '"';
+}
+} // namespace
+
+CString CGXGridCore::GetCopyText() {
+    CRowColArray rowStart, rowEnd, colStart, colEnd;
+    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
+    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
+    CString out;
+    for (ROWCOL i = 0; i < rowRanges; ++i) {
+        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
+            bool first = true;
+            for (ROWCOL j = 0; j < colRanges; ++j) {
+                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
+                    if (!first) {
+                        out += '\t';
+                    }
+                    first = false;
+                    AppendTsvField(out, GetValueRowCol(r, c));
+                }
+            }
+            out += '\n';
+        }
+    }
+    return out;
+}
+
+BOOL CGXGridCore::Copy() {
+    const CString text = GetCopyText();
+    if (text.IsEmpty()) {
+        return FALSE;
+    }
+    if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+        clipboard->setText(GXTextToQString(text));
+    }
+    return TRUE;
 }
 
 void CGXGridCore::RegisterControl(WORD nID, CGXControl* pControl, BOOL bDefault,

@@ -101,6 +101,13 @@ public:
     void ClearSelection(BOOL bUpdate = TRUE);
     BOOL IsCellSelected(ROWCOL nRow, ROWCOL nCol) const;
 
+    // Puts the selected cells (the current cell when nothing is selected; header cells left
+    // out) on the system clipboard as tab-separated text, one line per row, in the form that
+    // spreadsheets paste. FALSE when there is nothing to copy.
+    BOOL Copy();
+    // The text Copy puts on the clipboard.
+    CString GetCopyText();
+
     // Cell controls. The grid owns the controls registered with bDeleteWithGrid.
     void RegisterControl(WORD nID, CGXControl* pControl, BOOL bDefault = FALSE,
                          BOOL bDeleteWithGrid = TRUE);

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QPainter>
@@ -227,6 +228,29 @@ TEST(GridSelection, SelectedRowsAndColumnsFallBackToTheCurrentCell) {
     QTest::mouseClick(s.view->viewport(), Qt::LeftButton, {}, center(5, 4));
     ASSERT_EQ(s.grid.GetSelectedRows(starts, ends), 1u);
     EXPECT_EQ(starts[0], 5u) << "a plain click drops the selection";
+}
+
+TEST(GridSelection, CopyPutsTheSelectedCellsOnTheClipboardAsTabSeparatedText) {
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(3);
+    s.grid.SetColCount(3);
+    s.grid.SetValueRange(CGXRange(0, 2), "Header");
+    s.grid.SetValueRange(CGXRange(1, 2), "a");
+    s.grid.SetValueRange(CGXRange(1, 3), "b\tc");
+    s.grid.SetValueRange(CGXRange(2, 2), "say \"hi\"");
+    s.grid.SetValueRange(CGXRange(2, 3), "\xc3\xa9");
+    EXPECT_FALSE(s.grid.Copy()) << "nothing selected and no current cell";
+
+    s.grid.SelectRange(CGXRange().SetCols(2, 3));
+    EXPECT_EQ(s.grid.GetCopyText(), "a\t\"b\tc\"\n\"say \"\"hi\"\"\"\t\xc3\xa9\n\t\n")
+        << "the header row is left out";
+    EXPECT_TRUE(s.grid.Copy());
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QString::fromUtf8("a\t\"b\tc\"\n\"say \"\"hi\"\"\"\t\u00e9\n\t\n"));
+
+    s.grid.ClearSelection();
+    s.grid.SetCurrentCell(1, 2);
+    EXPECT_EQ(s.grid.GetCopyText(), "a\n") << "the current cell stands in";
 }
 
 TEST(GridScrolling, ScrollCellInViewBringsBackTheFirstCell) {
