@@ -188,7 +188,6 @@ private:
 
     // The current part.
     std::string_view m_partName;
-    uint32_t m_partLine = 0;
     bool m_hasHeader = false;
     bool m_headerOk = false;
     std::vector<HeaderKey> m_keys;
@@ -234,7 +233,7 @@ std::string Parser::found() const {
     if (c == '\n') {
         return "the end of the line";
     }
-    if (c > ' ' && c < 127) {
+    if (c >= ' ' && c < 127) {
         return std::string("'") + static_cast<char>(c) + "'";
     }
     static const char kHex[] = "0123456789ABCDEF";
@@ -412,6 +411,9 @@ bool Parser::rowValue(std::string_view& out) {
             frame("Unterminated quote on line " + lineText(m_line));
         } else {
             m_p = s + 1;
+            while (m_p < m_end && has(*m_p, ccBlank)) {
+                ++m_p;
+            }
             syntax("expected a delimiter after the closing quote");
         }
         return false;

@@ -1,0 +1,224 @@
+#include "kpl_test_util.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace kpltest;
+
+namespace {
+
+const char* const kWorkedExampleDump = "P RES_0805\n"
+                                       " G CLASS=<DISCRETE>\n"
+                                       " G NOTE=<>\n"
+                                       " K VALUE=<>\n"
+                                       " K TOL=<> opt\n"
+                                       " I PART_NUMBER=<>\n"
+                                       " R RES_0805-10K,1% 3 <>\n"
+                                       "  k VALUE=<10K>\n"
+                                       "  k TOL=<1%>\n"
+                                       "  i PART_NUMBER=<R-1001>\n"
+                                       " R RES_0805-ALT 2 <ALT>\n"
+                                       "  k VALUE=<4.7K>\n"
+                                       "  k TOL=<5%>\n"
+                                       "  i PART_NUMBER=<R'2>\n"
+                                       "  a POWER=<0.125W>\n"
+                                       "  a NOTE=<>\n";
+
+TEST(KplRead, WorkedExampleOfTheWriterReadsBackWhole) {
+    const Loaded loaded = loadFile(dataPath("valid-worked-example.vok"));
+    ASSERT_TRUE(loaded.ok);
+    EXPECT_TRUE(loaded.reports.empty());
+    EXPECT_EQ(loaded.dump, kWorkedExampleDump);
+}
+
+struct VariantCase {
+    const char* label;
+    std::string text;
+};
+
+// Hand-written spellings of the worked example; each must read exactly like the writer's text.
+TEST(KplRead, HandWrittenVariantsReadLikeTheWriterText) {
+    const std::vector<VariantCase> cases = {
+        {"CRLF line ends",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\r\n\r\nPART 'RES_0805'\r\nCLASS=DISCRETE\r\nNOTE=''\r\n"
+         ":VALUE | TOL(OPT) = PART_NUMBER ;\r\n '10K' | '1%'(!) = 'R-1001'\r\n"
+         " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , NOTE = ''\r\nEND_PART\r\nEND.\r\n"},
+        {"no blanks at all",
+         "FILE_TYPE=MULTI_PHYS_TABLE;\nPART'RES_0805'\nCLASS=DISCRETE\nNOTE=''\n"
+         ":VALUE|TOL(OPT)=PART_NUMBER;\n'10K'|'1%'(!)='R-1001'\n"
+         "'4.7K'|'5%'(ALT)=\"R'2\":POWER='0.125W',NOTE=''\nEND_PART\nEND."},
+        {"tabs, extra blanks and blank lines",
+         "\n\n  FILE_TYPE\t=\tMULTI_PHYS_TABLE ;  \n\n\t PART  'RES_0805'  \n\n  CLASS = DISCRETE "
+         "\n"
+         "NOTE =   ''\n\n\n:\tVALUE\t|\tTOL ( OPT )\t=\tPART_NUMBER\t;\t\n\n"
+         "\t'10K'\t|\t'1%'\t(!)\t=\t'R-1001'\t\n  '4.7K' | '5%' (ALT) = \"R'2\" :  POWER  =  "
+         "'0.125W'  ,  NOTE  =  ''  \n\n  END_PART  \n\n  END.  \n\n\n"},
+        {"keywords in lower and mixed case",
+         "file_type = Multi_Phys_Table;\npart 'RES_0805'\nCLASS=DISCRETE\nNOTE=''\n"
+         ":VALUE | TOL(opt) = PART_NUMBER ;\n '10K' | '1%'(!) = 'R-1001'\n"
+         " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , NOTE = ''\nEnd_Part\nend.\n"},
+        {"comments everywhere, some spanning lines",
+         "{ a table\n written by hand }\nFILE_TYPE = MULTI_PHYS_TABLE; {type}\n"
+         "PART 'RES_0805' { the part's name }\nCLASS=DISCRETE {class}\nNOTE='' {empty}\n"
+         "{=====}\n:VALUE | {the tolerance:} TOL(OPT) = PART_NUMBER ; {end of header}\n"
+         "{=====}\n '10K' | '1%'(!) = { spans\n two lines } 'R-1001' {row one}\n"
+         " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , {more\n} NOTE = ''\n"
+         "END_PART {done}\nEND. {all done}\n"},
+        {"double quotes and bare values",
+         "FILE_TYPE = \"MULTI_PHYS_TABLE\";\nPART \"RES_0805\"\nCLASS=\"DISCRETE\"\nNOTE=\"\"\n"
+         ":VALUE | TOL(OPT) = PART_NUMBER ;\n 10K | \"1%\"(!) = R-1001\n"
+         " \"4.7K\" | 5%(ALT) = \"R'2\" : POWER = 0.125W , NOTE = \"\"\nEND_PART\nEND.\n"},
+        {"bare part name and byte order mark",
+         "\xEF\xBB\xBF"
+         "FILE_TYPE = MULTI_PHYS_TABLE\nPART RES_0805\nCLASS=DISCRETE\nNOTE=''\n"
+         ":VALUE | TOL(OPT) = PART_NUMBER\n '10K' | '1%'(!) = 'R-1001'\n"
+         " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , NOTE = ''\nEND_PART;\nEND."},
+    };
+    for (const VariantCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Loaded loaded = loadText(c.text);
+        EXPECT_TRUE(loaded.ok);
+        EXPECT_TRUE(loaded.reports.empty()) << loaded.reports.front().firstLine;
+        EXPECT_EQ(loaded.dump, kWorkedExampleDump);
+    }
+}
+
+struct DumpCase {
+    const char* label;
+    std::string text;
+    std::string dump;
+};
+
+std::string table(const std::string& header, const std::string& rows,
+                  const std::string& globals = "") {
+    return "FILE_TYPE = MULTI_PHYS_TABLE;\n\nPART 'P'\n" + globals + "\n" + header + "\n" + rows +
+           "\nEND_PART\n\nEND.\n\n";
+}
+
+TEST(KplRead, ValuesNamesAndSubTypesReadAsWritten) {
+    const std::vector<DumpCase> cases = {
+        {"value with both quotes is bare", table(":K = I ;", " 'a'(!) = a'b\"c : X = \"x'y"),
+         "P P\n K K=<>\n I I=<>\n R P-a 3 <>\n  k K=<a>\n  i I=<a'b\"c>\n  a X=<\"x'y>\n"},
+        {"bare value opening with a quote that closes early",
+         table(":K = I | J ;", " 'a'(!) = 'a\"b'c\" | \"q'r\"s' "),
+         "P P\n K K=<>\n I I=<>\n I J=<>\n R P-a 3 <>\n  k K=<a>\n  i I=<'a\"b'c\">\n"
+         "  i J=<\"q'r\"s'>\n"},
+        {"quoted values keep blanks and delimiters",
+         table(":K = I ;", " ' a | b = c : d , e ( f { g '(!) = \"  it's  \""),
+         "P P\n K K=<>\n I I=<>\n R P- a | b = c : d , e ( f { g  3 <>\n"
+         "  k K=< a | b = c : d , e ( f { g >\n  i I=<  it's  >\n"},
+        {"optional keys with and without values",
+         table(":A(OPT='x y') | B(OPT=\"it's\") | C(OPT) | D(OPT=bare) | E = I ;",
+               " '1' | '2' | '3' | '4' | '5'(!) = '6'"),
+         "P P\n K A=<x y> opt\n K B=<it's> opt\n K C=<> opt\n K D=<bare> opt\n K E=<>\n"
+         " I I=<>\n R P-1,2,3,4,5 3 <>\n  k A=<1>\n  k B=<2>\n  k C=<3>\n  k D=<4>\n  k E=<5>\n"
+         "  i I=<6>\n"},
+        {"optional value holding an apostrophe as the writer writes it",
+         table(":A(OPT='it's') = I ;", " ''(!) = ''"),
+         "P P\n K A=<it's> opt\n I I=<>\n R P 3 <>\n  k A=<>\n  i I=<>\n"},
+        {"sub types name, suffix, default and none",
+         table(":PACK_TYPE | VALUE = I ;",
+               " 'SMD' | '1'(~MYROW) = 'a'\n 'SMD' | '2'(B) = 'b'\n 'SMD' | '3'(!) = 'c'\n"
+               " 'SMD' | '4' = 'd'\n 'SMD' | '5'() = 'e'\n 'SMD' | '6'(x)y) = 'f'"),
+         "P P\n K PACK_TYPE=<>\n K VALUE=<>\n I I=<>\n"
+         " R MYROW 1 <MYROW>\n  k PACK_TYPE=<SMD>\n  k VALUE=<1>\n  i I=<a>\n"
+         " R P_SMD-B 2 <B>\n  k PACK_TYPE=<SMD>\n  k VALUE=<2>\n  i I=<b>\n"
+         " R P_SMD-3 3 <>\n  k PACK_TYPE=<SMD>\n  k VALUE=<3>\n  i I=<c>\n"
+         " R P_SMD-4 3 <>\n  k PACK_TYPE=<SMD>\n  k VALUE=<4>\n  i I=<d>\n"
+         " R P_SMD- 2 <>\n  k PACK_TYPE=<SMD>\n  k VALUE=<5>\n  i I=<e>\n"
+         " R P_SMD-x)y 2 <x)y>\n  k PACK_TYPE=<SMD>\n  k VALUE=<6>\n  i I=<f>\n"},
+        {"empty values in rows", table(":K | O(OPT) = I | J ;", " 'k' | ''(!) = '' | "),
+         "P P\n K K=<>\n K O=<> opt\n I I=<>\n I J=<>\n R P-k 3 <>\n  k K=<k>\n  k O=<>\n"
+         "  i I=<>\n  i J=<>\n"},
+        {"global values as written, quoted or not",
+         table(":K = I ;", "", "A=it's\nB='quoted'\nC=a = b | c\nD=\"\"\nE=  padded  \n"),
+         "P P\n G A=<it's>\n G B=<quoted>\n G C=<a = b | c>\n G D=<>\n G E=<padded>\n"
+         " K K=<>\n I I=<>\n"},
+        {"part name holding an apostrophe and blanks",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'O'NEIL 2'\n:K = I ;\nEND_PART\nEND.\n",
+         "P O'NEIL 2\n K K=<>\n I I=<>\n"},
+        {"names with inner blanks",
+         table(":MY KEY = MY PROP ;", " 'v'(!) = 'w' : MY ADDED = 'x'", "MY GLOBAL=1\n"),
+         "P P\n G MY GLOBAL=<1>\n K MY KEY=<>\n I MY PROP=<>\n R P-v 3 <>\n  k MY KEY=<v>\n"
+         "  i MY PROP=<w>\n  a MY ADDED=<x>\n"},
+        {"non-ASCII bytes pass unchanged", table(":K = I ;", " '\xC2\xB5'(!) = '\xFF\xFE'"),
+         "P P\n K K=<>\n I I=<>\n R P-\xC2\xB5 3 <>\n  k K=<\xC2\xB5>\n  i I=<\xFF\xFE>\n"},
+        {"no parts at all", "FILE_TYPE = MULTI_PHYS_TABLE;\n\nEND.\n\n", ""},
+        {"part without rows and several parts in order",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\n:K = I ;\nEND_PART\nPART 'B'\n:K = I ;\n"
+         " 'x'(!) = 'y'\nEND_PART\nEND.\n",
+         "P A\n K K=<>\n I I=<>\nP B\n K K=<>\n I I=<>\n R B-x 3 <>\n  k K=<x>\n  i I=<y>\n"},
+        {"same row name in two parts is fine",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\n:K = I ;\n '1'(~N) = ''\nEND_PART\n"
+         "PART 'B'\n:K = I ;\n '1'(~N) = ''\nEND_PART\nEND.\n",
+         "P A\n K K=<>\n I I=<>\n R N 1 <N>\n  k K=<1>\n  i I=<>\n"
+         "P B\n K K=<>\n I I=<>\n R N 1 <N>\n  k K=<1>\n  i I=<>\n"},
+    };
+    for (const DumpCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const Loaded loaded = loadText(c.text);
+        EXPECT_TRUE(loaded.ok);
+        for (const Report& r : loaded.reports) {
+            ADD_FAILURE() << r.code << " " << r.firstLine;
+        }
+        EXPECT_EQ(loaded.dump, c.dump);
+    }
+}
+
+TEST(KplRead, TextAfterEndIsANoteAndTheFileStillLoads) {
+    const Loaded loaded =
+        loadText("FILE_TYPE = MULTI_PHYS_TABLE;\nEND.\n{fine}\n\nPART 'X'\ngarbage\n");
+    EXPECT_TRUE(loaded.ok);
+    const std::vector<Report> expected = {{47, "KPL_W_NOTE: Text after END. on line 5 is ignored"}};
+    EXPECT_EQ(loaded.reports, expected);
+    EXPECT_EQ(loaded.dump, "");
+}
+
+TEST(KplRead, ExamplesLoadCleanly) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VOK_SOURCE_DIR "/examples")) {
+        if (entry.path().extension() != ".vok") {
+            continue;
+        }
+        SCOPED_TRACE(entry.path().string());
+        ++seen;
+        const Loaded loaded = loadFile(entry.path().string());
+        EXPECT_TRUE(loaded.ok);
+        for (const Report& r : loaded.reports) {
+            ADD_FAILURE() << r.code << " " << r.firstLine;
+        }
+        EXPECT_NE(loaded.dump.find(" R "), std::string::npos) << "no rows read";
+    }
+    EXPECT_GE(seen, 3);
+}
+
+// The seed corpus of the fuzzer doubles as fixtures: valid-* files load without a report,
+// broken-* files are refused with the closing summary, crash-* files (inputs that once broke the
+// reader) only have to be survived.
+TEST(KplRead, CorpusFilesBehaveAsTheirNamesSay) {
+    int seen = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dataPath(""))) {
+        const std::string name = entry.path().filename().string();
+        SCOPED_TRACE(name);
+        ++seen;
+        const Loaded loaded = loadFile(entry.path().string());
+        if (name.starts_with("valid-")) {
+            EXPECT_TRUE(loaded.ok);
+            for (const Report& r : loaded.reports) {
+                ADD_FAILURE() << r.code << " " << r.firstLine;
+            }
+        } else if (name.starts_with("broken-")) {
+            EXPECT_FALSE(loaded.ok);
+            ASSERT_FALSE(loaded.reports.empty());
+            EXPECT_EQ(loaded.reports.back().code, 331);
+        }
+        if (!loaded.ok) {
+            ASSERT_FALSE(loaded.reports.empty());
+            EXPECT_EQ(loaded.reports.back().code, 331);
+        }
+    }
+    EXPECT_GE(seen, 5);
+}
+
+} // namespace

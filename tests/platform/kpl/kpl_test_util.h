@@ -1,0 +1,35 @@
+#pragma once
+
+#include "kpl/kpl.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kpltest {
+
+struct Report {
+    int code;
+    std::string firstLine;
+    bool operator==(const Report&) const = default;
+};
+
+inline void PrintTo(const Report& r, std::ostream* out) {
+    *out << r.code << " \"" << r.firstLine << "\"";
+}
+
+struct Loaded {
+    bool ok = false;
+    std::string dump; // every part, property and row of a successful load, one per line
+    std::vector<Report> reports;
+};
+
+// Loads text through the memory entry under the name "test.vok".
+Loaded loadText(std::string_view text);
+// Loads a file through kplLoadPptFile.
+Loaded loadFile(const std::string& path);
+std::string readFile(const std::string& path);
+std::string dataPath(const std::string& name);
+
+} // namespace kpltest
