@@ -6,8 +6,28 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "grid/grid_core.h"
 #include "grid/grid_text.h"
+
+namespace {
+// The editor shows the text in the cell's own font.
+void ApplyCellFont(QWidget* editor, const CGXStyle& style) {
+    QFont font = editor->parentWidget() != nullptr ? editor->parentWidget()->font() : QFont();
+    const CGXFont& cellFont = style.GetFontRef();
+    if (cellFont.GetIncludeWeight()) {
+        font.setWeight(static_cast<QFont::Weight>(std::clamp(cellFont.GetWeight(), 1, 1000)));
+    }
+    if (cellFont.GetIncludeItalic()) {
+        font.setItalic(cellFont.GetItalic() != FALSE);
+    }
+    if (cellFont.GetIncludeUnderline()) {
+        font.setUnderline(cellFont.GetUnderline() != FALSE);
+    }
+    editor->setFont(font);
+}
+} // namespace
 
 CGXControl::CGXControl(CGXGridCore* pGrid) : m_pGrid(pGrid) {}
 
@@ -51,6 +71,7 @@ QWidget* CGXEditControl::GetEditor(QWidget* pCellArea) {
 
 void CGXEditControl::Init(ROWCOL, ROWCOL, const CGXStyle& style) {
     m_bLoading = true;
+    ApplyCellFont(m_pEdit, style);
     m_pEdit->setText(GXTextToQString(style.GetValueRef()));
     m_bLoading = false;
 }
@@ -139,6 +160,7 @@ bool CGXComboBoxWnd::PopupWatcher::eventFilter(QObject*, QEvent* event) {
 
 void CGXComboBoxWnd::Init(ROWCOL, ROWCOL, const CGXStyle& style) {
     m_bLoading = true;
+    ApplyCellFont(m_pCombo, style);
     m_strStart = style.GetValueRef();
     if (m_bFillWithChoiceList) {
         m_pCombo->clear();

@@ -142,6 +142,7 @@ TEST_F(GridEditingTest, F2EnterAndDoubleClickEditInPlace) {
         ASSERT_NE(Editor(), nullptr);
         EXPECT_EQ(Editor()->text(), "3,2");
         EXPECT_FALSE(Editor()->hasSelectedText());
+        EXPECT_TRUE(Editor()->font().bold()) << "the editor shows the cell's font";
         QTest::keyClicks(Editor(), "x");
         Key(Qt::Key_Return);
         EXPECT_EQ(grid.Take(), (Log{"start 3,2", "modify 3,2", "end 3,2=3,2x"}));
