@@ -130,6 +130,7 @@ TEST_F(GridEditingTest, F2EnterAndDoubleClickEditInPlace) {
     };
     const Case cases[] = {
         {"F2", false, Qt::Key_F2}, {"Enter", false, Qt::Key_Return}, {"double click", true, 0}};
+    grid.SetStyleRange(CGXRange(3, 2), CGXStyle().SetFont(CGXFont().SetBold(TRUE)));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Click(3, 2);
