@@ -348,9 +348,8 @@ void CGXGridView::timerEvent(QTimerEvent* event) {
 }
 
 void CGXGridView::AutoScrollStep() {
-    if (!m_bDragging || QApplication::mouseButtons() == Qt::NoButton) {
+    if (!m_bDragging) {
         m_autoScrollTimer.stop();
-        m_bDragging = false;
         return;
     }
     const QRect area = viewport()->rect();

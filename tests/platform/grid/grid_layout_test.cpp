@@ -267,6 +267,32 @@ TEST(GridScrolling, ScrollCellInViewBringsBackTheFirstCell) {
     EXPECT_EQ(s.grid.GetLeftCol(), 1u);
 }
 
+TEST(GridScrolling, DraggingPastTheEdgeScrollsOnlyWithAutoScroll) {
+    for (const BOOL autoScroll : {FALSE, TRUE}) {
+        SCOPED_TRACE(autoScroll);
+        Shown<CGXGridCore> s(300, 150);
+        s.grid.SetRowCount(100);
+        s.grid.SetColCount(2);
+        s.grid.SetAutoScrollMode(autoScroll);
+        QWidget* area = s.view->viewport();
+        QTest::mousePress(area, Qt::LeftButton, {}, s.view->CellRect(2, 1).center());
+        QTest::mouseMove(area, QPoint(20, area->height() + 30));
+        QTest::qWait(300);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(20, area->height() + 30));
+        CRowColArray starts, ends;
+        s.grid.GetSelectedRows(starts, ends);
+        if (autoScroll) {
+            EXPECT_GT(s.grid.GetTopRow(), 1u);
+            EXPECT_GT(ends[0], s.grid.GetLastVisibleRow() - 2) << "the selection follows";
+        } else {
+            EXPECT_EQ(s.grid.GetTopRow(), 1u);
+        }
+        const ROWCOL top = s.grid.GetTopRow();
+        QTest::qWait(150);
+        EXPECT_EQ(s.grid.GetTopRow(), top) << "scrolling stops with the button";
+    }
+}
+
 // A filled grid as the header form shows it, with the list of a Yes/No cell open; the picture
 // is written for a person to look at.
 TEST(GridPicture, FilledGridWithBoldHeaderAndOpenDropDown) {
