@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/commands.h"
+#include "json_value.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kGood = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                          "\n"
+                          "PART 'RES_0805'\n"
+                          "CLASS=DISCRETE\n"
+                          "\n"
+                          "{====}\n"
+                          ":VALUE  | TOL(OPT)   = PART_NUMBER ;\n"
+                          "{====}\n"
+                          " '10K'  | '1%'(!)    = 'R-1001'\n"
+                          " '4.7K' | '5%'(ALT)  = \"R'2\" : POWER = '0.125W'\n"
+                          "\n"
+                          "END_PART\n"
+                          "\n"
+                          "END.\n";
+
+// Header line 3 declares no key property.
+const char* const kNoKeys = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                            "PART 'NOKEYS'\n"
+                            ": = PN ;\n"
+                            " = 'a'\n"
+                            "END_PART\n"
+                            "END.\n";
+
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CommandRun check(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = VokCheckCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+JsonValue json(const std::string& text) {
+    std::string error;
+    std::optional<JsonValue> v = ParseJson(text, &error);
+    EXPECT_TRUE(v.has_value()) << error << "\n" << text;
+    return v.value_or(JsonValue());
+}
+
+class CheckCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("vok-cli-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name, const std::string& text) const {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+    size_t entries() const {
+        return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
+    }
+
+    fs::path dir;
+};
+
+const char* const kPassed = "Starting to run checks...\n\nNo errors found.\n";
+
+TEST_F(CheckCommand, GoodFilePrintsItsPathAndTheResultsDialogLines) {
+    const std::string good = file("good.vok", kGood);
+    const CommandRun r = check({good});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, good + "\n" + kPassed);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(entries(), 1u); // the scratch file is gone
+}
+
+TEST_F(CheckCommand, RefusedFilePrintsWhatTheEditorListsWhenItCannotOpenIt) {
+    const std::string bad = file("bad.vok", kNoKeys);
+    const CommandRun r = check({bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, bad + "\n" +
+                         " PPT NOKEYShas no key properties (header line 3)\n"
+                         " 1 error found, file " +
+                         bad +
+                         " not loaded\n"
+                         "\n"
+                         "Errors found. File '" +
+                         bad + "' not loaded.\n");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(CheckCommand, SeveralFilesEachAfterTheirPath) {
+    const std::string good = file("good.vok", kGood);
+    const std::string bad = file("bad.vok", kNoKeys);
+    const std::string other = file("other.vok", kGood);
+    const CommandRun r = check({good, bad, other});
+    EXPECT_EQ(r.status, 1);
+    const std::string refused = " PPT NOKEYShas no key properties (header line 3)\n"
+                                " 1 error found, file " +
+                                bad + " not loaded\n\nErrors found. File '" + bad +
+                                "' not loaded.\n";
+    EXPECT_EQ(r.out, good + "\n" + kPassed + bad + "\n" + refused + other + "\n" + kPassed);
+
+    const CommandRun passed = check({good, other});
+    EXPECT_EQ(passed.status, 0);
+    EXPECT_EQ(passed.out, good + "\n" + kPassed + other + "\n" + kPassed);
+}
+
+TEST_F(CheckCommand, UnreadableFilesExitTwoAndTheOthersAreStillChecked) {
+    const std::string good = file("good.vok", kGood);
+    const std::string missing = (dir / "missing.vok").string();
+    const CommandRun r = check({missing, good, dir.string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, missing + "\n" + good + "\n" + kPassed + dir.string() + "\n");
+    EXPECT_NE(r.err.find("cannot read '" + missing + "'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot read '" + dir.string() + "'"), std::string::npos) << r.err;
+}
+
+TEST_F(CheckCommand, UsageErrorsExitTwo) {
+    const std::string good = file("good.vok", kGood);
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"--format", "json"},
+        {"--format"},
+        {"--format", "xml", good},
+        {"--format=yaml", good},
+        {"-x", good},
+        {"--verbose", good},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.empty() ? "(none)" : args[0] + " " + std::to_string(args.size()));
+        const CommandRun r = check(args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("usage: vok check"), std::string::npos) << r.err;
+    }
+    // After "--" a name that begins with a dash is a file.
+    const CommandRun dashed = check({"--", "-missing"});
+    EXPECT_EQ(dashed.status, 2);
+    EXPECT_EQ(dashed.out, "-missing\n");
+    EXPECT_NE(dashed.err.find("cannot read '-missing'"), std::string::npos);
+}
+
+TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
+    const std::string good = file("good.vok", kGood);
+    const std::string bad = file("bad.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                            "PART 'A'\n"
+                                            "G=1\n"
+                                            "G=2\n"
+                                            ":K = PN ;\n"
+                                            " '' = 'a'\n"
+                                            " 'x' = 'b' : PN = 'c'\n"
+                                            "END_PART\n"
+                                            "END.\n"
+                                            "trailing\n");
+    const std::string missing = (dir / "missing.vok").string();
+    const CommandRun r = check({"--format", "json", good, bad, missing});
+    EXPECT_EQ(r.status, 2);
+    const JsonValue v = json(r.out);
+    EXPECT_EQ(v["status"].s, "error");
+    ASSERT_EQ(v["files"].items.size(), 3u);
+
+    const JsonValue& g = v["files"][0];
+    EXPECT_EQ(g["path"].s, good);
+    EXPECT_EQ(g["status"].s, "passed");
+    ASSERT_EQ(g["lines"].items.size(), 3u);
+    EXPECT_EQ(g["lines"][2].s, "No errors found.");
+    EXPECT_TRUE(g["problems"].items.empty());
+    EXPECT_FALSE(g.has("error"));
+
+    const JsonValue& b = v["files"][1];
+    EXPECT_EQ(b["status"].s, "refused");
+    EXPECT_EQ(b["lines"].items.back().s, "Errors found. File '" + bad + "' not loaded.");
+    const JsonValue& problems = b["problems"];
+    ASSERT_EQ(problems.items.size(), 4u) << r.out;
+    EXPECT_EQ(problems[0]["code"].n, 22);
+    EXPECT_EQ(problems[0]["part"].s, "A");
+    EXPECT_FALSE(problems[0].has("row"));
+    EXPECT_EQ(problems[0]["text"].s, b["lines"][0].s);
+    EXPECT_EQ(problems[1]["code"].n, 27);
+    EXPECT_EQ(problems[1]["line"].n, 6);
+    EXPECT_EQ(problems[2]["code"].n, 19);
+    EXPECT_EQ(problems[2]["line"].n, 7); // the row's line, not the one after it
+    EXPECT_EQ(problems[3]["code"].n, 47);
+    EXPECT_EQ(problems[3]["line"].n, 10);
+    for (const JsonValue& p : problems.items) {
+        EXPECT_NE(p["code"].n, 331); // the closing summary is a line, not a problem
+    }
+
+    const JsonValue& m = v["files"][2];
+    EXPECT_EQ(m["status"].s, "unreadable");
+    EXPECT_NE(m["error"].s.find("cannot read"), std::string::npos);
+    EXPECT_TRUE(m["lines"].items.empty());
+
+    const CommandRun passed = check({"--format=json", good});
+    EXPECT_EQ(passed.status, 0);
+    EXPECT_EQ(json(passed.out)["status"].s, "passed");
+    const CommandRun refused = check({"--format", "json", bad, good});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(json(refused.out)["status"].s, "failed");
+}
+
+// Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.
+TEST_F(CheckCommand, JsonEscapesAnyBytes) {
+    const std::string name = std::string("bad-\xfe-\xc3\xa9.vok");
+    const std::string bad =
+        file(name, std::string("FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                               "PART 'Q\"\\\x01\x1f\x7f\xff\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+                               "\xed\xa0\x80\xc0\xaf\xe2\x82'\n"
+                               ": = PN ;\n"
+                               "END_PART\n"
+                               "END.\n"));
+    const CommandRun r = check({"--format", "json", bad});
+    EXPECT_EQ(r.status, 1);
+    const JsonValue v = json(r.out);
+    const JsonValue& f = v["files"][0];
+    // Bytes that are no UTF-8 read as the code points of their values.
+    EXPECT_EQ(f["path"].s, (dir / "bad-\xc3\xbe-\xc3\xa9.vok").string());
+    ASSERT_FALSE(f["problems"].items.empty()) << r.out;
+    EXPECT_EQ(f["problems"][0]["part"].s,
+              "Q\"\\\x01\x1f\x7f\xc3\xbf\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80"
+              "\xc3\xad\xc2\xa0\xc2\x80\xc3\x80\xc2\xaf\xc3\xa2\xc2\x82");
+    EXPECT_EQ(r.out.find('\x01'), std::string::npos);
+    EXPECT_NE(r.out.find("\\u0001"), std::string::npos);
+
+    // Text mode prints the bytes as they are.
+    const CommandRun text = check({bad});
+    EXPECT_NE(text.out.find("\xff\xc3\xa9"), std::string::npos);
+}
+
+// Restores the file size limit and the signal that exceeding it raises.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
+
+TEST_F(CheckCommand, ScratchFileThatCannotBeWrittenWholeFailsTheFile) {
+    const std::string good = file("good.vok", kGood);
+    CommandRun r;
+    CommandRun j;
+    {
+        FileSizeLimit limit(100);
+        r = check({good});
+        j = check({"--format", "json", good});
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, good + "\nStarting to run checks...\n\nCould not write temporary file '" +
+                         good +
+                         ".chk' completely: File too large.\n"
+                         "No checks performed; the table counts as not checked.\n");
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(json(j.out)["files"][0]["status"].s, "failed");
+    EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(CheckCommand, NoPlaceForTheScratchFileIsAnErrorNotAPass) {
+    // A name of 252 bytes is a file name, with ".chk" it is too long for any folder.
+    const std::string longPath = file(std::string(252, 'm'), kGood);
+    const CommandRun r = check({longPath});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, longPath + "\n");
+    EXPECT_NE(r.err.find("Could not write temporary file. No checks performed."), std::string::npos)
+        << r.err;
+    const CommandRun j = check({"--format", "json", longPath});
+    EXPECT_EQ(j.status, 2);
+    const JsonValue v = json(j.out);
+    EXPECT_EQ(v["status"].s, "error");
+    EXPECT_EQ(v["files"][0]["status"].s, "not-checked");
+}
+
+// The real executable, for its exit statuses and its standard output.
+CommandRun runVok(const std::string& args) {
+    const std::string command = std::string(VOK_EXE) + " " + args + " 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, ""};
+}
+
+TEST_F(CheckCommand, ExecutableExitStatuses) {
+    const std::string good = file("good.vok", kGood);
+    const std::string bad = file("bad.vok", kNoKeys);
+    EXPECT_EQ(runVok("check '" + good + "'").status, 0);
+    EXPECT_EQ(runVok("check '" + good + "'").out, good + "\n" + kPassed);
+    EXPECT_EQ(runVok("check '" + good + "' '" + bad + "'").status, 1);
+    EXPECT_EQ(runVok("check '" + good + "' '" + (dir / "none").string() + "'").status, 2);
+    EXPECT_EQ(runVok("check").status, 2);
+    EXPECT_EQ(runVok("check --format csv '" + good + "'").status, 2);
+    const CommandRun j = runVok("check --format json '" + good + "' '" + bad + "'");
+    EXPECT_EQ(j.status, 1);
+    EXPECT_EQ(json(j.out)["files"].items.size(), 2u);
+}
+
+} // namespace

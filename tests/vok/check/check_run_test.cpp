@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
+
+#include "afx/core/message_box.h"
+#include "test_model.h"
+#include "vok/check/check_run.h"
+#include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> strings(const std::vector<CString>& lines) {
+    std::vector<std::string> out;
+    for (const CString& line : lines) {
+        out.push_back(line.str());
+    }
+    return out;
+}
+
+std::vector<std::string> parseErrorList() {
+    std::vector<std::string> out;
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        out.push_back(theParseErrorList.GetNext(pos).str());
+    }
+    return out;
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Each test works in a folder of its own, which is also the working folder, where the check
+// falls back to when the document's folder cannot take its scratch file.
+class CheckRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("vok-check-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        before = fs::current_path();
+        fs::current_path(dir);
+    }
+    void TearDown() override {
+        fs::current_path(before);
+        fs::remove_all(dir);
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    CString doc() const { return (dir / "table.vok").string(); }
+
+    static void goodPart(TestModel& m, const char* name = "RES") {
+        CVokDocPartObj* part = m.part(name);
+        TestModel::header(part, CVokDocHeaderObj::globalList, "CLASS", "DISCRETE");
+        TestModel::header(part, CVokDocHeaderObj::keyList, "VALUE", "", 0);
+        TestModel::header(part, CVokDocHeaderObj::keyList, "TOL", "", 1);
+        TestModel::injected(part, {"PART_NUMBER"});
+        TestModel::row(part, {{"VALUE", "10K"}, {"TOL", "1%"}}, {{"PART_NUMBER", "R-1001"}});
+        TestModel::row(part, {{"VALUE", "4.7K"}, {"TOL", ""}}, {{"PART_NUMBER", "R'2"}},
+                       {{"POWER", "0.125W"}}, CVokDocRowObj::subTypeSuffix, "ALT");
+    }
+
+    fs::path dir;
+    fs::path before;
+};
+
+TEST_F(CheckRun, GoodTablePassesAndLeavesNoScratchFile) {
+    TestModel m;
+    goodPart(m);
+    goodPart(m, "RES2");
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(strings(r.lines),
+              (std::vector<std::string>{"Starting to run checks...", "", "No errors found."}));
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(r.scratchName, doc() + ".chk");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
+    TestModel m;
+    CVokDocPartObj* noKeys = m.part("NOKEYS");
+    TestModel::injected(noKeys, {"PN"});
+    CVokDocPartObj* res = m.part("RES");
+    TestModel::keys(res, {"VALUE"});
+    TestModel::injected(res, {"PN"});
+    TestModel::row(res, {{"VALUE", "1K"}}, {{"PN", "A"}}, {{"PN", "B"}}, CVokDocRowObj::subTypeName,
+                   "R1");
+
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected = {
+        "Starting to run checks...",
+        "",
+        "Error (#1):",
+        "Part 'NOKEYS' has no key properties.",
+        "Description: Any part should have atleast one key property,",
+        "to have a valid part row entry.",
+        "Error (#2):",
+        "Duplicate injected property 'PN' found in",
+        "row 'R1', part 'RES'.",
+        "Description: A part row cannot have the same property",
+        "for both the injected and the added sections.",
+        "",
+        "2 errors found on running checks.",
+    };
+    EXPECT_EQ(strings(r.lines), expected);
+    EXPECT_EQ(VokCheckErrorCount(), 2);
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].code, 14);
+    EXPECT_EQ(r.problems[0].part, CString("NOKEYS"));
+    EXPECT_EQ(r.problems[1].code, 19);
+    EXPECT_EQ(r.problems[1].row, CString("R1"));
+    EXPECT_EQ(r.problems[1].line, 16); // the row's line in the written table
+    EXPECT_TRUE(files().empty());
+
+    // A new check numbers from 1 again.
+    const CVokCheckResult again = VokRunCheck(m.list, doc());
+    EXPECT_EQ(strings(again.lines), expected);
+}
+
+TEST_F(CheckRun, OneErrorReadsWithTheSameCountWording) {
+    TestModel m;
+    CVokDocPartObj* part = m.part("NOINJ");
+    TestModel::keys(part, {"VALUE"});
+    TestModel::row(part, {{"VALUE", "1"}}, {});
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    ASSERT_GE(r.lines.size(), 2u);
+    EXPECT_EQ(r.lines[2], "Error (#1):");
+    EXPECT_EQ(r.lines[r.lines.size() - 2], "");
+    EXPECT_EQ(r.lines.back(), "1 errors found on running checks.");
+}
+
+// The scratch name may be the user's own file: it is neither overwritten nor deleted.
+TEST_F(CheckRun, ExistingScratchNameIsLeftAloneAndAFreeNameUsed) {
+    writeFile(dir / "table.vok.chk", "my notes\n");
+    writeFile(dir / "table.vok.1.chk", "more notes\n");
+    writeFile(dir / "target", "linked\n");
+    fs::create_symlink(dir / "target", dir / "table.vok.2.chk");
+    TestModel m;
+    goodPart(m);
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, doc() + ".3.chk");
+    EXPECT_EQ(readFile(dir / "table.vok.chk"), "my notes\n");
+    EXPECT_EQ(readFile(dir / "table.vok.1.chk"), "more notes\n");
+    EXPECT_EQ(readFile(dir / "target"), "linked\n");
+    EXPECT_EQ(files(), (std::vector<std::string>{"table.vok.1.chk", "table.vok.2.chk",
+                                                 "table.vok.chk", "target"}));
+}
+
+TEST_F(CheckRun, FallsBackToTheWorkingFolderWhenTheDocumentsFolderFails) {
+    TestModel m;
+    goodPart(m);
+    const CVokCheckResult r = VokRunCheck(m.list, (dir / "missing" / "table.vok").string());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, "./table.vok.chk");
+    EXPECT_TRUE(files().empty());
+
+    writeFile(dir / "table.vok.chk", "mine\n");
+    const CVokCheckResult taken = VokRunCheck(m.list, (dir / "missing" / "table.vok").string());
+    EXPECT_EQ(taken.scratchName, "./table.vok.1.chk");
+    EXPECT_EQ(readFile(dir / "table.vok.chk"), "mine\n");
+}
+
+TEST_F(CheckRun, UntitledDocumentUsesTheBareSuffix) {
+    TestModel m;
+    goodPart(m);
+    const CVokCheckResult r = VokRunCheck(m.list, "");
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, ".chk");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(CheckRun, NoPlaceForTheScratchFileMeansNoCheck) {
+    TestModel m;
+    goodPart(m);
+    // The folder does not exist, and the name is too long for the working folder.
+    const std::string name(300, 'x');
+    const CVokCheckResult r = VokRunCheck(m.list, (dir / "missing" / name).string());
+    EXPECT_EQ(r.outcome, CVokCheckResult::notPerformed);
+    EXPECT_EQ(r.message, "Could not write temporary file.\nNo checks performed.");
+    EXPECT_TRUE(r.lines.empty());
+    EXPECT_TRUE(files().empty());
+}
+
+// Restores the file size limit and the signal that exceeding it raises.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
+
+// A cut-off table is not a table the reader may pass or fail: the check says it did not run.
+TEST_F(CheckRun, ScratchFileNotWrittenWholeFailsTheCheckWithoutReadingIt) {
+    TestModel m;
+    for (int i = 0; i < 50; ++i) {
+        goodPart(m, ("P" + std::to_string(i)).c_str());
+    }
+    CVokCheckResult r;
+    {
+        FileSizeLimit limit(1000);
+        r = VokRunCheck(m.list, doc());
+    }
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    EXPECT_EQ(r.status, 0);
+    ASSERT_EQ(r.lines.size(), 4u);
+    EXPECT_EQ(r.lines[0], "Starting to run checks...");
+    EXPECT_EQ(r.lines[1], "");
+    EXPECT_EQ(r.lines[2],
+              "Could not write temporary file '" + doc() + ".chk' completely: File too large.");
+    EXPECT_EQ(r.lines[3], "No checks performed; the table counts as not checked.");
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_TRUE(files().empty());
+
+    // The same table passes once it can be written.
+    EXPECT_EQ(VokRunCheck(m.list, doc()).outcome, CVokCheckResult::passed);
+}
+
+int theBoxCount = 0;
+int countBox(const char*, UINT, UINT) {
+    ++theBoxCount;
+    return IDOK;
+}
+
+TEST(OnCheckError, ListsNumberedMessagesLineByLine) {
+    theLineMap.RemoveAll(); // the tables of earlier tests are gone
+    VokResetCheckErrorCount();
+    theParseErrorList.RemoveAll();
+    AfxMessageBoxHandler before = AfxSetCoreMessageBoxHandler(countBox);
+    theBoxCount = 0;
+    OnCheckError("KPL_E_NOTLOADED: 3 errors found, file x not loaded", 331);
+    OnCheckError("KPL_W_NOTE: Text after END. on line 9 is ignored", 47);
+    OnCheckError("KPL_E_ODD: unknown", 5);
+    EXPECT_EQ(VokCheckErrorCount(), 0);
+    EXPECT_TRUE(theParseErrorList.IsEmpty());
+    EXPECT_EQ(theBoxCount, 1);
+
+    OnCheckError("KPL_E_NOKEYS: PPT Ahas no key properties", 14);
+    OnCheckError("KPL_E_SYNTAX: Syntax error on line 3\nsecond line", 24);
+    OnCheckError("KPL_E_DUPHEADER: Duplicate header property Kfound for PPT B", 31);
+    AfxSetCoreMessageBoxHandler(before);
+
+    EXPECT_EQ(VokCheckErrorCount(), 3);
+    EXPECT_EQ(parseErrorList(), (std::vector<std::string>{
+                                    "Error (#1):",
+                                    "Part 'A' has no key properties.",
+                                    "Description: Any part should have atleast one key property,",
+                                    "to have a valid part row entry.",
+                                    "Error (#2):",
+                                    " Syntax error on line 3",
+                                    "Error (#3):",
+                                    "Duplicate header property 'K' found for part 'B'.",
+                                    "Description: Header properties must be unique within a part.",
+                                }));
+    ASSERT_EQ(VokCheckProblems().size(), 3u);
+    EXPECT_EQ(VokCheckProblems()[1].code, 24);
+    EXPECT_EQ(VokCheckProblems()[1].line, 3);
+    VokResetCheckErrorCount();
+    EXPECT_EQ(VokCheckErrorCount(), 0);
+}
+
+TEST(VokDocumentFileName, IsTheLastPathComponent) {
+    struct Case {
+        const char* path;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {"", "Untitled.Vok"},
+        {"table.vok", "table.vok"},
+        {"dir/sub/table.vok", "table.vok"},
+        {"C:\\parts\\table.vok", "table.vok"},
+        {"a\\b/c.vok", "b/c.vok"},
+        {"dir/", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(VokDocumentFileName(c.path), c.name);
+    }
+}
+
+} // namespace
