@@ -26,7 +26,7 @@ void readProps(CVokParser& parser, Add add) {
         CString name, value;
         parser.GetPropName(name);
         parser.GetPropValue(value);
-        add(new CVokPropertyObj(name, value));
+        add(new CVokPropertyObj(std::move(name), std::move(value)));
     }
 }
 
@@ -60,7 +60,7 @@ int CVokPartList::BuildParts() {
             CString propName, value;
             parser.GetPropName(propName);
             parser.GetPropValue(value);
-            auto* key = new CVokPropertyObj(propName, value);
+            auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
             key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
             header->AddObj(key, CVokDocHeaderObj::keyList);
         }

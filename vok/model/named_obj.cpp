@@ -1,10 +1,14 @@
 #include "vok/model/named_obj.h"
 
+#include <utility>
+
 IMPLEMENT_DYNAMIC(CVokNamedObj, CObject)
 
 CVokNamedObj::CVokNamedObj(const char* name) : m_strName(name) {}
 
 CVokNamedObj::CVokNamedObj(const CString& name) : m_strName(name) {}
+
+CVokNamedObj::CVokNamedObj(CString&& name) : m_strName(std::move(name)) {}
 
 CVokNamedObj::CVokNamedObj(const CVokNamedObj& other)
     : CObject(other), m_pParent(other.m_pParent), m_strName(other.GetName()) {}

@@ -9,6 +9,7 @@ class CVokNamedObj : public CObject {
 public:
     CVokNamedObj(const char* name);
     CVokNamedObj(const CString& name);
+    CVokNamedObj(CString&& name);
     CVokNamedObj(const CVokNamedObj& other);
     ~CVokNamedObj() override;
 

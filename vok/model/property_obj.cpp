@@ -1,11 +1,16 @@
 #include "vok/model/property_obj.h"
 
+#include <utility>
+
 CVokPropertyObj::CVokPropertyObj() : CVokNamedObj("") {}
 
 CVokPropertyObj::CVokPropertyObj(CString& name) : CVokNamedObj(name) {}
 
 CVokPropertyObj::CVokPropertyObj(CString& name, CString& value)
     : CVokNamedObj(name), m_value(value) {}
+
+CVokPropertyObj::CVokPropertyObj(CString&& name, CString&& value)
+    : CVokNamedObj(std::move(name)), m_value(std::move(value)) {}
 
 // The copy belongs to nothing until it is linked.
 CVokPropertyObj::CVokPropertyObj(const CVokPropertyObj& other)

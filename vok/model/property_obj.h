@@ -12,6 +12,8 @@ public:
     CVokPropertyObj();
     CVokPropertyObj(CString& name);
     CVokPropertyObj(CString& name, CString& value);
+    // Takes the texts over; the loader builds every property this way.
+    CVokPropertyObj(CString&& name, CString&& value);
     CVokPropertyObj(const CVokPropertyObj& other);
     ~CVokPropertyObj() override;
 
