@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ class RecordingGrid : public CGXGridCore {
 public:
     std::vector<std::string> log;
     std::set<std::pair<ROWCOL, ROWCOL>> refused;
+    // What a derived grid does in its callbacks.
+    std::function<void(ROWCOL, ROWCOL)> afterEnd;
+    std::function<void(ROWCOL, ROWCOL)> afterMove;
 
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override {
         Note("start", nRow, nCol);
@@ -35,9 +39,17 @@ public:
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override {
         Note("end", nRow, nCol);
         log.back() += "=" + GetValueRowCol(nRow, nCol).str();
+        if (afterEnd) {
+            afterEnd(nRow, nCol);
+        }
         return TRUE;
     }
-    void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override { Note("moved", nRow, nCol); }
+    void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override {
+        Note("moved", nRow, nCol);
+        if (afterMove) {
+            afterMove(nRow, nCol);
+        }
+    }
 
     std::vector<std::string> Take() { return std::exchange(log, {}); }
 
@@ -199,6 +211,45 @@ TEST_F(GridEditingTest, ARefusedEditOpensNoEditorAndDropsTheKey) {
     EXPECT_EQ(grid.GetValueRowCol(2, 2), "2,2");
     Key(Qt::Key_Right);
     EXPECT_EQ(grid.Take(), (Log{"moved 2,3"})) << "the grid still moves";
+}
+
+TEST_F(GridEditingTest, CallbacksMayRewriteCellsAndChangeTheGridUnderTheKit) {
+    grid.afterEnd = [this](ROWCOL r, ROWCOL c) {
+        CString text = grid.GetValueRowCol(r, c);
+        grid.SetValueRange(CGXRange(r, c), text.Trim().MakeUpper());
+    };
+    grid.afterMove = [this](ROWCOL r, ROWCOL) {
+        if (grid.GetValueRowCol(r, 3).IsEmpty()) {
+            grid.SetValueRange(CGXRange(r, 3), "Yes");
+        }
+    };
+    grid.SetValueRange(CGXRange(2, 3), "");
+    Click(1, 1);
+    QTest::keyClicks(view, "  ab ");
+    Key(Qt::Key_Down);
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "AB");
+    EXPECT_EQ(grid.GetValueRowCol(2, 3), "Yes");
+
+    // A grid that refills itself when an edit ends: the rows under the kit go away.
+    grid.afterEnd = [this](ROWCOL, ROWCOL) {
+        grid.LockUpdate(TRUE);
+        grid.SetRowCount(0);
+        grid.SetRowCount(1);
+        grid.LockUpdate(FALSE);
+    };
+    Click(5, 2);
+    QTest::keyClicks(view, "x");
+    Key(Qt::Key_Tab);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetRowCount(), 1u);
+    ROWCOL r = 0, c = 0;
+    grid.GetCurrentCell(r, c);
+    EXPECT_LE(r, 1u);
+    Key(Qt::Key_Down);
+    Click(1, 1);
+    QTest::keyClicks(view, "y");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "");
 }
 
 class DropDownTest : public GridEditingTest {
