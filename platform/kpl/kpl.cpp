@@ -226,16 +226,18 @@ kplHandle kplStartGenProps(kplHandle partOrRow, int propClass) {
         }
     }
     if (const Row* r = as<Row>(partOrRow, tagRow)) {
-        const Prop* props = r->file->props.data() + r->firstProp;
+        File* file = r->part->file;
+        const Prop* props = file->props.data() + r->firstProp;
+        const uint32_t nKey = r->part->nKey;
+        const uint32_t nInjected = r->part->nInjected;
         switch (propClass) {
         case kplPropKey:
-            return handle(startGen(r->file, tagGenProps, props, r->nKey, sizeof(Prop)));
+            return handle(startGen(file, tagGenProps, props, nKey, sizeof(Prop)));
         case kplPropInjected:
-            return handle(
-                startGen(r->file, tagGenProps, props + r->nKey, r->nInjected, sizeof(Prop)));
+            return handle(startGen(file, tagGenProps, props + nKey, nInjected, sizeof(Prop)));
         case kplPropAdded:
-            return handle(startGen(r->file, tagGenProps, props + r->nKey + r->nInjected, r->nAdded,
-                                   sizeof(Prop)));
+            return handle(
+                startGen(file, tagGenProps, props + nKey + nInjected, r->nAdded, sizeof(Prop)));
         default:
             return nullptr;
         }

@@ -67,18 +67,18 @@ struct Part {
     uint32_t nRow = 0;
 };
 
-// A row's properties lie in File::props as its key values, injected values, added properties.
+// A row's properties lie in File::props as its key values, injected values, added properties;
+// a loaded row always has as many key and injected values as its part's header.
 struct Row {
     kplObj_ obj{tagRow};
     int32_t subClass = kplSubtypeDefault;
-    File* file = nullptr;
+    const Part* part = nullptr;
     const char* name = nullptr;
     const char* subString = nullptr;
     uint32_t firstProp = 0;
-    uint32_t nKey = 0;
-    uint32_t nInjected = 0;
     uint32_t nAdded = 0;
 };
+static_assert(sizeof(Row) == 40);
 
 struct Generator {
     kplObj_ obj{tagGenStopped};

@@ -170,6 +170,7 @@ private:
     bool addedProps(uint32_t& nAdded);
     void afterEnd();
     bool finish();
+    void reserve();
 
     char* const m_text;
     const char* m_p;
@@ -362,11 +363,18 @@ std::string_view Parser::trimmed(const char* begin, const char* end) const {
     return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
+// Strings are terminated in place. A closing quote is behind the scan by now and can take the
+// NUL at once; any other end may be a delimiter still to be read, so it waits for the end.
 const char* Parser::keep(std::string_view s) {
     if (s.empty()) {
         return m_empty;
     }
-    m_terms.push_back(static_cast<uint32_t>(s.data() + s.size() - m_text));
+    char* end = m_text + (s.data() + s.size() - m_text);
+    if (*end == '\'' || *end == '"') {
+        *end = '\0';
+    } else {
+        m_terms.push_back(static_cast<uint32_t>(end - m_text));
+    }
     return s.data();
 }
 
@@ -1048,13 +1056,10 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
     }
     if (keeping()) {
         Row row;
-        row.file = &m_file;
         row.subClass = subClass;
         row.name = name;
         row.subString = keep(sub);
         row.firstProp = firstProp;
-        row.nKey = nKey;
-        row.nInjected = nInjected;
         row.nAdded = nAdded;
         m_file.rows.push_back(row);
         ++m_file.parts.back().nRow;
@@ -1091,6 +1096,12 @@ bool Parser::finish() {
         for (uint32_t offset : m_terms) {
             m_text[offset] = '\0';
         }
+        // The parts no longer move now.
+        for (const Part& part : m_file.parts) {
+            for (uint32_t i = 0; i < part.nRow; ++i) {
+                m_file.rows[part.firstRow + i].part = &part;
+            }
+        }
         return true;
     }
     const size_t errors = m_errors;
@@ -1100,7 +1111,23 @@ bool Parser::finish() {
     return false;
 }
 
+// Room for every property and row at once: growing the arrays would copy them and, for a
+// moment, hold them twice. Reserved room that stays unused is never touched and costs no memory.
+void Parser::reserve() {
+    size_t lines = 1;
+    size_t separators = 0;
+    for (const char* s = m_p; s < m_end; ++s) {
+        lines += *s == '\n';
+        separators += *s == '|' || *s == '=';
+    }
+    constexpr size_t kMaxReserved = size_t{1} << 26;
+    const size_t size = static_cast<size_t>(m_end - m_p);
+    m_file.props.reserve(std::min({separators + lines, size / 2 + 16, kMaxReserved}));
+    m_file.rows.reserve(std::min({lines, size / 2 + 16, kMaxReserved}));
+}
+
 bool Parser::run() {
+    reserve();
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_p += 3;
     }
