@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vok/file/file_output.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileOutput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vok-output-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t entries() const {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
+    }
+    std::string dir;
+};
+
+TEST_F(FileOutput, WritesEveryByteThroughTheBuffer) {
+    const std::string path = dir + "/a";
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeCreate | CFile::modeWrite | CFile::typeBinary));
+    std::string big(200000, 'x');
+    {
+        CVokFileOutput out(file);
+        out << "head\n" << big << 'y';
+        EXPECT_TRUE(out.Finish());
+    }
+    file.Close();
+    EXPECT_EQ(read(path), "head\n" + big + "y");
+}
+
+TEST_F(FileOutput, ReportsAFullDevice) {
+    CFile file;
+    ASSERT_TRUE(file.Open("/dev/full", CFile::modeWrite));
+    CVokFileOutput out(file);
+    out << std::string(100000, 'x');
+    EXPECT_FALSE(out.Finish());
+    EXPECT_EQ(out.GetError().m_cause, CFileException::diskFull);
+}
+
+TEST_F(FileOutput, AtomicWriteReplacesTheFileWhole) {
+    const std::string path = dir + "/t.vok";
+    std::ofstream(path) << "old";
+    ASSERT_EQ(chmod(path.c_str(), 0604), 0);
+    CFileException error;
+    EXPECT_TRUE(VokWriteFileAtomically(
+        path.c_str(), [](std::ostream& out) { out << "new text"; }, &error));
+    EXPECT_EQ(read(path), "new text");
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_EQ(entries(), 1u);
+
+    const std::string fresh = dir + "/fresh.vok";
+    EXPECT_TRUE(VokWriteFileAtomically(
+        fresh.c_str(), [](std::ostream& out) { out << "x"; }, &error));
+    EXPECT_EQ(read(fresh), "x");
+}
+
+TEST_F(FileOutput, FailedAtomicWriteLeavesTheOldFileAndNoLeftovers) {
+    // A folder in the file's place cannot be replaced by a file, whoever runs the test.
+    const std::string path = dir + "/taken";
+    fs::create_directory(path);
+    std::ofstream(path + "/inside") << "keep";
+    CFileException error;
+    EXPECT_FALSE(VokWriteFileAtomically(
+        path.c_str(), [](std::ostream& out) { out << "new"; }, &error));
+    EXPECT_NE(error.m_cause, CFileException::none);
+    EXPECT_STREQ(error.m_strFileName, path.c_str());
+    EXPECT_EQ(read(path + "/inside"), "keep");
+    EXPECT_EQ(entries(), 1u);
+
+    CFileException noFolder;
+    EXPECT_FALSE(
+        VokWriteFileAtomically((dir + "/no/such/t.vok").c_str(), [](std::ostream&) {}, &noFolder));
+    EXPECT_EQ(noFolder.m_cause, CFileException::fileNotFound);
+}
+
+} // namespace
