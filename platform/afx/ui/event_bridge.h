@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+
+#include "afx/ui/win_types.h"
+
+// Turns the Qt events of one window's widgets into its messages. This is the one place where
+// Qt input becomes WM_ messages.
+class AfxEventBridge : public QObject {
+public:
+    explicit AfxEventBridge(HWND hWnd) : m_hWnd(hWnd) {}
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
+
+private:
+    bool TranslateKey(QObject* pWatched, QEvent* pEvent);
+    bool TranslateMouse(QObject* pWatched, QEvent* pEvent);
+    bool TranslateContextMenu(QObject* pWatched, QEvent* pEvent);
+    bool TranslateDrop(QEvent* pEvent);
+    // Sends a message for an event; true when the handlers consumed it (Qt must not see it).
+    bool SendForEvent(UINT nMsg, WPARAM wParam, LPARAM lParam, bool bAlwaysPass);
+
+    HWND m_hWnd;
+    bool m_bFocusIn = false;
+};
