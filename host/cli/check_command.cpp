@@ -5,6 +5,7 @@
 #include "kpl/kpl.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
+#include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 
@@ -19,6 +20,8 @@ public:
     LoadedTable(const LoadedTable&) = delete;
     LoadedTable& operator=(const LoadedTable&) = delete;
     ~LoadedTable() {
+        // The check's line map points into this table.
+        theLineMap.RemoveAll();
         list.InitIteration(0);
         while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
             if (CVokDocHeaderObj* header = part->GetHeaderObj()) {

@@ -189,6 +189,8 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                   "\nto have a valid part row entry.";
         break;
     case 19: {
+        // A line that records another kind of object than the code expects reads as a line
+        // without one (GetRowAt and GetHeaderAt give NULL), so the reader's words stay.
         const int n = readNumber(ExtractBetween(w, "found on line", ""));
         const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 2));
         if (row == nullptr) {
