@@ -139,6 +139,11 @@ void CGXGridView::keyPressEvent(QKeyEvent* event) {
     }
 }
 
+// The grid's window has had the release as its message; it goes no further up.
+void CGXGridView::keyReleaseEvent(QKeyEvent* event) {
+    event->accept();
+}
+
 bool CGXGridView::HandleKeyPress(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const bool shift = (mods & Qt::ShiftModifier) != 0;
