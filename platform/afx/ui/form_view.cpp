@@ -1,0 +1,143 @@
+#include "afx/ui/form_view.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QScrollArea>
+#include <vector>
+
+#include "afx/ui/dialog.h"
+#include "afx/ui/resources.h"
+#include "afx/ui/win_app.h"
+#include "afx/ui/window_internal.h"
+
+IMPLEMENT_DYNAMIC(CFormView, CScrollView)
+
+namespace {
+
+bool IsClass(const AFX_DLGITEM& item, const char* name) {
+    return item.lpszClass != nullptr && CString(item.lpszClass).CompareNoCase(name) == 0;
+}
+
+bool IsMnemonicStatic(const AFX_DLGITEM& item) {
+    return IsClass(item, "STATIC") && (item.dwStyle & SS_NOPREFIX) == 0 &&
+           item.lpszText != nullptr && CString(item.lpszText).Find('&') >= 0;
+}
+
+bool IsGroupBox(const AFX_DLGITEM& item) {
+    return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+bool IsAutoRadio(const AFX_DLGITEM& item) {
+    return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
+} // namespace
+
+CFormView::CFormView(UINT nIDTemplate) : m_nIDTemplate(nIDTemplate) {}
+
+CFormView::~CFormView() = default;
+
+BOOL CFormView::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle,
+                       const RECT& rect, CWnd* pParentWnd, UINT nID, CCreateContext* pContext) {
+    const AFX_DLGTEMPLATE* pTemplate = AfxFindDialogTemplate(m_nIDTemplate);
+    if (pTemplate == nullptr) {
+        return FALSE;
+    }
+    if (!CScrollView::Create(lpszClassName, lpszWindowName, dwStyle | WS_CHILD, rect, pParentWnd,
+                             nID, pContext)) {
+        return FALSE;
+    }
+    if (!CreateControls(pTemplate)) {
+        DestroyWindow();
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CFormView::CreateControls(const AFX_DLGTEMPLATE* pTemplate) {
+    const QFont font = AfxDialogQFont(pTemplate);
+    const CSize baseUnits = AfxDialogBaseUnits(font);
+    AfxSetWindowBaseUnits(m_hWnd, baseUnits);
+    if (QWidget* surface = GetClientWidget()) {
+        surface->setFont(font);
+    }
+    // The same rules as a dialog built from a template: template order is tab order, a
+    // static's mnemonic moves to the next control, automatic radio buttons exclude each other
+    // within their group.
+    std::vector<HWND> controls;
+    for (const AFX_DLGITEM& item : pTemplate->items) {
+        const CRect rc = AfxDialogUnitsToPixels(
+            CRect(item.x, item.y, item.x + item.cx, item.y + item.cy), baseUnits);
+        HWND hCtrl = ::CreateWindowEx(
+            item.dwExStyle, item.lpszClass, item.lpszText, item.dwStyle | WS_CHILD, rc.left, rc.top,
+            rc.Width(), rc.Height(), m_hWnd,
+            reinterpret_cast<HMENU>(static_cast<std::uintptr_t>(static_cast<UINT>(item.nID))),
+            AfxGetInstanceHandle(), nullptr);
+        if (hCtrl == nullptr) {
+            return FALSE;
+        }
+        controls.push_back(hCtrl);
+    }
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (!IsMnemonicStatic(pTemplate->items[i])) {
+            continue;
+        }
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const AFX_DLGITEM& next = pTemplate->items[j];
+            if (!IsClass(next, "STATIC") && !IsGroupBox(next)) {
+                AfxSetStaticBuddy(controls[i], controls[j]);
+                break;
+            }
+        }
+    }
+    QButtonGroup* group = nullptr;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const AFX_DLGITEM& item = pTemplate->items[i];
+        if ((item.dwStyle & WS_GROUP) != 0 || i == 0) {
+            group = nullptr;
+        }
+        if (!IsAutoRadio(item)) {
+            continue;
+        }
+        if (group == nullptr) {
+            group = new QButtonGroup(GetClientWidget());
+            group->setExclusive(true);
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(AfxGetWidget(controls[i]))) {
+            group->addButton(b);
+        }
+    }
+    QWidget* previous = nullptr;
+    for (HWND h : controls) {
+        QWidget* w = AfxGetWidget(h);
+        if (w == nullptr || w->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
+    const CRect size = AfxDialogUnitsToPixels(CRect(0, 0, pTemplate->cx, pTemplate->cy), baseUnits);
+    SetScrollSizes(MM_TEXT, CSize(size.Width(), size.Height()));
+    return TRUE;
+}
+
+void CFormView::MapDialogRect(LPRECT lpRect) const {
+    *lpRect = AfxDialogUnitsToPixels(CRect(*lpRect), AfxGetWindowBaseUnits(m_hWnd));
+}
+
+void CFormView::OnInitialUpdate() {
+    UpdateData(FALSE);
+    CScrollView::OnInitialUpdate();
+}
+
+void CFormView::OnDraw(CDC*) {}
+
+BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
+    CDataExchange dx(this, bSaveAndValidate);
+    DoDataExchange(&dx);
+    return !dx.m_bFailed;
+}
+
+void CFormView::DoDataExchange(CDataExchange*) {}
