@@ -166,7 +166,7 @@ kplHandle kplLoadPptFile(kplHandle view, const char* path, int /*mode*/) {
         reportUnreadable(error, path, handler);
         return nullptr;
     }
-    return attach(parseText(std::move(text), size, path, handler), v);
+    return attach(parseText(text.get(), size, path, handler), v);
 }
 
 kplHandle kplLoadPptMemory(kplHandle view, const char* data, size_t size, const char* name) {
@@ -178,17 +178,7 @@ kplHandle kplLoadPptMemory(kplHandle view, const char* data, size_t size, const 
         reportUnreadable("The text is too large to be a part table", shownName, handler);
         return nullptr;
     }
-    std::unique_ptr<char[]> text(new (std::nothrow) char[size + 1]);
-    if (!text) {
-        delete v;
-        reportUnreadable("Not enough memory to read the text", shownName, handler);
-        return nullptr;
-    }
-    if (size) {
-        std::memcpy(text.get(), data, size);
-    }
-    text[size] = '\0';
-    return attach(parseText(std::move(text), size, shownName, handler), v);
+    return attach(parseText(size ? data : "", size, shownName, handler), v);
 }
 
 kplHandle kplStartGenPpts(kplHandle file) {

@@ -88,6 +88,26 @@ struct Generator {
     size_t stride = 0;
 };
 
+// The strings read from the text, each followed by a NUL, in one block mapped for the text's
+// size (the strings never need more) of which only the part written is ever resident.
+class StringBlock {
+public:
+    StringBlock() = default;
+    StringBlock(const StringBlock&) = delete;
+    StringBlock& operator=(const StringBlock&) = delete;
+    ~StringBlock();
+
+    void reserve(size_t textSize); // throws std::bad_alloc
+    const char* empty() const { return m_data; }
+    const char* add(std::string_view s); // throws std::length_error beyond the reservation
+    void shrink();                       // gives back the pages that stayed unused
+
+private:
+    char* m_data = nullptr;
+    size_t m_mapped = 0;
+    size_t m_used = 0;
+};
+
 // Row names are not in the text; they are kept in blocks that never move.
 class NameArena {
 public:
@@ -101,8 +121,7 @@ private:
 
 struct File {
     kplObj_ obj{tagFile};
-    std::unique_ptr<char[]> text; // size + 1 bytes, strings terminated in place
-    size_t size = 0;
+    StringBlock strings;
     std::vector<Part> parts;
     std::vector<Row> rows;
     std::vector<Prop> props;
@@ -112,10 +131,10 @@ struct File {
     std::vector<Generator*> idleGenerators;
 };
 
-// Parses text (size bytes followed by one NUL, owned by the caller until it succeeds) and
-// reports every problem to handler. Returns the file, or nullptr after the closing summary.
-std::unique_ptr<File> parseText(std::unique_ptr<char[]> text, size_t size,
-                                std::string_view fileName, kplErrorHandler handler);
+// Parses size bytes of text, which the file does not keep, and reports every problem to handler.
+// Returns the file, or nullptr after the closing summary.
+std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
+                                kplErrorHandler handler);
 
 // Reports a problem found before parsing (an unreadable file) with its closing summary.
 void reportUnreadable(const std::string& message, std::string_view fileName,

@@ -5,6 +5,9 @@
 #include <array>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace kpl {
@@ -22,6 +25,47 @@ const char* NameArena::store(std::string_view text) {
     out[text.size()] = '\0';
     m_used += need;
     return out;
+}
+
+StringBlock::~StringBlock() {
+    if (m_data) {
+        ::munmap(m_data, m_mapped);
+    }
+}
+
+void StringBlock::reserve(size_t textSize) {
+    // Every string kept is a piece of the text followed by a byte that is not kept, the last one
+    // perhaps by the end of the text; one more byte holds the shared empty string.
+    m_mapped = textSize + 2;
+    void* data =
+        ::mmap(nullptr, m_mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (data == MAP_FAILED) {
+        m_mapped = 0;
+        throw std::bad_alloc();
+    }
+    m_data = static_cast<char*>(data);
+    m_data[0] = '\0';
+    m_used = 1;
+}
+
+const char* StringBlock::add(std::string_view s) {
+    if (s.size() + 1 > m_mapped - m_used) {
+        throw std::length_error("string block overflow");
+    }
+    char* out = m_data + m_used;
+    std::memcpy(out, s.data(), s.size());
+    out[s.size()] = '\0';
+    m_used += s.size() + 1;
+    return out;
+}
+
+void StringBlock::shrink() {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    const size_t keep = (m_used + page - 1) / page * page;
+    if (keep < m_mapped) {
+        ::munmap(m_data + keep, m_mapped - keep);
+        m_mapped = keep;
+    }
 }
 
 namespace {
@@ -118,9 +162,10 @@ struct HeaderKey {
 
 class Parser {
 public:
-    Parser(char* text, size_t size, std::string_view fileName, kplErrorHandler handler, File& file)
-        : m_text(text), m_p(text), m_end(text + size), m_empty(text + size), m_fileName(fileName),
-          m_handler(handler), m_file(file) {}
+    Parser(const char* text, size_t size, std::string_view fileName, kplErrorHandler handler,
+           File& file)
+        : m_text(text), m_p(text), m_end(text + size), m_fileName(fileName), m_handler(handler),
+          m_file(file) {}
 
     bool run();
 
@@ -153,7 +198,7 @@ private:
 
     // Storage.
     const char* keep(std::string_view s);
-    void addProp(Tag tag, std::string_view name, std::string_view value);
+    void addProp(Tag tag, const char* name, std::string_view value);
 
     // The lines.
     void fileType();
@@ -172,10 +217,9 @@ private:
     bool finish();
     void reserve();
 
-    char* const m_text;
+    const char* const m_text;
     const char* m_p;
     const char* const m_end;
-    const char* const m_empty;
     uint32_t m_line = 1;
     std::string_view m_fileName;
     kplErrorHandler m_handler;
@@ -185,7 +229,6 @@ private:
     bool m_stopped = false;
     bool m_commentRunaway = false;
     State m_state = State::Outside;
-    std::vector<uint32_t> m_terms; // offsets to terminate once the load has succeeded
 
     // The current part.
     std::string_view m_partName;
@@ -193,6 +236,7 @@ private:
     bool m_headerOk = false;
     std::vector<HeaderKey> m_keys;
     std::vector<std::string_view> m_injected;
+    std::vector<const char*> m_headerKept; // the stored names of m_keys, then of m_injected
     std::unordered_set<std::string_view> m_globalNames;
     std::unordered_set<std::string_view> m_headerNames;
     std::unordered_set<std::string_view> m_injectedNames;
@@ -363,25 +407,13 @@ std::string_view Parser::trimmed(const char* begin, const char* end) const {
     return std::string_view(begin, static_cast<size_t>(end - begin));
 }
 
-// Strings are terminated in place. A closing quote is behind the scan by now and can take the
-// NUL at once; any other end may be a delimiter still to be read, so it waits for the end.
 const char* Parser::keep(std::string_view s) {
-    if (s.empty()) {
-        return m_empty;
-    }
-    char* end = m_text + (s.data() + s.size() - m_text);
-    if (*end == '\'' || *end == '"') {
-        *end = '\0';
-    } else {
-        m_terms.push_back(static_cast<uint32_t>(end - m_text));
-    }
-    return s.data();
+    return s.empty() ? m_file.strings.empty() : m_file.strings.add(s);
 }
 
-void Parser::addProp(Tag tag, std::string_view name, std::string_view value) {
-    const char* n = keep(name);
+void Parser::addProp(Tag tag, const char* name, std::string_view value) {
     const char* v = keep(value);
-    m_file.props.push_back(Prop{{tag}, static_cast<int32_t>(n - v), v});
+    m_file.props.push_back(Prop{{tag}, static_cast<int32_t>(name - v), v});
 }
 
 // A value in quotes ends at the first like quote that a delimiter follows. A value that starts
@@ -595,6 +627,7 @@ void Parser::partLine() {
     m_headerOk = false;
     m_keys.clear();
     m_injected.clear();
+    m_headerKept.clear();
     m_globalNames.clear();
     m_headerNames.clear();
     m_injectedNames.clear();
@@ -670,7 +703,7 @@ void Parser::globalLine() {
                                   "found for PPT " + shown(m_partName));
     }
     if (keeping()) {
-        addProp(tagProp, name, value);
+        addProp(tagProp, keep(name), value);
         Part& part = m_file.parts.back();
         ++part.nGlobal;
         part.firstKey = static_cast<uint32_t>(m_file.props.size());
@@ -852,10 +885,12 @@ void Parser::headerLine() {
         part.nKey = static_cast<uint32_t>(m_keys.size());
         part.nInjected = static_cast<uint32_t>(m_injected.size());
         for (const HeaderKey& key : m_keys) {
-            addProp(key.optional ? tagOptProp : tagProp, key.name, key.value);
+            m_headerKept.push_back(keep(key.name));
+            addProp(key.optional ? tagOptProp : tagProp, m_headerKept.back(), key.value);
         }
         for (std::string_view name : m_injected) {
-            addProp(tagProp, name, {});
+            m_headerKept.push_back(keep(name));
+            addProp(tagProp, m_headerKept.back(), {});
         }
     }
 }
@@ -958,7 +993,7 @@ bool Parser::addedProps(uint32_t& nAdded) {
             m_dupAdded.push_back(name);
         }
         if (keeping()) {
-            addProp(tagProp, name, value);
+            addProp(tagProp, keep(name), value);
         }
         ++nAdded;
         skipBlanks();
@@ -977,7 +1012,6 @@ bool Parser::addedProps(uint32_t& nAdded) {
 void Parser::rowLine() {
     const uint32_t rowLine = m_line;
     const uint32_t firstProp = static_cast<uint32_t>(m_file.props.size());
-    const size_t firstTerm = m_terms.size();
     m_rowKeys.clear();
     m_rowInjected.clear();
     m_dupAdded.clear();
@@ -991,10 +1025,10 @@ void Parser::rowLine() {
     if (ok && wasKeeping) {
         // Key and injected values go first; the added properties follow as they are read.
         for (size_t i = 0; i < m_rowKeys.size() && i < m_keys.size(); ++i) {
-            addProp(tagProp, m_keys[i].name, m_rowKeys[i]);
+            addProp(tagProp, m_headerKept[i], m_rowKeys[i]);
         }
         for (size_t i = 0; i < m_rowInjected.size() && i < m_injected.size(); ++i) {
-            addProp(tagProp, m_injected[i], m_rowInjected[i]);
+            addProp(tagProp, m_headerKept[m_keys.size() + i], m_rowInjected[i]);
         }
     }
     if (ok && at(':')) {
@@ -1003,7 +1037,6 @@ void Parser::rowLine() {
     if (!ok) {
         if (wasKeeping) {
             m_file.props.resize(firstProp);
-            m_terms.resize(firstTerm);
         }
         skipLine();
         return;
@@ -1093,9 +1126,6 @@ void Parser::afterEnd() {
 
 bool Parser::finish() {
     if (m_errors == 0) {
-        for (uint32_t offset : m_terms) {
-            m_text[offset] = '\0';
-        }
         // The parts no longer move now.
         for (const Part& part : m_file.parts) {
             for (uint32_t i = 0; i < part.nRow; ++i) {
@@ -1112,18 +1142,13 @@ bool Parser::finish() {
 }
 
 // Room for every property and row at once: growing the arrays would copy them and, for a
-// moment, hold them twice. Reserved room that stays unused is never touched and costs no memory.
+// moment, hold them twice. Reserved room that stays unused is never touched and costs no memory;
+// the bounds fit any table the writer writes (its rows are far longer than these).
 void Parser::reserve() {
-    size_t lines = 1;
-    size_t separators = 0;
-    for (const char* s = m_p; s < m_end; ++s) {
-        lines += *s == '\n';
-        separators += *s == '|' || *s == '=';
-    }
     constexpr size_t kMaxReserved = size_t{1} << 26;
     const size_t size = static_cast<size_t>(m_end - m_p);
-    m_file.props.reserve(std::min({separators + lines, size / 2 + 16, kMaxReserved}));
-    m_file.rows.reserve(std::min({lines, size / 2 + 16, kMaxReserved}));
+    m_file.props.reserve(std::min(size / 4 + 64, kMaxReserved));
+    m_file.rows.reserve(std::min(size / 16 + 16, kMaxReserved));
 }
 
 bool Parser::run() {
@@ -1203,20 +1228,23 @@ bool Parser::run() {
 
 } // namespace
 
-std::unique_ptr<File> parseText(std::unique_ptr<char[]> text, size_t size,
-                                std::string_view fileName, kplErrorHandler handler) {
+std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
+                                kplErrorHandler handler) {
     auto file = std::make_unique<File>();
     try {
-        Parser parser(text.get(), size, fileName, handler, *file);
+        file->strings.reserve(size);
+        Parser parser(text, size, fileName, handler, *file);
         if (!parser.run()) {
             return nullptr;
         }
     } catch (const std::bad_alloc&) {
         reportUnreadable("Not enough memory to read the file", fileName, handler);
         return nullptr;
+    } catch (const std::exception& e) {
+        reportUnreadable(std::string("The reader failed: ") + e.what(), fileName, handler);
+        return nullptr;
     }
-    file->text = std::move(text);
-    file->size = size;
+    file->strings.shrink();
     return file;
 }
 
