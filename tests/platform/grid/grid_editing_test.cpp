@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -15,15 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "grid/grid_core.h"
+#include "afx/ui/dialog.h"
 #include "grid/grid_view.h"
+#include "grid/grid_wnd.h"
 
 namespace {
 
 constexpr WORD yesNoControlId = 52529;
 
 // A grid that writes down every callback the kit makes, with the cell's text where it matters.
-class RecordingGrid : public CGXGridCore {
+class RecordingGrid : public CGXGridWnd {
 public:
     std::vector<std::string> log;
     std::set<std::pair<ROWCOL, ROWCOL>> refused;
@@ -61,17 +61,33 @@ private:
 
 using Log = std::vector<std::string>;
 
-// A window with one grid of 5 rows and 3 columns, "r,c" in every cell.
+LRESULT HostWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProc(hWnd, nMsg, wParam, lParam);
+}
+
+constexpr int kGridId = 2001;
+const AFX_DLGITEM theItems[] = {
+    {nullptr, kGridId, "EditingTestGrid", WS_VISIBLE | WS_BORDER | WS_TABSTOP, 0, 0, 280, 150},
+    {"OK", IDOK, "BUTTON", WS_VISIBLE | WS_TABSTOP, 5, 155, 50, 14},
+};
+const AFX_DLGTEMPLATE theTemplate{
+    29991, WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 0, 280, 172, "Editing", nullptr, 8, theItems};
+
+// A dialog with one grid of 5 rows and 3 columns, "r,c" in every cell; the grid object
+// subclasses the template's control, as a form's grid does.
 class GridEditingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window.resize(420, 240);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        view = new CGXGridView(&grid, &window);
-        layout->addWidget(view);
-        grid.AttachView(view);
+        WNDCLASS wc{};
+        wc.lpfnWndProc = &HostWndProc;
+        wc.lpszClassName = "EditingTestGrid";
+        wc.hInstance = AfxGetInstanceHandle();
+        ASSERT_TRUE(AfxRegisterClass(&wc));
+        ASSERT_TRUE(dialog.CreateIndirect(&theTemplate));
+        ASSERT_TRUE(grid.SubclassDlgItem(kGridId, &dialog));
         grid.Initialize();
+        view = grid.GetGridView();
+        ASSERT_NE(view, nullptr);
         grid.SetRowCount(5);
         grid.SetColCount(3);
         for (ROWCOL r = 1; r <= 5; ++r) {
@@ -80,12 +96,14 @@ protected:
                                    (std::to_string(r) + "," + std::to_string(c)).c_str());
             }
         }
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        view->setFocus();
+        QWidget* window = dialog.GetQWidget();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        grid.SetFocus();
         QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), view);
     }
+    void TearDown() override { dialog.DestroyWindow(); }
 
     QWidget* Focus() const {
         QWidget* focus = QApplication::focusWidget();
@@ -100,7 +118,7 @@ protected:
     }
     QLineEdit* Editor() const { return qobject_cast<QLineEdit*>(QApplication::focusWidget()); }
 
-    QWidget window;
+    CDialog dialog;
     RecordingGrid grid;
     CGXGridView* view = nullptr;
 };
