@@ -1,0 +1,182 @@
+#include "vok/grids/props_ctrl.h"
+
+#include <algorithm>
+
+#include "vok/grids/grid_host.h"
+
+namespace {
+constexpr UINT kVkT = 0x54;
+constexpr UINT kVkM = 0x4D;
+constexpr UINT IDS_GRID_ROW_DELETED = 150;
+} // namespace
+
+LPCTSTR VokRegisterGridClass(HINSTANCE hInstance, LPCTSTR lpszClassName, WNDPROC pfnWndProc) {
+    WNDCLASS wc{};
+    if (::GetClassInfo(hInstance, lpszClassName, &wc)) {
+        return lpszClassName;
+    }
+    wc = WNDCLASS{};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = pfnWndProc;
+    wc.hInstance = hInstance;
+    wc.lpszClassName = lpszClassName;
+    if (::RegisterClass(&wc) == 0) {
+        AfxThrowResourceException();
+    }
+    return lpszClassName;
+}
+
+IMPLEMENT_DYNCREATE(CVokPropsCtrl, CGXGridWnd)
+IMPLEMENT_VOK_GRID_CLASS(CVokPropsCtrl)
+
+BEGIN_MESSAGE_MAP(CVokPropsCtrl, CGXGridWnd)
+ON_WM_SYSKEYUP()
+END_MESSAGE_MAP()
+
+CVokPropsCtrl::CVokPropsCtrl() = default;
+
+CVokPropsCtrl::~CVokPropsCtrl() = default;
+
+LRESULT CVokPropsCtrl::AttachToNewWindow(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    Attach(hWnd);
+    AddAutoDeleteGrid(this);
+    ::SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxGetAfxWndProc()));
+    PreSubclassWindow();
+    return ::CallWindowProc(AfxGetAfxWndProc(), hWnd, nMsg, wParam, lParam);
+}
+
+void CVokPropsCtrl::PostNcDestroy() {
+    if (RemoveAutoDeleteGrid(this)) {
+        delete this;
+    }
+}
+
+void CVokPropsCtrl::SetAutoScroll(BOOL bAutoScroll) {
+    SetAutoScrollMode(bAutoScroll);
+}
+
+void CVokPropsCtrl::OnSize(UINT nType, int cx, int cy) {
+    CGXGridWnd::OnSize(nType, cx, cy);
+}
+
+void CVokPropsCtrl::SetCellText(ROWCOL nRow, ROWCOL nCol, const CString& strText) {
+    SetStyleRange(CGXRange(nRow, nCol), CGXStyle().SetValue(strText));
+}
+
+void CVokPropsCtrl::DeleteCurrentRow() {
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    GetCurrentCell(nRow, nCol);
+    if (nRow == 0 || nCol == 0) {
+        return;
+    }
+    RemoveRows(nRow, nRow);
+    InsertRows(nRow, 1);
+    VokShowGridStatus(IDS_GRID_ROW_DELETED);
+}
+
+BOOL CVokPropsCtrl::isInitialized() {
+    return m_bInitialized;
+}
+
+void CVokPropsCtrl::GetDataFromDocument() {
+    m_bInitialized = TRUE;
+}
+
+void CVokPropsCtrl::AddRow() {
+    InsertRows(GetRowCount() + 1, 1);
+}
+
+void CVokPropsCtrl::SetGridEntry(ROWCOL nRow, ROWCOL nCol, const CString& strText) {
+    const ROWCOL nRows = GetRowCount();
+    if (nRows < nRow) {
+        InsertRows(nRows + 1, nRow - nRows + 1);
+    }
+    const ROWCOL nCols = GetColCount();
+    if (nCols < nCol) {
+        InsertCols(nCols + 1, nCol - nCols + 1);
+    }
+    SetCellText(nRow, nCol, strText);
+}
+
+void CVokPropsCtrl::ClearGridEntries() {
+    const ROWCOL nRows = GetRowCount();
+    const ROWCOL nCols = GetColCount();
+    if (nRows == 0 || nCols == 0) {
+        return;
+    }
+    // One range write over all cells; in override mode only the value changes.
+    SetStyleRange(CGXRange(1, 1, nRows, nCols), CGXStyle().SetValue(""));
+}
+
+void CVokPropsCtrl::MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta) {
+    m_helper.MoveRowReferences(nFirstRow, nDelta);
+}
+
+int CVokPropsCtrl::GetColWidth(ROWCOL nCol) {
+    const int nWidth = CGXGridWnd::GetColWidth(nCol);
+    if (nCol == 0 || nCol != GetColCount()) {
+        return nWidth;
+    }
+    const CRect rect = GetGridRect();
+    const ROWCOL nClientCol = GetClientCol(nCol);
+    if (nClientCol == 0) {
+        return nWidth;
+    }
+    const int nAvailable = rect.Width() - CalcSumOfClientColWidths(0, nClientCol - 1) - 1;
+    return std::max(nWidth, nAvailable);
+}
+
+BOOL CVokPropsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
+    if (nRow == 0) {
+        return FALSE;
+    }
+    m_strStartValue = GetValueRowCol(nRow, nCol);
+    return TRUE;
+}
+
+void CVokPropsCtrl::OnModifyCell(ROWCOL /*nRow*/, ROWCOL /*nCol*/) {
+    if (CVokGridHost* pHost = VokGetGridHost()) {
+        pHost->SetGridDocumentModified();
+    }
+}
+
+BOOL CVokPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
+    if (nRow == 0) {
+        return TRUE;
+    }
+    CString strText = GetValueRowCol(nRow, nCol);
+    strText.Trim();
+    SetCellText(nRow, nCol, strText);
+    return TRUE;
+}
+
+void CVokPropsCtrl::OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == kVkT) {
+        CVokGridHost* pHost = VokGetGridHost();
+        if (CWnd* pTree = pHost != nullptr ? pHost->GetGridTreePane() : nullptr) {
+            pTree->SetFocus();
+        }
+    } else if (nChar == kVkM) {
+        HWND hParent = ::GetParent(m_hWnd);
+        bool bAfterGrid = false;
+        for (HWND hChild = hParent != nullptr ? ::GetWindow(hParent, GW_CHILD) : nullptr;
+             hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+            if (hChild == m_hWnd) {
+                bAfterGrid = true;
+                continue;
+            }
+            if (!bAfterGrid) {
+                continue;
+            }
+            char szClass[64] = {};
+            ::GetClassName(hChild, szClass, 64);
+            CString strClass(szClass);
+            if (strClass.MakeUpper() == "BUTTON") {
+                ::SetFocus(hChild);
+                break;
+            }
+        }
+    }
+    CGXGridWnd::OnSysKeyUp(nChar, nRepCnt, nFlags);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "grid/grid_wnd.h"
+#include "vok/grids/ctrl_helper.h"
+
+// The window class of a grid class, named after the class: RegisterClass (the host calls it at
+// start-up) registers it, and a window of it, such as a custom control of a dialog template,
+// gets a new object of the class on its first message, which deletes itself with the window.
+#define DECLARE_VOK_GRID_CLASS(class_name)                                                         \
+public:                                                                                            \
+    static LPCTSTR RegisterClass();                                                                \
+    static LPCTSTR RegisterClass(HINSTANCE hInstance);                                             \
+    static BOOL UnregisterClass();                                                                 \
+    static BOOL UnregisterClass(HINSTANCE hInstance);                                              \
+                                                                                                   \
+protected:                                                                                         \
+    static LRESULT WndProcHook(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);                \
+                                                                                                   \
+private:
+
+#define IMPLEMENT_VOK_GRID_CLASS(class_name)                                                       \
+    LPCTSTR class_name::RegisterClass() {                                                          \
+        return RegisterClass(AfxGetInstanceHandle());                                              \
+    }                                                                                              \
+    LPCTSTR class_name::RegisterClass(HINSTANCE hInstance) {                                       \
+        return VokRegisterGridClass(hInstance, #class_name, &class_name::WndProcHook);             \
+    }                                                                                              \
+    BOOL class_name::UnregisterClass() {                                                           \
+        return UnregisterClass(AfxGetInstanceHandle());                                            \
+    }                                                                                              \
+    BOOL class_name::UnregisterClass(HINSTANCE hInstance) {                                        \
+        return ::UnregisterClass(#class_name, hInstance);                                          \
+    }                                                                                              \
+    LRESULT class_name::WndProcHook(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {          \
+        return (new class_name)->AttachToNewWindow(hWnd, nMsg, wParam, lParam);                    \
+    }
+
+// Registers the window class lpszClassName for hInstance unless it is registered already, and
+// returns the name; throws the framework's resource exception when registration fails.
+LPCTSTR VokRegisterGridClass(HINSTANCE hInstance, LPCTSTR lpszClassName, WNDPROC pfnWndProc);
+
+// The common base of the property grids: the row-to-object map, the fill primitives, the
+// editing defaults, the last column that fills the grid, the Alt keys that move the focus, and
+// cell copy and paste through the library's own cell clipboard.
+class CVokPropsCtrl : public CGXGridWnd {
+    DECLARE_DYNCREATE(CVokPropsCtrl)
+    DECLARE_VOK_GRID_CLASS(CVokPropsCtrl)
+public:
+    CVokPropsCtrl();
+    ~CVokPropsCtrl() override;
+
+    virtual void SetAutoScroll(BOOL bAutoScroll);
+    // The kit's own size handling; the forms call it when they lay out their grids.
+    virtual void OnSize(UINT nType, int cx, int cy);
+    // Empties the current row in place, so that no other row moves.
+    virtual void DeleteCurrentRow();
+    virtual BOOL CopyToClipBoard();
+    virtual BOOL PasteFromClipBoard();
+    virtual BOOL isInitialized();
+    virtual void GetDataFromDocument();
+    virtual void AddRow();
+    // Writes one cell, growing the grid first when the cell lies beyond it.
+    virtual void SetGridEntry(ROWCOL nRow, ROWCOL nCol, const CString& strText);
+    // Empties the text of every cell; counts, fonts, controls and choice lists stay.
+    virtual void ClearGridEntries();
+
+    void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
+
+    int GetColWidth(ROWCOL nCol) override;
+    BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;
+    void OnModifyCell(ROWCOL nRow, ROWCOL nCol) override;
+    BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
+
+    const CVokCtrlHelper& GetHelper() const { return m_helper; }
+    const CString& GetStartValue() const { return m_strStartValue; }
+
+protected:
+    void PostNcDestroy() override;
+    void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    // The first message of a window of a grid class: this object takes the window over.
+    LRESULT AttachToNewWindow(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+    // Writes one cell's text, leaving its other attributes alone.
+    void SetCellText(ROWCOL nRow, ROWCOL nCol, const CString& strText);
+
+    CVokCtrlHelper m_helper;
+    BOOL m_bInitialized = FALSE;
+    CString m_strStartValue;
+
+    DECLARE_MESSAGE_MAP()
+};
