@@ -220,6 +220,43 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
     EXPECT_EQ(json(refused.out)["status"].s, "failed");
 }
 
+// The reader takes a quoted global value with braces, but the writer writes global values bare,
+// where braces open a comment: the file loads and its check fails.
+TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
+    const std::string path = file("brace.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                               "PART 'X'\n"
+                                               "NOTE='a{b}c'\n"
+                                               ":VALUE = PN ;\n"
+                                               " '1' = 'a'\n"
+                                               "END_PART\n"
+                                               "END.\n");
+    const CommandRun r = check({path});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, path + "\n"
+                            "Starting to run checks...\n"
+                            "\n"
+                            "Error (#1):\n"
+                            " Syntax error on line 4: expected the end of the line, found 'c'\n"
+                            "\n"
+                            "1 errors found on running checks.\n");
+    EXPECT_EQ(entries(), 1u);
+
+    const CommandRun j = check({"--format", "json", path});
+    EXPECT_EQ(j.status, 1);
+    const JsonValue v = json(j.out);
+    EXPECT_EQ(v["status"].s, "failed");
+    const JsonValue& f = v["files"][0];
+    EXPECT_EQ(f["status"].s, "failed");
+    EXPECT_EQ(f["lines"].items.size(), 6u);
+    ASSERT_EQ(f["problems"].items.size(), 1u);
+    const JsonValue& p = f["problems"][0];
+    EXPECT_EQ(p["code"].n, 24);
+    EXPECT_EQ(p["line"].n, 4); // the line of the written table that the check read
+    EXPECT_EQ(p["part"].s, "X");
+    EXPECT_FALSE(p.has("row"));
+    EXPECT_EQ(p["text"].s, " Syntax error on line 4: expected the end of the line, found 'c'");
+}
+
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.
 TEST_F(CheckCommand, JsonEscapesAnyBytes) {
     const std::string name = std::string("bad-\xfe-\xc3\xa9.vok");

@@ -94,6 +94,15 @@ void objectsOnLine(int line, CVokCheckProblem& problem) {
         }
     } else if (const CVokDocPartObj* part = theLineMap.GetPartAt(i)) {
         problem.part = part->GetName();
+    } else if (theLineMap.GetPropertyAt(i) != nullptr) {
+        // Global properties have no parent; their lines follow their part's line.
+        int k = i;
+        while (theLineMap.GetPropertyAt(k) != nullptr) {
+            --k;
+        }
+        if (const CVokDocPartObj* owner = theLineMap.GetPartAt(k)) {
+            problem.part = owner->GetName();
+        }
     }
 }
 

@@ -295,6 +295,8 @@ TEST_F(LineMapFixture, ProblemsSayWhereTheyAre) {
         {"162", 162, "KPL_E: Ppt part name R1for ppt RESis not unique (line 9)", 9, "RES", "R1"},
         {"24 objects of the named line", 24, "KPL_E: Syntax error on line 9: expected", 9, "RES",
          "R1"},
+        {"24 on a global property line", 24, "KPL_E: Syntax error on line 4", 4, "RES",
+         std::nullopt},
         {"28 without line", 28, "KPL_E: END. missing", std::nullopt, std::nullopt, std::nullopt},
     };
     for (const Case& c : cases) {
