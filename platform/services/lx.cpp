@@ -1,8 +1,10 @@
 #include "services/lx.h"
 
+#include <cstring>
 #include <dirent.h>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <utility>
 #include <vector>
@@ -38,8 +40,8 @@ bool IsSafePageName(const std::string& page) {
            page.find('\\') == std::string::npos;
 }
 
-const Book* FindBook(const char* pszBook) {
-    for (const Book& book : theServer.m_books) {
+const Book* FindBook(const std::vector<Book>& books, const char* pszBook) {
+    for (const Book& book : books) {
         if (book.m_strName == pszBook) {
             return &book;
         }
@@ -93,28 +95,31 @@ void AddBook(std::vector<Book>& books, const CString& strName, const CString& st
     books.push_back(Book{strName, strFolder});
 }
 
-} // namespace
-
-int lxInitForInstallation(const CVokInstallation& inst) {
+std::vector<Book> FindBooks(const CVokInstallation& inst) {
     std::vector<Book> books;
     if (inst.m_bBuildTree) {
         for (const auto& [strName, strFolder] : inst.m_books) {
             AddBook(books, strName, strFolder);
         }
-    } else {
-        const std::string docRoot = inst.m_strRoot.str() + "/share/doc";
-        if (DIR* dir = opendir(docRoot.c_str())) {
-            while (const dirent* entry = readdir(dir)) {
-                const std::string name = entry->d_name;
-                if (name.empty() || name[0] == '.') {
-                    continue;
-                }
+        return books;
+    }
+    const std::string docRoot = inst.m_strRoot.str() + "/share/doc";
+    if (DIR* dir = opendir(docRoot.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (!name.empty() && name[0] != '.') {
                 AddBook(books, CString(name), CString(docRoot + "/" + name + "/manual"));
             }
-            closedir(dir);
         }
+        closedir(dir);
     }
-    theServer.m_books = std::move(books);
+    return books;
+}
+
+} // namespace
+
+int lxInitForInstallation(const CVokInstallation& inst) {
+    theServer.m_books = FindBooks(inst);
     theServer.m_bRunning = !theServer.m_books.empty();
     ++theServer.m_dwSession;
     return theServer.m_bRunning ? 1 : 0;
@@ -142,30 +147,45 @@ int lxInit(int argc, const char* const* argv, DWORD* pdwSession) {
 }
 
 CString lxGetBookFolder(const char* pszBook) {
-    const Book* book = pszBook != nullptr ? FindBook(pszBook) : nullptr;
+    const Book* book = pszBook != nullptr ? FindBook(theServer.m_books, pszBook) : nullptr;
     return book != nullptr ? book->m_strFolder : CString();
 }
 
-int lxResolveTag(const char* pszBook, const char* pszTag, CString& strUrl) {
-    if (pszBook == nullptr || pszTag == nullptr) {
-        return LX_STATUS_BAD_ARGUMENT;
+namespace {
+
+// Percent-encodes every byte outside letters, digits, -._~ and the extra characters given.
+CString PercentEncoded(std::string_view text, const char* pszAlsoPlain) {
+    static const char kHex[] = "0123456789ABCDEF";
+    CString strOut;
+    for (const char ch : text) {
+        const auto byte = static_cast<unsigned char>(ch);
+        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
+                           byte == '_' || byte == '~' ||
+                           (byte != 0 && std::strchr(pszAlsoPlain, ch) != nullptr);
+        if (plain) {
+            strOut += ch;
+        } else {
+            strOut += '%';
+            strOut += kHex[byte >> 4];
+            strOut += kHex[byte & 0x0F];
+        }
     }
-    if (!theServer.m_bRunning) {
-        return LX_STATUS_NOT_RUNNING;
-    }
-    const Book* book = FindBook(pszBook);
+    return strOut;
+}
+
+int ResolveIn(const std::vector<Book>& books, const char* pszBook, const char* pszTag,
+              CString& strUrl) {
+    const Book* book = FindBook(books, pszBook);
     if (book == nullptr) {
         return LX_STATUS_UNKNOWN_BOOK;
     }
     CString strTag(pszTag);
     strTag.Trim();
     std::string target;
-    if (!LookUpTagsFile(*book, strTag, target)) {
-        if (strTag.IsEmpty() || strTag == book->m_strName) {
-            target = "index.html";
-        } else {
-            target = strTag.str();
-        }
+    const bool listed = LookUpTagsFile(*book, strTag, target);
+    if (!listed) {
+        target = strTag.IsEmpty() || strTag == book->m_strName ? "index.html" : strTag.str();
     }
     std::string page;
     std::string anchor;
@@ -175,17 +195,39 @@ int lxResolveTag(const char* pszBook, const char* pszTag, CString& strUrl) {
     }
     const std::string path = book->m_strFolder.str() + "/" + page;
     if (!IsRegularFile(path)) {
-        // A tag of the tags file that names a page which is not there is a broken book; any
-        // other name is simply not a tag of this book.
-        return LookUpTagsFile(*book, strTag, target) ? LX_STATUS_MISSING_PAGE
-                                                     : LX_STATUS_UNKNOWN_TAG;
+        // A listed tag whose page is not there is a broken book; any other name is simply not
+        // a tag of this book.
+        return listed ? LX_STATUS_MISSING_PAGE : LX_STATUS_UNKNOWN_TAG;
     }
     strUrl = lxFileUrl(CString(path));
     if (!anchor.empty()) {
         strUrl += "#";
-        strUrl += anchor.c_str();
+        strUrl += PercentEncoded(anchor, "/?");
     }
     return LX_STATUS_OK;
+}
+
+} // namespace
+
+int lxResolveTag(const char* pszBook, const char* pszTag, CString& strUrl) {
+    if (pszBook == nullptr || pszTag == nullptr) {
+        return LX_STATUS_BAD_ARGUMENT;
+    }
+    if (!theServer.m_bRunning) {
+        return LX_STATUS_NOT_RUNNING;
+    }
+    return ResolveIn(theServer.m_books, pszBook, pszTag, strUrl);
+}
+
+int lxFindTopicUrl(const char* pszBook, const char* pszTag, CString& strUrl) {
+    if (pszBook == nullptr || pszTag == nullptr) {
+        return LX_STATUS_BAD_ARGUMENT;
+    }
+    CVokInstallation inst;
+    if (!VokCurrentInstallation(inst)) {
+        return LX_STATUS_NOT_RUNNING;
+    }
+    return ResolveIn(FindBooks(inst), pszBook, pszTag, strUrl);
 }
 
 int lxShowTag(const char* pszBook, const char* pszTag, int, int, int, int* pnStatus) {
@@ -234,20 +276,5 @@ LxOpenDocumentHook lxSetOpenDocumentHook(LxOpenDocumentHook hook) {
 }
 
 CString lxFileUrl(const CString& strPath) {
-    static const char kHex[] = "0123456789ABCDEF";
-    CString strUrl("file://");
-    for (const char ch : strPath.view()) {
-        const auto byte = static_cast<unsigned char>(ch);
-        const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' ||
-                           byte == '_' || byte == '~' || byte == '/';
-        if (plain) {
-            strUrl += ch;
-        } else {
-            strUrl += '%';
-            strUrl += kHex[byte >> 4];
-            strUrl += kHex[byte & 0x0F];
-        }
-    }
-    return strUrl;
+    return "file://" + PercentEncoded(strPath.view(), "/");
 }

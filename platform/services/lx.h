@@ -44,10 +44,15 @@ int lxInit(int argc, const char* const* argv, DWORD* pdwSession);
 int lxShowTag(const char* pszBook, const char* pszTag, int nReserved1, int nReserved2,
               int nReserved3, int* pnStatus);
 
-// The file URL ("file:///...", with "#anchor" when the tag has one) of a tag, without showing
-// it; for callers that hand the address to a browser themselves. Returns an LX_STATUS_ code;
-// strUrl is set only on LX_STATUS_OK. Needs a running server like lxShowTag.
+// The file URL ("file:///...", with "#anchor" when the tag has one, both percent-encoded) of a tag,
+// without showing it; for callers that hand the address to a browser themselves. Returns an
+// LX_STATUS_ code; strUrl is set only on LX_STATUS_OK. Needs a running server like lxShowTag.
 int lxResolveTag(const char* pszBook, const char* pszTag, CString& strUrl);
+
+// As lxResolveTag, but on the books of the running installation whether the server runs or
+// not; for addresses that are settings with defaults in the manual (the help web pages).
+// LX_STATUS_NOT_RUNNING when the installation is unknown.
+int lxFindTopicUrl(const char* pszBook, const char* pszTag, CString& strUrl);
 
 // The folder of a book of the running server; empty when there is none.
 CString lxGetBookFolder(const char* pszBook);
@@ -56,6 +61,7 @@ CString lxGetBookFolder(const char* pszBook);
 const char* lxStatusText(int nStatus);
 
 // The outside effect: opens a URL in the desktop's viewer and returns TRUE when that started.
+// Called synchronously from lxShowTag, with exactly the URL that lxResolveTag gives.
 using LxOpenDocumentHook = BOOL (*)(const char* pszUrl);
 // Returns the hook that was installed before; nullptr removes the hook.
 LxOpenDocumentHook lxSetOpenDocumentHook(LxOpenDocumentHook hook);

@@ -75,6 +75,7 @@ TEST_F(LxTest, ResolvesTagsToPagesAndAnchors) {
         {"forms", LX_STATUS_OK, "forms.html"},
         {"forms.html", LX_STATUS_OK, "forms.html"},
         {"forms#other", LX_STATUS_OK, "forms.html#other"},
+        {"forms#a b", LX_STATUS_OK, "forms.html#a%20b"},
         {"gone", LX_STATUS_MISSING_PAGE, nullptr},
         {"escape", LX_STATUS_UNKNOWN_TAG, nullptr},
         {"nothing", LX_STATUS_UNKNOWN_TAG, nullptr},
@@ -215,6 +216,19 @@ TEST_F(ManualTest, BookVokIsTheSourceManualInTheBuildTree) {
     CString strUrl;
     EXPECT_EQ(lxResolveTag("vok", "vok", strUrl), LX_STATUS_OK);
     EXPECT_EQ(strUrl, lxFileUrl(CString(m_folder + "/index.html")));
+}
+
+TEST_F(ManualTest, WebPageDefaultsResolveWithoutTheServer) {
+    lxShutdown();
+    for (const char* tag : {"support", "training", "community"}) {
+        SCOPED_TRACE(tag);
+        CString strUrl;
+        ASSERT_EQ(lxFindTopicUrl("vok", tag, strUrl), LX_STATUS_OK);
+        EXPECT_EQ(strUrl, lxFileUrl(CString(m_folder + "/" + tag + ".html")));
+    }
+    CString strUrl;
+    EXPECT_EQ(lxResolveTag("vok", "support", strUrl), LX_STATUS_NOT_RUNNING);
+    EXPECT_EQ(lxFindTopicUrl("vok", "no-such-topic", strUrl), LX_STATUS_UNKNOWN_TAG);
 }
 
 TEST_F(ManualTest, EveryTagResolvesToAPageAndAnchorThatExist) {
