@@ -43,7 +43,6 @@ LRESULT CGXGridWnd::GXWndProcHook(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lP
     pGrid->Attach(hWnd);
     AddAutoDeleteGrid(pGrid);
     SetWindowLongPtr(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxGetAfxWndProc()));
-    pGrid->PreSubclassWindow();
     return CallWindowProc(AfxGetAfxWndProc(), hWnd, nMsg, wParam, lParam);
 }
 

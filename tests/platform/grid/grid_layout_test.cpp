@@ -1,8 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QHeaderView>
-#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 
@@ -291,61 +289,6 @@ TEST(GridScrolling, DraggingPastTheEdgeScrollsOnlyWithAutoScroll) {
         QTest::qWait(150);
         EXPECT_EQ(s.grid.GetTopRow(), top) << "scrolling stops with the button";
     }
-}
-
-// A filled grid as the header form shows it, with the list of a Yes/No cell open; the picture
-// is written for a person to look at.
-TEST(GridPicture, FilledGridWithBoldHeaderAndOpenDropDown) {
-    Shown<LastColumnFillsGrid> s(440, 260);
-    CGXGridCore& g = s.grid;
-    g.GetParam()->EnableUndo(FALSE);
-    g.SetRowCount(15);
-    g.SetColCount(4);
-    g.GetParam()->EnableUndo(TRUE);
-    const char* headers[] = {"Name", "Optional", "Value", "Add As Phys"};
-    for (ROWCOL c = 1; c <= 4; ++c) {
-        g.SetStyleRange(CGXRange(0, c),
-                        CGXStyle().SetValue(headers[c - 1]).SetFont(CGXFont().SetWeight(700)));
-    }
-    g.HideCols(0, 0);
-    g.SetColWidth(1, 1, 100);
-    g.SetColWidth(2, 2, 75);
-    g.SetColWidth(3, 3, 100);
-    g.SetColWidth(4, 4, 75);
-    auto* combo = new CGXComboBoxWnd(&g);
-    combo->Create(0x00200003, 18010);
-    g.RegisterControl(52529, combo);
-    const CGXStyle yesNo = CGXStyle().SetControl(52529).SetChoiceList("No\nYes\n");
-    g.SetStyleRange(CGXRange(1, 2, 15, 2), yesNo);
-    g.SetStyleRange(CGXRange(1, 4, 15, 4), yesNo);
-    const char* rows[][4] = {{"PACKAGE", "No", "SOT23", "No"},
-                             {"VOLTAGE", "Yes", "5V", "Yes"},
-                             {"TOLERANCE", "Yes", "1%", "No"},
-                             {"TEMP_RANGE", "No", "-40..85", "No"}};
-    g.LockUpdate(TRUE);
-    for (ROWCOL r = 1; r <= 4; ++r) {
-        for (ROWCOL c = 1; c <= 4; ++c) {
-            g.SetValueRange(CGXRange(r, c), rows[r - 1][c - 1]);
-        }
-    }
-    g.LockUpdate(FALSE);
-    s.view->setFocus();
-    QApplication::processEvents();
-    const QRect cell = s.view->CellRect(2, 2);
-    QTest::mouseClick(s.view->viewport(), Qt::LeftButton, {},
-                      QPoint(cell.right() - 4, cell.center().y()));
-    QApplication::processEvents();
-    ASSERT_TRUE(combo->IsPopupOpen());
-
-    QImage image = s.window.grab().toImage();
-    QWidget* popup = combo->GetComboBox()->view()->window();
-    {
-        QPainter p(&image);
-        p.drawPixmap(s.window.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
-    }
-    const QString path = QStringLiteral("/tmp/gridkit_dropdown.png");
-    ASSERT_TRUE(image.save(path));
-    EXPECT_EQ(image.size(), s.window.size());
 }
 
 } // namespace

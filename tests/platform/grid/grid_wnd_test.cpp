@@ -1,15 +1,20 @@
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "afx/ui/dialog.h"
 #include "grid/grid_view.h"
 #include "grid/grid_wnd.h"
+#include <QHeaderView>
 
 namespace {
 
@@ -141,6 +146,88 @@ TEST_F(GridWndTest, InputReachesTheKitThroughTheWindowAndItsMessageMap) {
 
     dialog->DestroyWindow();
     EXPECT_EQ(recording->GetGridView(), nullptr) << "the view goes with the window";
+}
+
+// The library's width rule, in the window's terms: the last column fills the grid rectangle.
+class LastColumnGridWnd : public CGXGridWnd {
+public:
+    int GetColWidth(ROWCOL nCol) override {
+        const int w = GetNormalColWidth(nCol);
+        if (nCol != GetColCount()) {
+            return w;
+        }
+        const CRect rect = GetGridRect();
+        const ROWCOL k = GetClientCol(nCol);
+        return k == 0 ? w : std::max(w, rect.Width() - CalcSumOfClientColWidths(0, k - 1) - 1);
+    }
+};
+
+const AFX_DLGITEM theFormItems[] = {
+    {"Add", 29905, "BUTTON", WS_VISIBLE | WS_TABSTOP, 175, 110, 50, 14},
+    {"Delete", 29906, "BUTTON", WS_VISIBLE | WS_TABSTOP, 235, 110, 50, 14},
+    {"&Key Properties", -1, "STATIC", WS_VISIBLE | WS_GROUP, 15, 5, 55, 8},
+    {nullptr, kHostId, "GridTestHost", kGridStyle, 16, 19, 281, 85},
+};
+const AFX_DLGTEMPLATE theFormTemplate{29992,   WS_POPUP | WS_VISIBLE, 0, 0,           0, 311, 130,
+                                      nullptr, "MS Sans Serif",       8, theFormItems};
+
+// A filled grid as the header form shows it, with the list of a Yes/No cell open; the picture
+// is written for a person to look at.
+TEST_F(GridWndTest, PictureOfAFilledGridWithBoldHeaderAndOpenDropDown) {
+    dialog->DestroyWindow();
+    ASSERT_TRUE(dialog->CreateIndirect(&theFormTemplate));
+    LastColumnGridWnd grid;
+    ASSERT_TRUE(grid.SubclassDlgItem(kHostId, dialog));
+    grid.Initialize();
+    grid.GetParam()->EnableUndo(FALSE);
+    grid.SetRowCount(15);
+    grid.SetColCount(4);
+    grid.GetParam()->EnableUndo(TRUE);
+    const char* headers[] = {"Name", "Optional", "Value", "Add As Phys"};
+    const int widths[] = {100, 75, 100, 75};
+    for (ROWCOL c = 1; c <= 4; ++c) {
+        grid.SetStyleRange(CGXRange(0, c),
+                           CGXStyle().SetValue(headers[c - 1]).SetFont(CGXFont().SetWeight(700)));
+        grid.SetColWidth(c, c, widths[c - 1]);
+    }
+    grid.HideCols(0, 0);
+    auto* combo = new CGXComboBoxWnd(&grid);
+    combo->Create(WS_VSCROLL | 0x0003, 18010);
+    grid.RegisterControl(52529, combo);
+    const CGXStyle yesNo = CGXStyle().SetControl(52529).SetChoiceList("No\nYes\n");
+    grid.SetStyleRange(CGXRange(1, 2, 15, 2), yesNo);
+    grid.SetStyleRange(CGXRange(1, 4, 15, 4), yesNo);
+    const char* rows[][4] = {{"PACKAGE", "No", "SOT23", "No"},
+                             {"VOLTAGE", "Yes", "5V", "Yes"},
+                             {"TOLERANCE", "Yes", "1%", "No"},
+                             {"TEMP_RANGE", "No", "-40..85", "No"}};
+    grid.LockUpdate(TRUE);
+    for (ROWCOL r = 1; r <= 4; ++r) {
+        for (ROWCOL c = 1; c <= 4; ++c) {
+            grid.SetValueRange(CGXRange(r, c), rows[r - 1][c - 1]);
+        }
+    }
+    grid.LockUpdate(FALSE);
+    QWidget* window = dialog->GetQWidget();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    CGXGridView* view = grid.GetGridView();
+    const QRect cell = view->CellRect(2, 2);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 4, cell.center().y()));
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->IsPopupOpen());
+    const CRect rect = grid.GetGridRect();
+    EXPECT_EQ(view->horizontalHeader()->sectionSize(3), rect.Width() - (100 + 75 + 100) - 1)
+        << "the last column reaches the right edge";
+
+    QImage image = window->grab().toImage();
+    QWidget* popup = combo->GetComboBox()->view()->window();
+    {
+        QPainter p(&image);
+        p.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+    }
+    ASSERT_TRUE(image.save(QStringLiteral("/tmp/gridkit_dropdown.png")));
+    dialog->DestroyWindow();
 }
 
 } // namespace
