@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/commands.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Hand-written, so that formatting changes it: blanks, a comment, no alignment.
+const char* const kMessy = "file_type = MULTI_PHYS_TABLE;\n"
+                           "{ a resistor }\n"
+                           "part 'R1'\n"
+                           "CLASS = DISCRETE\n"
+                           ":VALUE|TOL(OPT) = PN;\n"
+                           " '10K'|'1%'(!) = 'R-1'\n"
+                           " '4.7K' | '5%'(!) = 'R-2' : POWER = '0.1W'\n"
+                           "end_part\n"
+                           "end.\n";
+
+const char* const kFormatted =
+    "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+    "\n"
+    "PART 'R1'\n"
+    "CLASS=DISCRETE\n"
+    "\n"
+    "{========================================================================================}\n"
+    ":VALUE  | TOL(OPT)   = PN    ;\n"
+    "{========================================================================================}\n"
+    " '10K'  | '1%'(!)    = 'R-1'\n"
+    " '4.7K' | '5%'(!)    = 'R-2' : POWER = '0.1W'\n"
+    "\n"
+    "END_PART\n"
+    "\n"
+    "END.\n"
+    "\n";
+
+const char* const kRefused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n";
+
+class FormatCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vok-format-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override {
+        chmod(dir.c_str(), 0700);
+        fs::remove_all(dir);
+    }
+    std::string file(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    static std::string read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    int run(const std::vector<std::string>& args) {
+        std::ostringstream o, e;
+        const int status = VokRunCommand(args, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+
+    std::string dir, out, err;
+};
+
+TEST_F(FormatCommand, WritesTheStandardLayoutToStandardOutput) {
+    const std::string path = file("r.vok", kMessy);
+    EXPECT_EQ(run({"format", path}), 0) << err;
+    EXPECT_EQ(out, kFormatted);
+    EXPECT_EQ(read(path), kMessy);
+    // Formatting is stable.
+    const std::string again = file("again.vok", out);
+    EXPECT_EQ(run({"format", again}), 0);
+    EXPECT_EQ(out, kFormatted);
+}
+
+TEST_F(FormatCommand, InPlaceReplacesTheFileKeepingItsPermissions) {
+    const std::string path = file("r.vok", kMessy);
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    EXPECT_EQ(run({"format", "-i", path}), 0) << err;
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(read(path), kFormatted);
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    // Nothing is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(FormatCommand, RefusedFileListsTheReadersTextsAndChangesNothing) {
+    const std::string path = file("bad.vok", kRefused);
+    EXPECT_EQ(run({"format", "-i", path}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
+    EXPECT_EQ(err.find("KPL_"), std::string::npos) << err;
+    EXPECT_EQ(read(path), kRefused);
+}
+
+TEST_F(FormatCommand, UsageErrorsAndUnreadableFilesExitTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {{"format"}, "no file given"},
+        {{"format", "a", "b"}, "one file at a time"},
+        {{"format", "--bogus", "a"}, "unknown option"},
+        {{"format", dir + "/missing.vok"}, "cannot read"},
+        {{"format", dir}, "cannot read"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        EXPECT_EQ(run(c.args), 2);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    }
+}
+
+TEST_F(FormatCommand, InPlaceInAnUnwritableFolderLeavesTheFileIntact) {
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "root may write into any folder";
+    }
+    const std::string path = file("r.vok", kMessy);
+    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
+    EXPECT_EQ(run({"format", "-i", path}), 2);
+    EXPECT_NE(err.find("the file is unchanged"), std::string::npos) << err;
+    EXPECT_EQ(read(path), kMessy);
+}
+
+TEST(Usage, HelpListsTheCommands) {
+    std::ostringstream out, err;
+    EXPECT_EQ(VokRunCommand({"--help"}, out, err), 0);
+    for (const char* command : {"vok format", "vok check", "--format json"}) {
+        EXPECT_NE(out.str().find(command), std::string::npos) << command;
+    }
+    EXPECT_EQ(VokRunCommand({"frobnicate"}, out, err), -1);
+}
+
+} // namespace
