@@ -1099,28 +1099,35 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
     }
 }
 
+// Whatever follows END. is ignored; text there (an unclosed comment too) only earns a note.
 void Parser::afterEnd() {
     m_state = State::Done;
-    const char* after = matchWord("END");
-    m_p = after;
-    skipBlanks();
-    ++m_p; // the "."
-    skipBlanks();
+    const char* s = matchWord("END");
+    while (*s != '.') {
+        ++s;
+    }
+    ++s;
     for (;;) {
-        if (m_p == m_end) {
+        while (s < m_end && (has(*s, ccBlank) || *s == '\n')) {
+            m_line += *s == '\n';
+            ++s;
+        }
+        if (s == m_end) {
+            m_p = m_end;
             return;
         }
-        if (*m_p == '\n') {
-            ++m_p;
-            ++m_line;
-            skipBlanks();
-            continue;
+        if (*s != '{') {
+            break;
         }
-        break;
+        const char* close =
+            static_cast<const char*>(std::memchr(s + 1, '}', static_cast<size_t>(m_end - s - 1)));
+        if (!close) {
+            break;
+        }
+        m_line += static_cast<uint32_t>(std::count(s, close, '\n'));
+        s = close + 1;
     }
-    if (!m_commentRunaway) {
-        report(codeNote, "KPL_W_NOTE: Text after END. on line " + lineText(m_line) + " is ignored");
-    }
+    report(codeNote, "KPL_W_NOTE: Text after END. on line " + lineText(m_line) + " is ignored");
     m_p = m_end;
 }
 

@@ -135,6 +135,12 @@ TEST(KplRead, ValuesNamesAndSubTypesReadAsWritten) {
          table(":K = I ;", "", "A=it's\nB='quoted'\nC=a = b | c\nD=\"\"\nE=  padded  \n"),
          "P P\n G A=<it's>\n G B=<quoted>\n G C=<a = b | c>\n G D=<>\n G E=<padded>\n"
          " K K=<>\n I I=<>\n"},
+        {"keywords followed by '=' are global names",
+         table(":K = I ;", "", "PART=p\nEND_PART = e\n"),
+         "P P\n G PART=<p>\n G END_PART=<e>\n K K=<>\n I I=<>\n"},
+        {"comment after the part name holding its quote",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X' { it's }\n:K = I ;\nEND_PART\nEND.\n",
+         "P X\n K K=<>\n I I=<>\n"},
         {"part name holding an apostrophe and blanks",
          "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'O'NEIL 2'\n:K = I ;\nEND_PART\nEND.\n",
          "P O'NEIL 2\n K K=<>\n I I=<>\n"},
@@ -173,6 +179,11 @@ TEST(KplRead, TextAfterEndIsANoteAndTheFileStillLoads) {
     const std::vector<Report> expected = {{47, "KPL_W_NOTE: Text after END. on line 5 is ignored"}};
     EXPECT_EQ(loaded.reports, expected);
     EXPECT_EQ(loaded.dump, "");
+
+    const Loaded comment = loadText("FILE_TYPE = MULTI_PHYS_TABLE;\nEND.\n\n { never closed\n");
+    EXPECT_TRUE(comment.ok);
+    const std::vector<Report> note = {{47, "KPL_W_NOTE: Text after END. on line 4 is ignored"}};
+    EXPECT_EQ(comment.reports, note);
 }
 
 TEST(KplRead, ExamplesLoadCleanly) {
