@@ -171,9 +171,18 @@ void CGXComboBoxWnd::Init(ROWCOL, ROWCOL, const CGXStyle& style) {
         }
     }
     const QString text = GXTextToQString(m_strStart);
-    int index = m_pCombo->findText(text, Qt::MatchFixedString);
-    if (index < 0) {
+    int index = -1;
+    if (!m_bDispChoice) {
+        bool ok = false;
+        index = text.toInt(&ok);
+        if (!ok || index < 0 || index >= m_pCombo->count()) {
+            index = -1;
+        }
+    } else {
         index = m_pCombo->findText(text, Qt::MatchExactly);
+        if (index < 0) {
+            index = m_pCombo->findText(text, Qt::MatchFixedString);
+        }
     }
     m_pCombo->setCurrentIndex(index);
     if (m_pCombo->isEditable()) {
@@ -190,6 +199,11 @@ CString CGXComboBoxWnd::GetEditText() const {
     if (!m_pCombo->isEditable() && m_pCombo->currentIndex() < 0) {
         // Nothing chosen: the cell keeps the text it had.
         return m_strStart;
+    }
+    if (!m_bDispChoice && !m_pCombo->isEditable()) {
+        CString index;
+        index.Format("%d", m_pCombo->currentIndex());
+        return index;
     }
     return GXTextFromQString(m_pCombo->currentText());
 }

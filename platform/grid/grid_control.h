@@ -80,7 +80,7 @@ public:
 
     // Fill the list from the cell's choice list each time the control opens on a cell.
     BOOL m_bFillWithChoiceList = TRUE;
-    // Show the choice text (the cell's value is the text of the chosen entry).
+    // TRUE: the cell's value is the text of the chosen entry; FALSE: its zero-based index.
     BOOL m_bDispChoice = TRUE;
     // FALSE leaves the arrow keys to the grid: they end the edit and move the current cell.
     BOOL m_bWantArrowKeys = FALSE;

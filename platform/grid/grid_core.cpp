@@ -20,9 +20,9 @@ CGXGridCore::CGXGridCore()
 
 CGXGridCore::~CGXGridCore() {
     m_pEditControl = nullptr;
-    if (m_pView != nullptr) {
+    if (CGXGridView* view = m_pView.data()) {
         // The view must not outlive the model and the grid it shows.
-        delete m_pView.data();
+        delete view;
     }
     m_ownedControls.clear();
 }
@@ -47,6 +47,14 @@ void CGXGridCore::AttachView(CGXGridView* pView) {
     UpdateRowHeaders();
     LayoutColumns();
     SyncViewCurrent();
+}
+
+void CGXGridCore::DetachView(CGXGridView* pView) {
+    if (m_pView != pView) {
+        return;
+    }
+    m_pEditControl = nullptr;
+    m_pView = nullptr;
 }
 
 BOOL CGXGridCore::LockUpdate(BOOL bLock) {

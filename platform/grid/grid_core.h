@@ -156,6 +156,8 @@ public:
     // Kit internals, called by the parameter object and the window.
     void OnLockUpdateChanged(bool bLock);
     void AttachView(CGXGridView* pView);
+    // The view is going away: an edit in progress is dropped without callbacks.
+    void DetachView(CGXGridView* pView);
     void LayoutColumns();
     // Keeps the editor over its cell when the view scrolls or the columns change.
     void PlaceEditor();

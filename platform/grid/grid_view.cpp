@@ -95,7 +95,9 @@ CGXGridView::CGXGridView(CGXGridCore* pCore, QWidget* parent)
     });
 }
 
-CGXGridView::~CGXGridView() = default;
+CGXGridView::~CGXGridView() {
+    m_pCore->DetachView(this);
+}
 
 BOOL CGXGridView::HitTest(const QPoint& pos, ROWCOL& nRow, ROWCOL& nCol) const {
     const QModelIndex index = indexAt(pos);

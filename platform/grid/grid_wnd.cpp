@@ -37,6 +37,11 @@ BOOL CGXGridWnd::RegisterClass(HINSTANCE hInstance) {
 }
 
 LRESULT CGXGridWnd::GXWndProcHook(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+    if (CWnd::FromHandlePermanent(hWnd) != nullptr) {
+        // An object created this window itself and already stands for it; the hook is then
+        // only the class's default handling.
+        return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
+    }
     // The first message of a window of the class: it gets its grid object, and from then on the
     // framework's window procedure.
     auto* pGrid = new CGXGridWnd;

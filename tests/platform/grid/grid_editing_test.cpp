@@ -331,4 +331,16 @@ TEST_F(DropDownTest, TypingPicksTheMatchingChoice) {
     EXPECT_EQ(grid.Take(), (Log{"start 3,2", "modify 3,2", "end 3,2=Yes"}));
 }
 
+TEST_F(DropDownTest, WithoutChoiceTextTheCellHoldsTheIndexOfTheChoice) {
+    combo->m_bDispChoice = FALSE;
+    grid.SetValueRange(CGXRange(4, 2), "1");
+    Click(4, 2);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    EXPECT_EQ(combo->GetComboBox()->currentText(), "Yes");
+    QTest::keyClick(List(), Qt::Key_Up);
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_EQ(grid.GetValueRowCol(4, 2), "0");
+}
+
 } // namespace

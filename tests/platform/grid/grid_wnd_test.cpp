@@ -148,6 +148,23 @@ TEST_F(GridWndTest, InputReachesTheKitThroughTheWindowAndItsMessageMap) {
     EXPECT_EQ(recording->GetGridView(), nullptr) << "the view goes with the window";
 }
 
+TEST_F(GridWndTest, CreateMakesAChildGridWindowWithItsView) {
+    CGXGridWnd grid;
+    ASSERT_TRUE(grid.Create(WS_VISIBLE | WS_BORDER, CRect(10, 10, 210, 110), dialog, 1010));
+    EXPECT_EQ(dialog->GetDlgItem(1010), &grid);
+    EXPECT_FALSE(CGXGridWnd::IsAutoDeleteGrid(&grid));
+    ASSERT_NE(grid.GetGridView(), nullptr);
+    grid.SetRowCount(2);
+    grid.SetColCount(2);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetGridView()->size(), grid.GetQWidget()->size()) << "the view fills it";
+    grid.MoveWindow(10, 10, 300, 150);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.GetGridView()->size(), QSize(300, 150));
+    grid.DestroyWindow();
+    EXPECT_EQ(grid.GetGridView(), nullptr);
+}
+
 // The library's width rule, in the window's terms: the last column fills the grid rectangle.
 class LastColumnGridWnd : public CGXGridWnd {
 public:
