@@ -351,8 +351,7 @@ public:
         if ((m_dwStyle & ES_AUTOHSCROLL) == 0 && m_pEdit->isVisible()) {
             QMargins m = m_pEdit->textMargins();
             int room = m_pEdit->contentsRect().width() - m.left() - m.right() - 4;
-            if (m_pEdit->fontMetrics().horizontalAdvance(input) > room &&
-                input.size() > m_pEdit->text().size()) {
+            if (m_pEdit->fontMetrics().horizontalAdvance(input) > room) {
                 return Invalid;
             }
         }
@@ -387,7 +386,12 @@ QWidget* EditFactory(const CREATESTRUCT& cs, QWidget* parent) {
     edit->setText(text);
     Remember(edit, cs.lpszName, text);
     edit->setModified(false);
+    // QLineEdit forgets its modified flag when a validator rewrites typed text; ours does not.
+    edit->setProperty("afxModified", false);
     QObject::connect(edit, &QLineEdit::textChanged, edit, [edit]() {
+        if (!edit->property("afxSetting").toBool()) {
+            edit->setProperty("afxModified", true);
+        }
         if (HWND h = HwndOf(edit)) {
             NotifyParent(h, EN_UPDATE);
             if (::IsWindow(h)) {
@@ -408,8 +412,11 @@ LRESULT CALLBACK_Edit(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         auto psz = reinterpret_cast<LPCTSTR>(lParam);
         QString text = AfxToQString(psz);
         Remember(edit, psz, text);
+        edit->setProperty("afxSetting", true);
         edit->setText(text);
+        edit->setProperty("afxSetting", false);
         edit->setModified(false);
+        edit->setProperty("afxModified", false);
         ::DefWindowProc(hWnd, nMsg, wParam, lParam);
         return TRUE;
     }
@@ -428,9 +435,10 @@ LRESULT CALLBACK_Edit(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         AfxRequestQtDefault(hWnd, nMsg);
         return 0;
     case EM_GETMODIFY:
-        return edit->isModified() ? TRUE : FALSE;
+        return edit->property("afxModified").toBool() ? TRUE : FALSE;
     case EM_SETMODIFY:
         edit->setModified(wParam != 0);
+        edit->setProperty("afxModified", wParam != 0);
         return 0;
     case EM_SETREADONLY: {
         AfxWindowRecord* rec = AfxLookupWindow(hWnd);
@@ -506,7 +514,6 @@ QWidget* ListBoxFactory(const CREATESTRUCT& cs, QWidget* parent) {
                             : QFrame::NoFrame);
     list->setSelectionMode((style & LBS_MULTIPLESEL) != 0 ? QAbstractItemView::MultiSelection
                                                           : QAbstractItemView::SingleSelection);
-    list->setUniformItemSizes(true);
     list->setTextElideMode(Qt::ElideNone);
     ApplyFocusPolicy(list, style, true);
     QObject::connect(list, &QListWidget::currentRowChanged, list, [list]() {

@@ -232,6 +232,30 @@ BOOL CWnd::CreateDlgIndirect(const AFX_DLGTEMPLATE* lpDialogTemplate, CWnd* pPar
         if (group == nullptr) {
             group = new QButtonGroup(dlgWidget);
             group->setExclusive(true);
+            // Tab reaches a group of automatic radio buttons at its checked button: the tab stop
+            // moves with the check, as the dialog manager moves it.
+            QObject::connect(
+                group, &QButtonGroup::buttonToggled, group, [group](QAbstractButton* b, bool on) {
+                    HWND hb = AfxWindowFromWidget(b);
+                    if (!on || hb == nullptr) {
+                        return;
+                    }
+                    bool hadStop = false;
+                    for (QAbstractButton* other : group->buttons()) {
+                        HWND ho = AfxWindowFromWidget(other);
+                        hadStop = hadStop || (ho != nullptr && (::GetWindowLongPtr(ho, GWL_STYLE) &
+                                                                WS_TABSTOP) != 0);
+                    }
+                    if (!hadStop) {
+                        return;
+                    }
+                    for (QAbstractButton* other : group->buttons()) {
+                        if (HWND ho = AfxWindowFromWidget(other)) {
+                            CWnd::ModifyStyle(ho, other == b ? 0 : WS_TABSTOP,
+                                              other == b ? WS_TABSTOP : 0, 0);
+                        }
+                    }
+                });
         }
         if (auto* b = qobject_cast<QAbstractButton*>(AfxGetWidget(controls[i]))) {
             group->addButton(b);

@@ -1,0 +1,173 @@
+#include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "test_app.h"
+
+namespace {
+
+CRect Rect(int x, int y, int w, int h) {
+    return CRect(x, y, x + w, y + h);
+}
+
+// A top-level test window, destroyed with the fixture.
+class MessageMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallTestApp();
+        ASSERT_TRUE(m_wnd.CreateEx(0, AFX_WND, "top", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200,
+                                   nullptr, nullptr));
+    }
+    void TearDown() override {
+        if (m_wnd.m_hWnd != nullptr) {
+            m_wnd.DestroyWindow();
+        }
+    }
+    void ShowAndFocus(CWnd& wnd) {
+        m_wnd.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_wnd.GetQWidget()));
+        QApplication::setActiveWindow(m_wnd.GetQWidget());
+        wnd.SetFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return CWnd::GetFocus() == &wnd; }));
+    }
+
+    CTestWnd m_wnd;
+};
+
+TEST_F(MessageMapTest, CreateRunsOnCreateWithTheCreateStructAndSizeFollows) {
+    ASSERT_FALSE(m_wnd.m_log.empty());
+    EXPECT_EQ(m_wnd.m_log.front(), "create top");
+    EXPECT_EQ(m_wnd.m_cx, 300);
+    EXPECT_EQ(m_wnd.m_cy, 200);
+    m_wnd.MoveWindow(0, 0, 320, 150);
+    EXPECT_EQ(m_wnd.m_cx, 320);
+    EXPECT_EQ(m_wnd.m_cy, 150);
+    int sizes = m_wnd.m_nSizes;
+    m_wnd.MoveWindow(5, 5, 320, 150);
+    EXPECT_EQ(m_wnd.m_nSizes, sizes) << "a move without a size change sends no WM_SIZE";
+}
+
+TEST_F(MessageMapTest, OnCreateReturningMinusOneFailsCreationAndDestroysTheWindow) {
+    CTestWnd failing;
+    failing.m_bFailCreate = TRUE;
+    EXPECT_FALSE(
+        failing.CreateEx(0, AFX_WND, "nope", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(failing.m_hWnd, nullptr);
+    EXPECT_TRUE(failing.m_bPostNcDestroyRan);
+}
+
+TEST_F(MessageMapTest, CommandsRouteThroughTheMapAndDerivedMapsOverrideTheirBase) {
+    m_wnd.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_TEST_COMMAND), 0), 0);
+    EXPECT_EQ(m_wnd.m_nCommands, 1);
+    EXPECT_FALSE(m_wnd.OnCmdMsg(ID_TEST_UNHANDLED, CN_COMMAND, nullptr, nullptr));
+
+    CTestDerivedWnd derived;
+    ASSERT_TRUE(
+        derived.CreateEx(0, AFX_WND, "derived", WS_OVERLAPPED, 0, 0, 50, 40, nullptr, nullptr));
+    derived.SendMessage(WM_COMMAND, MAKEWPARAM(static_cast<WORD>(ID_TEST_COMMAND), 0), 0);
+    EXPECT_EQ(derived.m_nDerivedCommands, 1);
+    EXPECT_EQ(derived.m_nCommands, 0);
+    // The base class's entries still answer for the derived class.
+    EXPECT_EQ(derived.m_cx, 50);
+    derived.DestroyWindow();
+    ASSERT_GE(derived.m_log.size(), 2u);
+    EXPECT_EQ(derived.m_log.back(), "destroy");
+}
+
+TEST_F(MessageMapTest, CommandUpdateDrivesActionsAndDisablesCommandsNobodyHandles) {
+    QAction handled("handled");
+    QAction unhandled("unhandled");
+    QAction checked("checked");
+    m_wnd.m_bCommandEnabled = FALSE;
+    AfxUpdateActionCmdUI(&handled, ID_TEST_COMMAND, &m_wnd);
+    AfxUpdateActionCmdUI(&unhandled, ID_TEST_UNHANDLED, &m_wnd);
+    AfxUpdateActionCmdUI(&checked, ID_TEST_CHECKED, &m_wnd);
+    EXPECT_FALSE(handled.isEnabled());
+    EXPECT_FALSE(unhandled.isEnabled());
+    EXPECT_TRUE(checked.isChecked());
+    m_wnd.m_bCommandEnabled = TRUE;
+    AfxUpdateActionCmdUI(&handled, ID_TEST_COMMAND, &m_wnd);
+    EXPECT_TRUE(handled.isEnabled());
+
+    // A command with a handler but no update handler is enabled.
+    CTestDerivedWnd derived;
+    ASSERT_TRUE(derived.CreateEx(0, AFX_WND, "d", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr));
+    QAction viaDerived("x");
+    viaDerived.setEnabled(false);
+    CCmdUI ui;
+    ui.m_nID = ID_TEST_UNHANDLED;
+    ui.m_pAction = &viaDerived;
+    EXPECT_FALSE(ui.DoUpdate(&derived, TRUE));
+    EXPECT_FALSE(viaDerived.isEnabled());
+    AFX_CMDHANDLERINFO info{nullptr, nullptr};
+    EXPECT_TRUE(derived.OnCmdMsg(ID_TEST_COMMAND, CN_COMMAND, nullptr, &info));
+    EXPECT_EQ(info.pTarget, &derived);
+    EXPECT_EQ(derived.m_nDerivedCommands, 0) << "asking for a handler does not call it";
+}
+
+TEST_F(MessageMapTest, KeyReleasesArriveAsKeyUpAndWithAltAsSysKeyUp) {
+    ShowAndFocus(m_wnd);
+    QTest::keyRelease(m_wnd.GetQWidget(), Qt::Key_F2);
+    QTest::keyRelease(m_wnd.GetQWidget(), Qt::Key_T, Qt::AltModifier);
+    QTest::keyRelease(m_wnd.GetQWidget(), Qt::Key_M, Qt::AltModifier);
+    std::vector<CString> keys;
+    for (const CString& s : m_wnd.m_log) {
+        // Releasing Alt itself is a key message too; only the letters matter here.
+        if (s.Find("key") >= 0 && s.Find(" 18 ") < 0) {
+            keys.push_back(s);
+        }
+    }
+    ASSERT_EQ(keys.size(), 3u);
+    EXPECT_EQ(keys[0], "keyup 113 1");
+    EXPECT_EQ(keys[1], "syskeyup 84 alt");
+    EXPECT_EQ(keys[2], "syskeyup 77 alt");
+}
+
+TEST_F(MessageMapTest, ContextMenuCarriesTheScreenPointAndClimbsFromAChildWithoutHandler) {
+    ShowAndFocus(m_wnd);
+    CWnd child;
+    ASSERT_TRUE(
+        child.Create(AFX_WND, "child", WS_CHILD | WS_VISIBLE, Rect(10, 10, 50, 50), &m_wnd, 7));
+    QWidget* w = child.GetQWidget();
+    QPoint global = w->mapToGlobal(QPoint(5, 6));
+    QContextMenuEvent mouse(QContextMenuEvent::Mouse, QPoint(5, 6), global);
+    QApplication::sendEvent(w, &mouse);
+    QContextMenuEvent keyboard(QContextMenuEvent::Keyboard, QPoint(0, 0),
+                               w->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(m_wnd.GetQWidget(), &keyboard);
+    std::vector<CString> menus;
+    for (const CString& s : m_wnd.m_log) {
+        if (s.Find("context") == 0) {
+            menus.push_back(s);
+        }
+    }
+    ASSERT_EQ(menus.size(), 2u);
+    CString expected;
+    expected.Format("context %d %d child", global.x(), global.y());
+    EXPECT_EQ(menus[0], expected);
+    EXPECT_EQ(menus[1], "context -1 -1 self");
+    EXPECT_TRUE(mouse.isAccepted());
+}
+
+TEST_F(MessageMapTest, PostedMessagesArriveLaterAndNotAtAll_ForADestroyedWindow) {
+    CTestDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_TEST_DIALOG));
+    EXPECT_TRUE(dlg.PostMessage(WM_TEST_POSTED, 7, 0));
+    EXPECT_TRUE(dlg.m_posted.empty()) << "posting does not deliver at once";
+    EXPECT_EQ(dlg.SendMessage(WM_TEST_POSTED, 8, 42), 42);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg.m_posted.size() == 2; }));
+    EXPECT_EQ(dlg.m_posted[0], 8u);
+    EXPECT_EQ(dlg.m_posted[1], 7u);
+
+    HWND h = dlg.m_hWnd;
+    EXPECT_TRUE(::PostMessage(h, WM_TEST_POSTED, 9, 0));
+    dlg.DestroyWindow();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dlg.m_posted.size(), 2u);
+    EXPECT_FALSE(::PostMessage(h, WM_TEST_POSTED, 10, 0));
+}
+
+} // namespace
