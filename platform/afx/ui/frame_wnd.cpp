@@ -19,6 +19,7 @@
 #include "afx/ui/services.h"
 #include "afx/ui/status_bar.h"
 #include "afx/ui/tool_bar.h"
+#include "afx/ui/tree_ctrl.h"
 #include "afx/ui/view.h"
 #include "afx/ui/win_app.h"
 #include "afx/ui/window_internal.h"
@@ -563,8 +564,10 @@ BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+    // Keys typed into a tree's label editor are the editor's, not accelerators.
     if ((pMsg->message == WM_KEYDOWN || pMsg->message == WM_SYSKEYDOWN) &&
-        m_hAccelTable != nullptr && TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg)) {
+        m_hAccelTable != nullptr && !AfxIsTreeLabelEditFocused() &&
+        TranslateAccelerator(m_hWnd, m_hAccelTable, pMsg)) {
         return TRUE;
     }
     return CWnd::PreTranslateMessage(pMsg);

@@ -116,9 +116,9 @@ void AddItems(QMenu* menu, HMENU hMenu, std::span<const AFX_MENUITEM> items, siz
             auto* sub = new QMenu(AfxToQString(item.lpszText), menu);
             HMENU hSub = Register(sub, hMenu);
             menu->addMenu(sub);
-            if ((item.nFlags & MF_END) == 0) {
-                AddItems(sub, hSub, items, i);
-            }
+            // The items of the sub-menu follow it; MF_END on the sub-menu itself only says
+            // that it is the last entry of this level.
+            AddItems(sub, hSub, items, i);
         } else {
             QAction* a = menu->addAction(AfxToQString(item.lpszText));
             AfxSetActionCommandId(a, item.nID);
