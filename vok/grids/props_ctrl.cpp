@@ -12,7 +12,8 @@ constexpr UINT IDS_GRID_ROW_DELETED = 150;
 
 LPCTSTR VokRegisterGridClass(HINSTANCE hInstance, LPCTSTR lpszClassName, WNDPROC pfnWndProc) {
     WNDCLASS wc{};
-    if (::GetClassInfo(hInstance, lpszClassName, &wc)) {
+    // GetClassInfo also answers with a class of another instance; only this one's counts.
+    if (::GetClassInfo(hInstance, lpszClassName, &wc) && wc.hInstance == hInstance) {
         return lpszClassName;
     }
     wc = WNDCLASS{};
