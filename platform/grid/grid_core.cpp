@@ -249,7 +249,8 @@ BOOL CGXGridCore::SetColWidth(ROWCOL nFromCol, ROWCOL nToCol, int nWidth, UINT) 
 
 int CGXGridCore::GetNormalColWidth(ROWCOL nCol) const {
     if (nCol >= m_cols.size() || m_cols[nCol].width < 0) {
-        return m_nDefaultColWidth;
+        // Row headers show numbers and need less room than cells.
+        return nCol == 0 ? std::max(m_nDefaultColWidth / 2, 1) : m_nDefaultColWidth;
     }
     return m_cols[nCol].width;
 }
