@@ -28,7 +28,6 @@ CGXGridCore::~CGXGridCore() {
 }
 
 void CGXGridCore::Initialize() {
-    m_bInitialized = true;
     LayoutColumns();
 }
 
@@ -190,7 +189,7 @@ BOOL CGXGridCore::RemoveCols(ROWCOL nFromCol, ROWCOL nToCol, UINT) {
 }
 
 BOOL CGXGridCore::SetStyleRange(const CGXRange& range, const CGXStyle& style, GXModifyType mt, int,
-                                UINT flags) {
+                                UINT) {
     const CGXRange cells = range.GetCells(GetRowCount(), GetColCount());
     if (!cells.IsValid()) {
         return FALSE;
@@ -200,7 +199,7 @@ BOOL CGXGridCore::SetStyleRange(const CGXRange& range, const CGXStyle& style, GX
             m_store.ChangeStyle(r, c, style, mt);
         }
     }
-    CellsChanged(cells.top, cells.left, cells.bottom, cells.right, flags);
+    CellsChanged(cells.top, cells.left, cells.bottom, cells.right);
     return TRUE;
 }
 
@@ -209,14 +208,10 @@ BOOL CGXGridCore::SetValueRange(const CGXRange& range, const char* pszValue, GXM
     return SetStyleRange(range, CGXStyle().SetValue(pszValue), mt, nType, flags);
 }
 
-void CGXGridCore::CellsChanged(ROWCOL nTop, ROWCOL nLeft, ROWCOL nBottom, ROWCOL nRight,
-                               UINT flags) {
+void CGXGridCore::CellsChanged(ROWCOL nTop, ROWCOL nLeft, ROWCOL nBottom, ROWCOL nRight) {
     m_pModel->CellsChanged(nTop, nLeft, nBottom, nRight);
     if (nLeft == 0 && !IsLockUpdate()) {
         UpdateRowHeaders();
-    }
-    if ((flags & GX_UPDATENOW) != 0 && m_pView != nullptr && !IsLockUpdate()) {
-        m_pView->viewport()->update();
     }
 }
 

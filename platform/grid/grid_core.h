@@ -27,7 +27,8 @@ public:
     CGXGridCore(const CGXGridCore&) = delete;
     CGXGridCore& operator=(const CGXGridCore&) = delete;
 
-    // Makes the parameter object and the default controls; safe to call more than once.
+    // Lays the grid out; the parameter object and the default control exist from the start.
+    // Safe to call more than once.
     virtual void Initialize();
     CGXGridParam* GetParam() { return m_pParam.get(); }
 
@@ -172,7 +173,7 @@ private:
         bool hidden = false;
     };
 
-    void CellsChanged(ROWCOL nTop, ROWCOL nLeft, ROWCOL nBottom, ROWCOL nRight, UINT flags);
+    void CellsChanged(ROWCOL nTop, ROWCOL nLeft, ROWCOL nBottom, ROWCOL nRight);
     void AfterStructureChange();
     void SyncViewCurrent();
     void UpdateRowHeaders();
@@ -192,7 +193,6 @@ private:
     QPointer<CGXGridView> m_pView;
     std::vector<ColInfo> m_cols;
     int m_nDefaultColWidth = 80;
-    bool m_bInitialized = false;
     bool m_bAutoScroll = false;
     bool m_bInLayout = false;
     bool m_bGridRectSet = false;

@@ -17,18 +17,18 @@ enum GXModifyType {
     gxExclude   // the attributes the new style carries are removed from the cell
 };
 
-// Repaint options of the operations that change the grid.
-inline constexpr UINT GX_INVALIDATE = 0x0001; // repaint at the next paint event
-inline constexpr UINT GX_UPDATENOW = 0x0002;  // repaint before returning
-inline constexpr UINT GX_SMART = 0x0004;      // repaint what changed only
-inline constexpr UINT GX_NOREDRAW = 0x0000;   // no repaint
+// Repaint options of the operations that change the grid. Writes always repaint what they
+// changed at the next paint (never under the update lock); Redraw with GX_UPDATENOW paints
+// before it returns.
+inline constexpr UINT GX_INVALIDATE = 0x0001;
+inline constexpr UINT GX_UPDATENOW = 0x0002;
+inline constexpr UINT GX_NOREDRAW = 0x0000;
 
 // Options of SetCurrentCell.
 inline constexpr UINT GX_SCROLLINVIEW = 0x0010;
 
-// Control ids of the kit's own cell controls.
+// Control id of the kit's own text control, the default of every cell.
 inline constexpr WORD GX_IDS_CTRL_EDIT = 0xE001;
-inline constexpr WORD GX_IDS_CTRL_STATIC = 0xE002;
 
 // Font weights.
 inline constexpr int GX_FW_NORMAL = 400;

@@ -380,10 +380,6 @@ void CGXGridView::AutoScrollStep() {
     }
 }
 
-void CGXGridView::wheelEvent(QWheelEvent* event) {
-    QTableView::wheelEvent(event);
-}
-
 void CGXGridView::resizeEvent(QResizeEvent* event) {
     QTableView::resizeEvent(event);
     m_pCore->OnGridSize();

@@ -61,7 +61,6 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
     void timerEvent(QTimerEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void AutoScrollStep();
