@@ -259,6 +259,13 @@ void CFrameWnd::InstallMenuBar() {
                 pManager->UpdateRecentFileMenu(sub);
             }
         });
+        QObject::connect(sub, &QMenu::hovered, sub, [hWnd](QAction* item) {
+            auto* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd));
+            const UINT nID = AfxActionCommandId(item);
+            if (pFrame != nullptr && nID != 0) {
+                pFrame->SetMessageText(nID);
+            }
+        });
         QObject::connect(sub, &QMenu::aboutToHide, sub, [hWnd] {
             if (auto* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd))) {
                 pFrame->SetMessageText(AFX_IDS_IDLEMESSAGE);
@@ -269,13 +276,6 @@ void CFrameWnd::InstallMenuBar() {
         const UINT nID = AfxActionCommandId(a);
         if (nID != 0) {
             ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
-        }
-    });
-    QObject::connect(bar, &QMenuBar::hovered, bar, [hWnd](QAction* a) {
-        auto* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd));
-        const UINT nID = AfxActionCommandId(a);
-        if (pFrame != nullptr && nID != 0) {
-            pFrame->SetMessageText(nID);
         }
     });
 }

@@ -29,7 +29,7 @@ public:
     CMenu& operator=(const CMenu&) = delete;
 
     operator HMENU() const { return m_hMenu; }
-    HMENU GetSafeHmenu() const { return this != nullptr ? m_hMenu : nullptr; }
+    HMENU GetSafeHmenu() const { return m_hMenu; }
 
     // Builds the menu of resource nIDResource, found through the resource modules.
     BOOL LoadMenu(UINT nIDResource);
