@@ -458,6 +458,18 @@ BOOL CGXGridCore::GetCurrentCell(ROWCOL& nRow, ROWCOL& nCol) const {
     return m_nCurRow != 0 && m_nCurCol != 0;
 }
 
+BOOL CGXGridCore::GetCurrentCell(ROWCOL* pnRow, ROWCOL* pnCol) const {
+    ROWCOL row = 0, col = 0;
+    const BOOL result = GetCurrentCell(row, col);
+    if (pnRow != nullptr) {
+        *pnRow = row;
+    }
+    if (pnCol != nullptr) {
+        *pnCol = col;
+    }
+    return result;
+}
+
 QRect CGXGridCore::CellRect(ROWCOL nRow, ROWCOL nCol) const {
     return m_pView != nullptr ? m_pView->CellRect(nRow, nCol) : QRect();
 }

@@ -87,6 +87,7 @@ public:
 
     // The current cell; FALSE and 0, 0 when there is none.
     BOOL GetCurrentCell(ROWCOL& nRow, ROWCOL& nCol) const;
+    BOOL GetCurrentCell(ROWCOL* pnRow, ROWCOL* pnCol) const;
     // Moves the current cell without telling OnMovedCurrentCell; an edit in progress is stored
     // first. FALSE for a cell outside rows 1.. and columns 1...
     BOOL SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags = GX_SCROLLINVIEW | GX_UPDATENOW);

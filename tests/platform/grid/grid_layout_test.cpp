@@ -156,6 +156,9 @@ TEST(GridStructure, InsertingAndRemovingRowsKeepsCellsCurrentCellAndViewInStep) 
     ROWCOL r = 0, c = 0;
     s.grid.GetCurrentCell(r, c);
     EXPECT_EQ(r, 5u) << "the current cell stays on its row";
+    ROWCOL col = 0;
+    EXPECT_TRUE(s.grid.GetCurrentCell(nullptr, &col));
+    EXPECT_EQ(col, 1u);
 
     EXPECT_TRUE(s.grid.InsertRows(7, 1)) << "one past the last appends";
     EXPECT_FALSE(s.grid.InsertRows(9, 1));
