@@ -1,5 +1,6 @@
 #include "vok/grids/grid_clipboard.h"
 
+#include <algorithm>
 #include <string>
 
 #include "vok/grids/grid_host.h"
@@ -74,25 +75,23 @@ BOOL CVokPropsCtrl::CopyToClipBoard() {
     theGridClipboard.Empty();
     CRowColArray awRowStart;
     CRowColArray awRowEnd;
-    const ROWCOL nRowRanges = GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE);
-    for (ROWCOL i = 0; i < nRowRanges; ++i) {
-        for (ROWCOL nRow = awRowStart[static_cast<int>(i)]; nRow <= awRowEnd[static_cast<int>(i)];
-             ++nRow) {
-            if (nRow != 0) {
-                CRowColArray awColStart;
-                CRowColArray awColEnd;
-                const ROWCOL nColRanges = GetSelectedCols(awColStart, awColEnd, FALSE, TRUE);
-                for (ROWCOL j = 0; j < nColRanges; ++j) {
-                    for (ROWCOL nCol = awColStart[static_cast<int>(j)];
-                         nCol <= awColEnd[static_cast<int>(j)]; ++nCol) {
-                        VokWriteGridCell(theGridClipboard, GetValueRowCol(nRow, nCol));
-                    }
+    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
+    for (int i = 0; i < nRowRanges; ++i) {
+        // Header cells are never copied: a whole-row selection also takes in the row header,
+        // whose cell would shift every pasted cell one column to the right.
+        const ROWCOL nLastRow = std::min(awRowEnd[i], GetRowCount());
+        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1); nRow <= nLastRow; ++nRow) {
+            CRowColArray awColStart;
+            CRowColArray awColEnd;
+            const int nColRanges =
+                static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
+            for (int j = 0; j < nColRanges; ++j) {
+                const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
+                for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+                    VokWriteGridCell(theGridClipboard, GetValueRowCol(nRow, nCol));
                 }
-                theGridClipboard.Write(&kLineEnd, 1);
             }
-            if (nRow == GX_MAXROWCOL) {
-                break;
-            }
+            theGridClipboard.Write(&kLineEnd, 1);
         }
     }
     VokShowGridStatus(IDS_GRID_CELLS_COPIED);

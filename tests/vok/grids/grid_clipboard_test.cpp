@@ -109,6 +109,18 @@ TEST_F(GridClipboardGuiTest, CopyOfTheCurrentCellAloneAndNoLineForTheHeaderRow) 
     EXPECT_EQ(Buffer(), "A\t\n") << "row 0 writes no line";
 }
 
+TEST_F(GridClipboardGuiTest, CopyOfWholeRowsLeavesTheRowHeaderOut) {
+    grid->SetCurrentCell(2, 1);
+    grid->SelectRange(CGXRange().SetRows(2, 3));
+    grid->CopyToClipBoard();
+    EXPECT_EQ(Buffer(), "B\t2\ty\t\nC\t3\tz\t\n");
+
+    grid->ClearSelection();
+    grid->SelectRange(CGXRange().SetTable());
+    grid->CopyToClipBoard();
+    EXPECT_EQ(Buffer(), "A\t1\tx\t\nB\t2\ty\t\nC\t3\tz\t\n");
+}
+
 TEST_F(GridClipboardGuiTest, PasteWritesFromTheCurrentCellThroughTheEditingCallbacks) {
     SetBuffer("p\\ q\\\\r\ts\t\nt\t\n");
     rows->SetCurrentCell(2, 1);
