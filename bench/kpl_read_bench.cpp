@@ -1,6 +1,6 @@
 // The reader alone on a generated table of 1,000 parts of 200 rows (about 30 MB): read from a
-// file, then every string walked as the loader walks them. Reports MB/s and the peak memory the
-// reader added, as a multiple of the file's size.
+// file, then every string walked as the loader walks them. Reports MB/s, the peak memory of a
+// load and the memory the loaded file holds afterwards, as multiples of the file's size.
 
 #include "kpl/kpl.h"
 
@@ -123,6 +123,7 @@ void BM_ReadGeneratedTable(benchmark::State& state) {
     kplHandle first = kplLoadPptFile(kplSetupPptView(), path.c_str(), 1);
     benchmark::DoNotOptimize(walk(first));
     const double added = static_cast<double>(statusKb("VmHWM:") - before) * 1024.0;
+    const double held = static_cast<double>(statusKb("VmRSS:") - before) * 1024.0;
     kplDeleteObj(first, 0);
     for (auto _ : state) {
         kplHandle file = kplLoadPptFile(kplSetupPptView(), path.c_str(), 1);
@@ -136,6 +137,7 @@ void BM_ReadGeneratedTable(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(size));
     state.counters["file_MB"] = static_cast<double>(size) / 1e6;
     state.counters["peak_rss_x_file"] = added / static_cast<double>(size);
+    state.counters["held_rss_x_file"] = held / static_cast<double>(size); // while the loader reads
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_ReadGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(2.0);

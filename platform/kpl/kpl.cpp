@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,8 +29,34 @@ View* takeView(kplHandle h) {
     return as<View>(h, tagView);
 }
 
-// Reads the whole regular file at path into a buffer with one NUL after it.
-bool readWhole(const char* path, std::unique_ptr<char[]>& text, size_t& size, std::string& error) {
+// The text of a file while it is read. Mapped by itself, so that its pages go back to the system
+// as soon as the reading is done, however the allocator would have kept them.
+class TextBuffer {
+public:
+    TextBuffer() = default;
+    TextBuffer(const TextBuffer&) = delete;
+    TextBuffer& operator=(const TextBuffer&) = delete;
+    ~TextBuffer() {
+        if (m_data) {
+            ::munmap(m_data, m_size);
+        }
+    }
+    bool allocate(size_t size) {
+        m_size = size ? size : 1;
+        void* data =
+            ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        m_data = data == MAP_FAILED ? nullptr : static_cast<char*>(data);
+        return m_data != nullptr;
+    }
+    char* data() const { return m_data; }
+
+private:
+    char* m_data = nullptr;
+    size_t m_size = 0;
+};
+
+// Reads the whole regular file at path.
+bool readWhole(const char* path, TextBuffer& text, size_t& size, std::string& error) {
     const std::string name(path);
     // O_NONBLOCK keeps a FIFO from blocking the open; such a file is refused right after.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -60,15 +87,14 @@ bool readWhole(const char* path, std::unique_ptr<char[]>& text, size_t& size, st
         return false;
     }
     const size_t want = static_cast<size_t>(st.st_size);
-    text.reset(new (std::nothrow) char[want + 1]);
-    if (!text) {
+    if (!text.allocate(want)) {
         error = "Not enough memory to read file " + name;
         ::close(fd);
         return false;
     }
     size = 0;
     while (size < want) {
-        const ssize_t n = ::read(fd, text.get() + size, want - size);
+        const ssize_t n = ::read(fd, text.data() + size, want - size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -83,7 +109,6 @@ bool readWhole(const char* path, std::unique_ptr<char[]>& text, size_t& size, st
         size += static_cast<size_t>(n);
     }
     ::close(fd);
-    text[size] = '\0';
     return true;
 }
 
@@ -158,7 +183,7 @@ kplHandle kplLoadPptFile(kplHandle view, const char* path, int /*mode*/) {
         reportUnreadable("No file name given", "(none)", handler);
         return nullptr;
     }
-    std::unique_ptr<char[]> text;
+    TextBuffer text;
     size_t size = 0;
     std::string error;
     if (!readWhole(path, text, size, error)) {
@@ -166,7 +191,7 @@ kplHandle kplLoadPptFile(kplHandle view, const char* path, int /*mode*/) {
         reportUnreadable(error, path, handler);
         return nullptr;
     }
-    return attach(parseText(text.get(), size, path, handler), v);
+    return attach(parseText(text.data(), size, path, handler), v);
 }
 
 kplHandle kplLoadPptMemory(kplHandle view, const char* data, size_t size, const char* name) {
