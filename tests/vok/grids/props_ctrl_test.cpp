@@ -33,6 +33,18 @@ TEST(GridClassTest, WithoutAnInstanceTheApplicationsIsUsed) {
     EXPECT_EQ(wc.hInstance, AfxGetInstanceHandle());
 }
 
+TEST(GridClassTest, AFailedRegistrationThrowsTheResourceException) {
+    bool bThrown = false;
+    try {
+        VokRegisterGridClass(AfxGetInstanceHandle(), "VokGridWithoutProcedure", nullptr);
+    } catch (CResourceException* e) {
+        bThrown = true;
+        e->Delete();
+    }
+    EXPECT_TRUE(bThrown);
+    EXPECT_FALSE(GetClassInfo(AfxGetInstanceHandle(), "VokGridWithoutProcedure", nullptr));
+}
+
 using GridBaseTest = GridsFixture;
 
 TEST_F(GridBaseTest, TemplateControlsBecomeGridsOfTheirClassThatDeleteThemselves) {
