@@ -33,6 +33,13 @@ public:
     }
 };
 
+// Layouts and scroll bars settle over a few rounds of posted events.
+void Settle() {
+    for (int i = 0; i < 3; ++i) {
+        QApplication::processEvents();
+    }
+}
+
 template <class Grid>
 struct Shown {
     explicit Shown(int width = 500, int height = 220) : view(new CGXGridView(&grid, &window)) {
@@ -55,7 +62,7 @@ TEST(GridLayout, TheLastColumnFillsTheGridAndFollowsResizes) {
     s.grid.SetColCount(2);
     s.grid.HideCols(0, 0);
     s.grid.SetColWidth(1, 2, 175);
-    QApplication::processEvents();
+    Settle();
 
     const int gridWidth = s.grid.GetGridRectPixels().width();
     EXPECT_EQ(gridWidth, s.view->viewport()->width()) << "no row headers, no vertical scroll bar";
@@ -63,10 +70,18 @@ TEST(GridLayout, TheLastColumnFillsTheGridAndFollowsResizes) {
     EXPECT_EQ(s.SectionWidth(2), gridWidth - 175 - 1);
     EXPECT_FALSE(s.view->horizontalScrollBar()->isVisible());
 
+    // More rows than fit: the vertical scroll bar takes its room from the last column.
+    s.grid.SetRowCount(60);
+    Settle();
+    EXPECT_TRUE(s.view->verticalScrollBar()->isVisible());
+    EXPECT_LT(s.grid.GetGridRectPixels().width(), gridWidth);
+    EXPECT_EQ(s.SectionWidth(2), s.grid.GetGridRectPixels().width() - 175 - 1);
+    EXPECT_FALSE(s.view->horizontalScrollBar()->isVisible());
+
     for (const int width : {700, 420, 300}) {
         SCOPED_TRACE(width);
         s.view->resize(width, 220);
-        QApplication::processEvents();
+        Settle();
         const int w = s.grid.GetGridRectPixels().width();
         EXPECT_EQ(s.SectionWidth(2), std::max(175, w - 175 - 1));
     }
@@ -78,7 +93,7 @@ TEST(GridLayout, ALastColumnScrolledOutOfViewKeepsItsNormalWidth) {
     s.grid.SetColCount(4);
     s.grid.HideCols(0, 0);
     s.grid.SetColWidth(1, 4, 120);
-    QApplication::processEvents();
+    Settle();
     EXPECT_EQ(s.grid.GetClientCol(4), 0u) << "column 4 starts beyond the right edge";
     EXPECT_EQ(s.SectionWidth(4), 120);
     EXPECT_EQ(s.grid.GetClientCol(1), 1u);
@@ -96,10 +111,10 @@ TEST(GridLayout, ColumnWidthsComeFromGetColWidthAtEveryLayout) {
     Shown<Counting> s;
     s.grid.SetRowCount(2);
     s.grid.SetColCount(3);
-    QApplication::processEvents();
+    Settle();
     s.grid.asked = 0;
     s.view->resize(350, 200);
-    QApplication::processEvents();
+    Settle();
     EXPECT_GE(s.grid.asked, 3);
 }
 
