@@ -151,6 +151,24 @@ TEST_F(ControlsTest, TheListBoxKeepsInsertionOrderAndExactBytes) {
     EXPECT_EQ(list.GetCount(), 0);
 }
 
+TEST_F(ControlsTest, ASortedListBoxInsertsInCaseInsensitiveOrder) {
+    CListBox sorted;
+    ASSERT_TRUE(sorted.Create(WS_CHILD | WS_VISIBLE | LBS_SORT | WS_VSCROLL, CRect(0, 0, 80, 80),
+                              &m_dlg, 2000));
+    for (const char* s : {"beta", "Alpha", "gamma", "alpha"}) {
+        sorted.AddString(s);
+    }
+    std::vector<CString> items;
+    for (int i = 0; i < sorted.GetCount(); ++i) {
+        CString t;
+        sorted.GetText(i, t);
+        items.push_back(t);
+    }
+    std::vector<CString> expected = {"Alpha", "alpha", "beta", "gamma"};
+    EXPECT_EQ(items, expected);
+    EXPECT_EQ(sorted.InsertString(0, "zeta"), 0) << "InsertString places where told";
+}
+
 TEST_F(ControlsTest, TheListBoxShowsBothScrollBarsWhenItsLinesNeedThem) {
     for (int i = 0; i < 40; ++i) {
         m_dlg.m_list.AddString("line");

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,60 @@ TEST_F(MessageMapTest, PostedMessagesArriveLaterAndNotAtAll_ForADestroyedWindow)
     QCoreApplication::processEvents();
     EXPECT_EQ(dlg.m_posted.size(), 2u);
     EXPECT_FALSE(::PostMessage(h, WM_TEST_POSTED, 10, 0));
+}
+
+} // namespace
+
+namespace {
+
+class CIdleWnd : public CWnd {
+public:
+    int m_nIdleUpdates = 0;
+
+protected:
+    LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM) {
+        ++m_nIdleUpdates;
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CIdleWnd, CWnd)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+END_MESSAGE_MAP()
+
+TEST(WinAppTest, RunUpdatesCommandsWhenIdleAndEndsWithTheMainWindow) {
+    CWinApp app("runner");
+    CIdleWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AFX_WND, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    app.m_pMainWnd = &main;
+    EXPECT_EQ(AfxGetMainWnd(), &main);
+    main.ShowWindow(SW_SHOW);
+    QTimer::singleShot(50, [&main]() { main.DestroyWindow(); });
+    EXPECT_EQ(app.Run(), 0);
+    EXPECT_GT(main.m_nIdleUpdates, 0);
+    EXPECT_EQ(main.m_hWnd, nullptr);
+    EXPECT_EQ(app.m_pMainWnd, nullptr);
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
+TEST(WinAppTest, TheCommandLineNamesTheFileToOpen) {
+    CWinApp app("cmdline");
+    char prog[] = "vok";
+    char flag[] = "-nosplash";
+    char file[] = "/data/parts.ptf";
+    char* argv[] = {prog, flag, file, nullptr};
+    app.m_argc = 3;
+    app.m_argv = argv;
+    CCommandLineInfo info;
+    app.ParseCommandLine(info);
+    EXPECT_EQ(info.m_nShellCommand, CCommandLineInfo::FileOpen);
+    EXPECT_EQ(info.m_strFileName, "/data/parts.ptf");
+    CCommandLineInfo none;
+    app.m_argc = 1;
+    app.ParseCommandLine(none);
+    EXPECT_EQ(none.m_nShellCommand, CCommandLineInfo::FileNew);
 }
 
 } // namespace
