@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QListView>
+#include <QScrollBar>
 
 #include "grids_fixture.h"
 #include "vok/model/property_obj.h"
@@ -117,6 +118,24 @@ TEST_F(GridBaseTest, CallbacksComeInTheKitsOrderForKeysAndClicks) {
          },
          {"start 1,1", "modify 1,1", "end 1,1=k", "moved 3,1"},
          "k"},
+        {"Enter edits in place",
+         [](CTestRowsCtrl* g) {
+             Key(g, Qt::Key_Return);
+             Type(g, "+");
+             Key(g, Qt::Key_Return);
+         },
+         {"start 1,1", "modify 1,1", "end 1,1=r1+"},
+         "r1+"},
+        {"a double click edits in place",
+         [](CTestRowsCtrl* g) {
+             CGXGridView* view = g->GetGridView();
+             QTest::mouseDClick(view->viewport(), Qt::LeftButton, {},
+                                view->CellRect(1, 1).center());
+             Type(g, "-");
+             Key(g, Qt::Key_Tab);
+         },
+         {"start 1,1", "modify 1,1", "end 1,1=r1-", "moved 1,2"},
+         "r1-"},
         {"blanks around an edit are removed",
          [](CTestRowsCtrl* g) {
              Type(g, " s t ");
@@ -214,6 +233,18 @@ TEST_F(GridBaseTest, TheLastColumnFillsTheGridAsItIsResized) {
     grid->MoveWindow(0, 0, 150, 120);
     QApplication::processEvents();
     EXPECT_EQ(grid->GetColWidth(3), 70) << "never narrower than its own width";
+}
+
+TEST_F(GridBaseTest, WithAVerticalScrollBarTheLastColumnStillFitsTheGrid) {
+    for (ROWCOL r = 4; r <= 60; ++r) {
+        grid->SetGridEntry(r, 1, "more");
+    }
+    grid->SetColWidth(1, 2, 50);
+    QApplication::processEvents();
+    CGXGridView* view = grid->GetGridView();
+    ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+    EXPECT_GT(grid->GetColWidth(3), 80);
+    EXPECT_FALSE(view->horizontalScrollBar()->isVisible()) << "nothing to scroll sideways";
 }
 
 TEST_F(GridBaseTest, ALastColumnScrolledOutOfViewKeepsItsWidth) {
