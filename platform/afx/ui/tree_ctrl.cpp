@@ -40,6 +40,19 @@ public:
         edit->setProperty(kLabelEditProperty, true);
         return edit;
     }
+    void SetEditorText(QLineEdit* editor, const std::string& text) override {
+        ::SetWindowText(AfxWindowFromWidget(editor), text.c_str());
+    }
+    std::string EditorText(QLineEdit* editor) const override {
+        const HWND hEdit = AfxWindowFromWidget(editor);
+        std::string text(static_cast<size_t>(::GetWindowTextLength(hEdit)) + 1, '\0');
+        text.resize(static_cast<size_t>(
+            ::GetWindowText(hEdit, text.data(), static_cast<int>(text.size()))));
+        return text;
+    }
+    bool IsEditorModified(QLineEdit* editor) const override {
+        return ::SendMessage(AfxWindowFromWidget(editor), EM_GETMODIFY, 0, 0) != 0;
+    }
     void DeleteLabelEditor(QWidget* editor) override {
         const HWND hEdit = AfxWindowFromWidget(editor);
         if (hEdit != nullptr && hEdit != Hwnd() && ::IsWindow(hEdit)) {

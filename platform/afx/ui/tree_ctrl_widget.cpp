@@ -17,8 +17,8 @@ public:
     void setEditorData(QWidget* editor, const QModelIndex& index) const override {
         // A label changed by the program while the user edits must not wipe what was typed.
         auto* edit = qobject_cast<QLineEdit*>(editor);
-        if (edit != nullptr && !edit->isModified()) {
-            edit->setText(index.data(Qt::EditRole).toString());
+        if (edit != nullptr && !m_tree->IsEditorModified(edit)) {
+            m_tree->SetEditorText(edit, m_tree->Model().NodeOf(index)->text);
         }
     }
     // The text reaches the model only after the end notification has decided (closeEditor).
@@ -209,8 +209,7 @@ QWidget* CTreeCtrlWidget::CreateLabelEditor(QWidget* parent, const QModelIndex& 
     if (editor == nullptr) {
         return nullptr;
     }
-    editor->setText(index.data(Qt::EditRole).toString());
-    editor->setModified(false);
+    SetEditorText(editor, node->text);
     m_editor = editor;
     m_editId = node->id;
     if (m_listener != nullptr && !m_listener->OnTreeBeginLabelEdit(node)) {
@@ -224,6 +223,19 @@ QWidget* CTreeCtrlWidget::CreateLabelEditor(QWidget* parent, const QModelIndex& 
 
 QLineEdit* CTreeCtrlWidget::NewLabelEditor(QWidget* parent) {
     return new QLineEdit(parent);
+}
+
+void CTreeCtrlWidget::SetEditorText(QLineEdit* editor, const std::string& text) {
+    editor->setText(TreeLabelToQt(text));
+    editor->setModified(false);
+}
+
+std::string CTreeCtrlWidget::EditorText(QLineEdit* editor) const {
+    return editor->text().toStdString();
+}
+
+bool CTreeCtrlWidget::IsEditorModified(QLineEdit* editor) const {
+    return editor->isModified();
 }
 
 void CTreeCtrlWidget::DeleteLabelEditor(QWidget* editor) {
@@ -242,7 +254,7 @@ void CTreeCtrlWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
         return;
     }
     const bool cancel = hint == QAbstractItemDelegate::RevertModelCache;
-    const std::string text = cancel ? std::string() : m_editor->text().toStdString();
+    const std::string text = cancel ? std::string() : EditorText(m_editor);
     const std::uintptr_t id = m_editId;
     bool take = false;
     if (Node* node = EditedNode(); node != nullptr && m_listener != nullptr) {

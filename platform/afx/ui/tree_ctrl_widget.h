@@ -54,9 +54,13 @@ public:
     // Ends a running edit as if Escape (cancel) or Enter had been pressed.
     void EndEditNow(bool cancel);
 
-    // The label editor; a control with windows of its own makes it a window.
+    // The label editor; a control with windows of its own makes it a window, and its text
+    // and modified flag then go through that window.
     virtual QLineEdit* NewLabelEditor(QWidget* parent);
     virtual void DeleteLabelEditor(QWidget* editor);
+    virtual void SetEditorText(QLineEdit* editor, const std::string& text);
+    virtual std::string EditorText(QLineEdit* editor) const;
+    virtual bool IsEditorModified(QLineEdit* editor) const;
 
 protected:
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
