@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "afx/ui/qt_text.h"
+#include "afx/ui/win_app.h"
 #include "afx/ui/window_internal.h"
 
 struct HDROP__ {
@@ -167,7 +168,9 @@ bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent) {
     if (press) {
         MSG m{m_hWnd, msg, vk, lParam, 0, {0, 0}};
         AfxDispatchScope scope;
-        if (CWnd::WalkPreTranslateTree(nullptr, &m)) {
+        CWinApp* app = AfxGetApp();
+        if (app != nullptr ? app->PreTranslateMessage(&m)
+                           : CWnd::WalkPreTranslateTree(nullptr, &m)) {
             return true;
         }
         if (!IsWindow(m_hWnd)) {

@@ -166,7 +166,14 @@ BOOL UnregisterClass(LPCTSTR lpszClassName, HINSTANCE hInstance) {
 
 BOOL GetClassInfo(HINSTANCE hInstance, LPCTSTR lpszClassName, LPWNDCLASS lpWndClass) {
     AfxRegisterSystemClasses();
-    AfxWindowClass* c = FindClass(lpszClassName, hInstance, false);
+    // The instance's own classes and the global ones, not another module's.
+    AfxWindowClass* c = FindClass(lpszClassName, hInstance, true);
+    if (c == nullptr) {
+        c = FindClass(lpszClassName, hInstance, false);
+        if (c != nullptr && (c->wc.style & CS_GLOBALCLASS) == 0) {
+            c = nullptr;
+        }
+    }
     if (c == nullptr) {
         return FALSE;
     }

@@ -226,3 +226,35 @@ TEST(WinAppTest, TheCommandLineNamesTheFileToOpen) {
 }
 
 } // namespace
+
+namespace {
+
+// Accelerators as a frame installs them: key presses pass PreTranslateMessage first.
+class CAccelWnd : public CTestWnd {
+public:
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        HACCEL acc = LoadAccelerators(nullptr, IDR_TEST_ACCEL);
+        return TranslateAccelerator(m_hWnd, acc, pMsg);
+    }
+};
+
+TEST(AcceleratorTest, AnAcceleratorKeyBecomesItsCommandBeforeTheFocusWindowSeesIt) {
+    InstallTestApp();
+    CAccelWnd top;
+    ASSERT_TRUE(
+        top.CreateEx(0, AFX_WND, "acc", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(5, 5, 100, 25), &top, 1));
+    top.ShowWindow(SW_SHOW);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(top.GetQWidget()));
+    edit.SetFocus();
+    QTest::keyClick(edit.GetQWidget(), Qt::Key_F5);
+    EXPECT_EQ(top.m_nCommands, 1);
+    QTest::keyClicks(edit.GetQWidget(), QStringLiteral("ab"));
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, "ab") << "other keys still reach the edit";
+    top.DestroyWindow();
+}
+
+} // namespace
