@@ -3,6 +3,9 @@
 #include <vector>
 
 #include "cli/commands.h"
+#if VOK_WITH_GUI
+#include "editor/editor_app.h"
+#endif
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -10,10 +13,22 @@ int main(int argc, char** argv) {
     if (status >= 0) {
         return status;
     }
+#if VOK_WITH_GUI
+    // Everything that is not a command opens the editor window; only this path creates the Qt
+    // application, so the commands above run without a display.
+    VokEditorOptions options;
+    std::string error;
+    if (!VokParseEditorOptions(args, options, error)) {
+        std::cerr << "vok: " << error << " (see vok --help)\n";
+        return 2;
+    }
+    return VokRunEditor(argc, argv, options);
+#else
     if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') {
         std::cerr << "vok: unknown option '" << args[0] << "' (see vok --help)\n";
         return 2;
     }
     std::cerr << "vok: this build has no editor window; use a command (see vok --help)\n";
     return 2;
+#endif
 }

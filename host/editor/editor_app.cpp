@@ -1,0 +1,195 @@
+#include "editor/editor_app.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QStringList>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+
+#include "editor/host_resources.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/main_frame.h"
+#include "vok/views/tree_view.h"
+#include "vok/views/vok_view.h"
+
+BEGIN_MESSAGE_MAP(CVokEditorApp, CWinApp)
+ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
+ON_COMMAND(ID_VOK_RENAME, OnRename)
+END_MESSAGE_MAP()
+
+namespace {
+
+CVokTreeView* treeOf(CWnd* main) {
+    auto* frame = dynamic_cast<CVokMainFrame*>(main);
+    return frame != nullptr ? dynamic_cast<CVokTreeView*>(frame->GetTreeView()) : nullptr;
+}
+
+// The child of parent labelled name, or null.
+HTREEITEM childNamed(CTreeCtrl& tree, HTREEITEM parent, const CString& name) {
+    for (HTREEITEM child = tree.GetChildItem(parent); child != nullptr;
+         child = tree.GetNextSiblingItem(child)) {
+        if (tree.GetItemText(child) == name) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HTREEITEM VokFindTreeItem(CTreeCtrl& tree, const std::string& path) {
+    HTREEITEM item = tree.GetRootItem();
+    std::string rest = path;
+    int depth = 0;
+    while (item != nullptr && !rest.empty()) {
+        // A row name may hold slashes: below "Part Rows" the rest is one name.
+        const size_t slash = depth < 2 ? rest.find('/') : std::string::npos;
+        const std::string name = rest.substr(0, slash);
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+        item = childNamed(tree, item, name.c_str());
+        ++depth;
+    }
+    return item;
+}
+
+// The tool bar's icons come from the XDG data folders then.
+void VokUseIconTheme() {
+    if (!QIcon::themeName().isEmpty() && QIcon::themeName() != "hicolor") {
+        return;
+    }
+    QStringList paths = QIcon::themeSearchPaths();
+    const char* dataDirs = std::getenv("XDG_DATA_DIRS");
+    const QString dirs = dataDirs != nullptr && *dataDirs != '\0' ? QString::fromLocal8Bit(dataDirs)
+                                                                  : "/usr/local/share:/usr/share";
+    for (const QString& dir : dirs.split(':', Qt::SkipEmptyParts)) {
+        paths << dir + "/icons";
+    }
+    QIcon::setThemeSearchPaths(paths);
+    QIcon::setThemeName("Adwaita");
+    QIcon::setFallbackThemeName("hicolor");
+}
+
+CVokEditorApp::CVokEditorApp(const VokEditorOptions& options)
+    : CWinApp("vok"), m_options(options) {}
+
+void CVokEditorApp::InitEditor() {
+    VokUseIconTheme();
+    AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
+    SetRegistryKey("Vok");
+    LoadStdProfileSettings(6);
+    AddDocTemplate(new CSingleDocTemplate(IDR_VOK_MAINFRAME, RUNTIME_CLASS(CVokDoc),
+                                          RUNTIME_CLASS(CVokMainFrame), RUNTIME_CLASS(CVokView)));
+}
+
+BOOL CVokEditorApp::InitInstance() {
+    InitEditor();
+    if (m_options.file.empty() || OpenDocumentFile(m_options.file.c_str()) == nullptr) {
+        // A file that cannot be opened leaves its results dialog over a new table.
+        OnFileNew();
+    }
+    if (m_pMainWnd == nullptr) {
+        std::fputs("vok: the editor window could not be created\n", stderr);
+        m_nResult = 1;
+        return FALSE;
+    }
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    if (!m_options.screenshot.empty()) {
+        m_nResult = TakeScreenshot() ? 0 : 1;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+int CVokEditorApp::ExitInstance() {
+    // Windows go before the Qt application that owns their widgets.
+    CloseAllDocuments(TRUE);
+    return CWinApp::ExitInstance();
+}
+
+BOOL CVokEditorApp::TakeScreenshot() {
+    if (!m_options.select.empty()) {
+        CVokTreeView* view = treeOf(m_pMainWnd);
+        if (view == nullptr) {
+            return FALSE;
+        }
+        CTreeCtrl& tree = view->GetTreeCtrl();
+        HTREEITEM item = VokFindTreeItem(tree, m_options.select);
+        if (item == nullptr) {
+            std::fprintf(stderr, "vok: no tree item '%s'\n", m_options.select.c_str());
+            return FALSE;
+        }
+        for (HTREEITEM up = tree.GetParentItem(item); up != nullptr; up = tree.GetParentItem(up)) {
+            tree.Expand(up, TVE_EXPAND);
+        }
+        tree.SelectItem(item);
+        tree.EnsureVisible(item);
+    }
+    QWidget* window = m_pMainWnd->GetQWidget();
+    for (int i = 0; i < 5; ++i) {
+        QApplication::processEvents();
+        OnIdle(i);
+    }
+    const QPixmap picture = window->grab();
+    if (picture.isNull() || !picture.save(QString::fromStdString(m_options.screenshot), "PNG")) {
+        std::fprintf(stderr, "vok: cannot write '%s'\n", m_options.screenshot.c_str());
+        return FALSE;
+    }
+    return TRUE;
+}
+
+void CVokEditorApp::OnAppAbout() {
+    AfxMessageBox("Vok " VOK_VERSION "\nAn editor for part tables.", MB_OK | MB_ICONINFORMATION);
+}
+
+void CVokEditorApp::OnRename() {
+    if (CVokTreeView* view = treeOf(m_pMainWnd)) {
+        CTreeCtrl& tree = view->GetTreeCtrl();
+        if (HTREEITEM item = tree.GetSelectedItem()) {
+            tree.EditLabel(item);
+        }
+    }
+}
+
+bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
+                           std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--screenshot" || arg == "--select") {
+            if (i + 1 >= args.size()) {
+                error = "option '" + arg + "' needs a value";
+                return false;
+            }
+            (arg == "--screenshot" ? options.screenshot : options.select) = args[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
+            return false;
+        } else if (options.file.empty()) {
+            options.file = arg;
+        } else {
+            error = "only one file can be opened";
+            return false;
+        }
+    }
+    if (!options.select.empty() && options.screenshot.empty()) {
+        error = "--select needs --screenshot";
+        return false;
+    }
+    return true;
+}
+
+int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
+    // A picture needs no screen: without a display the offscreen platform renders it.
+    if (!options.screenshot.empty() && std::getenv("DISPLAY") == nullptr &&
+        std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    CVokEditorApp app(options);
+    const int status = AfxWinMain(argc, argv);
+    // A picture ends the start-up on purpose; its own result is the exit status.
+    return options.screenshot.empty() && app.m_nResult == 0 ? status : app.m_nResult;
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vok/views/afx_views.h"
+
+// What the editor path of the command line asks for.
+struct VokEditorOptions {
+    std::string file;
+    std::string screenshot;
+    std::string select;
+};
+
+// Parses "[FILE]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE with a message in
+// error for anything else.
+bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
+                           std::string& error);
+
+// The editor host. Its name "vok" is what makes the library act as the editor (window title,
+// tree and status bar updates after open and save).
+class CVokEditorApp : public CWinApp {
+public:
+    explicit CVokEditorApp(const VokEditorOptions& options = {});
+
+    // Resources, settings and the document template: everything before the first document.
+    void InitEditor();
+    BOOL InitInstance() override;
+    int ExitInstance() override;
+
+    int m_nResult = 0;
+
+protected:
+    void OnAppAbout();
+    void OnRename();
+
+private:
+    BOOL TakeScreenshot();
+    VokEditorOptions m_options;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The tree item at "PART", "PART/Header" or "PART/Part Rows/ROW" below the root, or null.
+HTREEITEM VokFindTreeItem(CTreeCtrl& tree, const std::string& path);
+
+// Without a desktop session Qt knows no icon theme; this selects the desktop's standard one.
+void VokUseIconTheme();
+
+// Runs the editor window; returns the process's exit status.
+int VokRunEditor(int argc, char** argv, const VokEditorOptions& options);

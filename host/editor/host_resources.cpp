@@ -1,0 +1,139 @@
+#include "editor/host_resources.h"
+
+#include "afx/ui/afxwin.h"
+#include "vok/resources/resource.h"
+
+namespace {
+
+const AFX_MENUITEM kMainMenu[] = {
+    {MF_POPUP, 0, "&File"},
+    {MF_STRING, ID_FILE_NEW, "&New\tCtrl+N"},
+    {MF_STRING, ID_FILE_OPEN, "&Open...\tCtrl+O"},
+    {MF_STRING, ID_FILE_SAVE, "&Save\tCtrl+S"},
+    {MF_STRING, ID_FILE_SAVE_AS, "Save &As..."},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING | MF_GRAYED, ID_FILE_MRU_FILE1, "Recent File"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_APP_EXIT, "E&xit"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Edit"},
+    {MF_STRING, ID_EDIT_COPY, "&Copy\tCtrl+C"},
+    {MF_STRING, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {MF_STRING, ID_VOK_DELETE, "&Delete\tDel"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VOK_RENAME, "&Rename\tF2"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Part"},
+    {MF_STRING, ID_VOK_NEW_PART, "&New Part"},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Tools"},
+    {MF_STRING, ID_VOK_CHECK, "&Check"},
+    {MF_STRING, ID_VOK_PHYS_PROPS, "&Physical Properties..."},
+    {MF_END, 0, nullptr},
+    {MF_POPUP, 0, "&Help"},
+    {MF_STRING, ID_HELP, "&Help Topics\tF1"},
+    {MF_STRING, ID_VOK_HELP_TUTORIAL, "&Tutorial"},
+    {MF_STRING, ID_VOK_HELP_MANUALS, "&Manuals"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VOK_HELP_WEB_SUPPORT, "&Support"},
+    {MF_STRING, ID_VOK_HELP_WEB_TRAINING, "T&raining"},
+    {MF_STRING, ID_VOK_HELP_WEB_COMMUNITY, "&Community"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_APP_ABOUT, "&About Vok..."},
+    {MF_END, 0, nullptr},
+};
+
+// Its first sub-menu is the tree's context menu.
+const AFX_MENUITEM kContextMenu[] = {
+    {MF_POPUP, 0, "Tree"},
+    {MF_STRING, ID_VOK_NEW_PART, "&New Part"},
+    {MF_STRING, ID_VOK_DELETE, "&Delete"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_EDIT_COPY, "&Copy"},
+    {MF_STRING, ID_EDIT_PASTE, "&Paste"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VOK_CHECK, "C&heck"},
+    {MF_END, 0, nullptr},
+};
+
+const AFX_MENU_TEMPLATE kMenus[] = {
+    {IDR_VOK_MAINFRAME, kMainMenu},
+    {IDR_VOK_CONTEXT_MENU, kContextMenu},
+};
+
+// Icon names of the freedesktop naming specification.
+const AFX_TOOLBAR_BUTTON kButtons[] = {
+    {ID_FILE_NEW, "document-new"},   {ID_FILE_OPEN, "document-open"},
+    {ID_FILE_SAVE, "document-save"}, {ID_SEPARATOR, nullptr},
+    {ID_EDIT_COPY, "edit-copy"},     {ID_EDIT_PASTE, "edit-paste"},
+    {ID_VOK_DELETE, "edit-delete"},  {ID_SEPARATOR, nullptr},
+    {ID_VOK_NEW_PART, "list-add"},   {ID_VOK_CHECK, "tools-check-spelling"},
+    {ID_SEPARATOR, nullptr},         {ID_HELP, "help-contents"},
+};
+
+const AFX_TOOLBAR_TEMPLATE kToolBars[] = {
+    {IDR_VOK_MAINFRAME, 16, 15, kButtons},
+};
+
+const ACCEL kAccelerators[] = {
+    {FVIRTKEY | FCONTROL, 'N', static_cast<WORD>(ID_FILE_NEW)},
+    {FVIRTKEY | FCONTROL, 'O', static_cast<WORD>(ID_FILE_OPEN)},
+    {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
+    {FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(ID_EDIT_COPY)},
+    {FVIRTKEY | FCONTROL, 'V', static_cast<WORD>(ID_EDIT_PASTE)},
+    {FVIRTKEY, VK_DELETE, static_cast<WORD>(ID_VOK_DELETE)},
+    {FVIRTKEY, VK_F1, static_cast<WORD>(ID_HELP)},
+    {FVIRTKEY, VK_F2, static_cast<WORD>(ID_VOK_RENAME)},
+};
+
+const AFX_ACCEL_TABLE kAccelTables[] = {
+    {IDR_VOK_MAINFRAME, kAccelerators},
+};
+
+// Command strings: the status bar prompt, then after a line feed the tool tip.
+const AFX_STRING_ENTRY kStrings[] = {
+    {IDR_VOK_MAINFRAME, "Vok\n\nPart table\nPart tables (*.vok)\n.vok\nVok.PartTable\nPart table"},
+    {IDS_VOK_PART_COPIED, "Part copied"},
+    {IDS_VOK_HEADER_COPIED, "Header copied"},
+    {IDS_VOK_ROW_COPIED, "Part row copied"},
+    {IDS_VOK_PART_PASTED, "Part pasted"},
+    {IDS_VOK_HEADER_PASTED, "Header pasted"},
+    {IDS_VOK_ROW_PASTED, "Part row pasted"},
+    {IDS_VOK_PART_DELETED, "Part deleted"},
+    {IDS_VOK_ROW_DELETED, "Part row deleted"},
+    {IDS_VOK_CELLS_COPIED, "Cells copied"},
+    {IDS_VOK_CELLS_PASTED, "Cells pasted"},
+    {IDS_VOK_GRID_ROW_DELETED, "Row deleted"},
+    {ID_FILE_NEW, "Create a new part table\nNew"},
+    {ID_FILE_OPEN, "Open a part table\nOpen"},
+    {ID_FILE_SAVE, "Check the part table and save it\nSave"},
+    {ID_FILE_SAVE_AS, "Check the part table and save it under a new name\nSave As"},
+    {ID_FILE_MRU_FILE1, "Open this part table"},
+    {ID_APP_EXIT, "Quit Vok\nExit"},
+    {ID_EDIT_COPY, "Copy the selection\nCopy"},
+    {ID_EDIT_PASTE, "Paste what was copied\nPaste"},
+    {ID_VOK_DELETE, "Delete the selected part or part row\nDelete"},
+    {ID_VOK_RENAME, "Rename the selected part or part row\nRename"},
+    {ID_VOK_NEW_PART, "Add a new part to the table\nNew Part"},
+    {ID_VOK_CHECK, "Check the part table for errors\nCheck"},
+    {ID_VOK_PHYS_PROPS, "Fetch the physical properties of the selected row\nPhysical Properties"},
+    {ID_HELP, "Open the Vok manual\nHelp"},
+    {ID_VOK_HELP_TUTORIAL, "Open the tutorial\nTutorial"},
+    {ID_VOK_HELP_MANUALS, "Open the documentation browser\nManuals"},
+    {ID_VOK_HELP_WEB_SUPPORT, "Open the support pages\nSupport"},
+    {ID_VOK_HELP_WEB_TRAINING, "Open the training pages\nTraining"},
+    {ID_VOK_HELP_WEB_COMMUNITY, "Open the community pages\nCommunity"},
+    {ID_APP_ABOUT, "Show the version of Vok\nAbout"},
+    {AFX_IDS_IDLEMESSAGE, "Ready"},
+    {ID_INDICATOR_CAPS, "CAP"},
+    {ID_INDICATOR_NUM, "NUM"},
+    {ID_INDICATOR_SCRL, "SCRL"},
+};
+
+const AFX_RESOURCE_TABLE kTable{{}, kStrings, kMenus, kToolBars, kAccelTables};
+
+} // namespace
+
+const AFX_RESOURCE_TABLE& VokHostResources() {
+    return kTable;
+}

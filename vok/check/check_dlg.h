@@ -1,0 +1,30 @@
+#pragma once
+
+#include <vector>
+
+#include "afx/ui/dialog.h"
+#include "vok/resources/resource.h"
+
+// The modeless results dialog of checks and refused loads. Each one stays up until its OK
+// button closes it; the object then deletes itself.
+class CVokCheckDlg : public CDialog {
+public:
+    explicit CVokCheckDlg(CWnd* pParent = nullptr);
+    ~CVokCheckDlg() override;
+
+    BOOL Create(UINT nIDTemplate = IDD_VOK_CHECK, CWnd* pParentWnd = nullptr) override;
+
+    CListBox m_listBox;
+
+    // The dialogs on screen, oldest first.
+    static const std::vector<CVokCheckDlg*>& OpenDialogs();
+    // Every line of the list box, in order.
+    std::vector<CString> GetLines() const;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override;
+    void PostNcDestroy() override;
+
+private:
+    BOOL m_bCreated = FALSE;
+};

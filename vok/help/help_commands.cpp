@@ -1,0 +1,211 @@
+#include <sys/stat.h>
+
+#include "services/lom.h"
+#include "services/lx.h"
+#include "vok/views/afx_views.h"
+#include "vok/views/main_frame.h"
+
+const char* const kVokSettingsKey = "Software\\Vok\\Editor\\Help";
+
+namespace {
+
+const char* const kBrowserKey = "Software\\Brelant\\qrxcomman\\win\\htmlbrowser";
+const char* const kBrowserValue = "Browser Path";
+const char* const kTutorialProgram = "acrord32.exe";
+
+// The documentation server is started at most once per process, also when that failed.
+bool theHelpServerStarted = false;
+
+CString readSetting(const char* pszEntry) {
+    HKEY key = nullptr;
+    if (RegOpenKeyEx(HKEY_CURRENT_USER, kVokSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) {
+        return CString();
+    }
+    CString value;
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    if (RegQueryValueEx(key, pszEntry, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
+        type == REG_SZ && size > 0) {
+        std::string buffer(size + 1, '\0');
+        DWORD got = size;
+        if (RegQueryValueEx(key, pszEntry, nullptr, &type, reinterpret_cast<LPBYTE>(buffer.data()),
+                            &got) == ERROR_SUCCESS) {
+            value = buffer.c_str();
+        }
+    }
+    RegCloseKey(key);
+    return value;
+}
+
+bool fileExists(const CString& path) {
+    struct stat st {};
+    return ::stat(path.GetString(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The desktop's "open" of a page the documentation library resolved.
+BOOL openDocument(const char* pszUrl) {
+    return ShellExecute(nullptr, "open", pszUrl, nullptr, nullptr, SW_SHOWNORMAL) >
+           reinterpret_cast<HINSTANCE>(32);
+}
+
+} // namespace
+
+void VokResetHelpServerFlag() {
+    theHelpServerStarted = false;
+}
+
+void CVokMainFrame::OnHelp() {
+    if (CWnd* main = AfxGetMainWnd()) {
+        if (auto* frame = dynamic_cast<CVokMainFrame*>(main)) {
+            frame->lmanWinHelp(11);
+            return;
+        }
+    }
+    lmanWinHelp(11);
+}
+
+void CVokMainFrame::OnContextHelp() {
+    OnHelp();
+}
+
+void CVokMainFrame::OnHelpIndex() {
+    OnHelp();
+}
+
+void CVokMainFrame::lmanWinHelp(DWORD dwData) {
+    if (dwData != 11) {
+        return;
+    }
+    char book[] = "vok";
+    char topic[] = "vok";
+    StartLibryx(book, topic);
+}
+
+void CVokMainFrame::InitLibryx() {
+    static const char* const argv[] = {"vok.exe", nullptr};
+    DWORD session = 0;
+    if (lxInit(1, argv, &session) == 0) {
+        AfxMessageBox("Failed to start Libryx server", MB_OK);
+    }
+}
+
+void CVokMainFrame::StartLibryx(char* book, char* topic) {
+    if (!theHelpServerStarted) {
+        // Pages open through the desktop's "open", which the test seams can record.
+        lxSetOpenDocumentHook(&openDocument);
+        InitLibryx();
+        theHelpServerStarted = true;
+    }
+    int status = 0;
+    if (lxShowTag(book, topic, 0, 0, 0, &status) == 0) {
+        CString text;
+        text.Format("Help could not be launched, because libryx server returned failure status "
+                    "'%d'",
+                    status);
+        AfxMessageBox(text, MB_OK);
+    }
+}
+
+void CVokMainFrame::OnHelpTutorial() {
+    const char* folder = lomGetInstPath("/share/fet/doc");
+    if (folder == nullptr) {
+        return;
+    }
+    CString document = CString(folder) + "/pl_tut.pdf";
+    CString program = readSetting("Tutorial Viewer");
+    if (program.IsEmpty()) {
+        program = kTutorialProgram;
+    }
+    if (!fileExists(document)) {
+        // Without the PDF the manual's tutorial page stands in for it.
+        if (!theHelpServerStarted) {
+            lxSetOpenDocumentHook(&openDocument);
+            InitLibryx();
+            theHelpServerStarted = true;
+        }
+        CString url;
+        if (lxResolveTag("vok", "tutorial", url) == LX_STATUS_OK) {
+            StartWebBrowser(url);
+            return;
+        }
+    }
+    if (!AfxStartProcess({program, document}, FALSE)) {
+        AfxMessageBox(CString("Can not start Acrobat Reader. Required executable ") + program +
+                          " not found in the path.",
+                      MB_OK | MB_ICONERROR);
+    }
+}
+
+void CVokMainFrame::OnHelpManuals() {
+    const char* program = lomGetInstPath("/tools/bin/lomdoc");
+    if (program == nullptr || !AfxStartProcess({CString(program)}, TRUE)) {
+        AfxMessageBox("Unable to launch Brelant Standard Documentation\n", MB_OK);
+    }
+}
+
+CString CVokMainFrame::WebAddress(const char* pszEntry, const char* pszDefaultTag) {
+    CString address = readSetting(pszEntry);
+    if (!address.IsEmpty()) {
+        return address;
+    }
+    if (!theHelpServerStarted) {
+        lxSetOpenDocumentHook(&openDocument);
+        InitLibryx();
+        theHelpServerStarted = true;
+    }
+    lxResolveTag("vok", pszDefaultTag, address);
+    return address;
+}
+
+void CVokMainFrame::OnHelpWebResSource() {
+    StartWebBrowser(WebAddress("Support Site", "support"));
+}
+
+void CVokMainFrame::OnHelpWebResEdu() {
+    StartWebBrowser(WebAddress("Training Site", "training"));
+}
+
+void CVokMainFrame::OnHelpWebResPcb() {
+    StartWebBrowser(WebAddress("Community Site", "community"));
+}
+
+void CVokMainFrame::StartWebBrowser(const char* address) {
+    ShellExecute(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+int CVokMainFrame::RegisterBrowser(CString path) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_WRITE, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+        return 0;
+    }
+    const LONG rc = RegSetValueEx(key, kBrowserValue, 0, REG_SZ,
+                                  reinterpret_cast<const BYTE*>(path.GetString()),
+                                  static_cast<DWORD>(path.GetLength() + 1));
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS ? 1 : 0;
+}
+
+int CVokMainFrame::GetRegisteredBrowser(CString& path) {
+    HKEY key = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, kBrowserKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                       KEY_READ, nullptr, &key, &disposition) != ERROR_SUCCESS) {
+        return 0;
+    }
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    int result = 0;
+    if (RegQueryValueEx(key, kBrowserValue, nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+        std::string buffer(size + 1, '\0');
+        DWORD got = size;
+        if (RegQueryValueEx(key, kBrowserValue, nullptr, &type,
+                            reinterpret_cast<LPBYTE>(buffer.data()), &got) == ERROR_SUCCESS) {
+            path = buffer.c_str();
+            result = path.IsEmpty() ? 0 : 1;
+        }
+    }
+    RegCloseKey(key);
+    return result;
+}

@@ -1,0 +1,276 @@
+#include "vok/model/vok_doc.h"
+
+#include <cstring>
+#include <fstream>
+#include <strings.h>
+
+#include "vok/check/check_dlg.h"
+#include "vok/check/check_run.h"
+#include "vok/file/file_output.h"
+#include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+#include "vok/model/hint_object.h"
+#include "vok/views/afx_views.h"
+#include "vok/views/main_frame.h"
+#include "vok/views/tree_view.h"
+
+IMPLEMENT_DYNCREATE(CVokDoc, CDocument)
+
+// An empty map leaves the macro's class alias unused.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-local-typedefs"
+BEGIN_MESSAGE_MAP(CVokDoc, CDocument)
+END_MESSAGE_MAP()
+#pragma GCC diagnostic pop
+
+namespace {
+
+void freeProperties(CVokGenList<3>& owner) {
+    for (int k = 0; k < 3; ++k) {
+        owner.InitIteration(k);
+        while (CObject* prop = owner.GetNext(k)) {
+            delete prop;
+        }
+        owner.DeleteAllObjects(k);
+    }
+}
+
+void freeRow(CVokDocRowObj* row) {
+    freeProperties(*row);
+    delete row;
+}
+
+void freePart(CVokDocPartObj* part) {
+    if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
+        freeProperties(*header);
+    }
+    part->InitRowIteration();
+    while (CVokDocRowObj* row = part->GetNextRow()) {
+        freeRow(row);
+    }
+    part->DeleteAllRowObjects();
+    delete part;
+}
+
+CVokMainFrame* mainFrame() {
+    CWinApp* app = AfxGetApp();
+    if (app == nullptr || app->m_pMainWnd == nullptr) {
+        return nullptr;
+    }
+    return dynamic_cast<CVokMainFrame*>(app->m_pMainWnd);
+}
+
+void showInTree(CVokDoc& doc, const char* status) {
+    CVokMainFrame* frame = mainFrame();
+    if (frame == nullptr) {
+        return;
+    }
+    if (auto* tree = dynamic_cast<CVokTreeView*>(frame->GetTreeView())) {
+        CTreeCtrl& ctrl = tree->GetTreeCtrl();
+        if (HTREEITEM root = ctrl.GetRootItem()) {
+            ctrl.SetItemText(root, doc.GetFileName());
+        }
+    }
+    if (CStatusBar* bar = frame->GetStatusBar(); bar != nullptr && bar->GetSafeHwnd() != nullptr) {
+        bar->SetPaneText(0, status);
+    }
+}
+
+} // namespace
+
+BOOL VokIsEditorHost() {
+    const char* name = AfxGetAppName();
+    return name != nullptr && ::strcasecmp(name, "vok") == 0;
+}
+
+CString VokSaveFailureMessage(const CFileException& error, const CString& path) {
+    const CString name = error.m_strFileName.IsEmpty() ? path : error.m_strFileName;
+    CString text = "Failed to open file " + name + " for writing.\n";
+    const CString cause = error.GetErrorMessage();
+    if (!cause.IsEmpty()) {
+        text += cause;
+        if (cause.Right(1) != ".") {
+            text += ".";
+        }
+    }
+    return text;
+}
+
+CVokDoc::CVokDoc() = default;
+
+CVokDoc::~CVokDoc() {
+    FreeParts();
+}
+
+void CVokDoc::Serialize(CArchive&) {}
+
+void CVokDoc::SetTitle(LPCTSTR) {
+    ChangeTitle();
+}
+
+void CVokDoc::ChangeTitle() {
+    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr) {
+        if (auto* frame = dynamic_cast<CVokMainFrame*>(app->m_pMainWnd)) {
+            frame->ChangeTitle();
+        }
+    }
+}
+
+const CString& CVokDoc::GetFileName() {
+    m_strFileName = VokDocumentFileName(GetPathName());
+    return m_strFileName;
+}
+
+void CVokDoc::KeepUnlinkedPart(CVokDocPartObj* part) {
+    if (part != nullptr) {
+        m_unlinkedParts.push_back(part);
+    }
+}
+
+void CVokDoc::KeepUnlinkedRow(CVokDocRowObj* row) {
+    if (row != nullptr) {
+        m_unlinkedRows.push_back(row);
+    }
+}
+
+void CVokDoc::FreeParts() {
+    // The line map and the hint point into the table that goes now.
+    theLineMap.RemoveAll();
+    theHintObject.SetRowObj(nullptr);
+    theHintObject.SetHeaderObj(nullptr);
+    m_partList.InitIteration(0);
+    while (CVokDocPartObj* part = VokAsPart(m_partList.GetNext(0))) {
+        freePart(part);
+    }
+    m_partList.DeleteAllObjects(0);
+    for (CVokDocPartObj* part : m_unlinkedParts) {
+        freePart(part);
+    }
+    m_unlinkedParts.clear();
+    for (CVokDocRowObj* row : m_unlinkedRows) {
+        freeRow(row);
+    }
+    m_unlinkedRows.clear();
+}
+
+void CVokDoc::DeleteContents() {
+    FreeParts();
+    m_partList.InitIteration(0);
+    CDocument::DeleteContents();
+}
+
+BOOL CVokDoc::OnNewDocument() {
+    if (!CDocument::OnNewDocument()) {
+        return FALSE;
+    }
+    ChangeTitle();
+    return TRUE;
+}
+
+BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+    const BOOL editorHost = VokIsEditorHost();
+    if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
+        return FALSE;
+    }
+    theParseErrorList.RemoveAll();
+    CWaitCursor wait;
+    if (m_partList.LoadFile(lpszPathName) == 1) {
+        if (editorHost) {
+            showInTree(*this, "Ready");
+            ChangeTitle();
+        }
+        return TRUE;
+    }
+    auto* dlg = new CVokCheckDlg;
+    if (!dlg->Create(IDD_VOK_CHECK)) {
+        delete dlg;
+        return FALSE;
+    }
+    dlg->ShowWindow(SW_SHOW);
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
+    }
+    dlg->m_listBox.AddString("");
+    dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    return FALSE;
+}
+
+BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+    CheckDocument();
+    if (m_checkStatus == 0) {
+        return FALSE;
+    }
+    CFileException error;
+    if (!doSaveAs(lpszPathName, &error)) {
+        AfxMessageBox(VokSaveFailureMessage(error, lpszPathName), MB_OK | MB_ICONERROR);
+        return FALSE;
+    }
+    if (VokIsEditorHost()) {
+        showInTree(*this, "File saved");
+    }
+    SetModifiedFlag(FALSE);
+    return TRUE;
+}
+
+void CVokDoc::OnCloseDocument() {
+    CDocument::OnCloseDocument();
+}
+
+BOOL CVokDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
+    const CString previous = GetPathName();
+    const BOOL result = CDocument::DoSave(lpszPathName, bReplace);
+    if (m_checkStatus == 0 && !previous.IsEmpty()) {
+        SetPathName(previous, VokIsEditorHost());
+    }
+    return result;
+}
+
+BOOL CVokDoc::doSaveAs(CString path, CFileException* pError) {
+    CFileException error;
+    const BOOL ok = VokWriteFileAtomically(
+        path, [this](std::ostream& out) { m_partList.Write(out); }, &error);
+    if (!ok && pError != nullptr) {
+        *pError = error;
+    }
+    return ok;
+}
+
+BOOL CVokDoc::writeErrorLog(CString path, CFileException* pError) {
+    CFileException error;
+    const BOOL ok = VokWriteFileAtomically(
+        path,
+        [](std::ostream& out) {
+            for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+                const CString& text = theParseErrorList.GetNext(pos);
+                out.write(text.GetString(), text.GetLength());
+                out.put('\n');
+            }
+        },
+        &error);
+    if (!ok && pError != nullptr) {
+        *pError = error;
+    }
+    return ok;
+}
+
+void CVokDoc::CheckDocument() {
+    CWaitCursor wait;
+    // Constructing the dialog resets the error counter before the run numbers the errors.
+    auto* dlg = new CVokCheckDlg;
+    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    if (result.outcome == CVokCheckResult::notPerformed) {
+        delete dlg;
+        AfxMessageBox(result.message, MB_OK);
+        return;
+    }
+    if (dlg->Create(IDD_VOK_CHECK)) {
+        dlg->ShowWindow(SW_SHOW);
+        dlg->SetWindowText("Error checks on " + GetFileName());
+        for (const CString& line : result.lines) {
+            dlg->m_listBox.AddString(line);
+        }
+    } else {
+        delete dlg;
+    }
+    SetCheckStatus(result.status);
+}

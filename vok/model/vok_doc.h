@@ -1,0 +1,68 @@
+#pragma once
+
+#include <vector>
+
+#include "afx/ui/document.h"
+#include "vok/file/part_list.h"
+
+class CBackEndProject;
+
+// The document of one part table: owns its parts, opens files through the reader, saves through
+// the writer after a passed check, and names itself after its file.
+class CVokDoc : public CDocument {
+    DECLARE_DYNCREATE(CVokDoc)
+public:
+    CVokDoc();
+    ~CVokDoc() override;
+
+    CString m_strProjectFile;
+    CBackEndProject* m_pProject = nullptr;
+    int m_bProjectFile = 0;
+
+protected:
+    int m_checkStatus = 0;
+
+public:
+    CVokPartList m_partList;
+
+    void Serialize(CArchive& ar) override;
+    void SetTitle(LPCTSTR lpszTitle) override;
+    void DeleteContents() override;
+    BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
+    BOOL OnSaveDocument(LPCTSTR lpszPathName) override;
+    void OnCloseDocument() override;
+    BOOL DoSave(LPCTSTR lpszPathName, BOOL bReplace = TRUE) override;
+    virtual void ChangeTitle();
+
+    const CString& GetFileName();
+    void SetCheckStatus(int status) { m_checkStatus = status; }
+    int GetCheckStatus() const { return m_checkStatus; }
+    void CheckDocument();
+
+    // Writes the parts to path without a check; FALSE (with the cause in pError) when the file
+    // could not be written whole, in which case an existing file is left as it was.
+    BOOL doSaveAs(CString path, CFileException* pError = nullptr);
+    // Writes theParseErrorList to path, one text per line; FALSE when that failed.
+    static BOOL writeErrorLog(CString path, CFileException* pError = nullptr);
+
+    // Parts and rows the editing commands unlinked. Nothing may reach them through the model
+    // any more, but a view may still hold one during the command, so they are freed only when
+    // the document's contents go.
+    void KeepUnlinkedPart(CVokDocPartObj* part);
+    void KeepUnlinkedRow(CVokDocRowObj* row);
+
+private:
+    void FreeParts();
+
+    CString m_strFileName;
+    std::vector<CVokDocPartObj*> m_unlinkedParts;
+    std::vector<CVokDocRowObj*> m_unlinkedRows;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// The editor host test: the running application is called "vok" (letter case ignored).
+BOOL VokIsEditorHost();
+// The message of a save that could not write: the fixed sentence, then the cause in words.
+CString VokSaveFailureMessage(const CFileException& error, const CString& path);

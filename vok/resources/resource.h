@@ -1,0 +1,47 @@
+#pragma once
+
+// Resource and command numbers of the editor library. Hosts use the same command numbers in
+// their menus, tool bars and accelerators.
+
+// Dialog templates.
+inline constexpr unsigned IDD_VOK_EMPTY_FORM = 29900;
+inline constexpr unsigned IDD_VOK_HEADER_FORM = 29901;
+inline constexpr unsigned IDD_VOK_ROW_FORM = 29902;
+inline constexpr unsigned IDD_VOK_ROW_PROPS_FORM = 29903;
+inline constexpr unsigned IDD_VOK_CHECK = 29932;
+inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
+inline constexpr int IDC_VOK_CHECK_LIST = 29930;
+
+// Resources the host supplies.
+inline constexpr unsigned IDR_VOK_MAINFRAME = 128;
+inline constexpr unsigned IDR_VOK_CONTEXT_MENU = 29934;
+inline constexpr unsigned IDS_VOK_PART_COPIED = 140;
+inline constexpr unsigned IDS_VOK_HEADER_COPIED = 141;
+inline constexpr unsigned IDS_VOK_ROW_COPIED = 142;
+inline constexpr unsigned IDS_VOK_PART_PASTED = 143;
+inline constexpr unsigned IDS_VOK_HEADER_PASTED = 144;
+inline constexpr unsigned IDS_VOK_ROW_PASTED = 145;
+inline constexpr unsigned IDS_VOK_PART_DELETED = 146;
+inline constexpr unsigned IDS_VOK_ROW_DELETED = 147;
+inline constexpr unsigned IDS_VOK_CELLS_COPIED = 148;
+inline constexpr unsigned IDS_VOK_CELLS_PASTED = 149;
+inline constexpr unsigned IDS_VOK_GRID_ROW_DELETED = 150;
+
+// Library strings.
+inline constexpr unsigned IDS_VOK_NO_ROWS_COPY = 129;
+inline constexpr unsigned IDS_VOK_USE_HEADER_FORM = 130;
+
+// Commands.
+inline constexpr unsigned ID_VOK_CHECK = 32771;
+inline constexpr unsigned ID_VOK_DELETE = 32773;
+inline constexpr unsigned ID_VOK_NEW_PART = 32775;
+inline constexpr unsigned ID_VOK_PHYS_PROPS = 32776;
+inline constexpr unsigned ID_VOK_HELP_TUTORIAL = 32779;
+inline constexpr unsigned ID_VOK_HELP_WEB_SUPPORT = 32783;
+inline constexpr unsigned ID_VOK_HELP_WEB_TRAINING = 32784;
+inline constexpr unsigned ID_VOK_HELP_WEB_COMMUNITY = 32785;
+inline constexpr unsigned ID_VOK_HELP_MANUALS = 32786;
+
+// The library's resource table, registered with its extension module.
+struct AFX_RESOURCE_TABLE;
+const AFX_RESOURCE_TABLE& VokLibraryResources();

@@ -1,0 +1,52 @@
+#include "vok/views/form_view.h"
+
+IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
+
+BEGIN_MESSAGE_MAP(CVokFormView, CFormView)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+CVokFormView::CVokFormView() : CFormView(IDD_VOK_EMPTY_FORM) {}
+
+CVokFormView::CVokFormView(UINT nIDTemplate) : CFormView(nIDTemplate) {}
+
+CVokFormView::~CVokFormView() = default;
+
+void CVokFormView::OnInitialUpdate() {
+    CFormView::OnInitialUpdate();
+}
+
+void CVokFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
+    CFormView::OnActivateView(bActivate, pActivateView, pDeactiveView);
+}
+
+void CVokFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    CView::OnUpdate(pSender, lHint, pHint);
+}
+
+void CVokFormView::RefreshFromDocument() {}
+
+void CVokFormView::OnSize(UINT nType, int cx, int cy) {
+    CScrollView::OnSize(nType, cx, cy);
+}
+
+void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
+    CRect form;
+    GetWindowRect(&form);
+    if (form.Width() < m_rectGrid.Width()) {
+        return;
+    }
+    for (int i = 0; i < nCount; ++i) {
+        CWnd* control = GetDlgItem(pIDs[i]);
+        if (control == nullptr) {
+            continue;
+        }
+        CRect rect;
+        control->GetWindowRect(&rect);
+        const int left = rect.left - form.left;
+        const int top = rect.top - form.top;
+        const int bottom = rect.bottom - form.top;
+        const int right = form.Width() - 20;
+        control->MoveWindow(left, top, right - left, bottom - top, TRUE);
+    }
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "vok/resources/resource.h"
+#include "vok/views/afx_views.h"
+
+// The base of the right pane's forms, and itself the empty form (form 0).
+class CVokFormView : public CFormView {
+    DECLARE_DYNCREATE(CVokFormView)
+protected:
+    CVokFormView();
+    explicit CVokFormView(UINT nIDTemplate);
+
+public:
+    ~CVokFormView() override;
+
+    void OnInitialUpdate() override;
+    void OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // Reloads the form's controls from the document for the tree's selection.
+    virtual void RefreshFromDocument();
+
+protected:
+    // Widens the listed controls so that their right edges stay 20 pixels inside the form,
+    // never narrower than m_rectGrid.
+    void StretchControlsToWidth(const int* pIDs, int nCount);
+
+    CRect m_rectGrid;
+
+    void OnSize(UINT nType, int cx, int cy);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "vok/views/afx_views.h"
+
+class CVokFormView;
+
+// The editor window: tool bar, status bar and a static splitter with the tree on the left and
+// the form of the tree's selection on the right. It also owns the Check, context menu and help
+// commands and builds the window title.
+class CVokMainFrame : public CFrameWnd {
+    DECLARE_DYNCREATE(CVokMainFrame)
+protected:
+    CVokMainFrame();
+
+public:
+    ~CVokMainFrame() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+
+    virtual CView* GetTreeView();
+    virtual void ChangeTitle();
+
+    // Makes form nForm (0 empty, 1 header, 2 part rows, 3 row properties) the right pane.
+    CVokFormView* SwitchToForm(int nForm);
+    CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
+    const CSplitterWnd* GetSplitterWnd() const { return &m_wndSplitter; }
+    CSplitterWnd* GetSplitterWnd() { return &m_wndSplitter; }
+    CToolBar* GetToolBar() { return &m_wndToolBar; }
+
+    void lmanWinHelp(DWORD dwData);
+
+    // The view classes of the four forms, by form number.
+    static CRuntimeClass* GetFormClass(int nForm);
+
+protected:
+    CStatusBar m_wndStatusBar;
+    CToolBar m_wndToolBar;
+    CSplitterWnd m_wndSplitter;
+
+    int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnContextMenu(CWnd* pWnd, CPoint point);
+    void OnCheck();
+    void OnUpdateHelp(CCmdUI* pCmdUI);
+    void OnHelp();
+    void OnHelpTutorial();
+    void OnHelpManuals();
+    void OnHelpWebResSource();
+    void OnHelpWebResEdu();
+    void OnHelpWebResPcb();
+    void OnContextHelp();
+    void OnHelpIndex();
+
+private:
+    friend class CVokMainFrameTestAccess;
+
+    void StartLibryx(char* book, char* topic);
+    void InitLibryx();
+    void StartWebBrowser(const char* address);
+    int RegisterBrowser(CString path);
+    int GetRegisteredBrowser(CString& path);
+    // The address of web page setting pszEntry, or the manual page of tag pszDefaultTag.
+    CString WebAddress(const char* pszEntry, const char* pszDefaultTag);
+
+    DECLARE_MESSAGE_MAP()
+};
+
+// Sets the view class of form 1, 2 or 3; a form without one shows the empty form.
+void VokSetFormClass(int nForm, CRuntimeClass* pClass);
+
+// The registry key of the editor's settings (web addresses, tutorial viewer).
+extern const char* const kVokSettingsKey;
+// Test seam: forgets that the documentation server was started.
+void VokResetHelpServerFlag();

@@ -1,0 +1,488 @@
+#include "vok/views/tree_view.h"
+
+#include <string>
+#include <strings.h>
+#include <unordered_map>
+
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/form_view.h"
+#include "vok/views/main_frame.h"
+
+IMPLEMENT_DYNCREATE(CVokTreeView, CTreeView)
+
+BEGIN_MESSAGE_MAP(CVokTreeView, CTreeView)
+ON_NOTIFY_REFLECT(TVN_SELCHANGED, OnSelchanged)
+ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginlabeledit)
+ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndlabeledit)
+ON_COMMAND(ID_VOK_NEW_PART, OnFileNewPart)
+ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_WM_KEYUP()
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr DWORD kTreeStyle = 0x5020000B;
+const char* const kHeaderLabel = "Header";
+const char* const kPartRowsLabel = "Part Rows";
+
+CVokMainFrame* theMainFrame() {
+    return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+}
+
+void showStatus(UINT nID) {
+    CVokMainFrame* frame = theMainFrame();
+    if (frame == nullptr || frame->GetStatusBar()->GetSafeHwnd() == nullptr) {
+        return;
+    }
+    CString text;
+    text.LoadString(nID);
+    frame->GetStatusBar()->SetPaneText(0, text);
+}
+
+CDocument* activeDocument() {
+    CVokMainFrame* frame = theMainFrame();
+    return frame != nullptr ? frame->GetActiveDocument() : nullptr;
+}
+
+} // namespace
+
+CVokTreeView::CVokTreeView() = default;
+
+CVokTreeView::~CVokTreeView() = default;
+
+CDocument* CVokTreeView::GetDocument() const {
+    return CTreeView::GetDocument();
+}
+
+CVokDoc* CVokTreeView::GetVokDoc() const {
+    return dynamic_cast<CVokDoc*>(CTreeView::GetDocument());
+}
+
+void CVokTreeView::OnDraw(CDC*) {}
+
+int CVokTreeView::ItemLevel(HTREEITEM hItem) const {
+    if (hItem == nullptr) {
+        return 0;
+    }
+    const CTreeCtrl& tree = GetTreeCtrl();
+    int level = 0;
+    for (HTREEITEM parent = tree.GetParentItem(hItem); parent != nullptr;
+         parent = tree.GetParentItem(parent)) {
+        ++level;
+    }
+    return level;
+}
+
+int CVokTreeView::GetSelectedItemLevel() {
+    return ItemLevel(GetTreeCtrl().GetSelectedItem());
+}
+
+HTREEITEM CVokTreeView::PartItemOf(HTREEITEM hItem) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    switch (ItemLevel(hItem)) {
+    case 1:
+        return hItem;
+    case 2:
+        return tree.GetParentItem(hItem);
+    case 3:
+        return tree.GetParentItem(tree.GetParentItem(hItem));
+    default:
+        return nullptr;
+    }
+}
+
+HTREEITEM CVokTreeView::PartRowsItemOf(HTREEITEM hPart) const {
+    if (hPart == nullptr) {
+        return nullptr;
+    }
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM header = tree.GetChildItem(hPart);
+    return header != nullptr ? tree.GetNextSiblingItem(header) : nullptr;
+}
+
+CVokDocPartObj* CVokTreeView::FindPart(const CString& name) const {
+    CVokDoc* doc = GetVokDoc();
+    if (doc == nullptr) {
+        return nullptr;
+    }
+    CVokNamedObj key(name);
+    return VokAsPart(doc->m_partList.FindObj(&key, 0));
+}
+
+CVokDocPartObj* CVokTreeView::GetCurrentPartObj() {
+    return FindPart(m_strCurrentPartName);
+}
+
+int CVokTreeView::GetItemPosition(HTREEITEM hItem) {
+    if (hItem == nullptr) {
+        return -1;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM parent = tree.GetParentItem(hItem);
+    if (parent == nullptr) {
+        return 0;
+    }
+    int position = 0;
+    for (HTREEITEM child = tree.GetChildItem(parent); child != nullptr;
+         child = tree.GetNextSiblingItem(child), ++position) {
+        if (child == hItem) {
+            return position;
+        }
+    }
+    return -1;
+}
+
+void CVokTreeView::OnInitialUpdate() {
+    m_nNewPartCount = 0;
+    CTreeView::OnInitialUpdate();
+    CTreeCtrl& tree = GetTreeCtrl();
+    tree.DeleteAllItems();
+    ::SetWindowLongPtr(GetSafeHwnd(), GWL_STYLE, static_cast<LONG_PTR>(kTreeStyle));
+    CVokDoc* doc = GetVokDoc();
+    if (doc == nullptr) {
+        return;
+    }
+    const CString fileName = doc->GetFileName();
+    if (fileName.IsEmpty()) {
+        return;
+    }
+    SetRedraw(FALSE);
+    HTREEITEM root = tree.InsertItem(fileName);
+
+    // Rows come from the first part of each name, as a lookup by name would find them; the
+    // index makes that one pass instead of a search per part.
+    std::unordered_map<std::string, CVokDocPartObj*> firstByName;
+    doc->m_partList.InitIteration(0);
+    while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
+        firstByName.emplace(part->GetName().GetString(), part);
+    }
+    doc->m_partList.InitIteration(0);
+    while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
+        HTREEITEM partItem = tree.InsertItem(part->GetName(), root);
+        tree.InsertItem(kHeaderLabel, partItem);
+        HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
+        CVokDocPartObj* found = firstByName[part->GetName().GetString()];
+        found->InitRowIteration();
+        while (CVokDocRowObj* row = found->GetNextRow()) {
+            tree.InsertItem(row->GetName(), rowsItem);
+        }
+    }
+    SetRedraw(TRUE);
+    Invalidate();
+    tree.Expand(root, TVE_EXPAND);
+    tree.SelectItem(root);
+}
+
+void CVokTreeView::OnSelchanged(NMHDR*, LRESULT* pResult) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM selected = tree.GetSelectedItem();
+    int form = 0;
+    switch (ItemLevel(selected)) {
+    case 1:
+        m_strCurrentPartName = tree.GetItemText(selected);
+        break;
+    case 2:
+        m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(selected));
+        form = tree.GetItemText(selected) == kHeaderLabel ? 1 : 2;
+        break;
+    case 3:
+        m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(tree.GetParentItem(selected)));
+        form = 3;
+        break;
+    default:
+        m_strCurrentPartName.Empty();
+        break;
+    }
+    if (CVokMainFrame* frame = theMainFrame()) {
+        if (CVokFormView* view = frame->SwitchToForm(form)) {
+            view->RefreshFromDocument();
+            view->Invalidate();
+        }
+        frame->SetActiveView(this, TRUE);
+    }
+    if (pResult != nullptr) {
+        *pResult = 0;
+    }
+}
+
+CString CVokTreeView::GetUniqueName(const CString& name, HTREEITEM parent) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    if (parent == nullptr) {
+        parent = tree.GetRootItem();
+    }
+    const HTREEITEM selected = tree.GetSelectedItem();
+    CString candidate = name;
+    int n = 1;
+    bool clash = true;
+    while (clash) {
+        clash = false;
+        for (HTREEITEM child = tree.GetChildItem(parent); child != nullptr;
+             child = tree.GetNextSiblingItem(child)) {
+            if (child == selected) {
+                continue;
+            }
+            if (::strcasecmp(tree.GetItemText(child).GetString(), candidate.GetString()) == 0) {
+                if (n == 1) {
+                    candidate.Format("Copy Of %s", name.GetString());
+                } else {
+                    candidate.Format("Copy (%d) Of %s", n, name.GetString());
+                }
+                ++n;
+                clash = true;
+                break;
+            }
+        }
+    }
+    return candidate;
+}
+
+void CVokTreeView::UpdatePartRowEntries() {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM rowsItem = PartRowsItemOf(PartItemOf(tree.GetSelectedItem()));
+    if (rowsItem == nullptr) {
+        return;
+    }
+    CVokDocPartObj* part = GetCurrentPartObj();
+    if (part == nullptr) {
+        return;
+    }
+    HTREEITEM child = tree.GetChildItem(rowsItem);
+    part->InitRowIteration();
+    CVokDocRowObj* row = part->GetNextRow();
+    while (row != nullptr && child != nullptr) {
+        if (tree.GetItemText(child) != row->GetName()) {
+            tree.SetItemText(child, row->GetName());
+        }
+        child = tree.GetNextSiblingItem(child);
+        row = part->GetNextRow();
+    }
+    for (; row != nullptr; row = part->GetNextRow()) {
+        tree.InsertItem(row->GetName(), rowsItem);
+    }
+    while (child != nullptr) {
+        HTREEITEM next = tree.GetNextSiblingItem(child);
+        tree.DeleteItem(child);
+        child = next;
+    }
+}
+
+void CVokTreeView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    CTreeView::OnUpdate(pSender, lHint, pHint);
+    if (lHint != CVokHintObject::hintModelChanged || GetSelectedItemLevel() == 0) {
+        return;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM rowsItem = PartRowsItemOf(PartItemOf(tree.GetSelectedItem()));
+    if (rowsItem == nullptr) {
+        return;
+    }
+    auto childAt = [&](int index) -> HTREEITEM {
+        if (index < 0) {
+            return nullptr;
+        }
+        HTREEITEM child = tree.GetChildItem(rowsItem);
+        for (int i = 0; child != nullptr && i < index; ++i) {
+            child = tree.GetNextSiblingItem(child);
+        }
+        return child;
+    };
+    switch (theHintObject.GetHintCode()) {
+    case CVokHintObject::hintKeyPropsEdited:
+    case CVokHintObject::hintRowEdited:
+        UpdatePartRowEntries();
+        break;
+    case CVokHintObject::hintRowAddedInGrid:
+        if (CVokDocRowObj* row = theHintObject.GetRowObj()) {
+            tree.InsertItem(row->GetName(), rowsItem);
+        }
+        break;
+    case CVokHintObject::hintRowDeletedInGrid:
+        if (HTREEITEM child = childAt(theHintObject.GetIndex())) {
+            tree.DeleteItem(child);
+        }
+        break;
+    case CVokHintObject::hintRowItemText:
+        if (HTREEITEM child = childAt(theHintObject.GetIndex())) {
+            tree.SetItemText(child, theHintObject.GetText());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CVokTreeView::OnBeginlabeledit(NMHDR*, LRESULT* pResult) {
+    const int level = GetSelectedItemLevel();
+    *pResult = (level == 1 || level == 3) ? 0 : 1;
+}
+
+void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
+    auto* info = reinterpret_cast<NMTVDISPINFO*>(pNMHDR);
+    *pResult = 0;
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM item = info->item.hItem;
+    if (item == nullptr) {
+        return;
+    }
+    const CString previous = tree.GetItemText(item);
+    CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
+    text.Trim();
+    if (text.IsEmpty()) {
+        text = previous;
+        text.Trim();
+    }
+    text.MakeUpper();
+    tree.SetItemText(item, text);
+    if (CDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(TRUE);
+    }
+
+    const int level = ItemLevel(item);
+    if (level == 1) {
+        for (HTREEITEM other = tree.GetChildItem(tree.GetRootItem()); other != nullptr;
+             other = tree.GetNextSiblingItem(other)) {
+            if (other != item && tree.GetItemText(other) == text) {
+                AfxMessageBox("There exists a part of the same name.\nPlease enter a new name",
+                              MB_OK);
+                tree.SetItemText(item, previous);
+                tree.EditLabel(item);
+                return;
+            }
+        }
+    }
+    if (CEdit* edit = tree.GetEditControl(); edit != nullptr && !edit->GetModify()) {
+        *pResult = 1;
+        return;
+    }
+    CVokDocPartObj* part = GetCurrentPartObj();
+    if (part == nullptr) {
+        return;
+    }
+    if (level == 1) {
+        part->SetName(tree.GetItemText(item));
+        m_strCurrentPartName = part->GetName();
+        part->InitRowIteration();
+        while (CVokDocRowObj* row = part->GetNextRow()) {
+            row->UpdateName();
+        }
+        UpdatePartRowEntries();
+    } else if (level == 3) {
+        const int position = GetItemPosition(item);
+        CVokDocRowObj* row = part->GetRowObjAt(position);
+        if (row == nullptr) {
+            return;
+        }
+        const CString oldName = row->GetName();
+        CString newName = tree.GetItemText(item);
+        row->SetName(newName);
+        const int dash = newName.Find('-');
+        if (row->GetSubType() == CVokDocRowObj::subTypeSuffix && dash >= 0 &&
+            oldName.Left(dash + 1) == newName.Left(dash + 1)) {
+            row->SetSubString(newName.Mid(dash + 1));
+        } else {
+            row->SetSubType(CVokDocRowObj::subTypeName);
+            row->SetSubString(newName);
+        }
+        theHintObject.SetHintCode(CVokHintObject::hintRowRenamedInTree);
+        theHintObject.SetRowObj(row);
+        theHintObject.SetIndex(position);
+        CString hintText = row->GetName();
+        theHintObject.SetText(hintText);
+        if (CDocument* doc = activeDocument()) {
+            doc->UpdateAllViews(this, CVokHintObject::hintModelChanged, nullptr);
+        }
+    }
+    *pResult = 0;
+}
+
+void CVokTreeView::OnFileNewPart() {
+    CString name = "New Part";
+    if (m_nNewPartCount != 0) {
+        name.AppendFormat("(%d)", m_nNewPartCount);
+    }
+    ++m_nNewPartCount;
+    name.Trim();
+    name.MakeUpper();
+
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM root = tree.GetRootItem();
+    if (root == nullptr) {
+        return;
+    }
+    HTREEITEM item = tree.InsertItem(name, root);
+    tree.Expand(root, TVE_EXPAND);
+    tree.InsertItem(kHeaderLabel, item);
+    tree.InsertItem(kPartRowsLabel, item);
+    tree.SelectItem(item);
+    tree.Expand(item, TVE_EXPAND);
+    tree.EditLabel(item);
+
+    CString label = tree.GetItemText(item);
+    label.MakeUpper();
+    label.Trim();
+    tree.SetItemText(item, label);
+
+    auto* part = new CVokDocPartObj(label);
+    part->SetParent(nullptr);
+    if (CVokDoc* doc = GetVokDoc()) {
+        doc->m_partList.AddObj(part, 0);
+        doc->SetModifiedFlag(TRUE);
+    } else {
+        delete part;
+    }
+    if (CDocument* active = activeDocument()) {
+        active->SetModifiedFlag(TRUE);
+    }
+}
+
+void CVokTreeView::OnEditDelete() {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM selected = tree.GetSelectedItem();
+    const int level = ItemLevel(selected);
+    if (level != 1 && level != 3) {
+        return;
+    }
+    CVokDoc* doc = GetVokDoc();
+    if (level == 1) {
+        if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {
+            doc->m_partList.DeleteObj(part, 0);
+            doc->KeepUnlinkedPart(part);
+        }
+        showStatus(IDS_VOK_PART_DELETED);
+    } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
+        const int position = GetItemPosition(selected);
+        CVokDocRowObj* row = part->GetRowObjAt(position);
+        if (row != nullptr) {
+            CString name = row->GetName();
+            if (CVokDocRowObj* first = part->FindRowObj(name); first != nullptr && doc) {
+                part->DeleteRowObj(first);
+                doc->KeepUnlinkedRow(first);
+            }
+        }
+        theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
+        theHintObject.SetRowObj(row);
+        theHintObject.SetIndex(position);
+        if (CDocument* active = activeDocument()) {
+            active->UpdateAllViews(this, CVokHintObject::hintModelChanged, nullptr);
+        }
+        showStatus(IDS_VOK_ROW_DELETED);
+    }
+    tree.DeleteItem(selected);
+    if (doc != nullptr) {
+        doc->SetModifiedFlag(TRUE);
+    }
+}
+
+void CVokTreeView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
+    if (nChar == 9) {
+        if (CVokMainFrame* frame = theMainFrame()) {
+            if (CWnd* pane = frame->GetSplitterWnd()->GetPane(0, 1)) {
+                pane->SetFocus();
+                return;
+            }
+        }
+    }
+    CTreeView::OnKeyUp(nChar, nRepCnt, nFlags);
+}

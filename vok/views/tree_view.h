@@ -1,0 +1,54 @@
+#pragma once
+
+#include "vok/views/afx_views.h"
+
+class CVokDoc;
+class CVokDocPartObj;
+
+// The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
+// Its selection decides the current part and the form of the right pane; its label edits and
+// commands create, rename and delete parts and rows.
+class CVokTreeView : public CTreeView {
+    DECLARE_DYNCREATE(CVokTreeView)
+protected:
+    CVokTreeView();
+
+public:
+    ~CVokTreeView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void OnDraw(CDC* pDC) override;
+    virtual CDocument* GetDocument() const;
+
+    int GetSelectedItemLevel();
+    const CString& GetCurrentPartName() const { return m_strCurrentPartName; }
+    CVokDocPartObj* GetCurrentPartObj();
+    int GetItemPosition(HTREEITEM hItem);
+
+protected:
+    CString GetUniqueName(const CString& name, HTREEITEM parent);
+    void UpdatePartRowEntries();
+
+    int m_nNewPartCount = 0;
+    CString m_strCurrentPartName;
+
+    void OnSelchanged(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnBeginlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
+    void OnFileNewPart();
+    void OnEditDelete();
+    void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+
+private:
+    friend class CVokTreeViewTestAccess;
+
+    CVokDoc* GetVokDoc() const;
+    int ItemLevel(HTREEITEM hItem) const;
+    // The part item above hItem (itself at level 1) and its "Part Rows" child.
+    HTREEITEM PartItemOf(HTREEITEM hItem) const;
+    HTREEITEM PartRowsItemOf(HTREEITEM hPart) const;
+    CVokDocPartObj* FindPart(const CString& name) const;
+
+    DECLARE_MESSAGE_MAP()
+};
