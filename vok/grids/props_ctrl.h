@@ -71,9 +71,6 @@ public:
     void OnModifyCell(ROWCOL nRow, ROWCOL nCol) override;
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
 
-    const CVokCtrlHelper& GetHelper() const { return m_helper; }
-    const CString& GetStartValue() const { return m_strStartValue; }
-
 protected:
     void PostNcDestroy() override;
     void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);

@@ -42,6 +42,9 @@ public:
     void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
     void AddRow() override;
 
+    CVokCtrlHelper& Helper() { return m_helper; }
+    const CString& StartValue() const { return m_strStartValue; }
+
 private:
     void Note(const char* what, ROWCOL nRow, ROWCOL nCol);
 };

@@ -164,7 +164,7 @@ TEST_F(GridBaseTest, CallbacksComeInTheKitsOrderForKeysAndClicks) {
 TEST_F(GridBaseTest, EditingRemembersTheStartTextAndTheHeaderRowRefuses) {
     Click(rows, 2, 1);
     Key(rows, Qt::Key_F2);
-    EXPECT_EQ(rows->GetStartValue(), "r2");
+    EXPECT_EQ(rows->StartValue(), "r2");
     Key(rows, Qt::Key_Escape);
     EXPECT_FALSE(grid->OnStartEditing(0, 1));
     EXPECT_TRUE(grid->OnEndEditing(0, 1));
@@ -308,14 +308,14 @@ TEST_F(GridBaseTest, DeleteCurrentRowEmptiesTheRowInPlace) {
 }
 
 TEST_F(GridBaseTest, MovingRowReferencesFollowsTheRowsBelow) {
-    CVokCtrlHelper& helper = const_cast<CVokCtrlHelper&>(rows->GetHelper());
+    CVokCtrlHelper& helper = rows->Helper();
     CVokPropertyObj a;
     CVokPropertyObj b;
     helper.SetRowObject(1, &a);
     helper.SetRowObject(3, &b);
     rows->MoveRowReferencesInHelper(2, -1);
-    EXPECT_EQ(rows->GetHelper().GetRowObject(1), &a);
-    EXPECT_EQ(rows->GetHelper().GetRowObject(2), &b);
+    EXPECT_EQ(rows->Helper().GetRowObject(1), &a);
+    EXPECT_EQ(rows->Helper().GetRowObject(2), &b);
 }
 
 TEST_F(GridBaseTest, AltTFocusesTheTreePane) {
