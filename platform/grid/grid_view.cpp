@@ -69,7 +69,8 @@ CGXGridView::CGXGridView(CGXGridCore* pCore, QWidget* parent)
     setAutoScroll(false);
     setWordWrap(false);
     setCornerButtonEnabled(false);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    // Whole columns and rows scroll, so the first column in view always starts at the edge.
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
 
     const int rowHeight = fontMetrics().height() + 6;

@@ -98,6 +98,20 @@ TEST(GridLayout, ALastColumnScrolledOutOfViewKeepsItsNormalWidth) {
     EXPECT_EQ(s.SectionWidth(4), 120);
     EXPECT_EQ(s.grid.GetClientCol(1), 1u);
     EXPECT_EQ(s.grid.GetClientCol(2), 2u);
+
+    // Scrolled to the right, the columns before the first in view are off screen, and the last
+    // one, now on screen, fills what is left.
+    s.grid.ScrollCellInView(1, 4);
+    Settle();
+    const ROWCOL left = s.grid.GetLeftCol();
+    ASSERT_GT(left, 1u);
+    EXPECT_EQ(s.grid.GetClientCol(1), 0u);
+    EXPECT_EQ(s.grid.GetClientCol(left), 1u);
+    const ROWCOL k = s.grid.GetClientCol(4);
+    ASSERT_GT(k, 0u);
+    EXPECT_EQ(s.grid.GetClientColumn(k), 4u);
+    EXPECT_EQ(s.SectionWidth(4),
+              std::max(120, s.grid.GetGridRectPixels().width() - int(k - 1) * 120 - 1));
 }
 
 TEST(GridLayout, ColumnWidthsComeFromGetColWidthAtEveryLayout) {
