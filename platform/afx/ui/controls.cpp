@@ -1,6 +1,7 @@
 #include "afx/ui/controls.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -363,7 +364,16 @@ private:
 };
 
 void ApplyEditStyle(QLineEdit* edit, DWORD style, DWORD exStyle) {
-    edit->setReadOnly((style & ES_READONLY) != 0);
+    bool readOnly = (style & ES_READONLY) != 0;
+    edit->setReadOnly(readOnly);
+    // A read-only edit shows on the dialog's face colour, as desktop dialogs draw it.
+    QPalette pal = edit->palette();
+    QPalette standard = QApplication::palette(edit);
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        pal.setBrush(g, QPalette::Base,
+                     readOnly ? pal.brush(g, QPalette::Window) : standard.brush(g, QPalette::Base));
+    }
+    edit->setPalette(pal);
     edit->setEchoMode((style & ES_PASSWORD) != 0 ? QLineEdit::Password : QLineEdit::Normal);
     edit->setFrame((style & WS_BORDER) != 0 || (exStyle & WS_EX_CLIENTEDGE) != 0);
     edit->setAlignment(((style & ES_RIGHT) != 0    ? Qt::AlignRight
@@ -445,8 +455,8 @@ LRESULT CALLBACK_Edit(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         if (rec != nullptr) {
             rec->dwStyle =
                 wParam != 0 ? (rec->dwStyle | ES_READONLY) : (rec->dwStyle & ~ES_READONLY);
+            ApplyEditStyle(edit, rec->dwStyle, rec->dwExStyle);
         }
-        edit->setReadOnly(wParam != 0);
         return TRUE;
     }
     case EM_LIMITTEXT:
