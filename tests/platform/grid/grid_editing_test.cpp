@@ -139,6 +139,38 @@ TEST_F(GridEditingTest, ClicksAndArrowKeysMoveTheCurrentCellAndReportEveryMove) 
     EXPECT_EQ(c, 2u);
 }
 
+TEST_F(GridEditingTest, NavigationKeysMoveWithinTheCells) {
+    struct Case {
+        ROWCOL fromRow, fromCol;
+        int key;
+        Qt::KeyboardModifiers mods;
+        ROWCOL toRow, toCol;
+    };
+    const Case cases[] = {
+        {3, 2, Qt::Key_Home, {}, 3, 1},
+        {3, 2, Qt::Key_End, {}, 3, 3},
+        {3, 2, Qt::Key_Home, Qt::ControlModifier, 1, 1},
+        {3, 2, Qt::Key_End, Qt::ControlModifier, 5, 3},
+        {2, 2, Qt::Key_PageDown, {}, 5, 2},
+        {4, 3, Qt::Key_PageUp, {}, 1, 3},
+        {1, 1, Qt::Key_Up, {}, 1, 1},
+        {1, 1, Qt::Key_Left, {}, 1, 1},
+        {5, 3, Qt::Key_Down, {}, 5, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromRow << "," << c.fromCol << " key " << c.key);
+        Click(c.fromRow, c.fromCol);
+        grid.Take();
+        Key(c.key, c.mods);
+        ROWCOL r = 0, col = 0;
+        grid.GetCurrentCell(r, col);
+        EXPECT_EQ(r, c.toRow);
+        EXPECT_EQ(col, c.toCol);
+        const bool moved = r != c.fromRow || col != c.fromCol;
+        EXPECT_EQ(grid.Take().size(), moved ? 1u : 0u);
+    }
+}
+
 TEST_F(GridEditingTest, TypingStartsAnEditThatReplacesTheTextAndEnterStoresIt) {
     Click(1, 1);
     grid.Take();
