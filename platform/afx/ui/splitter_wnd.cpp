@@ -36,6 +36,28 @@ protected:
         QPainter painter(this);
         QStyleOption opt;
         opt.initFrom(this);
+        // A sunken border round every pane slot, as the class library's splitter draws.
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        frame.lineWidth = CSplitterWnd::kPaneBorder / 2;
+        frame.midLineWidth = 0;
+        frame.state |= QStyle::State_Sunken;
+        int top = 0;
+        for (int r = 0; r < s->GetRowCount(); ++r) {
+            int cy = 0;
+            int cyMin = 0;
+            s->GetRowInfo(r, cy, cyMin);
+            int left = 0;
+            for (int c = 0; c < s->GetColumnCount(); ++c) {
+                int cx = 0;
+                int cxMin = 0;
+                s->GetColumnInfo(c, cx, cxMin);
+                frame.rect = QRect(left, top, cx, cy);
+                style()->drawPrimitive(QStyle::PE_Frame, &frame, &painter, this);
+                left += cx + CSplitterWnd::kBarSize;
+            }
+            top += cy + CSplitterWnd::kBarSize;
+        }
         int x = 0;
         for (int c = 0; c + 1 < s->GetColumnCount(); ++c) {
             int cx = 0;
@@ -316,11 +338,13 @@ void CSplitterWnd::RecalcLayout() {
         for (int c = 0; c < m_nCols; ++c) {
             const int cx = m_colInfo[static_cast<size_t>(c)].nCurSize;
             if (CWnd* pPane = GetPane(r, c)) {
+                CRect slot(x, y, x + cx, y + cy);
+                slot.DeflateRect(std::min(kPaneBorder, cx / 2), std::min(kPaneBorder, cy / 2));
                 CRect now;
                 pPane->GetWindowRect(&now);
                 ScreenToClient(&now);
-                if (now != CRect(x, y, x + cx, y + cy)) {
-                    pPane->MoveWindow(x, y, cx, cy, TRUE);
+                if (now != slot) {
+                    pPane->MoveWindow(slot.left, slot.top, slot.Width(), slot.Height(), TRUE);
                 }
             }
             x += cx + kBarSize;

@@ -38,8 +38,9 @@ public:
     // Puts the pane windows into their slots for the current size.
     virtual void RecalcLayout();
 
-    // The bar between slots, in pixels.
+    // The bar between slots and the sunken border the splitter draws round each pane, in pixels.
     static constexpr int kBarSize = 5;
+    static constexpr int kPaneBorder = 2;
 
     // Splits total into the slots: all but the last get their ideal size as far as room goes,
     // the last gets the rest; a slot is never below its minimum while room lasts.

@@ -288,7 +288,9 @@ void CNamesTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     }
     for (size_t i = 0; i < pDoc->m_names.size(); ++i) {
         if (static_cast<int>(i) != index && pDoc->m_names[i] == text) {
+            // As the editor's tree does: say so and let the user type again.
             AfxMessageBox("There is a name like that already.");
+            tree.EditLabel(info->item.hItem);
             return;
         }
     }

@@ -52,6 +52,11 @@ TEST_F(FrameTest, PictureOfTheWindow) {
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(image.save("/tmp/docview_window.png"));
     EXPECT_EQ(image.width(), window->width());
+    // And while a label is edited.
+    ASSERT_NE(ctrl.EditLabel(ctrl.GetSelectedItem()), nullptr);
+    QApplication::processEvents();
+    EXPECT_TRUE(window->grab().toImage().save("/tmp/docview_editing.png"));
+    ctrl.EndEditLabelNow(TRUE);
 }
 
 } // namespace
@@ -107,6 +112,10 @@ TEST_F(FrameTest, TheSameCommandGoesToTheActiveViewElseToTheFrame) {
     EXPECT_EQ(TheLog().Count("doc:add"), 1);
     EXPECT_EQ(Doc()->m_names.size(), 1u);
 
+    // A view that gets the keyboard focus becomes the active view, and so does a clicked one.
+    Tree()->SetFocus();
+    EXPECT_EQ(Frame()->GetActiveView(), Tree());
+    Frame()->SetActiveView(form);
     // Clicking the tree makes it the active view again.
     QWidget* viewport = Tree()->GetTreeCtrl().GetTreeWidget()->viewport();
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(5, 5));
@@ -203,10 +212,10 @@ TEST_F(FrameTest, TheRightPaneSwitchesBetweenFormsByControlId) {
     CRect rc;
     name->GetWindowRect(&rc);
     splitter.ScreenToClient(&rc);
-    EXPECT_EQ(rc.left, 200 + CSplitterWnd::kBarSize);
+    EXPECT_EQ(rc.left, 200 + CSplitterWnd::kBarSize + CSplitterWnd::kPaneBorder);
     CRect client;
     splitter.GetClientRect(&client);
-    EXPECT_EQ(rc.right, client.right);
+    EXPECT_EQ(rc.right, client.right - CSplitterWnd::kPaneBorder);
 
     tree.SelectItem(tree.GetRootItem());
     EXPECT_EQ(splitter.GetPane(0, 1), summary);

@@ -104,6 +104,13 @@ TEST_F(TreeCtrlTest, TheEndNotificationsResultDecidesWhatTheLabelBecomes) {
         EXPECT_EQ(m_seams.m_messageBoxes.size(), boxes + (c.message ? 1 : 0));
     }
     EXPECT_EQ(Doc()->m_names[1], "Sigma");
+    // The refused duplicate is offered for editing again, once the old editor has gone.
+    ASSERT_NE(Editor(), nullptr);
+    CString again;
+    tree->GetEditControl()->GetWindowText(again);
+    EXPECT_EQ(again, "Sigma");
+    Type("", Qt::Key_Escape);
+    EXPECT_EQ(Editor(), nullptr);
 
     // Enter without typing: the edit control reports no change.
     QTest::keyClick(widget, Qt::Key_F2);
