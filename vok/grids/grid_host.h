@@ -4,9 +4,10 @@
 
 class CWnd;
 
-// What the grids need of the editor's main window: the first pane of its status bar, the tree
-// pane of its splitter and its active document. The main frame implements it; the grids find
-// it through the application's main window, and do nothing when the main window is not one.
+// What the grids need of the main window: the first pane of its status bar, the tree pane of
+// its splitter and its active document. The grids find it through the application's main
+// window: the editor's main frame serves as one, and a main window of another kind may
+// implement it; with any other main window the grids show and mark nothing.
 class CVokGridHost {
 public:
     virtual ~CVokGridHost() = default;

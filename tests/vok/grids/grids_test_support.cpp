@@ -11,7 +11,10 @@ const AFX_STRING_ENTRY theHostStrings[] = {
     {149, kPastedText},
     {150, kRowDeletedText},
 };
-const AFX_RESOURCE_TABLE theHostResources{{}, theHostStrings, {}, {}, {}};
+// The editor window's tool bar, for the tests in the main frame.
+const AFX_TOOLBAR_BUTTON theToolBarButtons[] = {{ID_FILE_NEW, "SP_FileIcon"}};
+const AFX_TOOLBAR_TEMPLATE theToolBars[] = {{128, 16, 15, theToolBarButtons}};
+const AFX_RESOURCE_TABLE theHostResources{{}, theHostStrings, {}, theToolBars, {}};
 
 constexpr DWORD kGridStyle = WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL;
 const AFX_DLGITEM theHostItems[] = {
