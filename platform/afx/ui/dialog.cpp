@@ -354,8 +354,10 @@ INT_PTR CDialog::DoModal() {
             ::SendMessage(hDlg, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(*scripted), BN_CLICKED),
                           reinterpret_cast<LPARAM>(::GetDlgItem(hDlg, *scripted)));
         }
+        // The pressed button did not end the dialog (its data did not validate): nobody is left
+        // to go on, so it ends as cancelled and the caller does not take its members.
         if (!m_bEnded) {
-            EndDialog(*scripted);
+            EndDialog(IDCANCEL);
         }
     } else if (!m_bEnded) {
         QWidget* w = GetQWidget();

@@ -18,7 +18,8 @@ public:
     // A message box is about to be shown; the result is the button "pressed".
     virtual int OnMessageBox(const CString& strText, const CString& strCaption, UINT nType) = 0;
     // A modal dialog is up (initialised, controls filled). Return a button id to press it
-    // (IDOK runs OnOK with its data exchange), or nothing to run the dialog's own loop.
+    // (IDOK runs OnOK with its data exchange), or nothing to run the dialog's own loop. A press
+    // that does not end the dialog (failed validation) ends it with IDCANCEL.
     virtual std::optional<int> OnModalDialog(CDialog& dlg) = 0;
     // A file dialog; the chosen path, or nothing for Cancel.
     virtual std::optional<CString> OnFileDialog(BOOL bOpenFileDialog, const CString& strTitle,

@@ -263,3 +263,80 @@ TEST_F(DialogTest, PictureOfTheDialog) {
 }
 
 } // namespace
+
+namespace {
+
+// The test dialog with a number field that must validate.
+class CCountDialog : public CTestDialog {
+public:
+    int m_nCount = 5;
+
+protected:
+    void DoDataExchange(CDataExchange* pDX) override {
+        CTestDialog::DoDataExchange(pDX);
+        DDX_Text(pDX, IDC_SHORT, m_nCount);
+    }
+};
+
+TEST_F(DialogTest, AFailedValidationKeepsTheDialogOpenAndTheMembersUnchanged) {
+    CAfxRecordingSeams seams;
+    CAfxSeamsScope scope(&seams);
+    auto typeInto = [](CDialog& dlg, void* text) {
+        dlg.SetDlgItemText(IDC_SHORT, static_cast<const char*>(text));
+    };
+    seams.m_dialogAnswers.push_back({IDOK, typeInto, const_cast<char*>("12x")});
+    seams.m_dialogAnswers.push_back({IDOK, typeInto, const_cast<char*>(" 42 ")});
+    CCountDialog bad;
+    EXPECT_EQ(bad.DoModal(), IDCANCEL);
+    EXPECT_EQ(bad.m_nCount, 5);
+    ASSERT_EQ(seams.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(seams.m_messageBoxes[0].strText, "Please enter an integer.");
+    CCountDialog good;
+    EXPECT_EQ(good.DoModal(), IDOK);
+    EXPECT_EQ(good.m_nCount, 42);
+}
+
+class CRunApp : public CWinApp {
+public:
+    CRunApp() : CWinApp("runapp") {}
+    BOOL m_bInitSucceeds = TRUE;
+    BOOL m_bExited = FALSE;
+    CTestWnd m_main;
+    BOOL InitInstance() override {
+        if (!m_bInitSucceeds) {
+            return FALSE;
+        }
+        if (!m_main.CreateEx(0, AFX_WND, "main", WS_OVERLAPPEDWINDOW, 0, 0, 80, 60, nullptr,
+                             nullptr)) {
+            return FALSE;
+        }
+        m_pMainWnd = &m_main;
+        m_main.ShowWindow(SW_SHOW);
+        QTimer::singleShot(20, [this]() { m_main.SendMessage(WM_CLOSE); });
+        return TRUE;
+    }
+    int ExitInstance() override {
+        m_bExited = TRUE;
+        return m_bInitSucceeds ? 3 : 0;
+    }
+};
+
+TEST(WinMainTest, WinMainRunsInitInstanceRunAndExitInstance) {
+    char prog[] = "runapp";
+    char* argv[] = {prog, nullptr};
+    {
+        CRunApp app;
+        EXPECT_EQ(AfxWinMain(1, argv), 3) << "the exit code is ExitInstance's";
+        EXPECT_TRUE(app.m_bExited);
+        EXPECT_EQ(app.m_main.m_hWnd, nullptr) << "closing the main window ended the loop";
+        EXPECT_STREQ(app.m_pszExeName, "runapp");
+    }
+    {
+        CRunApp failing;
+        failing.m_bInitSucceeds = FALSE;
+        EXPECT_NE(AfxWinMain(1, argv), 0) << "a failed start-up is reported";
+        EXPECT_TRUE(failing.m_bExited);
+    }
+}
+
+} // namespace
