@@ -1,0 +1,223 @@
+#include <QApplication>
+#include <QTest>
+
+#include "editor_test_env.h"
+#include "vok/file/parser.h"
+#include "vok/resources/resource.h"
+
+namespace {
+
+using EditorWindow = EditorTest;
+
+TEST_F(EditorWindow, OpensAGoodFileAsTheTreeOfItsParts) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    HTREEITEM root = Ctrl().GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Ctrl().GetItemText(root), "resistors.vok");
+    EXPECT_EQ(Ctrl().GetSelectedItem(), root);
+    EXPECT_NE(Ctrl().GetItemState(root, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+
+    std::vector<CString> parts;
+    doc->m_partList.InitIteration(0);
+    while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
+        parts.push_back(part->GetName());
+        const HTREEITEM item = Item(part->GetName().GetString());
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(Ctrl().GetItemState(item, TVIS_EXPANDED) & TVIS_EXPANDED, 0u);
+        EXPECT_EQ(Labels(item), (std::vector<CString>{"Header", "Part Rows"}));
+        std::vector<CString> rows;
+        part->InitRowIteration();
+        while (CVokDocRowObj* row = part->GetNextRow()) {
+            rows.push_back(row->GetName());
+        }
+        EXPECT_FALSE(rows.empty());
+        EXPECT_EQ(Labels(Item(std::string(part->GetName()) + "/Part Rows")), rows);
+    }
+    EXPECT_EQ(Labels(root), parts);
+    EXPECT_EQ(parts.size(), 3u);
+    EXPECT_EQ(Title(), "Vok Editor - resistors.vok");
+    EXPECT_EQ(StatusText(), "Ready");
+    CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->GetRuntimeClass(), RUNTIME_CLASS(CVokFormView));
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(EditorWindow, NewDocumentShowsOnlyTheUntitledRoot) {
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    HTREEITEM root = Ctrl().GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Ctrl().GetItemText(root), "Untitled.Vok");
+    EXPECT_EQ(Ctrl().GetChildItem(root), nullptr);
+    EXPECT_EQ(Ctrl().GetSelectedItem(), root);
+    EXPECT_EQ(Title(), "Vok Editor - Untitled.Vok");
+    EXPECT_EQ(doc->GetCheckStatus(), 0);
+    EXPECT_EQ(Frame()->GetSplitterWnd()->GetPane(0, 1)->GetRuntimeClass(),
+              RUNTIME_CLASS(CVokFormView));
+}
+
+TEST_F(EditorWindow, RefusedFileListsTheReadersTextsAndIsNotLoaded) {
+    const std::string path =
+        WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n:A | B ;\n 'a' 'b' |\n");
+    EXPECT_EQ(Open(path), nullptr);
+    CVokCheckDlg* dlg = LastResults();
+    ASSERT_NE(dlg, nullptr);
+    std::vector<CString> expected;
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        expected.push_back(theParseErrorList.GetNext(pos));
+    }
+    ASSERT_FALSE(expected.empty());
+    expected.push_back("");
+    expected.push_back(CString("Errors found. File '") + path.c_str() + "' not loaded.");
+    EXPECT_EQ(dlg->GetLines(), expected);
+}
+
+TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    CVokFormView* empty = Frame()->SwitchToForm(0);
+    ASSERT_NE(empty, nullptr);
+    struct Case {
+        std::string path;
+        const char* part;
+    };
+    const Case cases[] = {
+        {"RES_0805", "RES_0805"},
+        {"RES_0805/Header", "RES_0805"},
+        {"RES_0603/Part Rows", "RES_0603"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Select(c.path);
+        EXPECT_EQ(Tree()->GetCurrentPartName(), c.part);
+        // Until the grid forms exist every selection shows the one empty form, reused.
+        EXPECT_EQ(Frame()->GetSplitterWnd()->GetPane(0, 1), empty);
+        EXPECT_TRUE(empty->IsWindowVisible());
+        EXPECT_EQ(Frame()->GetActiveView(), Tree());
+    }
+    EXPECT_EQ(Tree()->GetCurrentPartObj(), nullptr);
+    Select("RES_AXIAL");
+    ASSERT_NE(Tree()->GetCurrentPartObj(), nullptr);
+    EXPECT_EQ(Tree()->GetCurrentPartObj()->GetName(), "RES_AXIAL");
+    EXPECT_EQ(Frame()->SwitchToForm(0), empty);
+}
+
+TEST_F(EditorWindow, RowSelectionNamesTheGrandparentPart) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    HTREEITEM row = Ctrl().GetChildItem(Item("RES_0603/Part Rows"));
+    ASSERT_NE(row, nullptr);
+    Ctrl().SelectItem(row);
+    Pump();
+    EXPECT_EQ(Tree()->GetSelectedItemLevel(), 3);
+    EXPECT_EQ(Tree()->GetCurrentPartName(), "RES_0603");
+    EXPECT_EQ(Tree()->GetItemPosition(row), 0);
+    EXPECT_EQ(Tree()->GetItemPosition(Ctrl().GetRootItem()), 0);
+    EXPECT_EQ(Tree()->GetItemPosition(nullptr), -1);
+}
+
+TEST_F(EditorWindow, TabInTheTreeMovesTheFocusToTheForm) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    QWidget* tree = TreeWidget();
+    tree->window()->activateWindow();
+    tree->setFocus();
+    Pump();
+    QTest::keyClick(tree, Qt::Key_Tab);
+    Pump();
+    CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
+    CWnd* focus = CWnd::GetFocus();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_TRUE(*focus == *pane || pane->IsChild(focus));
+}
+
+TEST_F(EditorWindow, CheckOfAGoodTableFindsNoErrors) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Command(ID_VOK_CHECK);
+    CVokCheckDlg* dlg = LastResults();
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(dlg->GetLines(),
+              (std::vector<CString>{"Starting to run checks...", "", "No errors found."}));
+    CString caption;
+    dlg->GetWindowText(caption);
+    EXPECT_EQ(caption, "Error checks on resistors.vok");
+    EXPECT_EQ(doc->GetCheckStatus(), 1);
+}
+
+TEST_F(EditorWindow, CheckListsNumberedErrorsAndOKClosesTheDialog) {
+    CVokDoc* doc = NewDocument();
+    Command(ID_VOK_NEW_PART);
+    Ctrl().EndEditLabelNow(FALSE);
+    Pump();
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        Command(ID_VOK_CHECK);
+        CVokCheckDlg* dlg = LastResults();
+        ASSERT_NE(dlg, nullptr);
+        const std::vector<CString> lines = dlg->GetLines();
+        ASSERT_GE(lines.size(), 5u);
+        EXPECT_EQ(lines[0], "Starting to run checks...");
+        EXPECT_EQ(lines[2], "Error (#1):");
+        EXPECT_EQ(lines[lines.size() - 2], "");
+        EXPECT_EQ(lines.back().Right(32), " errors found on running checks.");
+        EXPECT_EQ(doc->GetCheckStatus(), 0);
+    }
+    ASSERT_EQ(CVokCheckDlg::OpenDialogs().size(), 2u);
+    CVokCheckDlg* last = LastResults();
+    static_cast<CButton*>(last->GetDlgItem(IDOK))->Click();
+    Pump();
+    EXPECT_EQ(CVokCheckDlg::OpenDialogs().size(), 1u);
+    EXPECT_EQ(doc->GetCheckStatus(), 0);
+}
+
+// Restores the host's name when a test played another application.
+class OtherHost {
+public:
+    explicit OtherHost(const char* name) : m_previous(TheEditorApp().m_pszAppName) {
+        TheEditorApp().m_pszAppName = name;
+    }
+    ~OtherHost() { TheEditorApp().m_pszAppName = m_previous; }
+
+private:
+    LPCTSTR m_previous;
+};
+
+TEST_F(EditorWindow, InAnotherHostTheTitleStaysAndTheTreeIsFoundAmongTheViews) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    CView* tree = Tree();
+    OtherHost other("Layout Studio");
+    EXPECT_FALSE(VokIsEditorHost());
+    Frame()->SetWindowText("Layout Studio");
+    Frame()->ChangeTitle();
+    doc->SetTitle("ignored");
+    EXPECT_EQ(Title(), "Layout Studio");
+    EXPECT_EQ(Frame()->GetTreeView(), tree);
+
+    // A refused load in another host keeps what the document held.
+    int before = 0;
+    doc->m_partList.InitIteration(0);
+    while (doc->m_partList.GetNext(0) != nullptr) {
+        ++before;
+    }
+    const std::string bad = WriteFile("bad.vok", "PART\n");
+    EXPECT_FALSE(doc->OnOpenDocument(bad.c_str()));
+    int after = 0;
+    doc->m_partList.InitIteration(0);
+    while (doc->m_partList.GetNext(0) != nullptr) {
+        ++after;
+    }
+    EXPECT_GE(after, before);
+    doc->m_partList.InitIteration(0);
+    EXPECT_EQ(VokAsPart(doc->m_partList.GetNext(0))->GetName(), "RES_0603");
+    EXPECT_EQ(Title(), "Layout Studio");
+}
+
+TEST_F(EditorWindow, HostNameIsComparedWithoutLetterCase) {
+    OtherHost other("VOK");
+    EXPECT_TRUE(VokIsEditorHost());
+}
+
+} // namespace

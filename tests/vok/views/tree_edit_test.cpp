@@ -1,0 +1,304 @@
+#include <QLineEdit>
+#include <QTest>
+
+#include "afx/ui/tree_ctrl_widget.h"
+#include "editor_test_env.h"
+#include "vok/model/hint_object.h"
+#include "vok/resources/resource.h"
+
+class CVokTreeViewTestAccess {
+public:
+    static CString UniqueName(CVokTreeView& view, const char* name) {
+        return view.GetUniqueName(name, nullptr);
+    }
+};
+
+namespace {
+
+using TreeEdit = EditorTest;
+
+std::vector<CString> partNames(CVokDoc& doc) {
+    std::vector<CString> names;
+    doc.m_partList.InitIteration(0);
+    while (CVokDocPartObj* part = VokAsPart(doc.m_partList.GetNext(0))) {
+        names.push_back(part->GetName());
+    }
+    return names;
+}
+
+std::vector<CString> rowNames(CVokDocPartObj& part) {
+    std::vector<CString> names;
+    part.InitRowIteration();
+    while (CVokDocRowObj* row = part.GetNextRow()) {
+        names.push_back(row->GetName());
+    }
+    return names;
+}
+
+void pressEnterInLabelEditor(CTreeCtrl& tree) {
+    QLineEdit* editor = tree.GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EditorTest::Pump();
+}
+
+TEST_F(TreeEdit, NewPartNumbersItsNamesUntilTheNextDocument) {
+    CVokDoc* doc = NewDocument();
+    for (int i = 0; i < 3; ++i) {
+        Command(ID_VOK_NEW_PART);
+        // The new part's label is open for typing; Enter keeps the proposed name.
+        pressEnterInLabelEditor(Ctrl());
+    }
+    const std::vector<CString> expected{"NEW PART", "NEW PART(1)", "NEW PART(2)"};
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), expected);
+    EXPECT_EQ(partNames(*doc), expected);
+    EXPECT_EQ(Labels(Item("NEW PART(1)")), (std::vector<CString>{"Header", "Part Rows"}));
+    EXPECT_EQ(Tree()->GetCurrentPartName(), "NEW PART(2)");
+    EXPECT_TRUE(doc->IsModified());
+
+    doc->SetModifiedFlag(FALSE);
+    CVokDoc* next = NewDocument();
+    Command(ID_VOK_NEW_PART);
+    pressEnterInLabelEditor(Ctrl());
+    EXPECT_EQ(partNames(*next), std::vector<CString>{"NEW PART"});
+}
+
+TEST_F(TreeEdit, TypingOverANewPartsLabelNamesThePart) {
+    CVokDoc* doc = NewDocument();
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, " op_amp ");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(partNames(*doc), std::vector<CString>{"OP_AMP"});
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"OP_AMP"});
+    EXPECT_EQ(Tree()->GetCurrentPartName(), "OP_AMP");
+}
+
+TEST_F(TreeEdit, RenamingAPartByKeysRenamesTheModelAndItsRowItems) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    TypeRename("  res_0806 ");
+    EXPECT_EQ(Ctrl().GetItemText(Ctrl().GetSelectedItem()), "RES_0806");
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0806", "RES_AXIAL"}));
+    EXPECT_EQ(Tree()->GetCurrentPartName(), "RES_0806");
+    CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(Labels(Item("RES_0806/Part Rows")), rowNames(*part));
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
+}
+
+TEST_F(TreeEdit, RenamingAPartToItsOwnNameInLowerCaseKeepsTheUpperCaseName) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    TypeRename("res_0805");
+    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TreeEdit, RenamingAPartToAnotherPartsNameIsRefused) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    TypeRename("res_0603");
+    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_seams.m_messageBoxes[0].strText,
+              "There exists a part of the same name.\nPlease enter a new name");
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+    EXPECT_EQ(Ctrl().GetItemText(Item("RES_0805")), "RES_0805");
+    // The label is open again for another name.
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    Pump();
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+}
+
+TEST_F(TreeEdit, BlankOrCancelledLabelKeepsThePreviousName) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_AXIAL");
+    TypeRename("   ");
+    EXPECT_EQ(Ctrl().GetItemText(Item("RES_AXIAL")), "RES_AXIAL");
+    TypeRename("OTHER", true);
+    EXPECT_EQ(Ctrl().GetItemText(Item("RES_AXIAL")), "RES_AXIAL");
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TreeEdit, HeaderPartRowsAndRootLabelsCannotBeEdited) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    for (const char* path : {"", "RES_0805/Header", "RES_0805/Part Rows"}) {
+        SCOPED_TRACE(path);
+        Select(path);
+        EXPECT_EQ(Ctrl().EditLabel(Ctrl().GetSelectedItem()), nullptr);
+    }
+}
+
+// A part with one row of each naming mode, shown in the tree.
+CVokDocPartObj* addSot23Part(CVokDoc& doc) {
+    CString partName = "ABC_SOT23";
+    auto* part = new CVokDocPartObj(partName);
+    doc.m_partList.AddObj(part, 0);
+    const struct {
+        const char* name;
+        int subType;
+        const char* text;
+    } rows[] = {
+        {"ABC_SOT23-X1", CVokDocRowObj::subTypeSuffix, "X1"},
+        {"ABC_SOT23-X2", CVokDocRowObj::subTypeSuffix, "X2"},
+        {"ABC_SOT23-X3", CVokDocRowObj::subTypeSuffix, "X3"},
+        {"SPECIAL", CVokDocRowObj::subTypeName, "SPECIAL"},
+        {"ABC_SOT23", CVokDocRowObj::subTypeDefault, ""},
+    };
+    for (const auto& r : rows) {
+        CString name = r.name;
+        auto* row = new CVokDocRowObj(name);
+        part->AddRowObj(row);
+        row->SetSubType(r.subType);
+        row->SetSubString(r.text);
+    }
+    return part;
+}
+
+TEST_F(TreeEdit, RenamingARowFollowsTheNamingModeRule) {
+    CVokDoc* doc = NewDocument();
+    CVokDocPartObj* part = addSot23Part(*doc);
+    Tree()->OnInitialUpdate();
+    Pump();
+    struct Case {
+        int position;
+        const char* typed;
+        const char* name;
+        int subType;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, "abc_sot23-y2", "ABC_SOT23-Y2", CVokDocRowObj::subTypeSuffix, "Y2"},
+        {1, "OTHER-Y2", "OTHER-Y2", CVokDocRowObj::subTypeName, "OTHER-Y2"},
+        {2, "plain", "PLAIN", CVokDocRowObj::subTypeName, "PLAIN"},
+        {3, "ABC_SOT23-Z9", "ABC_SOT23-Z9", CVokDocRowObj::subTypeName, "ABC_SOT23-Z9"},
+        {4, "ABC_SOT23-Q", "ABC_SOT23-Q", CVokDocRowObj::subTypeName, "ABC_SOT23-Q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HTREEITEM item = Ctrl().GetChildItem(Item("ABC_SOT23/Part Rows"));
+        for (int i = 0; i < c.position; ++i) {
+            item = Ctrl().GetNextSiblingItem(item);
+        }
+        ASSERT_NE(item, nullptr);
+        Ctrl().SelectItem(item);
+        Pump();
+        TypeRename(c.typed);
+        CVokDocRowObj* row = part->GetRowObjAt(c.position);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->GetName(), c.name);
+        EXPECT_EQ(row->GetSubType(), c.subType);
+        EXPECT_EQ(row->GetSubString(), c.text);
+        EXPECT_EQ(Ctrl().GetItemText(item), c.name);
+        EXPECT_EQ(theHintObject.GetHintCode(), CVokHintObject::hintRowRenamedInTree);
+        EXPECT_EQ(theHintObject.GetRowObj(), row);
+        EXPECT_EQ(theHintObject.GetIndex(), c.position);
+        EXPECT_EQ(theHintObject.GetText(), c.name);
+    }
+}
+
+TEST_F(TreeEdit, DeleteKeyRemovesAPart) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0603");
+    QTest::keyClick(TreeWidget(), Qt::Key_Delete);
+    Pump();
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0805", "RES_AXIAL"}));
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_0805", "RES_AXIAL"}));
+    EXPECT_EQ(StatusText(), "Part deleted");
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TreeEdit, DeleteKeyRemovesARowAndTellsTheOtherViews) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    CVokNamedObj key("RES_0805");
+    CVokDocPartObj* part = VokAsPart(doc->m_partList.FindObj(&key, 0));
+    ASSERT_NE(part, nullptr);
+    std::vector<CString> rows = rowNames(*part);
+    ASSERT_GE(rows.size(), 2u);
+    HTREEITEM second = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("RES_0805/Part Rows")));
+    CVokDocRowObj* removed = part->GetRowObjAt(1);
+    Ctrl().SelectItem(second);
+    Pump();
+    QTest::keyClick(TreeWidget(), Qt::Key_Delete);
+    Pump();
+    rows.erase(rows.begin() + 1);
+    EXPECT_EQ(rowNames(*part), rows);
+    EXPECT_EQ(Labels(Item("RES_0805/Part Rows")), rows);
+    EXPECT_EQ(theHintObject.GetHintCode(), CVokHintObject::hintRowDeletedInTree);
+    EXPECT_EQ(theHintObject.GetRowObj(), removed);
+    EXPECT_EQ(theHintObject.GetIndex(), 1);
+    EXPECT_EQ(StatusText(), "Part row deleted");
+    EXPECT_TRUE(doc->IsModified());
+}
+
+TEST_F(TreeEdit, DeleteOnTheRootHeaderOrPartRowsDoesNothing) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    for (const char* path : {"", "RES_0805/Header", "RES_0805/Part Rows"}) {
+        SCOPED_TRACE(path);
+        Select(path);
+        Command(ID_VOK_DELETE);
+        EXPECT_NE(Item(path), nullptr);
+    }
+    EXPECT_EQ(partNames(*doc).size(), 3u);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(TreeEdit, UniqueNamesCountCopiesIgnoringCase) {
+    CVokDoc* doc = NewDocument();
+    for (const char* name : {"ABC", "COPY OF ABC"}) {
+        CString n = name;
+        doc->m_partList.AddObj(new CVokDocPartObj(n), 0);
+    }
+    Tree()->OnInitialUpdate();
+    EXPECT_EQ(CVokTreeViewTestAccess::UniqueName(*Tree(), "ABC"), "Copy (2) Of ABC");
+    EXPECT_EQ(CVokTreeViewTestAccess::UniqueName(*Tree(), "XYZ"), "XYZ");
+    EXPECT_EQ(CVokTreeViewTestAccess::UniqueName(*Tree(), "abc"), "Copy (2) Of abc");
+}
+
+TEST_F(TreeEdit, RowChangesFromTheGridsComeBackThroughHints) {
+    CVokDoc* doc = NewDocument();
+    CVokDocPartObj* part = addSot23Part(*doc);
+    Tree()->OnInitialUpdate();
+    Select("ABC_SOT23/Part Rows");
+    CString name = "ABC_SOT23-X4";
+    auto* added = new CVokDocRowObj(name);
+    part->AddRowObj(added);
+    theHintObject.SetHintCode(CVokHintObject::hintRowAddedInGrid);
+    theHintObject.SetRowObj(added);
+    doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
+
+    theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInGrid);
+    theHintObject.SetIndex(0);
+    doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")).front(), "ABC_SOT23-X2");
+
+    // Other update codes are not the tree's business.
+    theHintObject.SetHintCode(CVokHintObject::hintRowItemText);
+    theHintObject.SetIndex(0);
+    CString text = "IGNORED";
+    theHintObject.SetText(text);
+    doc->UpdateAllViews(nullptr, 7, nullptr);
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")).front(), "ABC_SOT23-X2");
+
+    theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
+    doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
+}
+
+} // namespace
