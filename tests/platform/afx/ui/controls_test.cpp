@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -218,6 +219,89 @@ TEST_F(ControlsTest, EnterPressesTheDefaultButtonOfTheDialog) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(::IsWindow(h)) << "OK ended the modeless dialog";
     (void)ok;
+}
+
+} // namespace
+
+namespace {
+
+// An edit that handles its own kill-focus notification (reflection) and its focus messages.
+class CSelfEdit : public CEdit {
+public:
+    int m_nReflectedKillFocus = 0;
+    int m_nSetFocus = 0;
+    CWnd* m_pLostFocus = nullptr;
+
+protected:
+    void OnReflectedKillFocus() { ++m_nReflectedKillFocus; }
+    void OnSetFocus(CWnd* pOldWnd) {
+        ++m_nSetFocus;
+        m_pLostFocus = pOldWnd;
+        CEdit::OnSetFocus(pOldWnd);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfEdit, CEdit)
+ON_CONTROL_REFLECT(EN_KILLFOCUS, OnReflectedKillFocus)
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
+// Command ranges and commands that may pass routing on.
+class CRangeWnd : public CWnd {
+public:
+    std::vector<UINT> m_handled;
+    BOOL m_bPassOn = FALSE;
+
+protected:
+    BOOL OnCommandEx(UINT nID) {
+        m_handled.push_back(nID);
+        return !m_bPassOn;
+    }
+    void OnUpdateRange(CCmdUI* pCmdUI) { pCmdUI->Enable(pCmdUI->m_nID % 2 == 0); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CRangeWnd, CWnd)
+ON_COMMAND_EX(ID_TEST_COMMAND, OnCommandEx)
+ON_UPDATE_COMMAND_UI_RANGE(50000, 50003, OnUpdateRange)
+END_MESSAGE_MAP()
+
+TEST_F(ControlsTest, AControlCanHandleItsOwnNotificationThroughReflection) {
+    CSelfEdit self;
+    ASSERT_TRUE(self.SubclassDlgItem(IDC_SHORT, &m_dlg));
+    m_dlg.GetDlgItem(IDC_READONLY)->SetFocus();
+    QTest::keyClick(Widget(IDC_READONLY), Qt::Key_Tab);
+    EXPECT_EQ(CWnd::GetFocus(), &self);
+    EXPECT_EQ(self.m_nSetFocus, 1);
+    EXPECT_EQ(self.m_pLostFocus, m_dlg.GetDlgItem(IDC_READONLY))
+        << "WM_SETFOCUS names the window that lost it";
+    QTest::keyClick(Widget(IDC_SHORT), Qt::Key_Tab);
+    EXPECT_EQ(self.m_nReflectedKillFocus, 1);
+    m_dlg.m_editName.SetFocus();
+    int before = m_dlg.m_nNameKillFocus;
+    QTest::keyClick(Widget(IDC_NAME), Qt::Key_Tab);
+    EXPECT_EQ(m_dlg.m_nNameKillFocus, before + 1)
+        << "an edit without reflection notifies the dialog";
+    EXPECT_EQ(self.m_nReflectedKillFocus, 1);
+    self.UnsubclassWindow();
+}
+
+TEST(CommandMapTest, CommandExMayPassRoutingOnAndUpdateRangesCoverEachId) {
+    CRangeWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AFX_WND, "r", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_TRUE(wnd.OnCmdMsg(ID_TEST_COMMAND, CN_COMMAND, nullptr, nullptr));
+    wnd.m_bPassOn = TRUE;
+    EXPECT_FALSE(wnd.OnCmdMsg(ID_TEST_COMMAND, CN_COMMAND, nullptr, nullptr))
+        << "passed on to the next target";
+    EXPECT_EQ(wnd.m_handled.size(), 2u);
+    for (UINT id = 50000; id <= 50004; ++id) {
+        SCOPED_TRACE(id);
+        QAction action("x");
+        AfxUpdateActionCmdUI(&action, id, &wnd);
+        EXPECT_EQ(action.isEnabled(), id % 2 == 0 && id != 50004);
+    }
+    wnd.DestroyWindow();
 }
 
 } // namespace
