@@ -250,6 +250,7 @@ void CFrameWnd::InstallMenuBar() {
             continue;
         }
         QObject::connect(sub, &QMenu::aboutToShow, sub, [hWnd, sub] {
+            AfxDispatchScope scope;
             auto* pFrame = DYNAMIC_DOWNCAST(CFrameWnd, CWnd::FromHandlePermanent(hWnd));
             if (pFrame == nullptr) {
                 return;
@@ -275,6 +276,8 @@ void CFrameWnd::InstallMenuBar() {
     QObject::connect(bar, &QMenuBar::triggered, bar, [hWnd](QAction* a) {
         const UINT nID = AfxActionCommandId(a);
         if (nID != 0) {
+            // The command may close the frame, menu bar and all, while the bar is signalling.
+            AfxDispatchScope scope;
             ::SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
         }
     });

@@ -362,6 +362,20 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
             }));
         }
     }
+    // Fly-by help for the items, "Ready" again when the menu has gone.
+    auto showPrompt = [hWnd](UINT nID) {
+        if (CWnd* w = CWnd::FromHandlePermanent(hWnd)) {
+            CFrameWnd* f = w->AsFrameWnd() != nullptr ? w->AsFrameWnd() : w->GetParentFrame();
+            if (f != nullptr) {
+                f->SetMessageText(nID);
+            }
+        }
+    };
+    connections.push_back(QObject::connect(menu, &QMenu::hovered, menu, [showPrompt](QAction* a) {
+        if (const UINT nID = AfxActionCommandId(a); nID != 0) {
+            showPrompt(nID);
+        }
+    }));
     QPoint at(x, y);
     if ((nFlags & TPM_RIGHTALIGN) != 0) {
         at.rx() -= menu->sizeHint().width();
@@ -372,6 +386,7 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     for (const auto& c : connections) {
         QObject::disconnect(c);
     }
+    showPrompt(AFX_IDS_IDLEMESSAGE);
     const UINT nID = chosen != nullptr ? AfxActionCommandId(chosen) : 0;
     if ((nFlags & TPM_RETURNCMD) != 0) {
         return static_cast<BOOL>(nID);

@@ -13,6 +13,7 @@
 #include "afx/ui/menu.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/resources.h"
+#include "afx/ui/window_internal.h"
 
 IMPLEMENT_DYNAMIC(CToolBar, CControlBar)
 
@@ -154,6 +155,7 @@ void CToolBar::AddButton(UINT nID, LPCTSTR lpszImage) {
         auto* pBar = DYNAMIC_DOWNCAST(CToolBar, CWnd::FromHandlePermanent(hBar));
         CFrameWnd* pFrame = pBar != nullptr ? pBar->GetDockingFrame() : nullptr;
         HWND hTarget = pFrame != nullptr ? pFrame->GetSafeHwnd() : ::GetParent(hBar);
+        AfxDispatchScope scope;
         ::SendMessage(hTarget, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(nID), 0), 0);
     });
 }

@@ -56,6 +56,9 @@ public:
     void DeleteLabelEditor(QWidget* editor) override {
         const HWND hEdit = AfxWindowFromWidget(editor);
         if (hEdit != nullptr && hEdit != Hwnd() && ::IsWindow(hEdit)) {
+            // Qt may be delivering an event to the editor right now (a focus change ends the
+            // edit): its widget must outlive that.
+            AfxDispatchScope scope;
             ::DestroyWindow(hEdit);
         } else {
             CTreeCtrlWidget::DeleteLabelEditor(editor);
@@ -74,6 +77,8 @@ private:
         hdr.hwndFrom = hWnd;
         hdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(hWnd));
         hdr.code = nCode;
+        // Handlers may destroy windows, this one included, while Qt is inside the widget.
+        AfxDispatchScope scope;
         return ::SendMessage(hParent, WM_NOTIFY, hdr.idFrom, reinterpret_cast<LPARAM>(&hdr));
     }
 

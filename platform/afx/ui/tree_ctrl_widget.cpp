@@ -46,7 +46,9 @@ CTreeCtrlWidget::CTreeCtrlWidget(QWidget* parent)
 }
 
 CTreeCtrlWidget::~CTreeCtrlWidget() {
+    // Qt's own clean-up may still move the selection; nobody is told any more.
     m_listener = nullptr;
+    m_quiet = true;
 }
 
 void CTreeCtrlWidget::SetTreeStyle(bool hasButtons, bool hasLines, bool linesAtRoot,

@@ -307,6 +307,7 @@ TEST_F(FrameTest, TheContextMenuSendsItsCommandToTheMainWindow) {
     Tree()->GetTreeCtrl().SelectItem(NameItem(Tree(), 0));
     bool shown = false;
     QString items;
+    CString prompt;
     QTimer::singleShot(0, [&] {
         auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         if (popup == nullptr) {
@@ -317,6 +318,7 @@ TEST_F(FrameTest, TheContextMenuSendsItsCommandToTheMainWindow) {
             items += a->text() + (a->isEnabled() ? "|" : "(off)|");
         }
         QTest::keyClick(popup, Qt::Key_Up); // wraps round to the last item
+        prompt = Frame()->m_wndStatusBar.GetPaneText(0);
         QTest::keyClick(popup, Qt::Key_Return);
     });
     QWidget* viewport = Tree()->GetTreeCtrl().GetTreeWidget()->viewport();
@@ -325,6 +327,8 @@ TEST_F(FrameTest, TheContextMenuSendsItsCommandToTheMainWindow) {
     QApplication::sendEvent(viewport, &event);
     EXPECT_TRUE(shown);
     EXPECT_EQ(items, "&Add Name|&Delete Name|S&hout|");
+    EXPECT_EQ(prompt, "Say who handles this command");
+    EXPECT_EQ(Frame()->m_wndStatusBar.GetPaneText(0), "Ready");
     EXPECT_EQ(TheLog().Count("shout:view"), 0); // posted, not yet delivered
     QApplication::processEvents();
     EXPECT_EQ(TheLog().Count("shout:view"), 1);

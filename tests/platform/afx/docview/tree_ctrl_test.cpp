@@ -210,6 +210,19 @@ TEST_F(TreeCtrlTest, InsertingAndDeletingOtherItemsLeaveTheSelectionAlone) {
     EXPECT_EQ(tree->GetSelectedItem(), nullptr);
 }
 
+// The window going away takes the focus from the editor first, which ends the edit as any
+// focus loss does (the typed text is offered once); then the tree tells nobody anything.
+TEST_F(TreeCtrlTest, ClosingTheWindowDuringAnEditEndsItOnceAndSafely) {
+    ASSERT_NE(tree->EditLabel(Name(0)), nullptr);
+    Editor()->selectAll();
+    QTest::keyClicks(Editor(), "Half");
+    TheLog().Clear();
+    Frame()->DestroyWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+    EXPECT_EQ(TheLog().events, std::vector<std::string>{"tree:endlabeledit:Half"});
+}
+
 TEST_F(TreeCtrlTest, ArrowKeysMoveTheSelectionWithNotifications) {
     QTest::keyClick(widget, Qt::Key_Down);
     EXPECT_EQ(tree->GetSelectedItem(), Name(2));
