@@ -152,6 +152,9 @@ bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent) {
         return false;
     }
     bool press = pEvent->type() == QEvent::KeyPress;
+    if (press && !ke->isAutoRepeat()) {
+        AfxNoteKeyPress(vk);
+    }
     bool alt = ke->modifiers().testFlag(Qt::AltModifier) || vk == VK_MENU;
     UINT flags = 0;
     if (alt) {

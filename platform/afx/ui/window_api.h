@@ -74,7 +74,8 @@ int GetWindowTextLength(HWND hWnd);
 HWND GetTopWindow(HWND hWnd);
 HWND GetNextDlgTabItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
 HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious);
-// State of a key: the high bit set when down; the low bit for toggles as far as Qt reports.
+// State of a key: the high bit set while down; for Caps, Num and Scroll Lock the low bit is the
+// toggle, counted from the presses our windows saw (Qt cannot ask the keyboard).
 short GetKeyState(int nVirtKey);
 
 // The Qt widget of a window and the window a widget stands for (the nearest window up the

@@ -89,5 +89,8 @@ void AfxSetWindowBaseUnits(HWND hWnd, CSize baseUnits);
 void AfxRegisterControlClasses();
 void AfxSetStaticBuddy(HWND hStatic, HWND hBuddy);
 
+// Records a key press for GetKeyState's toggle keys.
+void AfxNoteKeyPress(UINT nVirtKey);
+
 // Applies the style bits Qt knows about (visible, enabled) to the widget.
 void AfxApplyCommonStyle(AfxWindowRecord* pRec);

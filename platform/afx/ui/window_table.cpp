@@ -1054,7 +1054,37 @@ HWND GetNextDlgGroupItem(HWND hDlg, HWND hCtl, BOOL bPrevious) {
     return hCtl;
 }
 
+namespace {
+
+// Toggle keys as pressed in our windows since start-up; Qt cannot ask the keyboard for them,
+// so they start off.
+bool g_bCapsLock = false;
+bool g_bNumLock = false;
+bool g_bScrollLock = false;
+
+} // namespace
+
+void AfxNoteKeyPress(UINT nVirtKey) {
+    if (nVirtKey == VK_CAPITAL) {
+        g_bCapsLock = !g_bCapsLock;
+    } else if (nVirtKey == VK_NUMLOCK) {
+        g_bNumLock = !g_bNumLock;
+    } else if (nVirtKey == VK_SCROLL) {
+        g_bScrollLock = !g_bScrollLock;
+    }
+}
+
 short GetKeyState(int nVirtKey) {
+    switch (nVirtKey) {
+    case static_cast<int>(VK_CAPITAL):
+        return g_bCapsLock ? 1 : 0;
+    case static_cast<int>(VK_NUMLOCK):
+        return g_bNumLock ? 1 : 0;
+    case static_cast<int>(VK_SCROLL):
+        return g_bScrollLock ? 1 : 0;
+    default:
+        break;
+    }
     if (QGuiApplication::instance() == nullptr) {
         return 0;
     }

@@ -258,3 +258,20 @@ TEST(AcceleratorTest, AnAcceleratorKeyBecomesItsCommandBeforeTheFocusWindowSeesI
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MessageMapTest, ToggleKeysFlipWithEachPress) {
+    ShowAndFocus(m_wnd);
+    short before = GetKeyState(static_cast<int>(VK_CAPITAL));
+    QTest::keyClick(m_wnd.GetQWidget(), Qt::Key_CapsLock);
+    EXPECT_NE(GetKeyState(static_cast<int>(VK_CAPITAL)) & 1, before & 1);
+    QTest::keyClick(m_wnd.GetQWidget(), Qt::Key_CapsLock);
+    EXPECT_EQ(GetKeyState(static_cast<int>(VK_CAPITAL)) & 1, before & 1);
+    short num = GetKeyState(static_cast<int>(VK_NUMLOCK));
+    QTest::keyClick(m_wnd.GetQWidget(), Qt::Key_NumLock);
+    EXPECT_NE(GetKeyState(static_cast<int>(VK_NUMLOCK)) & 1, num & 1);
+    QTest::keyClick(m_wnd.GetQWidget(), Qt::Key_NumLock);
+}
+
+} // namespace
