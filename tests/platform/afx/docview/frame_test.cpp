@@ -334,6 +334,22 @@ TEST_F(FrameTest, TheContextMenuSendsItsCommandToTheMainWindow) {
     EXPECT_EQ(TheLog().Count("shout:view"), 1);
 }
 
+TEST_F(FrameTest, ExitChosenInTheFileMenuClosesTheWindowFromInsideTheMenu) {
+    ASSERT_TRUE(Start());
+    const HWND hFrame = Frame()->GetSafeHwnd();
+    QMenuBar* bar = Frame()->GetMainWindow()->menuBar();
+    QMenu* file = BarMenu(Frame(), "&File");
+    ASSERT_NE(file, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file->menuAction()).center());
+    QApplication::processEvents();
+    ASSERT_TRUE(file->isVisible());
+    QTest::keyClick(file, Qt::Key_Up); // wraps round to Exit
+    QTest::keyClick(file, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_FALSE(::IsWindow(hFrame));
+    EXPECT_EQ(AfxGetMainWnd(), nullptr);
+}
+
 TEST(MenuTest, MenusFromTemplatesAndStaleHandles) {
     const AFX_MENUITEM items[] = {
         {MF_POPUP, 0, "&First"},           {MF_STRING, 10, "&One"},
