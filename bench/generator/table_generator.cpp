@@ -3,6 +3,7 @@
 #include <string>
 
 #include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ const char* const kUnits[] = {"R", "K", "M", "pF", "nF", "uF", "V", "mA"};
 CVokPropertyObj* newProp(const std::string& name, const std::string& value) {
     CString n(name), v(value);
     return new CVokPropertyObj(n, v);
-}
-
-void freeProps(CVokGenList<3>& list) {
-    for (int k = 0; k < 3; ++k) {
-        list.InitIteration(k);
-        while (CObject* o = list.GetNext(k)) {
-            delete o;
-        }
-        list.DeleteAllObjects(k);
-    }
 }
 
 } // namespace
@@ -95,16 +86,5 @@ void VokGenerateTable(CVokPartList& list, const VokTableShape& shape) {
 }
 
 void VokFreeParts(CVokPartList& list) {
-    list.InitIteration(0);
-    while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
-        freeProps(*part->GetHeaderObj());
-        part->InitRowIteration();
-        while (CVokDocRowObj* row = part->GetNextRow()) {
-            freeProps(*row);
-            delete row;
-        }
-        part->DeleteAllRowObjects();
-        delete part;
-    }
-    list.DeleteAllObjects(0);
+    VokDeleteAllParts(list);
 }

@@ -3,6 +3,7 @@
 
 #include "commands.h"
 #include "kpl/kpl.h"
+#include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
 #include "vok/file/line_map.h"
@@ -12,41 +13,6 @@
 namespace {
 
 const char* const kUsage = "usage: vok check [--format text|json] FILE...";
-
-// Frees what a load built; the model's lists never own their elements.
-class LoadedTable {
-public:
-    LoadedTable() = default;
-    LoadedTable(const LoadedTable&) = delete;
-    LoadedTable& operator=(const LoadedTable&) = delete;
-    ~LoadedTable() {
-        // The check's line map points into this table.
-        theLineMap.RemoveAll();
-        list.InitIteration(0);
-        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
-            if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
-                freeProps(*header);
-            }
-            part->InitRowIteration();
-            while (CVokDocRowObj* row = part->GetNextRow()) {
-                freeProps(*row);
-                delete row;
-            }
-            delete part;
-        }
-    }
-    CVokPartList list;
-
-private:
-    static void freeProps(CVokGenList<3>& owner) {
-        for (int k = 0; k < 3; ++k) {
-            owner.InitIteration(k);
-            while (CObject* o = owner.GetNext(k)) {
-                delete o;
-            }
-        }
-    }
-};
 
 struct FileReport {
     enum Status { passed, failed, refused, unreadable, notChecked };
@@ -117,7 +83,7 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
         return report;
     }
 
-    LoadedTable table;
+    VokLoadedTable table;
     std::vector<CVokCheckProblem> loadProblems;
     theLoadProblems = &loadProblems;
     kplErrorSetHandler(onLoadError);

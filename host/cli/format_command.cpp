@@ -1,42 +1,11 @@
 #include <iostream>
 
 #include "commands.h"
+#include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
-
-namespace {
-
-// Frees what a load built; the model's lists never own their elements.
-class LoadedTable {
-public:
-    ~LoadedTable() {
-        list.InitIteration(0);
-        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
-            freeProps(*part->GetHeaderObj());
-            part->InitRowIteration();
-            while (CVokDocRowObj* row = part->GetNextRow()) {
-                freeProps(*row);
-                delete row;
-            }
-            delete part;
-        }
-    }
-    CVokPartList list;
-
-private:
-    static void freeProps(CVokGenList<3>& owner) {
-        for (int k = 0; k < 3; ++k) {
-            owner.InitIteration(k);
-            while (CObject* o = owner.GetNext(k)) {
-                delete o;
-            }
-        }
-    }
-};
-
-} // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -62,7 +31,7 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
 
-    LoadedTable table;
+    VokLoadedTable table;
     theParseErrorList.RemoveAll();
     if (!table.list.LoadFile(path.c_str())) {
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {

@@ -7,35 +7,14 @@
 
 #include "vok/file/line_map.h"
 #include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
 
 namespace {
 
 // Builds models for the writer and frees them afterwards; the model's lists own nothing.
 class Model {
 public:
-    ~Model() {
-        list.InitIteration(0);
-        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
-            CVokDocHeaderObj* header = part->GetHeaderObj();
-            for (int k = 0; k < 3; ++k) {
-                header->InitIteration(k);
-                while (CObject* o = header->GetNext(k)) {
-                    delete o;
-                }
-            }
-            part->InitRowIteration();
-            while (CVokDocRowObj* row = part->GetNextRow()) {
-                for (int k = 0; k < 3; ++k) {
-                    row->InitIteration(k);
-                    while (CObject* o = row->GetNext(k)) {
-                        delete o;
-                    }
-                }
-                delete row;
-            }
-            delete part;
-        }
-    }
+    ~Model() { VokDeleteAllParts(list); }
 
     CVokDocPartObj* part(const char* name) {
         CString n(name);
