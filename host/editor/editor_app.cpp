@@ -127,6 +127,8 @@ BOOL CVokEditorApp::TakeScreenshot() {
             tree.Expand(up, TVE_EXPAND);
         }
         tree.SelectItem(item);
+        // The picture shows what the selected item holds.
+        tree.Expand(item, TVE_EXPAND);
         tree.EnsureVisible(item);
     }
     QWidget* window = m_pMainWnd->GetQWidget();

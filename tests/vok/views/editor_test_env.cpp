@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
+#include <QWidget>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -173,6 +175,15 @@ void EditorTest::Pump() {
     for (int i = 0; i < 3; ++i) {
         QApplication::processEvents();
     }
+}
+
+void EditorTest::Picture(CWnd* wnd, const char* name) {
+    const char* folder = std::getenv("VOK_TEST_PICTURES");
+    if (folder == nullptr || wnd == nullptr || wnd->GetQWidget() == nullptr) {
+        return;
+    }
+    Pump();
+    wnd->GetQWidget()->grab().save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 CVokCheckDlg* EditorTest::LastResults() {

@@ -54,6 +54,9 @@ protected:
     // Renames the selected item by keys: F2, the text, Enter.
     void TypeRename(const char* text, bool cancel = false);
 
+    // With VOK_TEST_PICTURES set to a folder, saves a picture of the window there.
+    static void Picture(CWnd* wnd, const char* name);
+
     // The results dialog shown last, or null.
     static CVokCheckDlg* LastResults();
 

@@ -36,6 +36,7 @@ TEST_F(EditorWindow, OpensAGoodFileAsTheTreeOfItsParts) {
     }
     EXPECT_EQ(Labels(root), parts);
     EXPECT_EQ(parts.size(), 3u);
+    Picture(Frame(), "opened");
     EXPECT_EQ(Title(), "Vok Editor - resistors.vok");
     EXPECT_EQ(StatusText(), "Ready");
     CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
@@ -71,6 +72,7 @@ TEST_F(EditorWindow, RefusedFileListsTheReadersTextsAndIsNotLoaded) {
     ASSERT_FALSE(expected.empty());
     expected.push_back("");
     expected.push_back(CString("Errors found. File '") + path.c_str() + "' not loaded.");
+    Picture(dlg, "refused-file");
     EXPECT_EQ(dlg->GetLines(), expected);
 }
 
@@ -143,6 +145,7 @@ TEST_F(EditorWindow, CheckOfAGoodTableFindsNoErrors) {
     CString caption;
     dlg->GetWindowText(caption);
     EXPECT_EQ(caption, "Error checks on resistors.vok");
+    Picture(dlg, "check-passed");
     EXPECT_EQ(doc->GetCheckStatus(), 1);
 }
 
@@ -163,6 +166,7 @@ TEST_F(EditorWindow, CheckListsNumberedErrorsAndOKClosesTheDialog) {
         EXPECT_EQ(lines[lines.size() - 2], "");
         EXPECT_EQ(lines.back().Right(32), " errors found on running checks.");
         EXPECT_EQ(doc->GetCheckStatus(), 0);
+        Picture(dlg, "check-errors");
     }
     ASSERT_EQ(CVokCheckDlg::OpenDialogs().size(), 2u);
     CVokCheckDlg* last = LastResults();

@@ -49,6 +49,7 @@ TEST_F(TreeEdit, NewPartNumbersItsNamesUntilTheNextDocument) {
         // The new part's label is open for typing; Enter keeps the proposed name.
         pressEnterInLabelEditor(Ctrl());
     }
+    Picture(Frame(), "new-parts");
     const std::vector<CString> expected{"NEW PART", "NEW PART(1)", "NEW PART(2)"};
     EXPECT_EQ(Labels(Ctrl().GetRootItem()), expected);
     EXPECT_EQ(partNames(*doc), expected);
@@ -115,6 +116,7 @@ TEST_F(TreeEdit, RenamingAPartToAnotherPartsNameIsRefused) {
     // The label is open again for another name.
     QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
     ASSERT_NE(editor, nullptr);
+    Picture(Frame(), "rename-refused");
     QTest::keyClick(editor, Qt::Key_Escape);
     Pump();
     EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
@@ -242,6 +244,7 @@ TEST_F(TreeEdit, DeleteKeyRemovesARowAndTellsTheOtherViews) {
     EXPECT_EQ(theHintObject.GetRowObj(), removed);
     EXPECT_EQ(theHintObject.GetIndex(), 1);
     EXPECT_EQ(StatusText(), "Part row deleted");
+    Picture(Frame(), "row-deleted");
     EXPECT_TRUE(doc->IsModified());
 }
 

@@ -1,0 +1,154 @@
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "editor/editor_app.h"
+#include "table_generator.h"
+#include "vok/model/vok_doc.h"
+#include "vok/views/main_frame.h"
+#include "vok/views/tree_view.h"
+
+namespace {
+
+long residentKb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(f);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+const std::string& generatedFile() {
+    static const std::string path = [] {
+        std::string p = "/tmp/vok-editor-bench-" + std::to_string(getpid()) + ".vok";
+        CVokPartList list;
+        VokGenerateTable(list, VokTableShape{});
+        std::ofstream out(p, std::ios::binary);
+        list.Write(out);
+        VokFreeParts(list);
+        return p;
+    }();
+    return path;
+}
+
+// Opens path into the editor window and paints it; FALSE when the table was refused.
+bool openAndPaint(CVokEditorApp& app, const std::string& path) {
+    if (app.OpenDocumentFile(path.c_str()) == nullptr) {
+        return false;
+    }
+    auto* frame = dynamic_cast<CVokMainFrame*>(app.m_pMainWnd);
+    auto* tree = frame != nullptr ? dynamic_cast<CVokTreeView*>(frame->GetTreeView()) : nullptr;
+    if (tree == nullptr || tree->GetTreeCtrl().GetCount() == 0) {
+        return false;
+    }
+    frame->ShowWindow(SW_SHOW);
+    QApplication::processEvents();
+    // Painting the whole window, tree included, into a picture waits for every paint event.
+    frame->GetQWidget()->grab();
+    return true;
+}
+
+// In a fresh process: the peak resident memory of opening the table into the window, against
+// the file's size.
+int measurePeak(CVokEditorApp& app, const char* path) {
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    const double fileKb = static_cast<double>(probe.tellg()) / 1024.0;
+    app.OnFileNew();
+    QApplication::processEvents();
+    const long before = residentKb();
+    if (!openAndPaint(app, path)) {
+        std::fprintf(stderr, "the generated table was refused\n");
+        return 1;
+    }
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    const double added = static_cast<double>(usage.ru_maxrss - before);
+    std::printf("editor open: %.1f MB file, peak %.1f MB above the empty window (%.2f times the "
+                "file), whole process peak %.1f MB\n",
+                fileKb / 1024.0, added / 1024.0, added / fileKb,
+                static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+}
+
+void reportPeak(const char* self, const std::string& path) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(self, self, "--peak", path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
+CVokEditorApp* theApp = nullptr;
+
+// Opens the generated table of 1,000 parts of 200 rows into the editor window until its tree is
+// filled and painted, each time from a new document. The window and its document object are
+// reused, as File Open reuses them.
+void BM_OpenGeneratedTableInEditor(benchmark::State& state) {
+    const std::string& path = generatedFile();
+    std::ifstream probe(path, std::ios::binary | std::ios::ate);
+    const auto fileSize = static_cast<double>(probe.tellg());
+    for (auto _ : state) {
+        // Opening the file that is open already would only bring it to the front.
+        state.PauseTiming();
+        theApp->OnFileNew();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        if (!openAndPaint(*theApp, path)) {
+            state.SkipWithError("the generated table was refused");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(fileSize));
+    state.counters["file_MB"] = fileSize / 1e6;
+    state.counters["tree_items"] =
+        dynamic_cast<CVokTreeView*>(dynamic_cast<CVokMainFrame*>(theApp->m_pMainWnd)->GetTreeView())
+            ->GetTreeCtrl()
+            .GetCount();
+}
+BENCHMARK(BM_OpenGeneratedTableInEditor)->Unit(benchmark::kMillisecond)->MinTime(5);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    int qtArgc = 1;
+    QApplication qt(qtArgc, argv);
+    CVokEditorApp app;
+    app.InitEditor();
+    theApp = &app;
+    int status = 0;
+    if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+        status = measurePeak(app, argv[2]);
+    } else {
+        reportPeak(argv[0], generatedFile());
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        std::remove(generatedFile().c_str());
+    }
+    if (CDocument* doc = dynamic_cast<CVokMainFrame*>(app.m_pMainWnd) != nullptr
+                             ? static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveDocument()
+                             : nullptr) {
+        doc->SetModifiedFlag(FALSE);
+    }
+    app.CloseAllDocuments(TRUE);
+    return status;
+}
