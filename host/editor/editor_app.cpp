@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "editor/host_resources.h"
+#include "vok/grids/props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/main_frame.h"
@@ -79,6 +80,8 @@ CVokEditorApp::CVokEditorApp(const VokEditorOptions& options)
 void CVokEditorApp::InitEditor() {
     VokUseIconTheme();
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
+    // Dialog templates create the grids by window class name.
+    CVokPropsCtrl::RegisterClass();
     SetRegistryKey("Vok");
     LoadStdProfileSettings(6);
     AddDocTemplate(new CSingleDocTemplate(IDR_VOK_MAINFRAME, RUNTIME_CLASS(CVokDoc),

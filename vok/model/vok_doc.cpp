@@ -10,6 +10,7 @@
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/model/hint_object.h"
+#include "vok/model/model_delete.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
@@ -24,33 +25,6 @@ END_MESSAGE_MAP()
 #pragma GCC diagnostic pop
 
 namespace {
-
-void freeProperties(CVokGenList<3>& owner) {
-    for (int k = 0; k < 3; ++k) {
-        owner.InitIteration(k);
-        while (CObject* prop = owner.GetNext(k)) {
-            delete prop;
-        }
-        owner.DeleteAllObjects(k);
-    }
-}
-
-void freeRow(CVokDocRowObj* row) {
-    freeProperties(*row);
-    delete row;
-}
-
-void freePart(CVokDocPartObj* part) {
-    if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
-        freeProperties(*header);
-    }
-    part->InitRowIteration();
-    while (CVokDocRowObj* row = part->GetNextRow()) {
-        freeRow(row);
-    }
-    part->DeleteAllRowObjects();
-    delete part;
-}
 
 CVokMainFrame* mainFrame() {
     CWinApp* app = AfxGetApp();
@@ -138,17 +112,13 @@ void CVokDoc::FreeParts() {
     theLineMap.RemoveAll();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
-    m_partList.InitIteration(0);
-    while (CVokDocPartObj* part = VokAsPart(m_partList.GetNext(0))) {
-        freePart(part);
-    }
-    m_partList.DeleteAllObjects(0);
+    VokDeleteAllParts(m_partList);
     for (CVokDocPartObj* part : m_unlinkedParts) {
-        freePart(part);
+        VokDeletePart(part);
     }
     m_unlinkedParts.clear();
     for (CVokDocRowObj* row : m_unlinkedRows) {
-        freeRow(row);
+        VokDeleteRow(row);
     }
     m_unlinkedRows.clear();
 }
