@@ -52,7 +52,15 @@ TEST_F(FrameTest, PictureOfTheWindow) {
     const QImage image = window->grab().toImage();
     EXPECT_TRUE(image.save("/tmp/docview_window.png"));
     EXPECT_EQ(image.width(), window->width());
-    // And while a label is edited.
+    // And with deeper items, one branch open and one closed, while a label is edited.
+    HTREEITEM resistor = ctrl.GetChildItem(ctrl.GetRootItem());
+    ctrl.InsertItem("R1", resistor);
+    HTREEITEM capacitor = ctrl.GetNextSiblingItem(resistor);
+    HTREEITEM c1 = ctrl.InsertItem("C1", capacitor);
+    ctrl.InsertItem("C1a", c1);
+    ctrl.InsertItem("C2", capacitor);
+    ctrl.Expand(capacitor, TVE_EXPAND);
+    ctrl.Expand(c1, TVE_EXPAND);
     ASSERT_NE(ctrl.EditLabel(ctrl.GetSelectedItem()), nullptr);
     QApplication::processEvents();
     EXPECT_TRUE(window->grab().toImage().save("/tmp/docview_editing.png"));
@@ -280,6 +288,18 @@ TEST_F(FrameTest, FrameBarsTitleAndPlacement) {
     EXPECT_EQ(text, "File saved");
     status.SetWindowText("Checked");
     EXPECT_EQ(status.GetPaneLabel(0)->text(), "Checked");
+
+    // The lock indicators show while their key is toggled on.
+    QWidget* treeWidget = Tree()->GetTreeCtrl().GetTreeWidget();
+    const bool capsWasOn = (::GetKeyState(static_cast<int>(VK_CAPITAL)) & 1) != 0;
+    QTest::keyClick(treeWidget, Qt::Key_CapsLock);
+    Idle();
+    const bool capsOn = (::GetKeyState(static_cast<int>(VK_CAPITAL)) & 1) != 0;
+    EXPECT_NE(capsOn, capsWasOn);
+    EXPECT_EQ(status.GetPaneText(1), capsOn ? "CAP" : "");
+    QTest::keyClick(treeWidget, Qt::Key_CapsLock);
+    Idle();
+    EXPECT_EQ(status.GetPaneText(1), capsOn ? "" : "CAP");
 
     // Fly-by help: a hovered button or menu item shows its prompt, leaving brings back Ready.
     QWidget* button = toolBar->widgetForAction(ToolBarAction(Frame(), ID_NAME_ADD));
