@@ -75,9 +75,10 @@ int measurePeak(CVokEditorApp& app, const char* path) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const double added = static_cast<double>(usage.ru_maxrss - before);
+    const double kept = static_cast<double>(residentKb() - before);
     std::printf("editor open: %.1f MB file, peak %.1f MB above the empty window (%.2f times the "
-                "file), whole process peak %.1f MB\n",
-                fileKb / 1024.0, added / 1024.0, added / fileKb,
+                "file), %.1f MB kept once open (%.2f times), whole process peak %.1f MB\n",
+                fileKb / 1024.0, added / 1024.0, added / fileKb, kept / 1024.0, kept / fileKb,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
 }

@@ -65,11 +65,15 @@ int CVokParser::SetFileName(CString path) {
     return 0;
 }
 
-int CVokParser::Open() {
-    // A parser that opens again releases the file it read before, so repeated loads do not grow.
+void CVokParser::Close() {
     kplDeleteObj(as<FileHandle>(m_file), 0);
     m_file = m_partGenerator = m_currentPart = m_propGenerator = nullptr;
     m_rowGenerator = m_currentProp = m_currentRow = nullptr;
+}
+
+int CVokParser::Open() {
+    // A parser that opens again releases the file it read before, so repeated loads do not grow.
+    Close();
     // Long paths get a buffer of their own length instead of being cut at 1023 bytes.
     std::vector<char> buffer(
         std::max<size_t>(1024, static_cast<size_t>(m_fileName.GetLength()) + 1), '\0');

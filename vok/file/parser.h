@@ -19,6 +19,8 @@ public:
 
     int SetFileName(CString path);
     int Open();
+    // Releases what the reader loaded; the handles are unset until the next Open.
+    void Close();
     int NextPpt();
     int GetPptName(CString& name);
     int StartPptProps(int propClass);

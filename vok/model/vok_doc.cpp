@@ -144,7 +144,10 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     }
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
-    if (m_partList.LoadFile(lpszPathName) == 1) {
+    const int loaded = m_partList.LoadFile(lpszPathName);
+    // The model holds copies of everything; the reader's table would only double the memory.
+    m_partList.GetParser().Close();
+    if (loaded == 1) {
         if (editorHost) {
             showInTree(*this, "Ready");
             ChangeTitle();
