@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolTip>
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
@@ -242,6 +243,41 @@ TEST_F(FrameTest, TheRightPaneSwitchesBetweenFormsByControlId) {
     EXPECT_EQ(summary->m_nInitialUpdates, 2);
     EXPECT_EQ(name->m_nInitialUpdates, 2);
     EXPECT_EQ(splitter.GetPane(0, 1), summary);
+}
+
+TEST_F(FrameTest, AButtonOnAFormSendsItsCommandToTheForm) {
+    const CString path = WriteNames("a.names", {"Alpha"});
+    ASSERT_TRUE(Start({path.str()}));
+    Tree()->GetTreeCtrl().SelectItem(NameItem(Tree(), 0));
+    auto* name = DYNAMIC_DOWNCAST(CNameFormView, Frame()->m_wndSplitter.GetPane(0, 1));
+    ASSERT_NE(name, nullptr);
+    QWidget* apply = name->GetDlgItem(IDC_APPLY)->GetQWidget();
+    ASSERT_NE(apply, nullptr);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    EXPECT_EQ(TheLog().Count("form:apply"), 1);
+    // Clicking into the form made it the active view.
+    EXPECT_EQ(Frame()->GetActiveView(), name);
+}
+
+TEST_F(FrameTest, ToolTipsOnlyWithTheToolTipsStyle) {
+    ASSERT_TRUE(Start());
+    QToolBar* toolBar = Frame()->m_wndToolBar.GetQToolBar();
+    QWidget* button = toolBar->widgetForAction(ToolBarAction(Frame(), ID_NAME_ADD));
+    ASSERT_NE(button, nullptr);
+    auto shown = [button] {
+        QToolTip::hideText();
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 3000));
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(button, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(shown(), "Add Name");
+    CToolBar& bar = Frame()->m_wndToolBar;
+    bar.SetBarStyle(bar.GetBarStyle() & ~CBRS_TOOLTIPS);
+    EXPECT_EQ(shown(), "");
+    bar.SetBarStyle(bar.GetBarStyle() | CBRS_TOOLTIPS);
+    EXPECT_EQ(shown(), "Add Name");
+    QToolTip::hideText();
 }
 
 TEST_F(FrameTest, TheNameFormScrollsOnlyWhileThePaneIsSmaller) {

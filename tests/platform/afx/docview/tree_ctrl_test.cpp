@@ -72,6 +72,17 @@ TEST_F(TreeCtrlTest, F2TypingAndEnterRenamesThroughTheNotifications) {
     EXPECT_EQ(tree->GetSelectedItem(), Name(1));
 }
 
+TEST_F(TreeCtrlTest, KeysTypedIntoTheEditorAreNotAccelerators) {
+    QTest::keyClick(widget, Qt::Key_F2);
+    ASSERT_NE(Editor(), nullptr);
+    QTest::keyClick(Editor(), Qt::Key_Home);
+    QTest::keyClick(Editor(), Qt::Key_Delete); // the Delete Name accelerator outside the editor
+    Type("", Qt::Key_Return);
+    EXPECT_EQ(tree->GetItemText(Name(1)), "eta");
+    ASSERT_EQ(Doc()->m_names.size(), 3u);
+    EXPECT_EQ(Doc()->m_names[1], "eta");
+}
+
 TEST_F(TreeCtrlTest, EscapeCancelsAndTheEndNotificationCarriesNoText) {
     QTest::keyClick(widget, Qt::Key_F2);
     Type("Zeta", Qt::Key_Escape);
