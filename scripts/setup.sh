@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format
     fonts-dejavu-core
+    adwaita-icon-theme
 )
 
 missing=()
