@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QEventLoop>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -111,14 +112,26 @@ QFont AfxDialogQFont(const AFX_DLGTEMPLATE* pTemplate) {
     QFont font = QApplication::font();
     if (pTemplate != nullptr && pTemplate->lpszFontName != nullptr) {
         // The template's face first; where it is not installed, a plain sans face of the size.
-        font.setFamilies({AfxToQString(pTemplate->lpszFontName), QStringLiteral("DejaVu Sans"),
-                          QStringLiteral("Sans Serif")});
+        QString face = AfxToQString(pTemplate->lpszFontName);
+        font.setFamilies({face, QStringLiteral("DejaVu Sans"), QStringLiteral("Sans Serif")});
         font.setStyleHint(QFont::SansSerif);
         if (pTemplate->wPointSize > 0) {
             font.setPointSize(pTemplate->wPointSize);
         }
+        // Texts were sized for the template's narrow face; a stand-in face runs wider than its
+        // average letter says, so it is drawn semi-condensed (the dialog units stay those of the
+        // face at normal width, see AfxDialogMetricsFont).
+        if (QFontInfo(font).family().compare(face, Qt::CaseInsensitive) != 0) {
+            font.setStretch(QFont::SemiCondensed);
+        }
     }
     return font;
+}
+
+QFont AfxDialogMetricsFont(const QFont& font) {
+    QFont metrics = font;
+    metrics.setStretch(QFont::Unstretched);
+    return metrics;
 }
 
 CSize AfxDialogBaseUnits(const QFont& font) {
@@ -143,7 +156,8 @@ CSize AfxGetWindowBaseUnits(HWND hWnd) {
             return CSize(s.width(), s.height());
         }
     }
-    return AfxDialogBaseUnits(w != nullptr ? w->font() : QApplication::font());
+    return AfxDialogBaseUnits(
+        AfxDialogMetricsFont(w != nullptr ? w->font() : QApplication::font()));
 }
 
 void AfxSetWindowBaseUnits(HWND hWnd, CSize baseUnits) {
@@ -159,7 +173,7 @@ BOOL CWnd::CreateDlgIndirect(const AFX_DLGTEMPLATE* lpDialogTemplate, CWnd* pPar
     AfxRegisterSystemClasses();
     const AFX_DLGTEMPLATE& tpl = *lpDialogTemplate;
     QFont font = AfxDialogQFont(&tpl);
-    CSize base = AfxDialogBaseUnits(font);
+    CSize base = AfxDialogBaseUnits(AfxDialogMetricsFont(font));
     CRect rc = AfxDialogUnitsToPixels(CRect(tpl.x, tpl.y, tpl.x + tpl.cx, tpl.y + tpl.cy), base);
     DWORD style = tpl.dwStyle;
     HWND hParent = pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr;
@@ -426,8 +440,9 @@ void CDialog::MapDialogRect(LPRECT lpRect) const {
     if (lpRect == nullptr) {
         return;
     }
-    CSize base = m_hWnd != nullptr ? AfxGetWindowBaseUnits(m_hWnd)
-                                   : AfxDialogBaseUnits(AfxDialogQFont(m_lpDialogTemplate));
+    CSize base = m_hWnd != nullptr
+                     ? AfxGetWindowBaseUnits(m_hWnd)
+                     : AfxDialogBaseUnits(AfxDialogMetricsFont(AfxDialogQFont(m_lpDialogTemplate)));
     *lpRect = AfxDialogUnitsToPixels(CRect(*lpRect), base);
 }
 

@@ -80,6 +80,8 @@ CWnd* AfxCreateTemporaryWnd(const CString& strClassName);
 
 // The template font and the dialog base units derived from it.
 QFont AfxDialogQFont(const AFX_DLGTEMPLATE* pTemplate);
+// The font whose letters define the dialog units: the dialog font at normal width.
+QFont AfxDialogMetricsFont(const QFont& font);
 CSize AfxDialogBaseUnits(const QFont& font);
 CRect AfxDialogUnitsToPixels(const CRect& rcDlgUnits, CSize baseUnits);
 // The base units a dialog window was built with.

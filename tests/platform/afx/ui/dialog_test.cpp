@@ -44,6 +44,7 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
     ASSERT_TRUE(dlg.Create(IDD_TEST_DIALOG));
     QFont font = dlg.GetQWidget()->font();
     EXPECT_EQ(font.pointSize(), 8);
+    font.setStretch(QFont::Unstretched); // the units are those of the face at normal width
     QFontMetrics fm(font);
     int avg = (fm.horizontalAdvance(
                    QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) /
@@ -77,6 +78,21 @@ TEST_F(DialogTest, ControlsArePlacedInDialogUnitsOfTheTemplateFont) {
     CString caption;
     dlg.GetWindowText(caption);
     EXPECT_EQ(caption, "Framework Test Dialog");
+    dlg.DestroyWindow();
+}
+
+TEST_F(DialogTest, TextsLaidOutForTheTemplateFaceFitTheirControls) {
+    CDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_CONFIRM));
+    for (CWnd* w = dlg.GetWindow(GW_CHILD); w != nullptr; w = w->GetWindow(GW_HWNDNEXT)) {
+        QWidget* widget = w->GetQWidget();
+        SCOPED_TRACE(widget->metaObject()->className());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            EXPECT_LE(label->heightForWidth(label->width()), label->height()) << "both lines show";
+        } else {
+            EXPECT_LE(widget->sizeHint().width(), widget->width() + 2) << "the caption is not cut";
+        }
+    }
     dlg.DestroyWindow();
 }
 

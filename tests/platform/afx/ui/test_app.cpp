@@ -52,12 +52,25 @@ const AFX_DLGITEM kBrokenItems[] = {
     {nullptr, 500, "NoSuchClass", WS_VISIBLE, 5, 25, 50, 14},
 };
 
+// A confirmation with a two-line message, laid out for the narrow classic dialog face.
+const AFX_DLGITEM kConfirmItems[] = {
+    {"&OK", IDOK, "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 145, 40, 50, 14},
+    {"&Cancel", IDCANCEL, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 210, 40, 50, 14},
+    {"&Don't tell me about this again", IDC_AUTOCHECK, "BUTTON",
+     BS_AUTOCHECKBOX | WS_TABSTOP | WS_VISIBLE, 5, 40, 107, 10},
+    {"Pasting the header object replaces any existing header and the part rows as well.\nContinue "
+     "?",
+     IDC_STATIC, "STATIC", WS_GROUP | WS_VISIBLE, 5, 10, 250, 20},
+};
+
 const AFX_DLGTEMPLATE kDialogs[] = {
     {IDD_TEST_DIALOG, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 260, 159,
      "Framework Test Dialog", "MS Sans Serif", 8, kTestItems},
     {IDD_TEST_FORM, WS_CHILD, 0, 0, 0, 150, 30, nullptr, "MS Sans Serif", 8, kFormItems},
     {IDD_BROKEN, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 50, "Broken", "MS Sans Serif",
      8, kBrokenItems},
+    {IDD_CONFIRM, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 267, 66, "Confirm",
+     "MS Sans Serif", 8, kConfirmItems},
 };
 
 const AFX_STRING_ENTRY kStrings[] = {

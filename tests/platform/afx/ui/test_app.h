@@ -10,6 +10,7 @@
 inline constexpr UINT IDD_TEST_DIALOG = 100;
 inline constexpr UINT IDD_TEST_FORM = 101;
 inline constexpr UINT IDD_BROKEN = 102;
+inline constexpr UINT IDD_CONFIRM = 103;
 inline constexpr int IDC_NAME = 1001;
 inline constexpr int IDC_READONLY = 1002;
 inline constexpr int IDC_DISABLED = 1003;
