@@ -148,3 +148,23 @@ TEST_F(Document, ReopeningReplacesTheParts) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Document, SaveAsOffersPartTablesAndSavesUnderTheChosenName) {
+    CVokDoc* doc = Open(Example("capacitors.vok"));
+    ASSERT_NE(doc, nullptr);
+    const std::string path = Path("chosen.vok");
+    m_seams.m_fileDialogAnswers.push_back(CString(path.c_str()));
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u);
+    const CString& filter = m_seams.m_fileDialogs[0].strFilter;
+    EXPECT_GE(filter.Find("Part tables (*.vok)"), 0) << filter.GetString();
+    EXPECT_GE(filter.Find("*)"), 0) << "all files are offered too: " << filter.GetString();
+    EXPECT_FALSE(m_seams.m_fileDialogs[0].bOpen);
+    EXPECT_EQ(ReadFile(path), written(*doc));
+    EXPECT_EQ(doc->GetPathName(), path.c_str());
+    EXPECT_EQ(Title(), "Vok Editor - chosen.vok");
+}
+
+} // namespace
