@@ -2,6 +2,9 @@
 
 void VokPrintUsage(std::ostream& out) {
     out << "Usage: vok [FILE]                     open the editor (on FILE)\n"
+           "       vok --screenshot OUT.png [--select PATH] [FILE]\n"
+           "                                      save a picture of the editor window (PATH:\n"
+           "                                      PART, PART/Header or PART/Part Rows/ROW)\n"
            "       vok format [-i] FILE           write FILE in the standard layout to standard\n"
            "                                      output, or back into FILE with -i\n"
            "       vok check [--format json] FILE...\n"
