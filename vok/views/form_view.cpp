@@ -1,5 +1,7 @@
 #include "vok/views/form_view.h"
 
+#include "grid/grid_wnd.h"
+
 IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
 
 BEGIN_MESSAGE_MAP(CVokFormView, CFormView)
@@ -48,5 +50,10 @@ void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
         const int bottom = rect.bottom - form.top;
         const int right = form.Width() - 20;
         control->MoveWindow(left, top, right - left, bottom - top, TRUE);
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
+            CRect client;
+            grid->GetClientRect(&client);
+            grid->SetGridRect(TRUE, &client);
+        }
     }
 }
