@@ -31,7 +31,7 @@ const AFX_MSGMAP_ENTRY* CCmdTarget::FindMessageEntry(const AFX_MSGMAP* pMap, UIN
     return nullptr;
 }
 
-BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const AFX_MSGMAP_ENTRY* e,
+BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int, const AFX_MSGMAP_ENTRY* e,
                                 void* pExtra) {
     switch (e->nSig) {
     case AfxSigCmd_v:
@@ -61,7 +61,6 @@ BOOL CCmdTarget::DispatchCmdMsg(CCmdTarget* pTarget, UINT nID, int nCode, const 
         return TRUE;
     }
     default:
-        (void)nCode;
         return FALSE;
     }
 }

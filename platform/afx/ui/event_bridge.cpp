@@ -359,7 +359,6 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
     }
     case QEvent::FocusIn:
     case QEvent::FocusOut: {
-        auto* fe = static_cast<QFocusEvent*>(pEvent);
         // A focus change between the widgets of one window is no change of the window.
         QWidget* other = QApplication::focusWidget();
         bool in = pEvent->type() == QEvent::FocusIn;
@@ -369,7 +368,6 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
         if (in && m_bFocusIn) {
             return false;
         }
-        (void)fe;
         m_bFocusIn = in;
         HWND hOther = in ? g_hWndLostFocus : AfxWindowFromWidget(other);
         if (!in) {

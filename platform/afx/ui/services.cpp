@@ -138,14 +138,11 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
     }
     size_t def = (nType & MB_DEFMASK) >> 8;
     box.setDefaultButton(choices[def < choices.size() ? def : 0].button);
-    int cancelId = -1;
     for (const Choice& c : choices) {
         if (c.id == IDCANCEL || (choices.size() == 1 && c.id == IDOK)) {
             box.setEscapeButton(c.button);
-            cancelId = c.id;
         }
     }
-    (void)cancelId;
     AfxDispatchScope scope;
     box.exec();
     auto* clicked = box.clickedButton();

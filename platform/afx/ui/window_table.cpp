@@ -185,14 +185,12 @@ BOOL GetClassInfo(HINSTANCE hInstance, LPCTSTR lpszClassName, LPWNDCLASS lpWndCl
 }
 
 BOOL AfxRegisterClass(WNDCLASS* lpWndClass) {
-    WNDCLASS existing{};
     if (lpWndClass == nullptr) {
         return FALSE;
     }
     if (FindClass(lpWndClass->lpszClassName, lpWndClass->hInstance, true) != nullptr) {
         return TRUE;
     }
-    (void)existing;
     return RegisterClass(lpWndClass) != 0;
 }
 
