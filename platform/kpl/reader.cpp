@@ -673,31 +673,18 @@ void Parser::globalLine() {
         return;
     }
     ++m_p;
-    skipBlanks();
-    std::string_view value;
-    bool quoted = false;
-    if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
-        const char* lineEnd =
-            static_cast<const char*>(std::memchr(m_p, '\n', static_cast<size_t>(m_end - m_p)));
-        if (!lineEnd) {
-            lineEnd = m_end;
-        }
-        const char* close = static_cast<const char*>(
-            std::memchr(m_p + 1, *m_p, static_cast<size_t>(lineEnd - m_p - 1)));
-        if (close && restIsBlank(close + 1)) {
-            value = std::string_view(m_p + 1, static_cast<size_t>(close - m_p - 1));
-            m_p = close + 1;
-            quoted = true;
-        }
+    // The writer puts the value down as it is, braces and quotes included, so the value is the
+    // rest of the line and no comment can follow it.
+    const char* valueBegin = m_p;
+    skipLine();
+    while (valueBegin < m_p && has(*valueBegin, ccBlank)) {
+        ++valueBegin;
     }
-    if (!quoted) {
-        const char* vbegin = m_p;
-        while (m_p < m_end && *m_p != '{' && *m_p != '\n') {
-            ++m_p;
-        }
-        value = trimmed(vbegin, m_p);
+    std::string_view value = trimmed(valueBegin, m_p);
+    if (value.size() >= 2 && (value[0] == '\'' || value[0] == '"') &&
+        value.find(value[0], 1) == value.size() - 1) {
+        value = value.substr(1, value.size() - 2);
     }
-    endLine();
     if (!m_globalNames.insert(name).second) {
         report(codeDupGlobal, "KPL_E_DUPGLOBAL: Duplicate global property " + shown(name) +
                                   "found for PPT " + shown(m_partName));
@@ -746,16 +733,21 @@ bool Parser::headerKeys() {
                 ++m_p;
                 skipBlanks();
                 if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
-                    // The writer does not quote inside the value, so the quote that ")"
-                    // follows closes it.
+                    // The writer does not quote inside the value, so it ends at a quote that
+                    // ")" follows, and the one where the key cell ends too is preferred.
                     const char q = *m_p;
                     const char* s = m_p + 1;
+                    const char* candidate = nullptr;
                     bool sawQuote = false;
                     for (;;) {
                         while (s < m_end && *s != q && *s != '\n') {
                             ++s;
                         }
                         if (s == m_end || *s == '\n') {
+                            if (candidate) {
+                                s = candidate;
+                                break;
+                            }
                             if (sawQuote) {
                                 m_p = s;
                                 syntax("expected ')' after the OPT value of " + quotedName(name));
@@ -770,7 +762,16 @@ bool Parser::headerKeys() {
                             ++t;
                         }
                         if (t < m_end && *t == ')') {
-                            break;
+                            if (!candidate) {
+                                candidate = s;
+                            }
+                            do {
+                                ++t;
+                            } while (t < m_end && has(*t, ccBlank));
+                            if (t == m_end || *t == '|' || *t == '=' || *t == ';' || *t == '{' ||
+                                *t == '\n') {
+                                break;
+                            }
                         }
                         ++s;
                     }

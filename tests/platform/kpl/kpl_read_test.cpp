@@ -60,7 +60,7 @@ TEST(KplRead, HandWrittenVariantsReadLikeTheWriterText) {
          " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , NOTE = ''\nEnd_Part\nend.\n"},
         {"comments everywhere, some spanning lines",
          "{ a table\n written by hand }\nFILE_TYPE = MULTI_PHYS_TABLE; {type}\n"
-         "PART 'RES_0805' { the part's name }\nCLASS=DISCRETE {class}\nNOTE='' {empty}\n"
+         "PART 'RES_0805' { the part's name }\n{class} CLASS=DISCRETE\n{empty\n}NOTE=''\n"
          "{=====}\n:VALUE | {the tolerance:} TOL(OPT) = PART_NUMBER ; {end of header}\n"
          "{=====}\n '10K' | '1%'(!) = { spans\n two lines } 'R-1001' {row one}\n"
          " '4.7K' | '5%'(ALT) = \"R'2\" : POWER = '0.125W' , {more\n} NOTE = ''\n"
@@ -135,6 +135,21 @@ TEST(KplRead, ValuesNamesAndSubTypesReadAsWritten) {
          table(":K = I ;", "", "A=it's\nB='quoted'\nC=a = b | c\nD=\"\"\nE=  padded  \n"),
          "P P\n G A=<it's>\n G B=<quoted>\n G C=<a = b | c>\n G D=<>\n G E=<padded>\n"
          " K K=<>\n I I=<>\n"},
+        {"global values keep braces and lone quotes: no comment follows a value",
+         table(":K = I ;", "",
+               "A=a{b}c\nB={x\nC='{x'\nD=}\nE=x {not a comment}  \nF='a'b'\nG=\"x'\n"
+               "H=={'|\n"),
+         "P P\n G A=<a{b}c>\n G B=<{x>\n G C=<{x>\n G D=<}>\n G E=<x {not a comment}>\n"
+         " G F=<'a'b'>\n G G=<\"x'>\n G H=<={'|>\n K K=<>\n I I=<>\n"},
+        {"optional value holding a quote and ')' ends where the key cell ends",
+         table(":A(OPT='a')b') | B(OPT='x')') | C(OPT='{ | }') = I ;", " ''|''|''(!) = ''"),
+         "P P\n K A=<a')b> opt\n K B=<x')> opt\n K C=<{ | }> opt\n I I=<>\n R P 3 <>\n"
+         "  k A=<>\n  k B=<>\n  k C=<>\n  i I=<>\n"},
+        {"part name and sub type text holding braces",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'a{b'\n:K = I ;\n '1'(~{x) = ''\n"
+         " '2'(y}) = ''\nEND_PART\nPART '}{'\n:K = I ;\nEND_PART\nEND.\n",
+         "P a{b\n K K=<>\n I I=<>\n R {x 1 <{x>\n  k K=<1>\n  i I=<>\n"
+         " R a{b-y} 2 <y}>\n  k K=<2>\n  i I=<>\nP }{\n K K=<>\n I I=<>\n"},
         {"keywords followed by '=' are global names",
          table(":K = I ;", "", "PART=p\nEND_PART = e\n"),
          "P P\n G PART=<p>\n G END_PART=<e>\n K K=<>\n I I=<>\n"},

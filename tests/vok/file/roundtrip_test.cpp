@@ -23,7 +23,7 @@ public:
     void fill(CVokPartList& list) {
         const int parts = below(4);
         for (int p = 0; p < parts; ++p) {
-            CString name(word(kNameChars, 1, 8) + "_" + std::to_string(p));
+            CString name(word(kPartChars, 1, 8) + "_" + std::to_string(p));
             auto* part = new CVokDocPartObj(name);
             list.AddObj(part, 0);
             fillPart(*part);
@@ -31,12 +31,16 @@ public:
     }
 
 private:
-    // Names: no delimiters of the format. Global values: no blanks at their ends. Row values:
-    // blanks, one kind of quote, the delimiters and UTF-8; both kinds of quote only without
-    // delimiters (the format cannot hold both).
+    // Property names: no delimiters of the format. Part names, global and optional key values
+    // are written as they are, so they take braces, both quotes and the delimiters too. Row
+    // values: blanks, one kind of quote, the delimiters and UTF-8; both kinds of quote only
+    // without delimiters (the format cannot hold both).
     static constexpr const char* kNameChars = "ABCXYZ019_\xC3\x84\xCE\xA9";
+    static constexpr const char* kPartChars = "ABC019_ {}'\"|=:,;()\xC3\x84";
     static constexpr const char* kValueChars = "abc XYZ 0.9%|=,:;-+/\xC3\xA4\xE2\x82\xAC";
-    static constexpr const char* kSubChars = "ABCxyz019_-";
+    static constexpr const char* kGlobalChars = "ab XY09.%-{}{'\"|=,:;()\xC3\xA4";
+    static constexpr const char* kOptChars = "ab09 {}'\"(|=;";
+    static constexpr const char* kSubChars = "ABCxyz019_- {}'\"(!";
 
     int below(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
@@ -76,6 +80,41 @@ private:
         return v;
     }
 
+    // Blanks at the ends are trimmed, and a value that a quote opens and the next like quote
+    // closes loses its quotes: the format's limits for global values.
+    std::string globalValue() {
+        if (below(4) == 0) {
+            return "";
+        }
+        std::string v = word(kGlobalChars, 1, 10);
+        if (v.front() == ' ') {
+            v.insert(0, "x");
+        }
+        if (v.back() == ' ') {
+            v += "x";
+        }
+        if (v.size() >= 2 && (v[0] == '\'' || v[0] == '"') && v.find(v[0], 1) == v.size() - 1) {
+            v += "x";
+        }
+        return v;
+    }
+
+    // The value may hold ")" after a quote, as long as the key cell does not seem to end there.
+    std::string optValue() {
+        std::string v = word(kOptChars, 1, 6);
+        if (below(3) == 0) {
+            v.insert(static_cast<size_t>(below(static_cast<int>(v.size()) + 1)), "')");
+        }
+        for (size_t q = v.find("')"); q != std::string::npos; q = v.find("')", q + 1)) {
+            const size_t next = v.find_first_not_of(' ', q + 2);
+            if (next == std::string::npos ||
+                std::string_view("|=;{").find(v[next]) != std::string_view::npos) {
+                v.insert(q + 2, "x");
+            }
+        }
+        return v;
+    }
+
     static CVokPropertyObj* prop(const std::string& name, const std::string& value) {
         CString n(name), v(value);
         return new CVokPropertyObj(n, v);
@@ -85,8 +124,7 @@ private:
         CVokDocHeaderObj& header = *part.GetHeaderObj();
         const int globals = below(3);
         for (int g = 0; g < globals; ++g) {
-            header.AddObj(prop("G" + std::to_string(g) + word(kNameChars, 0, 4),
-                               below(3) == 0 ? "" : "g" + word("abc XYZ09.%-", 0, 8) + "x"),
+            header.AddObj(prop("G" + std::to_string(g) + word(kNameChars, 0, 4), globalValue()),
                           CVokDocHeaderObj::globalList);
         }
         std::vector<std::string> keyNames;
@@ -100,7 +138,7 @@ private:
             key->SetValueOptional(below(2));
             keyOptional.push_back(key->IsValueOptional() != 0);
             if (key->IsValueOptional() && below(2) == 0) {
-                CString v(word("abc09", 1, 5));
+                CString v(optValue());
                 key->SetValue(v);
             }
             header.AddObj(key, CVokDocHeaderObj::keyList);
