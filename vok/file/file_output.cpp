@@ -83,11 +83,18 @@ BOOL CVokFileOutput::Finish() {
     return TRUE;
 }
 
-BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
+BOOL VokWriteFileAtomically(const char* pathName, const std::function<void(std::ostream&)>& write,
                             CFileException* pError) {
     CFileException local;
     CFileException& error = pError != nullptr ? *pError : local;
-    std::string tmpl = std::string(path) + ".XXXXXX";
+    // A link stays a link: the file it points to is the one replaced.
+    std::string target(pathName);
+    if (char* resolved = ::realpath(pathName, nullptr)) {
+        target = resolved;
+        std::free(resolved);
+    }
+    const char* path = target.c_str();
+    std::string tmpl = target + ".XXXXXX";
     const int fd = ::mkstemp(tmpl.data());
     if (fd < 0) {
         error.Set(errno, path);
@@ -131,7 +138,7 @@ BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostr
     }
     if (!ok) {
         ::unlink(tmpl.c_str());
-        error.m_strFileName = path;
+        error.m_strFileName = pathName;
     }
     return ok;
 }

@@ -73,6 +73,20 @@ TEST_F(FileOutput, AtomicWriteReplacesTheFileWhole) {
     EXPECT_EQ(read(fresh), "x");
 }
 
+TEST_F(FileOutput, AtomicWriteThroughALinkReplacesItsTargetAndKeepsTheLink) {
+    fs::create_directory(dir + "/real");
+    const std::string target = dir + "/real/t.vok";
+    std::ofstream(target) << "old";
+    const std::string link = dir + "/link.vok";
+    fs::create_symlink(target, link);
+    CFileException error;
+    EXPECT_TRUE(VokWriteFileAtomically(
+        link.c_str(), [](std::ostream& out) { out << "new"; }, &error));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(read(target), "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/real"), fs::directory_iterator()), 1);
+}
+
 TEST_F(FileOutput, FailedAtomicWriteLeavesTheOldFileAndNoLeftovers) {
     // A folder in the file's place cannot be replaced by a file, whoever runs the test.
     const std::string path = dir + "/taken";
