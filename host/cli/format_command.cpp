@@ -42,7 +42,11 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (!inPlace) {
         table.list.Write(out);
         out.flush();
-        return out ? 0 : 2;
+        if (!out) {
+            err << "vok format: cannot write the formatted table to standard output\n";
+            return 2;
+        }
+        return 0;
     }
     CFileException error;
     if (!VokWriteFileAtomically(
