@@ -225,3 +225,39 @@ TEST_F(EditorWindow, HostNameIsComparedWithoutLetterCase) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LibraryModule, JoinsTheExtensionChainWithItsClassesAndResources) {
+    bool found = false;
+    for (CDynLinkLibrary* library : AfxGetExtensionModules()) {
+        found = found || CString(AfxGetModuleName(library->m_hModule)) == "libvok";
+    }
+    EXPECT_TRUE(found);
+    for (const char* name :
+         {"CVokDoc", "CVokMainFrame", "CVokView", "CVokTreeView", "CVokFormView"}) {
+        SCOPED_TRACE(name);
+        const CRuntimeClass* cls = CRuntimeClass::FromName(name);
+        ASSERT_NE(cls, nullptr);
+        CObject* object = cls->CreateObject();
+        EXPECT_NE(object, nullptr);
+        delete object;
+    }
+    const AFX_DLGTEMPLATE* check = AfxFindDialogTemplate(IDD_VOK_CHECK);
+    ASSERT_NE(check, nullptr);
+    EXPECT_STREQ(check->lpszCaption, "Performing Part Table Checks...");
+    EXPECT_EQ(check->cx, 292);
+    EXPECT_EQ(check->cy, 247);
+    ASSERT_EQ(check->items.size(), 2u);
+    EXPECT_EQ(check->items[0].nID, IDC_VOK_CHECK_LIST);
+    EXPECT_EQ(check->items[0].dwStyle & LBS_SORT, 0u);
+    EXPECT_EQ(check->items[1].nID, IDOK);
+    const AFX_DLGTEMPLATE* empty = AfxFindDialogTemplate(IDD_VOK_EMPTY_FORM);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->items.empty());
+    CString text;
+    ASSERT_TRUE(text.LoadString(IDS_VOK_USE_HEADER_FORM));
+    EXPECT_EQ(text, "Use the header form to modify Key and Injected properties.");
+}
+
+} // namespace
