@@ -154,6 +154,66 @@ std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
+// A set of names that is emptied once per part: the slots carry the round they were filled in,
+// so emptying costs nothing however large the set grew, and no insertion allocates.
+class NameSet {
+public:
+    void clear() {
+        if (++m_round == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_round = 1;
+        }
+        m_count = 0;
+    }
+
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        Slot& slot = find(name);
+        if (slot.round == m_round) {
+            return false;
+        }
+        slot = Slot{name, m_round};
+        ++m_count;
+        return true;
+    }
+
+    bool contains(std::string_view name) { return !m_slots.empty() && find(name).round == m_round; }
+
+private:
+    struct Slot {
+        std::string_view name;
+        uint32_t round = 0;
+    };
+
+    Slot& find(std::string_view name) {
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.round != m_round || slot.name == name) {
+                return slot;
+            }
+        }
+    }
+
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        for (const Slot& slot : old) {
+            if (slot.round == m_round) {
+                find(slot.name) = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    uint32_t m_round = 1;
+};
+
 struct HeaderKey {
     std::string_view name;
     std::string_view value;
@@ -239,14 +299,15 @@ private:
     std::vector<const char*> m_headerKept; // the stored names of m_keys, then of m_injected
     std::unordered_set<std::string_view> m_globalNames;
     std::unordered_set<std::string_view> m_headerNames;
-    std::unordered_set<std::string_view> m_injectedNames;
-    std::unordered_set<std::string_view> m_rowNames;
+    NameSet m_injectedNames;
+    NameSet m_rowNames;
 
     // The current row, reused from row to row.
     std::vector<std::string_view> m_rowKeys;
     std::vector<std::string_view> m_rowInjected;
     std::vector<std::string_view> m_dupAdded;
     std::vector<kplRowKey> m_nameKeys;
+    std::string m_rowName;
 };
 
 void Parser::report(int code, const std::string& text) {
@@ -990,7 +1051,7 @@ bool Parser::addedProps(uint32_t& nAdded) {
         if (!rowValue(value)) {
             return false;
         }
-        if (m_headerOk && m_injectedNames.count(name) && m_dupAdded.size() < kMaxErrors) {
+        if (m_headerOk && m_injectedNames.contains(name) && m_dupAdded.size() < kMaxErrors) {
             m_dupAdded.push_back(name);
         }
         if (keeping()) {
@@ -1075,10 +1136,10 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
         for (size_t i = 0; i < m_keys.size(); ++i) {
             m_nameKeys.push_back(kplRowKey{m_keys[i].name, m_rowKeys[i]});
         }
-        const std::string rowName = kplRowName(m_partName, m_nameKeys, subClass, sub);
-        name = m_file.names.store(rowName);
-        if (!m_rowNames.insert(std::string_view(name, rowName.size())).second) {
-            report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(rowName) + "for ppt " +
+        kplRowNameInto(m_rowName, m_partName, m_nameKeys, subClass, sub);
+        name = m_file.names.store(m_rowName);
+        if (!m_rowNames.insert(std::string_view(name, m_rowName.size()))) {
+            report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(m_rowName) + "for ppt " +
                                    shown(m_partName) + "is not unique (line " + lineText(rowLine) +
                                    ")");
         }

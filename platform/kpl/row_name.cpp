@@ -2,37 +2,42 @@
 
 std::string kplRowName(std::string_view partName, std::span<const kplRowKey> keys, int subType,
                        std::string_view subString) {
+    std::string name;
+    kplRowNameInto(name, partName, keys, subType, subString);
+    return name;
+}
+
+void kplRowNameInto(std::string& out, std::string_view partName, std::span<const kplRowKey> keys,
+                    int subType, std::string_view subString) {
     if (subType == 1) {
-        return std::string(subString);
+        out.assign(subString);
+        return;
     }
-    std::string pack;
-    std::string joined;
+    std::string_view pack;
     for (const kplRowKey& key : keys) {
         if (key.name == "PACK_TYPE") {
-            pack.assign(key.value);
-        } else if (!key.value.empty()) {
-            if (!joined.empty()) {
-                joined += ',';
-            }
-            joined += key.value;
+            pack = key.value;
         }
     }
-    std::string name(partName);
+    out.assign(partName);
     if (!pack.empty()) {
-        name += '_';
-        name += pack;
+        out += '_';
+        out += pack;
     }
     if (subType == 2) {
-        name += '-';
-        name += subString;
-        return name;
+        out += '-';
+        out += subString;
+        return;
     }
-    if (joined == "-") {
-        joined.clear();
+    const size_t base = out.size();
+    for (const kplRowKey& key : keys) {
+        if (key.name != "PACK_TYPE" && !key.value.empty()) {
+            out += out.size() == base ? '-' : ',';
+            out += key.value;
+        }
     }
-    if (!joined.empty()) {
-        name += '-';
-        name += joined;
+    // The keys joined as a lone "-" count as no keys.
+    if (out.size() == base + 2 && out[base + 1] == '-') {
+        out.resize(base);
     }
-    return name;
 }

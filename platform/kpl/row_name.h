@@ -17,3 +17,7 @@ struct kplRowKey {
 // no keys.
 std::string kplRowName(std::string_view partName, std::span<const kplRowKey> keys, int subType,
                        std::string_view subString);
+
+// The same name, written into out (whose room is reused from call to call).
+void kplRowNameInto(std::string& out, std::string_view partName, std::span<const kplRowKey> keys,
+                    int subType, std::string_view subString);

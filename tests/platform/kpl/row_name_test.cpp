@@ -42,6 +42,10 @@ TEST(RowNameRule, NamesRowsFromPartPackAndKeys) {
     for (const RowNameCase& c : cases) {
         SCOPED_TRACE(c.label);
         EXPECT_EQ(kplRowName("R0805", c.keys, c.subType, c.subString), c.expected);
+        // The reader names its rows into one string it reuses; what it held before must go.
+        std::string reused = "the name of an earlier row, long enough to live on the heap";
+        kplRowNameInto(reused, "R0805", c.keys, c.subType, c.subString);
+        EXPECT_EQ(reused, c.expected);
     }
 }
 
