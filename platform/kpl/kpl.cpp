@@ -45,6 +45,10 @@ public:
         m_size = size ? size : 1;
         void* data =
             ::mmap(nullptr, m_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (data != MAP_FAILED) {
+            // The whole buffer is written at once: large pages make that far fewer faults.
+            ::madvise(data, m_size, MADV_HUGEPAGE);
+        }
         m_data = data == MAP_FAILED ? nullptr : static_cast<char*>(data);
         return m_data != nullptr;
     }

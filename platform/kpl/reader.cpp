@@ -43,6 +43,8 @@ void StringBlock::reserve(size_t textSize) {
         m_mapped = 0;
         throw std::bad_alloc();
     }
+    // Filled from its start: on large pages that takes a fault per 2 MB instead of one per 4 KB.
+    ::madvise(data, m_mapped, MADV_HUGEPAGE);
     m_data = static_cast<char*>(data);
     m_data[0] = '\0';
     m_used = 1;
@@ -69,6 +71,16 @@ void StringBlock::shrink() {
 }
 
 namespace {
+
+// As for the string block; only whole large pages inside the range are advised.
+void adviseHuge(void* data, size_t size) {
+    constexpr uintptr_t kHuge = uintptr_t{1} << 21;
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
 
 enum Code {
     codeNoKeys = 14,
@@ -1218,6 +1230,8 @@ void Parser::reserve() {
     const size_t size = static_cast<size_t>(m_end - m_p);
     m_file.props.reserve(std::min(size / 4 + 64, kMaxReserved));
     m_file.rows.reserve(std::min(size / 16 + 16, kMaxReserved));
+    adviseHuge(m_file.props.data(), m_file.props.capacity() * sizeof(Prop));
+    adviseHuge(m_file.rows.data(), m_file.rows.capacity() * sizeof(Row));
 }
 
 bool Parser::run() {
