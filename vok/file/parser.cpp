@@ -28,9 +28,9 @@ void* opaque(H h) {
     return static_cast<void*>(const_cast<std::remove_const_t<std::remove_pointer_t<H>>*>(h));
 }
 
-// Reader strings can be NULL for "none". Assigned in place: no temporary string per property.
-void assign(CString& target, const char* s) {
-    target = s != nullptr ? s : "";
+// Reader strings can be NULL for "none".
+CString text(const char* s) {
+    return CString(s != nullptr ? s : "");
 }
 
 } // namespace
@@ -108,7 +108,7 @@ int CVokParser::GetPptName(CString& name) {
     if (m_currentPart == nullptr) {
         return -1;
     }
-    assign(name, kplPptName(as<PartHandle>(m_currentPart)));
+    name = text(kplPptName(as<PartHandle>(m_currentPart)));
     return 0;
 }
 
@@ -146,7 +146,7 @@ int CVokParser::GetPartName(CString& name) {
     if (m_currentRow == nullptr) {
         return -1;
     }
-    assign(name, kplPptPartName(as<RowHandle>(m_currentRow)));
+    name = text(kplPptPartName(as<RowHandle>(m_currentRow)));
     return 0;
 }
 
@@ -154,7 +154,7 @@ int CVokParser::GetPartSubtypeString(CString& subString) {
     if (m_currentRow == nullptr) {
         return -1;
     }
-    assign(subString, kplPptPartSubtypeString(as<RowHandle>(m_currentRow)));
+    subString = text(kplPptPartSubtypeString(as<RowHandle>(m_currentRow)));
     return 0;
 }
 
@@ -197,7 +197,7 @@ int CVokParser::GetPropName(CString& name) {
     if (m_currentProp == nullptr) {
         return -1;
     }
-    assign(name, kplPropName(as<PropHandle>(m_currentProp)));
+    name = text(kplPropName(as<PropHandle>(m_currentProp)));
     return 0;
 }
 
@@ -205,6 +205,6 @@ int CVokParser::GetPropValue(CString& value) {
     if (m_currentProp == nullptr) {
         return -1;
     }
-    assign(value, kplPropValue(as<PropHandle>(m_currentProp)));
+    value = text(kplPropValue(as<PropHandle>(m_currentProp)));
     return 0;
 }
