@@ -506,7 +506,7 @@ bool Parser::rowValue(std::string_view& out) {
             }
             if (t == m_end || has(*t, ccValueEnd)) {
                 out = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
-                m_p = s + 1;
+                m_p = t; // the blanks after the quote are passed once, not again by the caller
                 return true;
             }
         }
