@@ -8,9 +8,11 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -27,6 +29,107 @@ namespace {
 
 bool IsOwnWidget(HWND hWnd, const QWidget* w) {
     return AfxWindowFromWidget(w) == hWnd;
+}
+
+// Qt offers an input event that a widget ignores to its parent widgets in turn: a key event as
+// the same object, a mouse or context-menu event as a copy with the same global point and time
+// stamp. The event is a message of the window whose widget translated it first; the later
+// offers are recognised by what they carry and left to Qt.
+struct InputSighting {
+    const QEvent* pKeyEvent = nullptr;
+    QEvent::Type type = QEvent::None;
+    int v[5] = {};
+    quint64 timestamp = 0;
+    QPointer<QWidget> receiver;
+    // Where the filter saw it: Qt offers it to the parents from the same frame, and deliveries
+    // nested in its handling run deeper.
+    std::uintptr_t frame = 0;
+
+    bool SameEvent(const InputSighting& o) const {
+        return pKeyEvent == o.pKeyEvent && type == o.type && std::equal(v, v + 5, o.v) &&
+               timestamp == o.timestamp;
+    }
+};
+
+bool IsMouseOrContextMenu(const QEvent* pEvent) {
+    return pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::KeyRelease;
+}
+
+InputSighting DescribeInput(const QEvent* pEvent) {
+    InputSighting s;
+    s.type = pEvent->type();
+    switch (s.type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+        const auto* ke = static_cast<const QKeyEvent*>(pEvent);
+        s.pKeyEvent = pEvent;
+        s.v[0] = ke->key();
+        s.v[1] = static_cast<int>(ke->modifiers().toInt());
+        s.v[2] = ke->isAutoRepeat() ? 1 : 0;
+        s.timestamp = ke->timestamp();
+        break;
+    }
+    case QEvent::ContextMenu: {
+        // The copies carry no time stamp.
+        const auto* ce = static_cast<const QContextMenuEvent*>(pEvent);
+        s.v[0] = ce->globalPos().x();
+        s.v[1] = ce->globalPos().y();
+        s.v[2] = static_cast<int>(ce->reason());
+        s.v[3] = static_cast<int>(ce->modifiers().toInt());
+        break;
+    }
+    default: {
+        const auto* me = static_cast<const QMouseEvent*>(pEvent);
+        const QPoint g = me->globalPosition().toPoint();
+        s.v[0] = g.x();
+        s.v[1] = g.y();
+        s.v[2] = static_cast<int>(me->button());
+        s.v[3] = static_cast<int>(me->buttons().toInt());
+        s.v[4] = static_cast<int>(me->modifiers().toInt());
+        s.timestamp = me->timestamp();
+        break;
+    }
+    }
+    return s;
+}
+
+// Translated input events whose delivery may still go on, innermost last.
+std::vector<InputSighting> g_sightings;
+
+// True when pWidget is offered an event that a widget below it has already translated.
+bool IsPropagatedInput(QWidget* pWidget, const QEvent* pEvent, std::uintptr_t frame) {
+    // A sighting from deeper down the stack belongs to a delivery that has ended.
+    std::erase_if(g_sightings, [frame](const InputSighting& s) {
+        return s.frame < frame || s.receiver.isNull();
+    });
+    // Qt's copies for the parents are never spontaneous.
+    if (IsMouseOrContextMenu(pEvent) && pEvent->spontaneous()) {
+        return false;
+    }
+    const InputSighting now = DescribeInput(pEvent);
+    return std::any_of(g_sightings.begin(), g_sightings.end(), [&](const InputSighting& s) {
+        return s.frame == frame && s.SameEvent(now) && s.receiver != pWidget &&
+               pWidget->isAncestorOf(s.receiver);
+    });
+}
+
+void NoteTranslatedInput(QWidget* pWidget, QEvent* pEvent, std::uintptr_t frame) {
+    // Deliveries seen at this depth before have ended; those above are the ones this one is
+    // nested in.
+    std::erase_if(g_sightings, [frame](const InputSighting& s) { return s.frame <= frame; });
+    // A synthesized event without a time stamp gets one, so that the next one built at the
+    // same address and sent to a parent is not taken for this one on its way up.
+    if (pEvent->type() != QEvent::ContextMenu) {
+        static quint64 s_nLastStamp = 0;
+        auto* ie = static_cast<QInputEvent*>(pEvent);
+        if (ie->timestamp() == 0) {
+            ie->setTimestamp(++s_nLastStamp);
+        }
+    }
+    InputSighting s = DescribeInput(pEvent);
+    s.receiver = pWidget;
+    s.frame = frame;
+    g_sightings.push_back(std::move(s));
 }
 
 // The window that lost the focus last, for WM_SETFOCUS.
@@ -136,21 +239,14 @@ bool AfxEventBridge::SendForEvent(UINT nMsg, WPARAM wParam, LPARAM lParam, bool 
     return !ctx.bQtDefault;
 }
 
-bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent) {
+bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
     auto* ke = static_cast<QKeyEvent*>(pEvent);
-    // Keys reach the window whose widget has the focus; Qt's propagation of an ignored key to
-    // the parent widgets is not a message of the parent window.
-    QWidget* focus = QApplication::focusWidget();
-    if (focus != nullptr && !IsOwnWidget(m_hWnd, focus)) {
-        return false;
-    }
-    if (focus == nullptr && !IsOwnWidget(m_hWnd, qobject_cast<QWidget*>(pWatched))) {
-        return false;
-    }
+    auto* w = qobject_cast<QWidget*>(pWatched);
     UINT vk = AfxVirtualKeyFromQt(ke->key());
-    if (vk == 0) {
+    if (w == nullptr || vk == 0) {
         return false;
     }
+    NoteTranslatedInput(w, pEvent, frame);
     bool press = pEvent->type() == QEvent::KeyPress;
     if (press && !ke->isAutoRepeat()) {
         AfxNoteKeyPress(vk);
@@ -191,7 +287,7 @@ bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent) {
     return eaten;
 }
 
-bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent) {
+bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
     auto* me = static_cast<QMouseEvent*>(pEvent);
     QWidget* w = qobject_cast<QWidget*>(pWatched);
     if (w == nullptr) {
@@ -245,6 +341,7 @@ bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent) {
     if (msg == 0) {
         return false;
     }
+    NoteTranslatedInput(w, pEvent, frame);
     if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
         HWND top = AfxWindowFromWidget(w->window());
         AfxDispatchScope scope;
@@ -261,13 +358,14 @@ bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent) {
                         false);
 }
 
-bool AfxEventBridge::TranslateContextMenu(QObject* pWatched, QEvent* pEvent) {
+bool AfxEventBridge::TranslateContextMenu(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
     auto* ce = static_cast<QContextMenuEvent*>(pEvent);
     QWidget* w = qobject_cast<QWidget*>(pWatched);
     QWidget* under = w != nullptr ? w->childAt(ce->pos()) : nullptr;
-    if (under != nullptr && !IsOwnWidget(m_hWnd, under)) {
+    if (w == nullptr || (under != nullptr && !IsOwnWidget(m_hWnd, under))) {
         return false;
     }
+    NoteTranslatedInput(w, pEvent, frame);
     QPoint g = ce->globalPos();
     LPARAM l = ce->reason() == QContextMenuEvent::Keyboard
                    ? static_cast<LPARAM>(-1)
@@ -334,17 +432,34 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
     if (!IsWindow(m_hWnd)) {
         return false;
     }
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     switch (pEvent->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return TranslateKey(pWatched, pEvent);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        return TranslateMouse(pWatched, pEvent);
     case QEvent::ContextMenu:
-        return TranslateContextMenu(pWatched, pEvent);
+        if (auto* w = qobject_cast<QWidget*>(pWatched);
+            w == nullptr || IsPropagatedInput(w, pEvent, frame)) {
+            return false;
+        }
+        break;
+    default:
+        break;
+    }
+    switch (pEvent->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return TranslateKey(pWatched, pEvent, frame);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return TranslateMouse(pWatched, pEvent, frame);
+    case QEvent::ContextMenu:
+        return TranslateContextMenu(pWatched, pEvent, frame);
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 
 #include "afx/ui/win_types.h"
 
@@ -12,9 +13,10 @@ public:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override;
 
 private:
-    bool TranslateKey(QObject* pWatched, QEvent* pEvent);
-    bool TranslateMouse(QObject* pWatched, QEvent* pEvent);
-    bool TranslateContextMenu(QObject* pWatched, QEvent* pEvent);
+    // frame: where the filter runs, to tell Qt's offer of an ignored event to a parent widget.
+    bool TranslateKey(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame);
+    bool TranslateMouse(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame);
+    bool TranslateContextMenu(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame);
     bool TranslateDrop(QEvent* pEvent);
     // Sends a message for an event; true when the handlers consumed it (Qt must not see it).
     bool SendForEvent(UINT nMsg, WPARAM wParam, LPARAM lParam, bool bAlwaysPass);

@@ -1,0 +1,194 @@
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
+
+#include "test_app.h"
+
+namespace {
+
+// Logs the input messages it gets and lets Qt handle each event, so a widget that ignores the
+// event passes it on to its parent widget.
+class CInputLogWnd : public CWnd {
+public:
+    std::vector<std::pair<UINT, WPARAM>> m_messages;
+    int m_nPreTranslatedKeyDowns = 0;
+
+    int Count(UINT nMsg, WPARAM wParam) const {
+        int n = 0;
+        for (const auto& [msg, w] : m_messages) {
+            n += msg == nMsg && w == wParam ? 1 : 0;
+        }
+        return n;
+    }
+    int Count(UINT nMsg) const {
+        int n = 0;
+        for (const auto& m : m_messages) {
+            n += m.first == nMsg ? 1 : 0;
+        }
+        return n;
+    }
+
+    BOOL PreTranslateMessage(MSG* pMsg) override {
+        if (pMsg->message == WM_KEYDOWN) {
+            ++m_nPreTranslatedKeyDowns;
+        }
+        return CWnd::PreTranslateMessage(pMsg);
+    }
+
+protected:
+    LRESULT OnInput(WPARAM wParam, LPARAM) {
+        m_messages.emplace_back(GetCurrentMessage()->message, wParam);
+        return Default();
+    }
+    LRESULT OnContext(WPARAM, LPARAM) {
+        m_messages.emplace_back(WM_CONTEXTMENU, 0);
+        return Default();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CInputLogWnd, CWnd)
+ON_MESSAGE(WM_KEYDOWN, OnInput)
+ON_MESSAGE(WM_KEYUP, OnInput)
+ON_MESSAGE(WM_CHAR, OnInput)
+ON_MESSAGE(WM_LBUTTONDOWN, OnInput)
+ON_MESSAGE(WM_LBUTTONUP, OnInput)
+ON_MESSAGE(WM_CONTEXTMENU, OnContext)
+END_MESSAGE_MAP()
+
+// A derived class that adds nothing: its map is empty and chains to the base's.
+class CPlainChildWnd : public CInputLogWnd {
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPlainChildWnd, CInputLogWnd)
+END_MESSAGE_MAP()
+
+// A top-level window with an inner area made of two adopted Qt widgets, as a grid's view and
+// its viewport are; neither of them handles keys, clicks or context menus.
+class InputBridgeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallTestApp();
+        ASSERT_TRUE(m_top.CreateEx(0, AFX_WND, "top", WS_OVERLAPPEDWINDOW, 20, 20, 300, 200,
+                                   nullptr, nullptr));
+        m_pView = new QWidget(m_top.GetQWidget());
+        m_pView->setGeometry(10, 10, 200, 150);
+        m_pViewport = new QWidget(m_pView);
+        m_pViewport->setGeometry(5, 5, 150, 100);
+        m_pViewport->setFocusPolicy(Qt::StrongFocus);
+        m_top.AddInputWidget(m_pView);
+        m_top.AddInputWidget(m_pViewport);
+        m_top.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_top.GetQWidget()));
+        QApplication::setActiveWindow(m_top.GetQWidget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_top.GetQWidget()));
+    }
+    void TearDown() override {
+        if (m_top.m_hWnd != nullptr) {
+            m_top.DestroyWindow();
+        }
+    }
+    void CreateChild() {
+        ASSERT_TRUE(m_child.Create(AFX_WND, "child", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
+                                   CRect(220, 20, 280, 80), &m_top, 5));
+        m_child.GetQWidget()->setFocusPolicy(Qt::StrongFocus);
+    }
+
+    CInputLogWnd m_top;
+    CPlainChildWnd m_child;
+    QWidget* m_pView = nullptr;
+    QWidget* m_pViewport = nullptr;
+};
+
+TEST_F(InputBridgeTest, AKeyIgnoredByInnerWidgetsIsOneMessageOfTheirWindow) {
+    m_pViewport->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m_pViewport; }));
+    struct Case {
+        const char* name;
+        QWidget* receiver;
+    };
+    const Case cases[] = {
+        {"viewport", m_pViewport}, {"view", m_pView}, {"window widget", m_top.GetQWidget()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_top.m_messages.clear();
+        m_top.m_nPreTranslatedKeyDowns = 0;
+        QTest::keyClick(c.receiver, Qt::Key_F5);
+        QTest::keyClick(c.receiver, Qt::Key_A);
+        EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F5), 1);
+        EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F5), 1);
+        EXPECT_EQ(m_top.Count(WM_KEYDOWN, 'A'), 1);
+        EXPECT_EQ(m_top.Count(WM_KEYUP, 'A'), 1);
+        EXPECT_EQ(m_top.Count(WM_CHAR, 'a'), 1);
+        EXPECT_EQ(m_top.Count(WM_CHAR), 1);
+        EXPECT_EQ(m_top.m_nPreTranslatedKeyDowns, 2);
+    }
+}
+
+TEST_F(InputBridgeTest, AKeyIgnoredByAChildWindowsWidgetIsTheChildsMessageOnly) {
+    CreateChild();
+    // With the focus on the child, and with the key sent to the child while the parent's
+    // inner widget has the focus: the window that received the key has it, once.
+    for (QWidget* focus : {m_child.GetQWidget(), m_pViewport}) {
+        focus->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == focus; }));
+        m_top.m_messages.clear();
+        m_child.m_messages.clear();
+        m_top.m_nPreTranslatedKeyDowns = 0;
+        m_child.m_nPreTranslatedKeyDowns = 0;
+        QTest::keyClick(m_child.GetQWidget(), Qt::Key_F6);
+        EXPECT_EQ(m_child.Count(WM_KEYDOWN, VK_F6), 1);
+        EXPECT_EQ(m_child.Count(WM_KEYUP, VK_F6), 1);
+        EXPECT_EQ(m_top.Count(WM_KEYDOWN), 0);
+        EXPECT_EQ(m_top.Count(WM_KEYUP), 0);
+        // The press passes PreTranslateMessage once, from the child up to the top.
+        EXPECT_EQ(m_child.m_nPreTranslatedKeyDowns, 1);
+        EXPECT_EQ(m_top.m_nPreTranslatedKeyDowns, 1);
+    }
+}
+
+TEST_F(InputBridgeTest, SuccessiveKeysToAChildAndToItsParentReachEachWindow) {
+    CreateChild();
+    m_pViewport->setFocus();
+    QTest::keyPress(m_child.GetQWidget(), Qt::Key_F7);
+    QTest::keyPress(m_top.GetQWidget(), Qt::Key_F7);
+    QTest::keyRelease(m_child.GetQWidget(), Qt::Key_F7);
+    QTest::keyRelease(m_top.GetQWidget(), Qt::Key_F7);
+    EXPECT_EQ(m_child.Count(WM_KEYDOWN, VK_F7), 1);
+    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F7), 1);
+    EXPECT_EQ(m_child.Count(WM_KEYUP, VK_F7), 1);
+    EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F7), 1);
+}
+
+TEST_F(InputBridgeTest, AClickIgnoredByInnerWidgetsIsOneMessageOfItsWindow) {
+    CreateChild();
+    QTest::mouseClick(m_pViewport, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+    EXPECT_EQ(m_top.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(m_top.Count(WM_LBUTTONUP), 1);
+    ASSERT_EQ(m_top.m_messages.size(), 2u);
+    QTest::mouseClick(m_pView, Qt::LeftButton, Qt::NoModifier, QPoint(180, 130));
+    EXPECT_EQ(m_top.Count(WM_LBUTTONDOWN), 2);
+    EXPECT_EQ(m_top.Count(WM_LBUTTONUP), 2);
+
+    QTest::mouseClick(m_child.GetQWidget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_EQ(m_child.Count(WM_LBUTTONDOWN), 1);
+    EXPECT_EQ(m_child.Count(WM_LBUTTONUP), 1);
+    EXPECT_EQ(m_top.Count(WM_LBUTTONDOWN), 2) << "the parent does not get the child's click";
+}
+
+TEST_F(InputBridgeTest, AContextMenuIgnoredByInnerWidgetsIsOneMessageOfItsWindow) {
+    for (auto reason : {QContextMenuEvent::Mouse, QContextMenuEvent::Keyboard}) {
+        m_top.m_messages.clear();
+        QContextMenuEvent e(reason, QPoint(20, 30), m_pViewport->mapToGlobal(QPoint(20, 30)));
+        QApplication::sendEvent(m_pViewport, &e);
+        EXPECT_EQ(m_top.Count(WM_CONTEXTMENU), 1) << reason;
+    }
+}
+
+} // namespace
