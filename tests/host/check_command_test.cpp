@@ -220,13 +220,12 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
     EXPECT_EQ(json(refused.out)["status"].s, "failed");
 }
 
-// The reader takes a quoted global value with braces, but the writer writes global values bare,
-// where braces open a comment: the file loads and its check fails.
+// The reader takes an optional key value in double quotes that holds "')|", but the writer puts
+// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check fails.
 TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
-    const std::string path = file("brace.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+    const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
-                                               "NOTE='a{b}c'\n"
-                                               ":VALUE = PN ;\n"
+                                               ":VALUE(OPT=\"a')|\") = PN ;\n"
                                                " '1' = 'a'\n"
                                                "END_PART\n"
                                                "END.\n");
@@ -236,7 +235,8 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
                             "Starting to run checks...\n"
                             "\n"
                             "Error (#1):\n"
-                            " Syntax error on line 4: expected the end of the line, found 'c'\n"
+                            " Syntax error on line 6: expected '|', '=' or ';' after key "
+                            "property ''', found ')'\n"
                             "\n"
                             "1 errors found on running checks.\n");
     EXPECT_EQ(entries(), 1u);
@@ -251,10 +251,12 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
     ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
     EXPECT_EQ(p["code"].n, 24);
-    EXPECT_EQ(p["line"].n, 4); // the line of the written table that the check read
+    EXPECT_EQ(p["line"].n, 6); // the line of the written table that the check read
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
-    EXPECT_EQ(p["text"].s, " Syntax error on line 4: expected the end of the line, found 'c'");
+    EXPECT_EQ(
+        p["text"].s,
+        " Syntax error on line 6: expected '|', '=' or ';' after key property ''', found ')'");
 }
 
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.
