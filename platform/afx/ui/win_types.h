@@ -50,6 +50,20 @@ constexpr WPARAM MAKEWPARAM(WORD lo, WORD hi) {
 constexpr LPARAM MAKELPARAM(WORD lo, WORD hi) {
     return static_cast<LPARAM>(MAKELONG(lo, hi));
 }
+// A colour is 0x00bbggrr.
+constexpr COLORREF RGB(BYTE r, BYTE g, BYTE b) {
+    return static_cast<COLORREF>(r) | (static_cast<COLORREF>(g) << 8) |
+           (static_cast<COLORREF>(b) << 16);
+}
+constexpr BYTE GetRValue(COLORREF rgb) {
+    return static_cast<BYTE>(rgb & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF rgb) {
+    return static_cast<BYTE>((rgb >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF rgb) {
+    return static_cast<BYTE>((rgb >> 16) & 0xFF);
+}
 // Coordinates packed into a message parameter are signed 16-bit values.
 constexpr int GET_X_LPARAM(LPARAM l) {
     return static_cast<short>(LOWORD(static_cast<std::uintptr_t>(l)));

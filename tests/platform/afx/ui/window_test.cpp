@@ -284,3 +284,28 @@ TEST_F(WindowTest, SubclassingRoutesMessagesThroughTheObjectAndKeepsTheClassBeha
 }
 
 } // namespace
+
+namespace {
+
+TEST(ColourTest, RgbPacksRedGreenAndBlueFromTheLowByteUpAndTheGettersTakeThemApart) {
+    static_assert(RGB(0x12, 0x34, 0x56) == 0x00563412u, "usable in constant expressions");
+    struct Case {
+        int r, g, b;
+        COLORREF packed;
+    };
+    const Case cases[] = {{0, 0, 0, 0x000000u},   {255, 255, 255, 0xFFFFFFu},
+                          {255, 0, 0, 0x0000FFu}, {0, 255, 0, 0x00FF00u},
+                          {0, 0, 255, 0xFF0000u}, {0xC0, 0x80, 0x01, 0x0180C0u}};
+    for (const Case& c : cases) {
+        const COLORREF rgb = RGB(c.r, c.g, c.b);
+        EXPECT_EQ(rgb, c.packed);
+        EXPECT_EQ(GetRValue(rgb), c.r);
+        EXPECT_EQ(GetGValue(rgb), c.g);
+        EXPECT_EQ(GetBValue(rgb), c.b);
+    }
+    // The getters read one byte each, whatever lies above the blue one.
+    EXPECT_EQ(GetBValue(0xAB123456u), 0x12);
+    EXPECT_EQ(GetRValue(0xAB123456u), 0x56);
+}
+
+} // namespace
