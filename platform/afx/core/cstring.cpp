@@ -14,15 +14,18 @@ char asciiLower(char c) {
 bool isSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
+int index(size_t at) {
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
 CString::StringLoader theStringLoader = nullptr;
 } // namespace
 
 int CString::Compare(const char* psz) const {
-    return std::strcmp(m_str.c_str(), psz ? psz : "");
+    return std::strcmp(GetString(), psz ? psz : "");
 }
 
 int CString::CompareNoCase(const char* psz) const {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(m_str.c_str());
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(GetString());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(psz ? psz : "");
     for (;; ++a, ++b) {
         const int ca = static_cast<unsigned char>(asciiLower(static_cast<char>(*a)));
@@ -34,17 +37,17 @@ int CString::CompareNoCase(const char* psz) const {
 }
 
 CString& CString::MakeUpper() {
-    std::transform(m_str.begin(), m_str.end(), m_str.begin(), asciiUpper);
+    std::transform(m_str.data(), m_str.data() + m_str.size(), m_str.data(), asciiUpper);
     return *this;
 }
 
 CString& CString::MakeLower() {
-    std::transform(m_str.begin(), m_str.end(), m_str.begin(), asciiLower);
+    std::transform(m_str.data(), m_str.data() + m_str.size(), m_str.data(), asciiLower);
     return *this;
 }
 
 CString& CString::MakeReverse() {
-    std::reverse(m_str.begin(), m_str.end());
+    std::reverse(m_str.data(), m_str.data() + m_str.size());
     return *this;
 }
 
@@ -53,8 +56,9 @@ CString& CString::Trim() {
 }
 
 CString& CString::TrimLeft() {
+    const std::string_view v = view();
     size_t i = 0;
-    while (i < m_str.size() && isSpace(m_str[i])) {
+    while (i < v.size() && isSpace(v[i])) {
         ++i;
     }
     m_str.erase(0, i);
@@ -62,8 +66,9 @@ CString& CString::TrimLeft() {
 }
 
 CString& CString::TrimRight() {
-    size_t n = m_str.size();
-    while (n > 0 && isSpace(m_str[n - 1])) {
+    const std::string_view v = view();
+    size_t n = v.size();
+    while (n > 0 && isSpace(v[n - 1])) {
         --n;
     }
     m_str.resize(n);
@@ -75,24 +80,24 @@ CString& CString::Trim(char chTarget) {
 }
 
 CString& CString::TrimLeft(char chTarget) {
-    m_str.erase(0, std::min(m_str.find_first_not_of(chTarget), m_str.size()));
+    m_str.erase(0, std::min(view().find_first_not_of(chTarget), m_str.size()));
     return *this;
 }
 
 CString& CString::TrimRight(char chTarget) {
-    const size_t last = m_str.find_last_not_of(chTarget);
-    m_str.resize(last == std::string::npos ? 0 : last + 1);
+    const size_t last = view().find_last_not_of(chTarget);
+    m_str.resize(last == std::string_view::npos ? 0 : last + 1);
     return *this;
 }
 
 CString& CString::TrimLeft(const char* pszTargets) {
-    m_str.erase(0, std::min(m_str.find_first_not_of(pszTargets ? pszTargets : ""), m_str.size()));
+    m_str.erase(0, std::min(view().find_first_not_of(sv(pszTargets)), m_str.size()));
     return *this;
 }
 
 CString& CString::TrimRight(const char* pszTargets) {
-    const size_t last = m_str.find_last_not_of(pszTargets ? pszTargets : "");
-    m_str.resize(last == std::string::npos ? 0 : last + 1);
+    const size_t last = view().find_last_not_of(sv(pszTargets));
+    m_str.resize(last == std::string_view::npos ? 0 : last + 1);
     return *this;
 }
 
@@ -100,36 +105,32 @@ int CString::Find(char ch, int nStart) const {
     if (nStart < 0 || nStart >= GetLength()) {
         return -1;
     }
-    const size_t at = m_str.find(ch, static_cast<size_t>(nStart));
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    return index(view().find(ch, static_cast<size_t>(nStart)));
 }
 
 int CString::Find(const char* pszSub, int nStart) const {
     if (pszSub == nullptr || nStart < 0 || nStart > GetLength()) {
         return -1;
     }
-    const size_t at = m_str.find(pszSub, static_cast<size_t>(nStart));
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    return index(view().find(pszSub, static_cast<size_t>(nStart)));
 }
 
 int CString::ReverseFind(char ch) const {
-    const size_t at = m_str.rfind(ch);
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    return index(view().rfind(ch));
 }
 
 int CString::FindOneOf(const char* pszCharSet) const {
-    const size_t at = m_str.find_first_of(pszCharSet ? pszCharSet : "");
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    return index(view().find_first_of(sv(pszCharSet)));
 }
 
 CString CString::Left(int nCount) const {
     nCount = std::clamp(nCount, 0, GetLength());
-    return CString(m_str.substr(0, static_cast<size_t>(nCount)));
+    return CString(view().substr(0, static_cast<size_t>(nCount)));
 }
 
 CString CString::Right(int nCount) const {
     nCount = std::clamp(nCount, 0, GetLength());
-    return CString(m_str.substr(m_str.size() - static_cast<size_t>(nCount)));
+    return CString(view().substr(m_str.size() - static_cast<size_t>(nCount)));
 }
 
 CString CString::Mid(int nFirst) const {
@@ -139,43 +140,43 @@ CString CString::Mid(int nFirst) const {
 CString CString::Mid(int nFirst, int nCount) const {
     nFirst = std::clamp(nFirst, 0, GetLength());
     nCount = std::clamp(nCount, 0, GetLength() - nFirst);
-    return CString(m_str.substr(static_cast<size_t>(nFirst), static_cast<size_t>(nCount)));
+    return CString(view().substr(static_cast<size_t>(nFirst), static_cast<size_t>(nCount)));
 }
 
 CString CString::SpanIncluding(const char* pszCharSet) const {
-    const size_t n = m_str.find_first_not_of(pszCharSet ? pszCharSet : "");
-    return CString(m_str.substr(0, n));
+    return CString(view().substr(0, view().find_first_not_of(sv(pszCharSet))));
 }
 
 CString CString::SpanExcluding(const char* pszCharSet) const {
-    const size_t n = m_str.find_first_of(pszCharSet ? pszCharSet : "");
-    return CString(m_str.substr(0, n));
+    return CString(view().substr(0, view().find_first_of(sv(pszCharSet))));
 }
 
 CString CString::Tokenize(const char* pszTokens, int& iStart) const {
-    const char* tokens = pszTokens ? pszTokens : "";
+    const std::string_view tokens = sv(pszTokens);
+    const std::string_view v = view();
     if (iStart < 0 || iStart >= GetLength()) {
         iStart = -1;
         return CString();
     }
-    const size_t begin = m_str.find_first_not_of(tokens, static_cast<size_t>(iStart));
-    if (begin == std::string::npos) {
+    const size_t begin = v.find_first_not_of(tokens, static_cast<size_t>(iStart));
+    if (begin == std::string_view::npos) {
         iStart = -1;
         return CString();
     }
-    size_t end = m_str.find_first_of(tokens, begin);
-    if (end == std::string::npos) {
-        end = m_str.size();
+    size_t end = v.find_first_of(tokens, begin);
+    if (end == std::string_view::npos) {
+        end = v.size();
     }
-    iStart = static_cast<int>(std::min(end + 1, m_str.size()));
-    return CString(m_str.substr(begin, end - begin));
+    iStart = static_cast<int>(std::min(end + 1, v.size()));
+    return CString(v.substr(begin, end - begin));
 }
 
 int CString::Replace(char chOld, char chNew) {
     int n = 0;
-    for (char& c : m_str) {
-        if (c == chOld) {
-            c = chNew;
+    char* p = m_str.data();
+    for (size_t i = 0; i < m_str.size(); ++i) {
+        if (p[i] == chOld) {
+            p[i] = chNew;
             ++n;
         }
     }
@@ -186,37 +187,41 @@ int CString::Replace(const char* pszOld, const char* pszNew) {
     if (pszOld == nullptr || *pszOld == '\0') {
         return 0;
     }
-    const std::string from(pszOld);
-    const std::string to(pszNew ? pszNew : "");
-    std::string out;
-    out.reserve(m_str.size());
+    const std::string_view from(pszOld);
+    const std::string_view to = sv(pszNew);
+    const std::string_view v = view();
+    afx_detail::StringRep out;
+    out.reserve(v.size());
     int n = 0;
     size_t pos = 0;
-    for (size_t at; (at = m_str.find(from, pos)) != std::string::npos; pos = at + from.size()) {
-        out.append(m_str, pos, at - pos);
-        out += to;
+    for (size_t at; (at = v.find(from, pos)) != std::string_view::npos; pos = at + from.size()) {
+        out.append(v.data() + pos, at - pos);
+        out.append(to.data(), to.size());
         ++n;
     }
-    out.append(m_str, pos, std::string::npos);
+    out.append(v.data() + pos, v.size() - pos);
     m_str.swap(out);
     return n;
 }
 
 int CString::Remove(char ch) {
-    const size_t before = m_str.size();
-    m_str.erase(std::remove(m_str.begin(), m_str.end(), ch), m_str.end());
-    return static_cast<int>(before - m_str.size());
+    char* begin = m_str.data();
+    char* end = std::remove(begin, begin + m_str.size(), ch);
+    const size_t removed = static_cast<size_t>(begin + m_str.size() - end);
+    m_str.resize(m_str.size() - removed);
+    return static_cast<int>(removed);
 }
 
 int CString::Insert(int nIndex, char ch) {
     nIndex = std::clamp(nIndex, 0, GetLength());
-    m_str.insert(static_cast<size_t>(nIndex), 1, ch);
+    m_str.insert(static_cast<size_t>(nIndex), &ch, 1);
     return GetLength();
 }
 
 int CString::Insert(int nIndex, const char* psz) {
     nIndex = std::clamp(nIndex, 0, GetLength());
-    m_str.insert(static_cast<size_t>(nIndex), psz ? psz : "");
+    const std::string_view piece = sv(psz);
+    m_str.insert(static_cast<size_t>(nIndex), piece.data(), piece.size());
     return GetLength();
 }
 
@@ -236,9 +241,9 @@ void CString::FormatV(const char* pszFormat, va_list args) {
         m_str.clear();
         return;
     }
-    std::string out(static_cast<size_t>(n) + 1, '\0');
-    std::vsnprintf(out.data(), out.size(), pszFormat, args);
+    afx_detail::StringRep out;
     out.resize(static_cast<size_t>(n));
+    std::vsnprintf(out.data(), static_cast<size_t>(n) + 1, pszFormat, args);
     m_str.swap(out);
 }
 
@@ -255,7 +260,7 @@ void CString::AppendFormat(const char* pszFormat, ...) {
     va_start(args, pszFormat);
     tail.FormatV(pszFormat, args);
     va_end(args);
-    m_str += tail.m_str;
+    *this += tail;
 }
 
 BOOL CString::LoadString(UINT nID) {

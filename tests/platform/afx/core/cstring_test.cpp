@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -129,6 +131,65 @@ TEST(CString, LoadStringAsksTheInstalledLoader) {
     EXPECT_STREQ(s, "forty-two");
     EXPECT_FALSE(s.LoadString(43));
     CString::SetStringLoader(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Texts of up to 22 bytes are kept in place, longer ones on the heap: every operation must give
+// the same bytes on both sides of that line, and moving between them must keep the text.
+TEST(CString, KeepsTextAcrossTheInlineLimit) {
+    for (int n : {0, 1, 21, 22, 23, 24, 100}) {
+        SCOPED_TRACE(n);
+        const std::string text(static_cast<size_t>(n), 'a');
+        CString s(text.c_str());
+        EXPECT_EQ(s.GetLength(), n);
+        EXPECT_EQ(std::string(s.GetString()), text);
+        CString copy(s);
+        CString moved(std::move(copy));
+        EXPECT_EQ(moved, s);
+        s += "b";
+        EXPECT_EQ(s.GetLength(), n + 1);
+        EXPECT_EQ(s.Right(1), "b");
+        EXPECT_EQ(std::strlen(s.GetString()), static_cast<size_t>(n + 1));
+        s.Delete(0, 1);
+        EXPECT_EQ(s.GetLength(), n);
+        s.Insert(0, "xyz");
+        EXPECT_EQ(s.Left(3), "xyz");
+        EXPECT_EQ(s.GetLength(), n + 3);
+    }
+}
+
+TEST(CString, GrowsAndAppendsItself) {
+    CString s("0123456789");
+    for (int i = 0; i < 6; ++i) {
+        s += s; // the source is the string that grows
+    }
+    EXPECT_EQ(s.GetLength(), 640);
+    EXPECT_EQ(s.Mid(630), "0123456789");
+    CString t;
+    for (int i = 0; i < 10000; ++i) {
+        t += 'x';
+    }
+    EXPECT_EQ(t.GetLength(), 10000);
+    t = "short";
+    EXPECT_STREQ(t, "short");
+    t.Empty();
+    EXPECT_TRUE(t.IsEmpty());
+    EXPECT_STREQ(t, "");
+}
+
+TEST(CString, KeepsEmbeddedBytesAndComparesByBytes) {
+    const char bytes[] = {'a', '\0', 'b'};
+    CString s(bytes, 3);
+    EXPECT_EQ(s.GetLength(), 3);
+    EXPECT_EQ(s.view(), std::string_view(bytes, 3));
+    EXPECT_NE(s, CString("a"));
+    EXPECT_TRUE(CString("abc") < CString("abd"));
+    EXPECT_EQ(CString('x', 3), "xxx");
+    EXPECT_EQ(CString('x', 0), "");
+    EXPECT_EQ(CString(std::string(30, 'q')).GetLength(), 30);
 }
 
 } // namespace
