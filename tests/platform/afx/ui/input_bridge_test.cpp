@@ -17,6 +17,9 @@ class CInputLogWnd : public CWnd {
 public:
     std::vector<std::pair<UINT, WPARAM>> m_messages;
     int m_nPreTranslatedKeyDowns = 0;
+    // Where the handler of the next key down sends a key of its own before it lets Qt go on,
+    // as a handler that runs a modal dialog does.
+    QWidget* m_pNestedKeyTarget = nullptr;
 
     int Count(UINT nMsg, WPARAM wParam) const {
         int n = 0;
@@ -42,7 +45,12 @@ public:
 
 protected:
     LRESULT OnInput(WPARAM wParam, LPARAM) {
-        m_messages.emplace_back(GetCurrentMessage()->message, wParam);
+        const UINT nMsg = GetCurrentMessage()->message;
+        m_messages.emplace_back(nMsg, wParam);
+        if (nMsg == WM_KEYDOWN && m_pNestedKeyTarget != nullptr) {
+            QWidget* target = std::exchange(m_pNestedKeyTarget, nullptr);
+            QTest::keyClick(target, Qt::Key_F9);
+        }
         return Default();
     }
     LRESULT OnContext(WPARAM, LPARAM) {
@@ -164,6 +172,18 @@ TEST_F(InputBridgeTest, SuccessiveKeysToAChildAndToItsParentReachEachWindow) {
     EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F7), 1);
     EXPECT_EQ(m_child.Count(WM_KEYUP, VK_F7), 1);
     EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F7), 1);
+}
+
+TEST_F(InputBridgeTest, AKeyDeliveredInsideAHandlerLeavesTheOuterKeyOneMessage) {
+    CreateChild();
+    m_pViewport->setFocus();
+    m_top.m_pNestedKeyTarget = m_child.GetQWidget();
+    QTest::keyClick(m_pViewport, Qt::Key_F8);
+    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F8), 1);
+    EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F8), 1);
+    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F9), 0);
+    EXPECT_EQ(m_child.Count(WM_KEYDOWN, VK_F9), 1);
+    EXPECT_EQ(m_child.Count(WM_KEYUP, VK_F9), 1);
 }
 
 TEST_F(InputBridgeTest, AClickIgnoredByInnerWidgetsIsOneMessageOfItsWindow) {
