@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
 #include "vok/model/vok_doc.h"
@@ -18,30 +19,6 @@
 #include "vok/views/tree_view.h"
 
 namespace {
-
-long residentKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
-const std::string& generatedFile() {
-    static const std::string path = [] {
-        std::string p = "/tmp/vok-editor-bench-" + std::to_string(getpid()) + ".vok";
-        CVokPartList list;
-        VokGenerateTable(list, VokTableShape{});
-        std::ofstream out(p, std::ios::binary);
-        list.Write(out);
-        VokFreeParts(list);
-        return p;
-    }();
-    return path;
-}
 
 // Opens path into the editor window and paints it; FALSE when the table was refused.
 bool openAndPaint(CVokEditorApp& app, const std::string& path) {
@@ -67,7 +44,7 @@ int measurePeak(CVokEditorApp& app, const char* path) {
     const double fileKb = static_cast<double>(probe.tellg()) / 1024.0;
     app.OnFileNew();
     QApplication::processEvents();
-    const long before = residentKb();
+    const long before = VokResidentKb();
     if (!openAndPaint(app, path)) {
         std::fprintf(stderr, "the generated table was refused\n");
         return 1;
@@ -75,23 +52,12 @@ int measurePeak(CVokEditorApp& app, const char* path) {
     struct rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     const double added = static_cast<double>(usage.ru_maxrss - before);
-    const double kept = static_cast<double>(residentKb() - before);
+    const double kept = static_cast<double>(VokResidentKb() - before);
     std::printf("editor open: %.1f MB file, peak %.1f MB above the empty window (%.2f times the "
                 "file), %.1f MB kept once open (%.2f times), whole process peak %.1f MB\n",
                 fileKb / 1024.0, added / 1024.0, added / fileKb, kept / 1024.0, kept / fileKb,
                 static_cast<double>(usage.ru_maxrss) / 1024.0);
     return 0;
-}
-
-void reportPeak(const char* self, const std::string& path) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(self, self, "--peak", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
 }
 
 CVokEditorApp* theApp = nullptr;
@@ -100,7 +66,7 @@ CVokEditorApp* theApp = nullptr;
 // filled and painted, each time from a new document. The window and its document object are
 // reused, as File Open reuses them.
 void BM_OpenGeneratedTableInEditor(benchmark::State& state) {
-    const std::string& path = generatedFile();
+    const std::string& path = VokGeneratedTableFile("editor-bench");
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
     const auto fileSize = static_cast<double>(probe.tellg());
     for (auto _ : state) {
@@ -139,11 +105,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         status = measurePeak(app, argv[2]);
     } else {
-        reportPeak(argv[0], generatedFile());
+        VokRunPeakChild(argv[0], VokGeneratedTableFile("editor-bench"));
         benchmark::Initialize(&argc, argv);
         benchmark::RunSpecifiedBenchmarks();
         benchmark::Shutdown();
-        std::remove(generatedFile().c_str());
+        VokRemoveGeneratedTableFile("editor-bench");
     }
     if (CDocument* doc = dynamic_cast<CVokMainFrame*>(app.m_pMainWnd) != nullptr
                              ? static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveDocument()

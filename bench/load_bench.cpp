@@ -8,28 +8,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench_support.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
 
 namespace {
-
-long residentKb() {
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) {
-            resident = 0;
-        }
-        std::fclose(f);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
 
 // Run in a fresh process: the peak resident memory that one load adds, as a multiple of the
 // file's size. The reader's data and the model are both alive at the end of a load.
 int measurePeak(const char* path) {
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
     const double fileKb = static_cast<double>(probe.tellg()) / 1024.0;
-    const long before = residentKb();
+    const long before = VokResidentKb();
     auto* list = new CVokPartList;
     if (list->LoadFile(path) != 1) {
         std::fprintf(stderr, "the generated table was refused\n");
@@ -43,33 +33,9 @@ int measurePeak(const char* path) {
     return 0;
 }
 
-void reportPeak(const char* self, const std::string& path) {
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        execl(self, self, "--peak", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-}
-
-const std::string& generatedFile() {
-    static const std::string path = [] {
-        std::string p = "/tmp/vok-load-bench-" + std::to_string(getpid()) + ".vok";
-        CVokPartList list;
-        VokGenerateTable(list, VokTableShape{});
-        std::ofstream out(p, std::ios::binary);
-        list.Write(out);
-        VokFreeParts(list);
-        return p;
-    }();
-    return path;
-}
-
 // Reads the generated table of 1,000 parts of 200 rows into the model; bytes/s is the read rate.
 void BM_LoadGeneratedTable(benchmark::State& state) {
-    const std::string& path = generatedFile();
+    const std::string& path = VokGeneratedTableFile("load-bench");
     std::ifstream probe(path, std::ios::binary | std::ios::ate);
     const auto fileSize = static_cast<double>(probe.tellg());
     for (auto _ : state) {
@@ -94,10 +60,10 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         return measurePeak(argv[2]);
     }
-    reportPeak(argv[0], generatedFile());
+    VokRunPeakChild(argv[0], VokGeneratedTableFile("load-bench"));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(generatedFile().c_str());
+    VokRemoveGeneratedTableFile("load-bench");
     return 0;
 }
