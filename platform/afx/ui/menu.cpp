@@ -4,10 +4,12 @@
 #include <QMenu>
 #include <QPointer>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 
 #include "afx/ui/frame_wnd.h"
 #include "afx/ui/qt_text.h"
+#include "afx/ui/test_seams.h"
 #include "afx/ui/window_api.h"
 
 namespace {
@@ -382,12 +384,20 @@ BOOL CMenu::TrackPopupMenu(UINT nFlags, int x, int y, CWnd* pWnd, LPCRECT) {
     } else if ((nFlags & TPM_CENTERALIGN) != 0) {
         at.rx() -= menu->sizeHint().width() / 2;
     }
-    QAction* chosen = menu->exec(at);
+    UINT nID = 0;
+    std::optional<UINT> scripted;
+    if (CAfxTestSeams* pSeams = AfxGetTestSeams()) {
+        scripted = pSeams->OnPopupMenu(*this, at.x(), at.y());
+    }
+    if (scripted.has_value()) {
+        nID = *scripted;
+    } else if (QAction* chosen = menu->exec(at); chosen != nullptr) {
+        nID = AfxActionCommandId(chosen);
+    }
     for (const auto& c : connections) {
         QObject::disconnect(c);
     }
     showPrompt(AFX_IDS_IDLEMESSAGE);
-    const UINT nID = chosen != nullptr ? AfxActionCommandId(chosen) : 0;
     if ((nFlags & TPM_RETURNCMD) != 0) {
         return static_cast<BOOL>(nID);
     }

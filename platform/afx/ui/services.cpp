@@ -1,10 +1,12 @@
 #include "afx/ui/services.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
@@ -14,6 +16,7 @@
 #include <unistd.h>
 
 #include "afx/ui/dialog.h"
+#include "afx/ui/menu.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/test_seams.h"
 #include "afx/ui/win_app.h"
@@ -407,6 +410,23 @@ BOOL CAfxRecordingSeams::OnShellOpen(const CString& strTarget) {
 BOOL CAfxRecordingSeams::OnStartProcess(const std::vector<CString>& argv, BOOL bDetached) {
     m_processes.push_back({argv, bDetached});
     return m_bProcessStartSucceeds;
+}
+
+std::optional<UINT> CAfxRecordingSeams::OnPopupMenu(CMenu& menu, int x, int y) {
+    PopupMenuRecord record{{}, x, y};
+    if (QMenu* q = menu.GetQMenu()) {
+        for (QAction* a : q->actions()) {
+            const CString text = a->isSeparator() ? CString() : AfxFromQString(a->text());
+            record.items.push_back({AfxActionCommandId(a), text, a->isEnabled() ? TRUE : FALSE});
+        }
+    }
+    m_popupMenus.push_back(std::move(record));
+    if (m_popupMenuAnswers.empty()) {
+        return std::nullopt;
+    }
+    const UINT answer = m_popupMenuAnswers.front();
+    m_popupMenuAnswers.pop_front();
+    return answer;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "afx/ui/services.h"
 
 class CDialog;
+class CMenu;
 
 // The outside effects of the framework, one seam each. With no seams installed the framework
 // does the real thing; tests install one to record what would be shown or started and to give
@@ -29,6 +30,9 @@ public:
     virtual BOOL OnShellOpen(const CString& strTarget) = 0;
     // A process is to be started; FALSE makes the start fail.
     virtual BOOL OnStartProcess(const std::vector<CString>& argv, BOOL bDetached) = 0;
+    // A popup menu is about to be shown at (x, y), its items updated. Return the command id
+    // "chosen" (0 dismisses the menu), or nothing to show the real menu.
+    virtual std::optional<UINT> OnPopupMenu(CMenu& menu, int x, int y) = 0;
 };
 
 void AfxSetTestSeams(CAfxTestSeams* pSeams);
@@ -36,7 +40,7 @@ CAfxTestSeams* AfxGetTestSeams();
 
 // Seams that record everything and answer from queues (first in, first out). Without a
 // scripted answer a message box answers with its default button, a modal dialog and a file
-// dialog are cancelled, shell and process starts succeed.
+// dialog are cancelled, a popup menu is shown as usual, shell and process starts succeed.
 class CAfxRecordingSeams : public CAfxTestSeams {
 public:
     struct MessageBoxRecord {
@@ -58,12 +62,25 @@ public:
         std::vector<CString> argv;
         BOOL bDetached;
     };
+    // A menu item as it was shown: separators have id 0 and no text, sub-menus id 0 and their
+    // title.
+    struct MenuItemRecord {
+        UINT nID;
+        CString strText;
+        BOOL bEnabled;
+    };
+    struct PopupMenuRecord {
+        std::vector<MenuItemRecord> items;
+        int x;
+        int y;
+    };
 
     std::vector<MessageBoxRecord> m_messageBoxes;
     std::vector<DialogRecord> m_dialogs;
     std::vector<FileDialogRecord> m_fileDialogs;
     std::vector<CString> m_shellOpens;
     std::vector<ProcessRecord> m_processes;
+    std::vector<PopupMenuRecord> m_popupMenus;
 
     std::deque<int> m_messageBoxAnswers;
     // A dialog answer may act on the live dialog first (tick a box, type a name).
@@ -74,6 +91,7 @@ public:
     };
     std::deque<DialogAnswer> m_dialogAnswers;
     std::deque<std::optional<CString>> m_fileDialogAnswers;
+    std::deque<UINT> m_popupMenuAnswers;
     BOOL m_bShellOpenSucceeds = TRUE;
     BOOL m_bProcessStartSucceeds = TRUE;
 
@@ -84,6 +102,7 @@ public:
                                         const CString& strInitialPath) override;
     BOOL OnShellOpen(const CString& strTarget) override;
     BOOL OnStartProcess(const std::vector<CString>& argv, BOOL bDetached) override;
+    std::optional<UINT> OnPopupMenu(CMenu& menu, int x, int y) override;
 };
 
 // Installs seams for a scope and removes them again.

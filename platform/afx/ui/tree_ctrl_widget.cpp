@@ -4,7 +4,10 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 class CTreeCtrlWidget::LabelDelegate : public QStyledItemDelegate {
 public:
@@ -41,8 +44,15 @@ CTreeCtrlWidget::CTreeCtrlWidget(QWidget* parent)
     setEditTriggers(NoEditTriggers);
     setRootIsDecorated(false);
     setIndentation(19);
+    // One column as wide as the widest label in view (at least the pane), scrolled sideways
+    // when the labels are wider than the pane, as the tree control does.
+    header()->setStretchLastSection(false);
+    header()->setResizeContentsPrecision(0);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { OnQtSelectionChanged(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { FitColumn(true); });
 }
 
 CTreeCtrlWidget::~CTreeCtrlWidget() {
@@ -278,6 +288,34 @@ void CTreeCtrlWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
             EditNode(again);
         }
     }
+}
+
+void CTreeCtrlWidget::updateGeometries() {
+    FitColumn(false);
+    QTreeView::updateGeometries();
+}
+
+void CTreeCtrlWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                                  const QList<int>& roles) {
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    FitColumn(false);
+}
+
+void CTreeCtrlWidget::FitColumn(bool growOnly) {
+    if (m_fitting) {
+        return;
+    }
+    m_fitting = true;
+    // Only the rows in view are measured, so this stays cheap for a tree of any size; rows
+    // scrolled into view widen the column as they come.
+    int width = std::max(sizeHintForColumn(0), viewport()->width());
+    if (growOnly) {
+        width = std::max(width, columnWidth(0));
+    }
+    if (width != columnWidth(0)) {
+        header()->resizeSection(0, width);
+    }
+    m_fitting = false;
 }
 
 void CTreeCtrlWidget::drawBranches(QPainter* painter, const QRect& rect,

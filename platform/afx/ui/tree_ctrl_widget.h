@@ -67,6 +67,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
+    void updateGeometries() override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles) override;
 
 private:
     class LabelDelegate;
@@ -76,6 +79,9 @@ private:
     void OnQtSelectionChanged();
     void MirrorSelection();
     void ChangeSelection(HTREEITEM oldItem, Node* node, int action);
+    // Sizes the one column to the labels in view, never narrower than the viewport; growOnly
+    // keeps a wider column (scrolling must not make it jump).
+    void FitColumn(bool growOnly);
 
     CTreeItemModel* m_model;
     CTreeCtrlListener* m_listener = nullptr;
@@ -84,6 +90,7 @@ private:
     QPointer<QLineEdit> m_editor;
     bool m_ending = false;
     bool m_quiet = false;
+    bool m_fitting = false;
     bool m_hasLines = false;
     bool m_hasButtons = false;
     bool m_editLabels = false;

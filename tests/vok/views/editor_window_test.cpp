@@ -1,6 +1,8 @@
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QTest>
 
+#include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
@@ -258,6 +260,69 @@ TEST(LibraryModule, JoinsTheExtensionChainWithItsClassesAndResources) {
     CString text;
     ASSERT_TRUE(text.LoadString(IDS_VOK_USE_HEADER_FORM));
     EXPECT_EQ(text, "Use the header form to modify Key and Injected properties.");
+}
+
+// A right click in the tree, answered through the popup menu seam.
+class EditorContextMenu : public EditorTest {
+protected:
+    void RightClick(QContextMenuEvent::Reason reason, QPoint at) {
+        QWidget* viewport = Ctrl().GetTreeWidget()->viewport();
+        m_global = viewport->mapToGlobal(at);
+        QContextMenuEvent event(reason, at, m_global);
+        QApplication::sendEvent(viewport, &event);
+        Pump();
+    }
+    QPoint m_global;
+};
+
+TEST_F(EditorContextMenu, OffersTheTreeCommandsAndSendsTheChosenOne) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Select("RES_0805");
+    m_seams.m_popupMenuAnswers.push_back(ID_VOK_DELETE);
+    RightClick(QContextMenuEvent::Mouse, QPoint(10, 10));
+    ASSERT_EQ(m_seams.m_popupMenus.size(), 1u);
+    const auto& menu = m_seams.m_popupMenus.front();
+    EXPECT_EQ(menu.x, m_global.x());
+    EXPECT_EQ(menu.y, m_global.y());
+    std::vector<UINT> ids;
+    std::vector<CString> texts;
+    for (const auto& item : menu.items) {
+        ids.push_back(item.nID);
+        texts.push_back(item.strText);
+        EXPECT_TRUE(item.nID == 0 || item.bEnabled) << item.strText.GetString();
+    }
+    EXPECT_EQ(ids, (std::vector<UINT>{ID_VOK_NEW_PART, ID_VOK_DELETE, 0, ID_EDIT_COPY,
+                                      ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
+    EXPECT_EQ(texts,
+              (std::vector<CString>{"&New Part", "&Delete", "", "&Copy", "&Paste", "", "C&heck"}));
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_0603", "RES_AXIAL"}));
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(StatusText(), [] {
+        CString text;
+        text.LoadString(146);
+        return text;
+    }());
+
+    m_seams.m_popupMenuAnswers.push_back(ID_VOK_NEW_PART);
+    RightClick(QContextMenuEvent::Mouse, QPoint(10, 10));
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()),
+              (std::vector<CString>{"RES_0603", "RES_AXIAL", "NEW PART"}));
+    Ctrl().GetTreeWidget()->EndEditNow(true);
+    Pump();
+}
+
+TEST_F(EditorContextMenu, FromTheKeyboardItOpensOverTheTreeAndDismissingItChangesNothing) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Select("RES_0805");
+    m_seams.m_popupMenuAnswers.push_back(0);
+    RightClick(QContextMenuEvent::Keyboard, QPoint(0, 0));
+    ASSERT_EQ(m_seams.m_popupMenus.size(), 1u);
+    CRect rect;
+    Tree()->GetWindowRect(&rect);
+    EXPECT_TRUE(rect.PtInRect(CPoint(m_seams.m_popupMenus[0].x, m_seams.m_popupMenus[0].y)));
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()),
+              (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 } // namespace

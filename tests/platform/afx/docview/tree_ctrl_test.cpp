@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 
+#include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
 #include "docview_app.h"
 
@@ -46,6 +48,28 @@ protected:
     CTreeCtrlWidget* widget = nullptr;
     HTREEITEM root = nullptr;
 };
+
+TEST_F(TreeCtrlTest, ALabelWiderThanThePaneScrollsSidewaysInsteadOfBeingCut) {
+    QApplication::processEvents();
+    const int pane = widget->viewport()->width();
+    EXPECT_EQ(widget->columnWidth(0), pane);
+    EXPECT_EQ(widget->horizontalScrollBar()->maximum(), 0);
+
+    const CString longName(std::string(200, 'W').c_str());
+    ASSERT_TRUE(tree->SetItemText(Name(2), longName));
+    QApplication::processEvents();
+    const int text = widget->fontMetrics().horizontalAdvance(AfxToQString(longName));
+    EXPECT_GT(widget->columnWidth(0), text);
+    EXPECT_GT(widget->horizontalScrollBar()->maximum(), 0);
+    const QRect rect =
+        widget->visualRect(widget->Model().IndexOf(widget->Model().Store().Find(Name(2))));
+    EXPECT_GT(rect.width(), text);
+
+    ASSERT_TRUE(tree->SetItemText(Name(2), "Gamma"));
+    QApplication::processEvents();
+    EXPECT_EQ(widget->columnWidth(0), widget->viewport()->width());
+    EXPECT_EQ(widget->horizontalScrollBar()->maximum(), 0);
+}
 
 TEST_F(TreeCtrlTest, F2TypingAndEnterRenamesThroughTheNotifications) {
     QTest::keyClick(widget, Qt::Key_F2);
