@@ -552,6 +552,28 @@ void CGXGridCore::ExtendSelection(ROWCOL nRow, ROWCOL nCol) {
     Redraw();
 }
 
+namespace {
+
+// Sorts spans of rows or columns and joins those that overlap or touch; returns their number.
+ROWCOL mergeSpans(std::vector<std::pair<ROWCOL, ROWCOL>>& spans, CRowColArray& starts,
+                  CRowColArray& ends) {
+    std::sort(spans.begin(), spans.end());
+    starts.RemoveAll();
+    ends.RemoveAll();
+    for (const auto& [from, to] : spans) {
+        if (starts.GetSize() > 0 && from <= ends[ends.GetSize() - 1] + 1) {
+            ROWCOL& end = ends.ElementAt(ends.GetSize() - 1);
+            end = std::max(end, to);
+        } else {
+            starts.Add(from);
+            ends.Add(to);
+        }
+    }
+    return static_cast<ROWCOL>(starts.GetSize());
+}
+
+} // namespace
+
 ROWCOL CGXGridCore::GetSelectedRows(CRowColArray& awRowStart, CRowColArray& awRowEnd,
                                     BOOL bRangeRowsOnly, BOOL bCanUseCurrentCell) {
     std::vector<std::pair<ROWCOL, ROWCOL>> spans;
@@ -564,19 +586,7 @@ ROWCOL CGXGridCore::GetSelectedRows(CRowColArray& awRowStart, CRowColArray& awRo
     if (spans.empty() && bCanUseCurrentCell && m_nCurRow != 0 && m_nCurCol != 0) {
         spans.emplace_back(m_nCurRow, m_nCurRow);
     }
-    std::sort(spans.begin(), spans.end());
-    awRowStart.RemoveAll();
-    awRowEnd.RemoveAll();
-    for (const auto& [from, to] : spans) {
-        if (awRowStart.GetSize() > 0 && from <= awRowEnd[awRowEnd.GetSize() - 1] + 1) {
-            ROWCOL& end = awRowEnd.ElementAt(awRowEnd.GetSize() - 1);
-            end = std::max(end, to);
-        } else {
-            awRowStart.Add(from);
-            awRowEnd.Add(to);
-        }
-    }
-    return static_cast<ROWCOL>(awRowStart.GetSize());
+    return mergeSpans(spans, awRowStart, awRowEnd);
 }
 
 ROWCOL CGXGridCore::GetSelectedCols(CRowColArray& awColStart, CRowColArray& awColEnd,
@@ -591,19 +601,7 @@ ROWCOL CGXGridCore::GetSelectedCols(CRowColArray& awColStart, CRowColArray& awCo
     if (spans.empty() && bCanUseCurrentCell && m_nCurRow != 0 && m_nCurCol != 0) {
         spans.emplace_back(m_nCurCol, m_nCurCol);
     }
-    std::sort(spans.begin(), spans.end());
-    awColStart.RemoveAll();
-    awColEnd.RemoveAll();
-    for (const auto& [from, to] : spans) {
-        if (awColStart.GetSize() > 0 && from <= awColEnd[awColEnd.GetSize() - 1] + 1) {
-            ROWCOL& end = awColEnd.ElementAt(awColEnd.GetSize() - 1);
-            end = std::max(end, to);
-        } else {
-            awColStart.Add(from);
-            awColEnd.Add(to);
-        }
-    }
-    return static_cast<ROWCOL>(awColStart.GetSize());
+    return mergeSpans(spans, awColStart, awColEnd);
 }
 
 void CGXGridCore::SelectRange(const CGXRange& range, BOOL bSelect, BOOL bUpdate) {
