@@ -61,7 +61,7 @@ const AFX_MENU_TEMPLATE kMenus[] = {
     {IDR_VOK_CONTEXT_MENU, kContextMenu},
 };
 
-// Icon names of the freedesktop naming specification.
+// Icon names of the freedesktop icon theme naming rules.
 const AFX_TOOLBAR_BUTTON kButtons[] = {
     {ID_FILE_NEW, "document-new"},   {ID_FILE_OPEN, "document-open"},
     {ID_FILE_SAVE, "document-save"}, {ID_SEPARATOR, nullptr},
