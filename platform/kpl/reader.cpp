@@ -265,6 +265,8 @@ private:
     bool atKeyword(std::string_view word) const;
     bool atEndDot() const;
     std::string_view trimmed(const char* begin, const char* end) const;
+    // A property name: from the next non-blank up to the first character that ends a name.
+    std::string_view nameToken();
     bool rowValue(std::string_view& out);
     bool subtypeSuffix(int& subClass, std::string_view& subString);
 
@@ -478,6 +480,15 @@ std::string_view Parser::trimmed(const char* begin, const char* end) const {
         --end;
     }
     return std::string_view(begin, static_cast<size_t>(end - begin));
+}
+
+std::string_view Parser::nameToken() {
+    skipBlanks();
+    const char* begin = m_p;
+    while (m_p < m_end && !has(*m_p, ccNameEnd)) {
+        ++m_p;
+    }
+    return trimmed(begin, m_p);
 }
 
 const char* Parser::keep(std::string_view s) {
@@ -780,12 +791,7 @@ bool Parser::headerKeys() {
         return true;
     }
     for (;;) {
-        skipBlanks();
-        const char* begin = m_p;
-        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
-            ++m_p;
-        }
-        const std::string_view name = trimmed(begin, m_p);
+        const std::string_view name = nameToken();
         if (name.empty()) {
             syntax("expected a key property name");
             return false;
@@ -889,12 +895,7 @@ bool Parser::headerInjected() {
         return true;
     }
     for (;;) {
-        skipBlanks();
-        const char* begin = m_p;
-        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
-            ++m_p;
-        }
-        const std::string_view name = trimmed(begin, m_p);
+        const std::string_view name = nameToken();
         if (name.empty()) {
             syntax("expected an injected property name");
             return false;
@@ -1043,12 +1044,7 @@ bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::s
 bool Parser::addedProps(uint32_t& nAdded) {
     ++m_p;
     for (;;) {
-        skipBlanks();
-        const char* begin = m_p;
-        while (m_p < m_end && !has(*m_p, ccNameEnd)) {
-            ++m_p;
-        }
-        const std::string_view name = trimmed(begin, m_p);
+        const std::string_view name = nameToken();
         if (name.empty()) {
             syntax("expected an added property name");
             return false;
