@@ -475,8 +475,19 @@ void CVokTreeView::OnEditDelete() {
     }
 }
 
+LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_KEYDOWN) {
+        m_bTabPressedHere = wParam == 9 ? TRUE : FALSE;
+    } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
+        m_bTabPressedHere = FALSE;
+    }
+    return CTreeView::WindowProc(message, wParam, lParam);
+}
+
 void CVokTreeView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
-    if (nChar == 9) {
+    const BOOL pressedHere = m_bTabPressedHere;
+    m_bTabPressedHere = FALSE;
+    if (nChar == 9 && pressedHere) {
         if (CVokMainFrame* frame = theMainFrame()) {
             if (CWnd* pane = frame->GetSplitterWnd()->GetPane(0, 1)) {
                 pane->SetFocus();

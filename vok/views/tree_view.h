@@ -39,9 +39,14 @@ protected:
     void OnFileNewPart();
     void OnEditDelete();
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     friend class CVokTreeViewTestAccess;
+
+    // A Tab released here counts only when it was also pressed here, while the tree had the
+    // keyboard: the Tab that brought the keyboard in from the form must not send it back.
+    BOOL m_bTabPressedHere = FALSE;
 
     CVokDoc* GetVokDoc() const;
     int ItemLevel(HTREEITEM hItem) const;

@@ -136,6 +136,36 @@ TEST_F(EditorWindow, TabInTheTreeMovesTheFocusToTheForm) {
     EXPECT_TRUE(*focus == *pane || pane->IsChild(focus));
 }
 
+TEST_F(EditorWindow, TabFromTheFormBringsTheKeyboardAndTheTreeCommandsBack) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Select("RES_0805");
+    QWidget* tree = TreeWidget();
+    tree->window()->activateWindow();
+    tree->setFocus();
+    Pump();
+    QTest::keyClick(tree, Qt::Key_Tab);
+    Pump();
+    QWidget* form = QApplication::focusWidget();
+    ASSERT_NE(form, nullptr);
+    ASSERT_NE(form, tree);
+    // As a display delivers it: the press to the form, the release to whoever has the
+    // keyboard by then.
+    QTest::keyPress(form, Qt::Key_Tab);
+    Pump();
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Tab);
+    Pump();
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    EXPECT_EQ(Frame()->GetActiveView(), Tree());
+    struct Probe : CCmdUI {
+        void Enable(BOOL bOn) override { enabled = bOn; }
+        int enabled = -1;
+    } newPart;
+    newPart.m_nID = ID_VOK_NEW_PART;
+    newPart.DoUpdate(Frame(), TRUE);
+    EXPECT_EQ(newPart.enabled, TRUE);
+}
+
 TEST_F(EditorWindow, CheckOfAGoodTableFindsNoErrors) {
     CVokDoc* doc = Open(Example("resistors.vok"));
     ASSERT_NE(doc, nullptr);
