@@ -178,13 +178,28 @@ BOOL CStdDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD,
                                                     : "Save As";
     }
     const CString filter = BuildFilter(pTemplate);
+    // A name typed without an extension is saved with the template's, as the real save dialog
+    // below does with its default suffix; otherwise the file would not show in the template's
+    // own filter.
+    auto withDefaultExtension = [bOpenFileDialog, pTemplate](CString name) {
+        CString ext;
+        if (bOpenFileDialog || pTemplate == nullptr ||
+            !pTemplate->GetDocString(ext, CDocTemplate::filterExt) || ext.IsEmpty()) {
+            return name;
+        }
+        const int slash = name.ReverseFind('/');
+        if (name.Mid(slash + 1).Find('.') < 0) {
+            name += ext;
+        }
+        return name;
+    };
     if (CAfxTestSeams* pSeams = AfxGetTestSeams()) {
         std::optional<CString> chosen =
             pSeams->OnFileDialog(bOpenFileDialog, title, filter, fileName);
         if (!chosen.has_value() || chosen->IsEmpty()) {
             return FALSE;
         }
-        fileName = *chosen;
+        fileName = withDefaultExtension(*chosen);
         return TRUE;
     }
     CWnd* pMain = AfxGetMainWnd();
@@ -194,8 +209,18 @@ BOOL CStdDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD,
         path = QFileDialog::getOpenFileName(parent, AfxToQString(title), AfxToQString(fileName),
                                             AfxToQString(filter));
     } else {
-        path = QFileDialog::getSaveFileName(parent, AfxToQString(title), AfxToQString(fileName),
-                                            AfxToQString(filter));
+        // The dialog adds the extension itself, so that it also asks before replacing that file.
+        QFileDialog dialog(parent, AfxToQString(title), AfxToQString(fileName),
+                           AfxToQString(filter));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        CString ext;
+        if (pTemplate != nullptr && pTemplate->GetDocString(ext, CDocTemplate::filterExt)) {
+            ext.TrimLeft('.');
+            dialog.setDefaultSuffix(AfxToQString(ext));
+        }
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            path = dialog.selectedFiles().constFirst();
+        }
     }
     if (path.isEmpty()) {
         return FALSE;

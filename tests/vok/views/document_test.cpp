@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -152,19 +153,31 @@ TEST_F(Document, ReopeningReplacesTheParts) {
 namespace {
 
 TEST_F(Document, SaveAsOffersPartTablesAndSavesUnderTheChosenName) {
-    CVokDoc* doc = Open(Example("capacitors.vok"));
-    ASSERT_NE(doc, nullptr);
-    const std::string path = Path("chosen.vok");
-    m_seams.m_fileDialogAnswers.push_back(CString(path.c_str()));
-    Command(ID_FILE_SAVE_AS);
-    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u);
-    const CString& filter = m_seams.m_fileDialogs[0].strFilter;
-    EXPECT_GE(filter.Find("Part tables (*.vok)"), 0) << filter.GetString();
-    EXPECT_GE(filter.Find("*)"), 0) << "all files are offered too: " << filter.GetString();
-    EXPECT_FALSE(m_seams.m_fileDialogs[0].bOpen);
-    EXPECT_EQ(ReadFile(path), written(*doc));
-    EXPECT_EQ(doc->GetPathName(), path.c_str());
-    EXPECT_EQ(Title(), "Vok Editor - chosen.vok");
+    // A name typed without an extension gets the part table extension.
+    const struct {
+        const char* typed;
+        const char* saved;
+    } cases[] = {{"chosen.vok", "chosen.vok"}, {"plain", "plain.vok"}, {"notes.txt", "notes.txt"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CVokDoc* doc = Open(Example("capacitors.vok"));
+        ASSERT_NE(doc, nullptr);
+        m_seams.m_fileDialogs.clear();
+        m_seams.m_fileDialogAnswers.push_back(CString(Path(c.typed).c_str()));
+        Command(ID_FILE_SAVE_AS);
+        ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u);
+        const CString& filter = m_seams.m_fileDialogs[0].strFilter;
+        EXPECT_GE(filter.Find("Part tables (*.vok)"), 0) << filter.GetString();
+        EXPECT_GE(filter.Find("*)"), 0) << "all files are offered too: " << filter.GetString();
+        EXPECT_FALSE(m_seams.m_fileDialogs[0].bOpen);
+        const std::string path = Path(c.saved);
+        EXPECT_EQ(ReadFile(path), written(*doc));
+        EXPECT_EQ(doc->GetPathName(), path.c_str());
+        EXPECT_EQ(Title(), CString("Vok Editor - ") + c.saved);
+        if (std::string(c.typed) != c.saved) {
+            EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path(c.typed))));
+        }
+    }
 }
 
 } // namespace
