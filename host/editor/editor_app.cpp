@@ -6,10 +6,12 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
+#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
 #include "editor/host_resources.h"
+#include "vok/check/check_dlg.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -99,13 +101,29 @@ BOOL CVokEditorApp::InitInstance() {
         m_nResult = 1;
         return FALSE;
     }
-    m_pMainWnd->ShowWindow(SW_SHOW);
-    m_pMainWnd->UpdateWindow();
+    ShowMainWindow();
     if (!m_options.screenshot.empty()) {
         m_nResult = TakeScreenshot() ? 0 : 1;
         return FALSE;
     }
     return TRUE;
+}
+
+void CVokEditorApp::ShowMainWindow() {
+    m_pMainWnd->ShowWindow(SW_SHOW);
+    m_pMainWnd->UpdateWindow();
+    // Made transient for the main window, a window manager keeps them above it even though
+    // it maps the main window after them.
+    QWindow* mainWindow = m_pMainWnd->GetQWidget()->window()->windowHandle();
+    for (CVokCheckDlg* dlg : CVokCheckDlg::OpenDialogs()) {
+        if (dlg->IsWindowVisible()) {
+            QWindow* window = dlg->GetQWidget()->window()->windowHandle();
+            if (window != nullptr && mainWindow != nullptr && window != mainWindow) {
+                window->setTransientParent(mainWindow);
+            }
+            dlg->SetForegroundWindow();
+        }
+    }
 }
 
 int CVokEditorApp::ExitInstance() {

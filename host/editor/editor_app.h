@@ -27,6 +27,9 @@ public:
     void InitEditor();
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // Shows the main window; results dialogs already up (the load errors of a file given on
+    // the command line, shown before the window existed) stay in front of it.
+    void ShowMainWindow();
 
     int m_nResult = 0;
 

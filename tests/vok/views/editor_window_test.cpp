@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QTest>
+#include <QWindow>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
@@ -76,6 +77,27 @@ TEST_F(EditorWindow, RefusedFileListsTheReadersTextsAndIsNotLoaded) {
     expected.push_back(CString("Errors found. File '") + path.c_str() + "' not loaded.");
     Picture(dlg, "refused-file");
     EXPECT_EQ(dlg->GetLines(), expected);
+}
+
+TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfterThem) {
+    const std::string path = WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
+    EXPECT_EQ(Open(path), nullptr);
+    CVokCheckDlg* dlg = LastResults();
+    ASSERT_NE(dlg, nullptr);
+    // As at start-up: a new table, whose window appears after the dialog and is given the
+    // keyboard, as a window manager does with a window it maps.
+    ASSERT_NE(NewDocument(), nullptr);
+    ASSERT_NE(Frame(), nullptr);
+    Frame()->GetQWidget()->window()->activateWindow();
+    Pump();
+    ASSERT_NE(QApplication::activeWindow(), dlg->GetQWidget()->window());
+    TheEditorApp().ShowMainWindow();
+    Pump();
+    QWidget* results = dlg->GetQWidget()->window();
+    EXPECT_EQ(QApplication::activeWindow(), results);
+    ASSERT_NE(results->windowHandle(), nullptr);
+    EXPECT_EQ(results->windowHandle()->transientParent(),
+              Frame()->GetQWidget()->window()->windowHandle());
 }
 
 TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
