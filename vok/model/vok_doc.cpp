@@ -17,12 +17,8 @@
 
 IMPLEMENT_DYNCREATE(CVokDoc, CDocument)
 
-// An empty map leaves the macro's class alias unused.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-local-typedefs"
 BEGIN_MESSAGE_MAP(CVokDoc, CDocument)
 END_MESSAGE_MAP()
-#pragma GCC diagnostic pop
 
 namespace {
 

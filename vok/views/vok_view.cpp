@@ -4,12 +4,8 @@
 
 IMPLEMENT_DYNCREATE(CVokView, CView)
 
-// An empty map leaves the macro's class alias unused.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-local-typedefs"
 BEGIN_MESSAGE_MAP(CVokView, CView)
 END_MESSAGE_MAP()
-#pragma GCC diagnostic pop
 
 CVokView::CVokView() = default;
 
