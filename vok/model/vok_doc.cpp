@@ -10,6 +10,7 @@
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/model/hint_object.h"
+#include "vok/model/property_obj.h"
 #include "vok/model/model_delete.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
@@ -103,6 +104,12 @@ void CVokDoc::KeepUnlinkedRow(CVokDocRowObj* row) {
     }
 }
 
+void CVokDoc::KeepUnlinkedProperty(CVokPropertyObj* property) {
+    if (property != nullptr) {
+        m_unlinkedProperties.push_back(property);
+    }
+}
+
 void CVokDoc::FreeParts() {
     // The line map and the hint point into the table that goes now.
     theLineMap.RemoveAll();
@@ -117,6 +124,10 @@ void CVokDoc::FreeParts() {
         VokDeleteRow(row);
     }
     m_unlinkedRows.clear();
+    for (CVokPropertyObj* property : m_unlinkedProperties) {
+        delete property;
+    }
+    m_unlinkedProperties.clear();
 }
 
 void CVokDoc::DeleteContents() {

@@ -51,6 +51,8 @@ public:
     // the document's contents go.
     void KeepUnlinkedPart(CVokDocPartObj* part);
     void KeepUnlinkedRow(CVokDocRowObj* row);
+    // Likewise for a property that a grid unlinked from a header or row list.
+    void KeepUnlinkedProperty(CVokPropertyObj* property);
 
 private:
     void FreeParts();
@@ -58,6 +60,7 @@ private:
     CString m_strFileName;
     std::vector<CVokDocPartObj*> m_unlinkedParts;
     std::vector<CVokDocRowObj*> m_unlinkedRows;
+    std::vector<CVokPropertyObj*> m_unlinkedProperties;
 
     DECLARE_MESSAGE_MAP()
 };
