@@ -1,6 +1,7 @@
 #include "vok/views/form_view.h"
 
 #include "grid/grid_wnd.h"
+#include "vok/grids/props_ctrl.h"
 
 IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
 
@@ -56,4 +57,18 @@ void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
             grid->SetGridRect(TRUE, &client);
         }
     }
+}
+
+CVokPropsCtrl* CVokFormView::GetFocusGrid(const int* pIDs, int nCount) const {
+    CWnd* focus = CWnd::GetFocus();
+    if (focus == nullptr) {
+        return nullptr;
+    }
+    for (int i = 0; i < nCount; ++i) {
+        auto* grid = dynamic_cast<CVokPropsCtrl*>(GetDlgItem(pIDs[i]));
+        if (grid != nullptr && grid == focus) {
+            return grid->IsEditing() ? nullptr : grid;
+        }
+    }
+    return nullptr;
 }

@@ -3,6 +3,8 @@
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
+class CVokPropsCtrl;
+
 // The base of the right pane's forms, and itself the empty form (form 0).
 class CVokFormView : public CFormView {
     DECLARE_DYNCREATE(CVokFormView)
@@ -23,6 +25,10 @@ protected:
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,
     // never narrower than m_rectGrid.
     void StretchControlsToWidth(const int* pIDs, int nCount);
+
+    // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
+    // cell editor does not count: Copy and Paste then belong to the text being edited.
+    CVokPropsCtrl* GetFocusGrid(const int* pIDs, int nCount) const;
 
     CRect m_rectGrid;
 
