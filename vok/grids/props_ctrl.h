@@ -35,6 +35,9 @@ private:
         return (new class_name)->AttachToNewWindow(hWnd, nMsg, wParam, lParam);                    \
     }
 
+// The control id under which the header key grid registers its Yes/No drop-down list.
+inline constexpr WORD yesNoControlId = 52529;
+
 // Registers the window class lpszClassName for hInstance unless it is registered already, and
 // returns the name; throws the framework's resource exception when registration fails.
 LPCTSTR VokRegisterGridClass(HINSTANCE hInstance, LPCTSTR lpszClassName, WNDPROC pfnWndProc);

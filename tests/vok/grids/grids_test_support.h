@@ -14,7 +14,6 @@ inline constexpr int IDC_LABEL = 1002;
 inline constexpr int IDC_BUTTON = 1003;
 inline constexpr int IDC_ROWS = 1004;
 inline constexpr int IDC_NOTE = 1005;
-inline constexpr WORD yesNoControlId = 52529;
 
 // The status texts the host's strings 148 to 150 give.
 inline constexpr const char* kCopiedText = "Cells copied";
