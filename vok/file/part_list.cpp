@@ -9,6 +9,8 @@ CVokPartList::~CVokPartList() {
 }
 
 int CVokPartList::LoadFile(const char* path) {
+    // Loading builds a table, it does not edit one.
+    const CVokUndoSuspend loading;
     m_pParser->SetFileName(CString(path));
     if (m_pParser->Open() != 0) {
         return 0;
@@ -33,6 +35,7 @@ void readProps(CVokParser& parser, Add add) {
 } // namespace
 
 int CVokPartList::BuildParts() {
+    const CVokUndoSuspend loading;
     CVokParser& parser = *m_pParser;
     if (parser.NextPpt() != 0) {
         return 1;

@@ -20,6 +20,7 @@ void VokDeleteRow(CVokDocRowObj* row) {
     if (row == nullptr) {
         return;
     }
+    const CVokUndoSuspend retiring;
     deleteProperties(*row);
     delete row;
 }
@@ -28,6 +29,7 @@ void VokDeletePart(CVokDocPartObj* part) {
     if (part == nullptr) {
         return;
     }
+    const CVokUndoSuspend retiring;
     if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
         deleteProperties(*header);
     }
@@ -40,6 +42,7 @@ void VokDeletePart(CVokDocPartObj* part) {
 }
 
 void VokDeleteAllParts(CVokGenList<1>& parts) {
+    const CVokUndoSuspend retiring;
     CObList& list = *parts.GetList(0);
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         VokDeletePart(VokAsPart(list.GetNext(pos)));
