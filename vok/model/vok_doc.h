@@ -1,9 +1,11 @@
 #pragma once
 
+#include <unordered_set>
 #include <vector>
 
 #include "afx/ui/document.h"
 #include "vok/file/part_list.h"
+#include "vok/model/undo_history.h"
 
 class CBackEndProject;
 
@@ -54,13 +56,21 @@ public:
     // Likewise for a property that a grid unlinked from a header or row list.
     void KeepUnlinkedProperty(CVokPropertyObj* property);
 
+    // The document's undo history: empty for a new or opened table, kept across saves. While
+    // this document is the one being edited, the model records into it.
+    CVokUndoHistory& GetUndoHistory() { return m_history; }
+    void MakeUndoRecorder() { CVokUndoHistory::SetRecorder(&m_history); }
+
 private:
     void FreeParts();
+    void Keep(CObject* obj);
 
     CString m_strFileName;
-    std::vector<CVokDocPartObj*> m_unlinkedParts;
-    std::vector<CVokDocRowObj*> m_unlinkedRows;
-    std::vector<CVokPropertyObj*> m_unlinkedProperties;
+    // What the commands unlinked, each once; undo may link an object back while it is kept,
+    // and the history frees it with the table, never twice.
+    std::vector<CObject*> m_unlinked;
+    std::unordered_set<const void*> m_unlinkedSet;
+    CVokUndoHistory m_history;
 
     DECLARE_MESSAGE_MAP()
 };

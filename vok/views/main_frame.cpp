@@ -1,6 +1,11 @@
 #include "vok/views/main_frame.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
 #include <QWidget>
+
+#include "grid/grid_wnd.h"
 
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -26,6 +31,10 @@ ON_COMMAND(ID_VOK_HELP_MANUALS, OnHelpManuals)
 ON_COMMAND(ID_HELP_FINDER, OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 ON_COMMAND(ID_DEFAULT_HELP, OnHelpIndex)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -35,6 +44,61 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, I
 // Form number -> view class. The header, part rows and row properties forms come with the
 // grids; until their classes are set, their tree items show the empty form.
 CRuntimeClass* theFormClasses[4] = {nullptr, nullptr, nullptr, nullptr};
+
+CVokDoc* activeVokDoc() {
+    auto* frame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+    return frame != nullptr ? dynamic_cast<CVokDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+// One user action is everything that happens between two inputs: a key or a click ends the
+// implicit step of the action before it. Explicit steps end with their scope.
+class CVokUndoInputFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+            if (CVokDoc* doc = activeVokDoc()) {
+                doc->MakeUndoRecorder();
+                doc->GetUndoHistory().CloseImplicitStep();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The grids of the form in the right pane.
+std::vector<CGXGridWnd*> formGrids(CWnd* form) {
+    std::vector<CGXGridWnd*> grids;
+    if (form == nullptr) {
+        return grids;
+    }
+    for (CWnd* child = form->GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(child)) {
+            grids.push_back(grid);
+        }
+    }
+    return grids;
+}
+
+// "&Undo Rename Part\tCtrl+Z" for the menu, "Undo Rename Part" for the tool bar's tip.
+void showUndoCommand(CCmdUI* pCmdUI, const char* verb, const CString& step, const char* keys) {
+    pCmdUI->Enable(step.IsEmpty() ? FALSE : TRUE);
+    CString text = verb;
+    if (!step.IsEmpty()) {
+        text += " " + step;
+    }
+    if (pCmdUI->m_pOther == nullptr) {
+        pCmdUI->SetText("&" + text + "\t" + keys);
+    } else if (pCmdUI->m_pAction != nullptr) {
+        pCmdUI->m_pAction->setToolTip(QString::fromUtf8(text.GetString()));
+    }
+}
 
 } // namespace
 
@@ -53,7 +117,9 @@ CRuntimeClass* CVokMainFrame::GetFormClass(int nForm) {
 
 CVokMainFrame::CVokMainFrame() = default;
 
-CVokMainFrame::~CVokMainFrame() = default;
+CVokMainFrame::~CVokMainFrame() {
+    delete m_pInputFilter;
+}
 
 BOOL CVokMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
@@ -76,6 +142,10 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    if (m_pInputFilter == nullptr && qApp != nullptr) {
+        m_pInputFilter = new CVokUndoInputFilter;
+        qApp->installEventFilter(m_pInputFilter);
+    }
     return 0;
 }
 
@@ -200,4 +270,105 @@ void CVokMainFrame::OnCheck() {
 
 void CVokMainFrame::OnUpdateHelp(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
+}
+
+void CVokMainFrame::CaptureUndoPlace(CVokUndoPlace& place) {
+    auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView());
+    if (tree == nullptr || tree->GetSafeHwnd() == nullptr) {
+        return;
+    }
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    HTREEITEM selected = ctrl.GetSelectedItem();
+    place.level = tree->GetSelectedItemLevel();
+    place.part = tree->GetCurrentPartObj();
+    place.header = place.level == 2 && ctrl.GetItemText(selected) == "Header";
+    if (place.level == 3 && place.part != nullptr) {
+        place.row = place.part->GetRowObjAt(tree->GetItemPosition(selected));
+    }
+    if (m_wndSplitter.GetSafeHwnd() == nullptr) {
+        return;
+    }
+    // The grid that has the keyboard, or holds the cell editor that has it.
+    CWnd* focus = CWnd::GetFocus();
+    for (CGXGridWnd* grid : formGrids(m_wndSplitter.GetPane(0, 1))) {
+        if (focus != nullptr && (focus == grid || grid->IsChild(focus))) {
+            ROWCOL row = 0;
+            ROWCOL col = 0;
+            if (grid->GetCurrentCell(row, col)) {
+                place.control = grid->GetDlgCtrlID();
+                place.gridRow = static_cast<int>(row);
+                place.gridCol = static_cast<int>(col);
+            }
+            break;
+        }
+    }
+}
+
+void CVokMainFrame::EndOpenEdits() {
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        if (tree->GetTreeCtrl().GetEditControl() != nullptr) {
+            tree->GetTreeCtrl().EndEditLabelNow(FALSE);
+        }
+    }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        for (CGXGridWnd* grid : formGrids(m_wndSplitter.GetPane(0, 1))) {
+            if (grid->IsEditing()) {
+                grid->EndEditing();
+            }
+        }
+    }
+}
+
+void CVokMainFrame::UndoRedo(BOOL bRedo) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    if (doc == nullptr) {
+        return;
+    }
+    EndOpenEdits();
+    doc->MakeUndoRecorder();
+    CVokUndoHistory& history = doc->GetUndoHistory();
+    const CVokUndoStepData* step = bRedo ? history.Redo() : history.Undo();
+    if (step == nullptr) {
+        return;
+    }
+    const CVokUndoPlace& place = bRedo ? step->after : step->before;
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        tree->ShowUndoStep(*step, bRedo != FALSE);
+        SetActiveView(tree, TRUE);
+    }
+    if (place.control != 0 && m_wndSplitter.GetSafeHwnd() != nullptr) {
+        CWnd* form = m_wndSplitter.GetPane(0, 1);
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(form->GetDlgItem(place.control))) {
+            const auto row = static_cast<ROWCOL>(place.gridRow);
+            const auto col = static_cast<ROWCOL>(place.gridCol);
+            if (row <= grid->GetRowCount() && col <= grid->GetColCount()) {
+                grid->SetCurrentCell(row, col);
+            }
+        }
+    }
+    if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
+        m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
+    }
+}
+
+void CVokMainFrame::OnEditUndo() {
+    UndoRedo(FALSE);
+}
+
+void CVokMainFrame::OnEditRedo() {
+    UndoRedo(TRUE);
+}
+
+void CVokMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    CVokUndoHistory* history = doc != nullptr ? &doc->GetUndoHistory() : nullptr;
+    showUndoCommand(pCmdUI, "Undo", history != nullptr ? history->GetUndoName() : CString(),
+                    "Ctrl+Z");
+}
+
+void CVokMainFrame::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    CVokUndoHistory* history = doc != nullptr ? &doc->GetUndoHistory() : nullptr;
+    showUndoCommand(pCmdUI, "Redo", history != nullptr ? history->GetRedoName() : CString(),
+                    "Ctrl+Y");
 }

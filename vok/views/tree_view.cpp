@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "vok/model/hint_object.h"
+#include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
@@ -244,27 +245,8 @@ void CVokTreeView::UpdatePartRowEntries() {
     if (rowsItem == nullptr) {
         return;
     }
-    CVokDocPartObj* part = GetCurrentPartObj();
-    if (part == nullptr) {
-        return;
-    }
-    HTREEITEM child = tree.GetChildItem(rowsItem);
-    part->InitRowIteration();
-    CVokDocRowObj* row = part->GetNextRow();
-    while (row != nullptr && child != nullptr) {
-        if (tree.GetItemText(child) != row->GetName()) {
-            tree.SetItemText(child, row->GetName());
-        }
-        child = tree.GetNextSiblingItem(child);
-        row = part->GetNextRow();
-    }
-    for (; row != nullptr; row = part->GetNextRow()) {
-        tree.InsertItem(row->GetName(), rowsItem);
-    }
-    while (child != nullptr) {
-        HTREEITEM next = tree.GetNextSiblingItem(child);
-        tree.DeleteItem(child);
-        child = next;
+    if (CVokDocPartObj* part = GetCurrentPartObj()) {
+        SyncRowItems(rowsItem, *part);
     }
 }
 
@@ -326,6 +308,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
+    const CVokUndoStep step(ItemLevel(item) == 1 ? "Rename Part" : "Rename Row");
     const CString previous = tree.GetItemText(item);
     CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
     text.Trim();
@@ -398,6 +381,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CVokTreeView::OnFileNewPart() {
+    const CVokUndoStep step("New Part");
     CString name = "New Part";
     if (m_nNewPartCount != 0) {
         name.AppendFormat("(%d)", m_nNewPartCount);
@@ -444,6 +428,7 @@ void CVokTreeView::OnEditDelete() {
     if (level != 1 && level != 3) {
         return;
     }
+    const CVokUndoStep step(level == 1 ? "Delete Part" : "Delete Row");
     CVokDoc* doc = GetVokDoc();
     if (level == 1) {
         if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {

@@ -4,6 +4,8 @@
 
 class CVokDoc;
 class CVokDocPartObj;
+struct CVokUndoPlace;
+struct CVokUndoStepData;
 
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
@@ -25,6 +27,11 @@ public:
     const CString& GetCurrentPartName() const { return m_strCurrentPartName; }
     CVokDocPartObj* GetCurrentPartObj();
     int GetItemPosition(HTREEITEM hItem);
+
+    // After an undo (redo false) or redo of step: makes the items equal to the model again and
+    // selects where the user was before (after) the step, which shows its form refreshed.
+    void ShowUndoStep(const CVokUndoStepData& step, bool redo);
+    void SelectUndoPlace(const CVokUndoPlace& place);
 
 protected:
     CString GetUniqueName(const CString& name, HTREEITEM parent);
@@ -54,6 +61,9 @@ private:
     HTREEITEM PartItemOf(HTREEITEM hItem) const;
     HTREEITEM PartRowsItemOf(HTREEITEM hPart) const;
     CVokDocPartObj* FindPart(const CString& name) const;
+    HTREEITEM ChildAt(HTREEITEM parent, int index) const;
+    // Makes the children of rowsItem the names of part's rows.
+    void SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part);
 
     DECLARE_MESSAGE_MAP()
 };

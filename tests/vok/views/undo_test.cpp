@@ -1,0 +1,392 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <sstream>
+
+#include "afx/ui/menu.h"
+#include "afx/ui/qt_text.h"
+#include "afx/ui/tree_ctrl_widget.h"
+#include "editor_test_env.h"
+#include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
+#include "vok/resources/resource.h"
+
+namespace {
+
+class Undo : public EditorTest {
+protected:
+    std::string Text() const {
+        std::ostringstream out;
+        Doc()->m_partList.Write(out);
+        return out.str();
+    }
+
+    // The tree as a fresh one would show the model: parts, their two items, the row names.
+    void ExpectTreeShowsModel() const {
+        std::vector<CString> parts;
+        CVokPartList& list = Doc()->m_partList;
+        list.InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
+            parts.push_back(part->GetName());
+        }
+        HTREEITEM root = Ctrl().GetRootItem();
+        ASSERT_EQ(Labels(root), parts);
+        HTREEITEM item = Ctrl().GetChildItem(root);
+        for (std::size_t i = 0; i < parts.size(); ++i, item = Ctrl().GetNextSiblingItem(item)) {
+            ASSERT_EQ(Labels(item), (std::vector<CString>{"Header", "Part Rows"}));
+            std::vector<CString> rows;
+            CVokDocPartObj* part = VokAsPart(list.GetObjAt(static_cast<int>(i), 0));
+            part->InitRowIteration();
+            while (CVokDocRowObj* row = part->GetNextRow()) {
+                rows.push_back(row->GetName());
+            }
+            EXPECT_EQ(Labels(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(item))), rows)
+                << parts[i].GetString();
+        }
+    }
+
+    // The selected item as a path "PART/Part Rows/ROW".
+    std::string SelectedPath() const {
+        std::string path;
+        for (HTREEITEM item = Ctrl().GetSelectedItem();
+             item != nullptr && Ctrl().GetParentItem(item) != nullptr;
+             item = Ctrl().GetParentItem(item)) {
+            const std::string label = Ctrl().GetItemText(item).str();
+            path = path.empty() ? label : label + "/" + path;
+        }
+        return path;
+    }
+
+    QMenu* EditMenu() const {
+        for (QAction* a : Frame()->GetMainWindow()->menuBar()->actions()) {
+            if (a->menu() != nullptr && a->menu()->title() == "&Edit") {
+                return a->menu();
+            }
+        }
+        return nullptr;
+    }
+
+    // The Edit menu's item for nID as the user sees it: opened from the menu bar.
+    QAction* OpenEditMenuAt(UINT nID) {
+        QMenuBar* bar = Frame()->GetMainWindow()->menuBar();
+        QMenu* edit = EditMenu();
+        if (edit == nullptr) {
+            return nullptr;
+        }
+        QTest::mouseClick(bar, Qt::LeftButton, {},
+                          bar->actionGeometry(edit->menuAction()).center());
+        Pump();
+        for (QAction* a : edit->actions()) {
+            if (AfxActionCommandId(a) == nID) {
+                return a;
+            }
+        }
+        return nullptr;
+    }
+
+    // Menu text and enabling of nID, read from the opened menu.
+    std::pair<CString, bool> MenuItem(UINT nID) {
+        QAction* a = OpenEditMenuAt(nID);
+        if (a == nullptr) {
+            return {CString("(missing)"), false};
+        }
+        std::pair<CString, bool> item{AfxFromQString(a->text()), a->isEnabled()};
+        QTest::keyClick(EditMenu(), Qt::Key_Escape);
+        Pump();
+        return item;
+    }
+
+    void ChooseFromEditMenu(UINT nID) {
+        QAction* a = OpenEditMenuAt(nID);
+        ASSERT_NE(a, nullptr);
+        ASSERT_TRUE(a->isEnabled());
+        EditMenu()->setActiveAction(a);
+        QTest::keyClick(EditMenu(), Qt::Key_Return);
+        Pump();
+    }
+
+    void Keys(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* tree = TreeWidget();
+        tree->window()->activateWindow();
+        tree->setFocus();
+        QTest::keyClick(tree, key, modifiers);
+        Pump();
+    }
+
+    CString RowLabel(const std::string& part, int i) const {
+        return Labels(Item(part + "/Part Rows"))[static_cast<std::size_t>(i)];
+    }
+};
+
+struct TreeStepCase {
+    const char* name;
+    const char* step;         // as the menu names it
+    const char* select;       // selected before the command
+    const char* selectedUndo; // where undo puts the selection ("" the root)
+    std::function<void(Undo&)> act;
+};
+
+class UndoTreeStep : public Undo, public ::testing::WithParamInterface<TreeStepCase> {
+public:
+    void TypeRenameTo(const char* text) { TypeRename(text); }
+    void Press(Qt::Key key) { Keys(key); }
+    void NewPart() {
+        Command(ID_VOK_NEW_PART);
+        QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_Return);
+        Pump();
+    }
+};
+
+TEST_P(UndoTreeStep, UndoesAndRedoesWholeThroughMenuAndKeys) {
+    const TreeStepCase& c = GetParam();
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    const std::string before = Text();
+    Select(c.select);
+    c.act(*this);
+    const std::string after = Text();
+    ASSERT_NE(before, after);
+    EXPECT_TRUE(doc->IsModified());
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO),
+              std::make_pair(CString("&Undo ") + c.step + "\tCtrl+Z", true));
+
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), before);
+    ExpectTreeShowsModel();
+    EXPECT_EQ(SelectedPath(), c.selectedUndo);
+    EXPECT_FALSE(doc->IsModified()) << "back at the text of the file";
+    EXPECT_EQ(MenuItem(ID_EDIT_REDO),
+              std::make_pair(CString("&Redo ") + c.step + "\tCtrl+Y", true));
+
+    ChooseFromEditMenu(ID_EDIT_REDO);
+    EXPECT_EQ(Text(), after);
+    ExpectTreeShowsModel();
+    EXPECT_TRUE(doc->IsModified());
+
+    ChooseFromEditMenu(ID_EDIT_UNDO);
+    EXPECT_EQ(Text(), before);
+    Keys(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(Text(), after);
+    ExpectTreeShowsModel();
+}
+
+const TreeStepCase kTreeSteps[] = {
+    {"NewPart", "New Part", "RES_0603", "RES_0603",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).NewPart(); }},
+    {"RenamePart", "Rename Part", "RES_0805", "RES_0805",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).TypeRenameTo("res_0402"); }},
+    {"RenameRow", "Rename Row", "RES_0805/Part Rows/RES_0805_SMD-220,1%",
+     "RES_0805/Part Rows/RES_0805_SMD-220,1%",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).TypeRenameTo("MY_ROW"); }},
+    {"DeletePart", "Delete Part", "RES_0805", "RES_0805",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).Press(Qt::Key_Delete); }},
+    {"DeleteRow", "Delete Row", "RES_AXIAL/Part Rows/RES_AXIAL_AX_0207-470,1%",
+     "RES_AXIAL/Part Rows/RES_AXIAL_AX_0207-470,1%",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).Press(Qt::Key_Delete); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tree, UndoTreeStep, ::testing::ValuesIn(kTreeSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Undo, MenuItemsAreEnabledOnlyWithSomethingToUndoOrRedo) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO), std::make_pair(CString("&Undo\tCtrl+Z"), false));
+    EXPECT_EQ(MenuItem(ID_EDIT_REDO), std::make_pair(CString("&Redo\tCtrl+Y"), false));
+    Select("RES_0603");
+    Keys(Qt::Key_Delete);
+    Select("RES_0805");
+    TypeRename("PRECISION");
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).first, "&Undo Rename Part\tCtrl+Z");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).first, "&Undo Delete Part\tCtrl+Z");
+    EXPECT_EQ(MenuItem(ID_EDIT_REDO).first, "&Redo Rename Part\tCtrl+Y");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO), std::make_pair(CString("&Undo\tCtrl+Z"), false));
+    // Ctrl+Z with nothing left does nothing.
+    const std::string text = Text();
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), text);
+    // A new change after undoing drops what could have been redone.
+    Select("RES_AXIAL");
+    Keys(Qt::Key_Delete);
+    EXPECT_EQ(MenuItem(ID_EDIT_REDO), std::make_pair(CString("&Redo\tCtrl+Y"), false));
+}
+
+TEST_F(Undo, TheSavedPointDecidesTheModifiedFlagAndUndoWorksAfterSaving) {
+    const std::string path = WriteFile("table.vok", ReadFile(Example("resistors.vok")));
+    CVokDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0603");
+    TypeRename("RES_0201");
+    const std::string renamed = Text();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_FALSE(doc->IsModified());
+    const std::string saved = ReadFile(path);
+
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(doc->IsModified()) << "the table differs from the file again";
+    EXPECT_EQ(ReadFile(path), saved);
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(Text(), renamed);
+
+    Select("RES_0805");
+    Keys(Qt::Key_Delete);
+    EXPECT_TRUE(doc->IsModified());
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+TEST_F(Undo, NewAndOpenStartWithAnEmptyHistory) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Select("RES_0603");
+    Keys(Qt::Key_Delete);
+    Doc()->SetModifiedFlag(FALSE);
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).second, false);
+
+    Command(ID_VOK_NEW_PART);
+    Ctrl().GetTreeWidget()->EndEditNow(false);
+    Pump();
+    EXPECT_TRUE(doc->GetUndoHistory().CanUndo());
+    doc->SetModifiedFlag(FALSE);
+    ASSERT_NE(Open(Example("capacitors.vok")), nullptr);
+    EXPECT_FALSE(Doc()->GetUndoHistory().CanUndo());
+    EXPECT_FALSE(Doc()->GetUndoHistory().CanRedo());
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).second, false);
+}
+
+TEST_F(Undo, TypingANameIsOneStepAndTheNewPartAnother) {
+    CVokDoc* doc = NewDocument();
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "op_amp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(doc->GetUndoHistory().GetUndoName(), "Rename Part");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"NEW PART"});
+    EXPECT_EQ(SelectedPath(), "NEW PART");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Labels(Ctrl().GetRootItem()).empty());
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+}
+
+// A seeded walk of the tree's commands, undos and redos on an example. After each of them the
+// written table must be the text recorded for that point of the history, and the tree must
+// show the model. VOK_UNDO_SEQUENCE_STEPS sets the length (VOK_UNDO_SEQUENCE_SEED the seed).
+TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether) {
+    const char* stepsVar = std::getenv("VOK_UNDO_SEQUENCE_STEPS");
+    const char* seedVar = std::getenv("VOK_UNDO_SEQUENCE_SEED");
+    const int steps = stepsVar != nullptr ? std::atoi(stepsVar) : 60;
+    const unsigned seed = seedVar != nullptr ? static_cast<unsigned>(std::atoi(seedVar)) : 17u;
+    std::mt19937 random(seed);
+    const std::string path = WriteFile("walk.vok", ReadFile(Example("resistors.vok")));
+    CVokDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    CVokUndoHistory& history = doc->GetUndoHistory();
+    std::vector<std::string> texts{Text()};
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto anyPart = [&]() -> HTREEITEM {
+        const int n = static_cast<int>(Labels(Ctrl().GetRootItem()).size());
+        if (n == 0) {
+            return nullptr;
+        }
+        HTREEITEM item = Ctrl().GetChildItem(Ctrl().GetRootItem());
+        for (int i = pick(n); i > 0; --i) {
+            item = Ctrl().GetNextSiblingItem(item);
+        }
+        return item;
+    };
+    auto anyRow = [&]() -> HTREEITEM {
+        HTREEITEM part = anyPart();
+        if (part == nullptr) {
+            return nullptr;
+        }
+        HTREEITEM rows = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(part));
+        const int n = static_cast<int>(Labels(rows).size());
+        if (n == 0) {
+            return nullptr;
+        }
+        HTREEITEM item = Ctrl().GetChildItem(rows);
+        for (int i = pick(n); i > 0; --i) {
+            item = Ctrl().GetNextSiblingItem(item);
+        }
+        return item;
+    };
+    int names = 0;
+    for (int i = 0; i < steps; ++i) {
+        const int command = pick(8);
+        std::string what;
+        const std::size_t doneBefore = history.GetDoneCount();
+        if (command <= 1) {
+            what = "undo";
+            Keys(Qt::Key_Z, Qt::ControlModifier);
+        } else if (command == 2) {
+            what = "redo";
+            Keys(Qt::Key_Y, Qt::ControlModifier);
+        } else if (command == 3) {
+            what = "new part";
+            Command(ID_VOK_NEW_PART);
+            Ctrl().GetTreeWidget()->EndEditNow(false);
+            Pump();
+        } else if (HTREEITEM item = command <= 5 ? anyPart() : anyRow()) {
+            ASSERT_TRUE(Ctrl().SelectItem(item));
+            Pump();
+            if (command % 2 == 0) {
+                what = "delete " + Ctrl().GetItemText(item).str();
+                Keys(Qt::Key_Delete);
+            } else {
+                what = "rename " + Ctrl().GetItemText(item).str();
+                TypeRename(("N" + std::to_string(++names)).c_str());
+            }
+        }
+        SCOPED_TRACE("step " + std::to_string(i) + ": " + what);
+        const std::size_t done = history.GetDoneCount();
+        if (what == "undo" || what == "redo") {
+            ASSERT_LT(done, texts.size());
+        } else if (done != doneBefore) {
+            ASSERT_EQ(done, doneBefore + 1) << "one command, one step";
+            texts.resize(done);
+            texts.push_back(Text());
+        }
+        ASSERT_EQ(Text(), texts[done]);
+        ExpectTreeShowsModel();
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+    // All the way back and forth again. New parts have no key properties and the reader
+    // refuses them, so the table saved and read back is the one at the start.
+    while (history.CanUndo()) {
+        Keys(Qt::Key_Z, Qt::ControlModifier);
+    }
+    ASSERT_EQ(Text(), texts.front());
+    ExpectTreeShowsModel();
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    CVokPartList reread;
+    ASSERT_EQ(reread.LoadFile(path.c_str()), 1);
+    std::ostringstream out;
+    reread.Write(out);
+    EXPECT_EQ(out.str(), Text());
+    while (history.CanRedo()) {
+        Keys(Qt::Key_Y, Qt::ControlModifier);
+    }
+    EXPECT_EQ(Text(), texts.back());
+    ExpectTreeShowsModel();
+    VokDeleteAllParts(reread);
+}
+
+} // namespace
