@@ -1,4 +1,6 @@
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
@@ -66,7 +68,24 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         return;
     }
     void* const partList = static_cast<CVokGenList<1>*>(&doc->m_partList);
-    std::unordered_set<CVokDocPartObj*> touched;
+    bool partsMoved = false;
+    for (const CVokUndoRecord& record : step.records) {
+        partsMoved =
+            partsMoved || (record.kind >= CVokUndoRecord::kLink && record.target == partList);
+    }
+    // Parts whose row items are compared with the model at the end, and rows to relabel.
+    std::unordered_set<CVokDocPartObj*> resync;
+    std::unordered_set<CVokDocPartObj*> built;
+    std::unordered_map<CVokDocPartObj*, std::vector<CVokDocRowObj*>> renamed;
+    std::unordered_map<CVokDocPartObj*, HTREEITEM> rowsItems;
+    auto rowsItemOf = [&](CVokDocPartObj* part) -> HTREEITEM {
+        auto [it, added] = rowsItems.emplace(part, nullptr);
+        if (added) {
+            const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+            it->second = PartRowsItemOf(ChildAt(root, index));
+        }
+        return it->second;
+    };
     bool rebuild = false;
     auto follow = [&](const CVokUndoRecord& record) {
         switch (record.kind) {
@@ -74,34 +93,53 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         case CVokUndoRecord::kUnlink:
         case CVokUndoRecord::kUnlinkAll: {
             CObject* element = recordElement(record);
+            const bool inserts = (record.kind == CVokUndoRecord::kLink) == redo;
             if (CVokDocPartObj* part = VokAsPart(element)) {
                 if (record.target != partList) {
                     break;
                 }
                 if (record.kind == CVokUndoRecord::kUnlinkAll) {
                     rebuild = true;
-                } else if ((record.kind == CVokUndoRecord::kLink) == redo) {
+                } else if (inserts) {
                     HTREEITEM after =
                         record.index == 0 ? TVI_FIRST : ChildAt(root, record.index - 1);
                     HTREEITEM item =
                         tree.InsertItem(part->GetName(), root, after != nullptr ? after : TVI_LAST);
                     tree.InsertItem("Header", item);
                     SyncRowItems(tree.InsertItem("Part Rows", item), *part);
+                    built.insert(part);
                 } else if (HTREEITEM item = ChildAt(root, record.index)) {
                     tree.DeleteItem(item);
                 }
             } else if (VokAsRow(element) != nullptr && record.n == 1) {
-                touched.insert(partOwner(record.target));
+                CVokDocPartObj* part = partOwner(record.target);
+                if (partsMoved || record.kind == CVokUndoRecord::kUnlinkAll) {
+                    // Positions of part items may differ from the model's in between.
+                    resync.insert(part);
+                } else if (built.count(part) == 0) {
+                    HTREEITEM rows = rowsItemOf(part);
+                    if (rows == nullptr) {
+                        break;
+                    }
+                    if (inserts) {
+                        HTREEITEM after =
+                            record.index == 0 ? TVI_FIRST : ChildAt(rows, record.index - 1);
+                        tree.InsertItem(VokAsRow(element)->GetName(), rows,
+                                        after != nullptr ? after : TVI_LAST);
+                    } else if (HTREEITEM item = ChildAt(rows, record.index)) {
+                        tree.DeleteItem(item);
+                    }
+                }
             }
             break;
         }
         case CVokUndoRecord::kName: {
             CObject* obj = static_cast<CVokNamedObj*>(record.target);
             if (CVokDocPartObj* part = VokAsPart(obj)) {
-                touched.insert(part);
+                renamed[part];
             } else if (CVokDocRowObj* row = VokAsRow(obj)) {
                 if (CVokDocPartObj* part = VokAsPart(row->GetParent())) {
-                    touched.insert(part);
+                    renamed[part].push_back(row);
                 }
             }
             break;
@@ -123,19 +161,42 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         const int newParts = m_nNewPartCount;
         OnInitialUpdate();
         m_nNewPartCount = newParts;
-    } else {
-        for (CVokDocPartObj* part : touched) {
-            const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
-            HTREEITEM item = ChildAt(root, index);
-            if (item == nullptr) {
-                continue;
+        SelectUndoPlace(redo ? step.after : step.before);
+        return;
+    }
+    // Relabelling costs the tree far more than comparing, so only labels that differ are set:
+    // a few renamed rows by their positions, many by one walk over the part's rows.
+    constexpr std::size_t kWalkFrom = 64;
+    for (auto& [part, rows] : renamed) {
+        if (rows.size() >= kWalkFrom) {
+            resync.insert(part);
+        }
+    }
+    for (auto& [part, rows] : renamed) {
+        const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+        HTREEITEM item = ChildAt(root, index);
+        if (item == nullptr) {
+            continue;
+        }
+        if (tree.GetItemText(item) != part->GetName()) {
+            tree.SetItemText(item, part->GetName());
+        }
+        HTREEITEM rowsItem = PartRowsItemOf(item);
+        if (resync.count(part) != 0 || rowsItem == nullptr) {
+            continue;
+        }
+        for (CVokDocRowObj* row : rows) {
+            if (HTREEITEM rowItem = ChildAt(rowsItem, part->GetRowPosition(row))) {
+                if (tree.GetItemText(rowItem) != row->GetName()) {
+                    tree.SetItemText(rowItem, row->GetName());
+                }
             }
-            if (tree.GetItemText(item) != part->GetName()) {
-                tree.SetItemText(item, part->GetName());
-            }
-            if (HTREEITEM rows = PartRowsItemOf(item)) {
-                SyncRowItems(rows, *part);
-            }
+        }
+    }
+    for (CVokDocPartObj* part : resync) {
+        const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+        if (HTREEITEM rows = PartRowsItemOf(ChildAt(root, index))) {
+            SyncRowItems(rows, *part);
         }
     }
     SelectUndoPlace(redo ? step.after : step.before);
