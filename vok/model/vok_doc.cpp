@@ -10,8 +10,8 @@
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/model/hint_object.h"
-#include "vok/model/property_obj.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/property_obj.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
@@ -110,6 +110,12 @@ void CVokDoc::KeepUnlinkedProperty(CVokPropertyObj* property) {
     }
 }
 
+void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
+    if (header != nullptr) {
+        m_unlinkedHeaders.push_back(header);
+    }
+}
+
 void CVokDoc::FreeParts() {
     // The line map and the hint point into the table that goes now.
     theLineMap.RemoveAll();
@@ -128,6 +134,10 @@ void CVokDoc::FreeParts() {
         delete property;
     }
     m_unlinkedProperties.clear();
+    for (CVokDocHeaderObj* header : m_unlinkedHeaders) {
+        VokDeleteHeader(header);
+    }
+    m_unlinkedHeaders.clear();
 }
 
 void CVokDoc::DeleteContents() {

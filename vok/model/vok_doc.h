@@ -53,6 +53,8 @@ public:
     void KeepUnlinkedRow(CVokDocRowObj* row);
     // Likewise for a property that a grid unlinked from a header or row list.
     void KeepUnlinkedProperty(CVokPropertyObj* property);
+    // Likewise for a header that a paste replaced, with its properties.
+    void KeepUnlinkedHeader(CVokDocHeaderObj* header);
 
 private:
     void FreeParts();
@@ -61,6 +63,7 @@ private:
     std::vector<CVokDocPartObj*> m_unlinkedParts;
     std::vector<CVokDocRowObj*> m_unlinkedRows;
     std::vector<CVokPropertyObj*> m_unlinkedProperties;
+    std::vector<CVokDocHeaderObj*> m_unlinkedHeaders;
 
     DECLARE_MESSAGE_MAP()
 };
