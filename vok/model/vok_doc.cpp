@@ -4,6 +4,7 @@
 #include <fstream>
 #include <strings.h>
 
+#include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
@@ -71,6 +72,8 @@ CVokDoc::CVokDoc() = default;
 
 CVokDoc::~CVokDoc() {
     FreeParts();
+    // A project the host gave and no run consumed.
+    delete m_pProject;
 }
 
 void CVokDoc::Serialize(CArchive&) {}

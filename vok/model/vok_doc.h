@@ -40,6 +40,12 @@ public:
     int GetCheckStatus() const { return m_checkStatus; }
     void CheckDocument();
 
+    // The row's physical property values for the back end (JEDEC_TYPE, ALT_SYMBOLS), and back.
+    int GetBackendPropList(CString& partName, CString& rowName, CObArray& list);
+    void PropagatePropValues(CString& partName, CString& rowName, CObArray& list);
+    int IsBackendProperty(CString& name);
+    int IsDuplicateProperty(CString& name, CObArray& list);
+
     // Writes the parts to path without a check; FALSE (with the cause in pError) when the file
     // could not be written whole, in which case an existing file is left as it was.
     BOOL doSaveAs(CString path, CFileException* pError = nullptr);

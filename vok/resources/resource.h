@@ -27,6 +27,8 @@ inline constexpr unsigned IDS_VOK_ROW_DELETED = 147;
 inline constexpr unsigned IDS_VOK_CELLS_COPIED = 148;
 inline constexpr unsigned IDS_VOK_CELLS_PASTED = 149;
 inline constexpr unsigned IDS_VOK_GRID_ROW_DELETED = 150;
+// Why the physical-properties command cannot run: the host supplied no project.
+inline constexpr unsigned IDS_VOK_NEEDS_PROJECT = 160;
 
 // Library strings.
 inline constexpr unsigned IDS_VOK_NO_ROWS_COPY = 129;

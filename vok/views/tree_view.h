@@ -42,6 +42,8 @@ protected:
     void OnEditDelete();
     void OnEditCopy();
     void OnEditPaste();
+    void OnPhysProps();
+    void OnUpdatePhysProps(CCmdUI* pCmdUI);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 

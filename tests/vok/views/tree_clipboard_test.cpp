@@ -7,6 +7,7 @@
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
+#include "recording_form.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/resources/resource.h"
@@ -15,67 +16,17 @@
 
 namespace {
 
-// A form that records the update hints it receives while it is the right pane, and the Copy
-// commands that reach it.
-class CRecordingFormView : public CVokFormView {
-    DECLARE_DYNAMIC(CRecordingFormView)
-public:
-    struct Hint {
-        int code;
-        CVokDocHeaderObj* header;
-        CVokDocRowObj* row;
-    };
-    std::vector<Hint> m_hints;
-    int m_nCopies = 0;
-
-protected:
-    CRecordingFormView() : CVokFormView(IDD_VOK_EMPTY_FORM) {}
-
-    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override {
-        CVokFormView::OnUpdate(pSender, lHint, pHint);
-        auto* frame = dynamic_cast<CVokMainFrame*>(GetParentFrame());
-        if (lHint == CVokHintObject::hintModelChanged && frame != nullptr &&
-            frame->GetSplitterWnd()->GetPane(0, 1) == this) {
-            m_hints.push_back({theHintObject.GetHintCode(), theHintObject.GetHeaderObj(),
-                               theHintObject.GetRowObj()});
-        }
-    }
-    void OnEditCopy() { ++m_nCopies; }
-
-    DECLARE_MESSAGE_MAP()
-};
-
-IMPLEMENT_DYNAMIC(CRecordingFormView, CVokFormView)
-
-BEGIN_MESSAGE_MAP(CRecordingFormView, CVokFormView)
-ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
-END_MESSAGE_MAP()
-
-class CRecordingHeaderForm : public CRecordingFormView {
-    DECLARE_DYNCREATE(CRecordingHeaderForm)
-};
-IMPLEMENT_DYNCREATE(CRecordingHeaderForm, CRecordingFormView)
-
-class CRecordingRowsForm : public CRecordingFormView {
-    DECLARE_DYNCREATE(CRecordingRowsForm)
-};
-IMPLEMENT_DYNCREATE(CRecordingRowsForm, CRecordingFormView)
-
 class TreeClipboard : public EditorTest {
 protected:
     void SetUp() override {
         EditorTest::SetUp();
         theTreeClipboard.Clear();
         VokResetHeaderPasteQuestion();
-        m_previousHeaderForm = CVokMainFrame::GetFormClass(1);
-        m_previousRowsForm = CVokMainFrame::GetFormClass(2);
-        VokSetFormClass(1, RUNTIME_CLASS(CRecordingHeaderForm));
-        VokSetFormClass(2, RUNTIME_CLASS(CRecordingRowsForm));
+        m_forms = std::make_unique<CRecordingFormsScope>();
     }
     void TearDown() override {
         EditorTest::TearDown();
-        VokSetFormClass(1, m_previousHeaderForm);
-        VokSetFormClass(2, m_previousRowsForm);
+        m_forms.reset();
         theTreeClipboard.Clear();
     }
 
@@ -114,8 +65,7 @@ protected:
         return text.str();
     }
 
-    CRuntimeClass* m_previousHeaderForm = nullptr;
-    CRuntimeClass* m_previousRowsForm = nullptr;
+    std::unique_ptr<CRecordingFormsScope> m_forms;
 };
 
 std::vector<CVokDocRowObj*> rows(const CVokDocPartObj& part) {
