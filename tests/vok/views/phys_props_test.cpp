@@ -230,34 +230,45 @@ TEST_F(PhysProps, WithoutAProjectTheStatusBarSaysWhatIsMissing) {
     EXPECT_EQ(doc->m_pProject, nullptr);
 }
 
-TEST_F(PhysProps, AValueTableChangesARowOfAnOpenTable) {
-    CVokDoc* doc = Open(WriteFile("transistors.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
-                                                     "\n"
-                                                     "PART 'Q_NPN'\n"
-                                                     "CLASS=DISCRETE\n"
-                                                     "\n"
-                                                     "{==========}\n"
-                                                     ":PACK_TYPE = PART_NUMBER | JEDEC_TYPE ;\n"
-                                                     "{==========}\n"
-                                                     " 'SOT23'(!) = 'BC847' | 'SOT23'\n"
-                                                     " 'TO92'(!) = 'BC547' | 'TO92'\n"
-                                                     "\n"
-                                                     "END_PART\n"
-                                                     "\n"
-                                                     "END.\n"));
+TEST_F(PhysProps, TheExampleProjectFillsInTheExampleTable) {
+    TheEditorApp().SetProjectFile(Example("board.prj"));
+    CVokDoc* doc = Open(Example("transistors.vok"));
     ASSERT_NE(doc, nullptr);
-    Select("Q_NPN/Part Rows/Q_NPN_SOT23");
-    Command(ID_VOK_PHYS_PROPS);
-    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
-    CVokNamedObj key("Q_NPN");
-    CVokDocPartObj* part = VokAsPart(doc->m_partList.FindObj(&key, 0));
-    ASSERT_NE(part, nullptr);
-    EXPECT_EQ(
-        Values(*part->GetRowObjAt(0)),
-        (std::vector<std::string>{"PACK_TYPE=SOT23", "PART_NUMBER=BC847", "JEDEC_TYPE=SOT-23"}));
-    EXPECT_EQ(Values(*part->GetRowObjAt(1)),
-              (std::vector<std::string>{"PACK_TYPE=TO92", "PART_NUMBER=BC547", "JEDEC_TYPE=TO92"}));
-    EXPECT_EQ(RightPane()->Count(CVokHintObject::hintPhysPropsPropagated), 1);
+    const struct {
+        const char* row;
+        std::vector<std::string> after;
+        int refreshes;
+    } cases[] = {
+        {"NPN_SMALL/Part Rows/NPN_SMALL_TO92-B",
+         {"PACK_TYPE=TO92", "GAIN=B", "PART_NUMBER=QN547B", "JEDEC_TYPE=TO-92",
+          "ALT_SYMBOLS=NPN_ALT", "MAKER=Halvard Components"},
+         1},
+        {"MOSFET_N/Part Rows/MOSFET_N_DPAK-55V",
+         {"PACK_TYPE=DPAK", "VDS=55V", "PART_NUMBER=QM55N03", "JEDEC_TYPE=TO-252",
+          "MAKER=Corvale Semiconductor", "ALT_SYMBOLS=MOSFET_N_ALT, MOSFET_N_ALT2"},
+         1},
+        // Run twice: the second run finds nothing left to change.
+        {"MOSFET_N/Part Rows/MOSFET_N_DPAK-55V",
+         {"PACK_TYPE=DPAK", "VDS=55V", "PART_NUMBER=QM55N03", "JEDEC_TYPE=TO-252",
+          "MAKER=Corvale Semiconductor", "ALT_SYMBOLS=MOSFET_N_ALT, MOSFET_N_ALT2"},
+         0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        Select(c.row);
+        CRecordingFormView* form = RightPane();
+        ASSERT_NE(form, nullptr);
+        form->m_hints.clear();
+        Command(ID_VOK_PHYS_PROPS);
+        EXPECT_TRUE(m_seams.m_messageBoxes.empty());
+        HTREEITEM item = Item(c.row);
+        CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+        ASSERT_NE(part, nullptr);
+        CVokDocRowObj* row = part->GetRowObjAt(Tree()->GetItemPosition(item));
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Values(*row), c.after);
+        EXPECT_EQ(form->Count(CVokHintObject::hintPhysPropsPropagated), c.refreshes);
+    }
     EXPECT_TRUE(doc->IsModified());
 }
 
