@@ -24,6 +24,14 @@ void VokDeleteRow(CVokDocRowObj* row) {
     delete row;
 }
 
+void VokDeleteHeader(CVokDocHeaderObj* header) {
+    if (header == nullptr) {
+        return;
+    }
+    deleteProperties(*header);
+    delete header;
+}
+
 void VokDeletePart(CVokDocPartObj* part) {
     if (part == nullptr) {
         return;

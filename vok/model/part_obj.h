@@ -16,6 +16,9 @@ public:
     void AddRowObj(CVokDocRowObj* row);
     // Destroys the current header; the caller links the new one back with SetPart.
     void SetHeaderObj(CVokDocHeaderObj* header);
+    // Like SetHeaderObj, but hands the previous header to the caller instead of destroying it,
+    // for an editor that must keep it alive while views may still point at it.
+    CVokDocHeaderObj* ReplaceHeaderObj(CVokDocHeaderObj* header);
     CVokDocHeaderObj* GetHeaderObj() const { return m_pHeader; }
     void DeleteRowObj(CVokDocRowObj* row);
     CVokDocRowObj* FindRowObj(CString& name);

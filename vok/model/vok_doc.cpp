@@ -4,14 +4,15 @@
 #include <fstream>
 #include <strings.h>
 
+#include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/model/hint_object.h"
-#include "vok/model/property_obj.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/property_obj.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
@@ -71,6 +72,8 @@ CVokDoc::CVokDoc() = default;
 
 CVokDoc::~CVokDoc() {
     FreeParts();
+    // A project the host gave and no run consumed.
+    delete m_pProject;
 }
 
 void CVokDoc::Serialize(CArchive&) {}
@@ -110,6 +113,12 @@ void CVokDoc::KeepUnlinkedProperty(CVokPropertyObj* property) {
     }
 }
 
+void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
+    if (header != nullptr) {
+        m_unlinkedHeaders.push_back(header);
+    }
+}
+
 void CVokDoc::FreeParts() {
     // The line map and the hint point into the table that goes now.
     theLineMap.RemoveAll();
@@ -128,6 +137,10 @@ void CVokDoc::FreeParts() {
         delete property;
     }
     m_unlinkedProperties.clear();
+    for (CVokDocHeaderObj* header : m_unlinkedHeaders) {
+        VokDeleteHeader(header);
+    }
+    m_unlinkedHeaders.clear();
 }
 
 void CVokDoc::DeleteContents() {

@@ -3,7 +3,9 @@
 #include "vok/views/afx_views.h"
 
 class CVokDoc;
+class CVokDocHeaderObj;
 class CVokDocPartObj;
+class CVokDocRowObj;
 
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
@@ -38,6 +40,10 @@ protected:
     void OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnFileNewPart();
     void OnEditDelete();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnPhysProps();
+    void OnUpdatePhysProps(CCmdUI* pCmdUI);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -54,6 +60,13 @@ private:
     HTREEITEM PartItemOf(HTREEITEM hItem) const;
     HTREEITEM PartRowsItemOf(HTREEITEM hPart) const;
     CVokDocPartObj* FindPart(const CString& name) const;
+
+    // The pastes of OnEditPaste, one per kind of held object.
+    void PastePart(const CVokDocPartObj& held);
+    void PasteHeader(const CVokDocHeaderObj& held);
+    void PasteRow(const CVokDocRowObj& held);
+    // The "Part Rows" item of the part that holds hItem (a part, its children or a row).
+    HTREEITEM FindPartRowsItem(HTREEITEM hItem) const;
 
     DECLARE_MESSAGE_MAP()
 };
