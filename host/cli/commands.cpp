@@ -2,6 +2,8 @@
 
 void VokPrintUsage(std::ostream& out) {
     out << "Usage: vok [FILE]                     open the editor (on FILE)\n"
+           "       vok --project PROJECT [FILE]   open the editor with a back-end project file\n"
+           "                                      for Tools > Physical Properties\n"
            "       vok --screenshot OUT.png [--select PATH] [FILE]\n"
            "                                      save a picture of the editor window (PATH:\n"
            "                                      PART, PART/Header or PART/Part Rows/ROW)\n"

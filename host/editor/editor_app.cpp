@@ -9,6 +9,8 @@
 #include <QWindow>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 #include "editor/host_resources.h"
 #include "vok/check/check_dlg.h"
@@ -91,6 +93,15 @@ void CVokEditorApp::InitEditor() {
 }
 
 BOOL CVokEditorApp::InitInstance() {
+    if (!m_options.project.empty()) {
+        std::ifstream project(m_options.project, std::ios::binary);
+        if (!project || std::filesystem::is_directory(m_options.project)) {
+            std::fprintf(stderr, "vok: cannot read the project file '%s'\n",
+                         m_options.project.c_str());
+            m_nResult = 2;
+            return FALSE;
+        }
+    }
     InitEditor();
     if (m_options.file.empty() || OpenDocumentFile(m_options.file.c_str()) == nullptr) {
         // A file that cannot be opened leaves its results dialog over a new table.
@@ -107,6 +118,45 @@ BOOL CVokEditorApp::InitInstance() {
         return FALSE;
     }
     return TRUE;
+}
+
+void CVokEditorApp::OnFileNew() {
+    CWinApp::OnFileNew();
+    SupplyProjectToDocuments();
+}
+
+CDocument* CVokEditorApp::OpenDocumentFile(LPCTSTR lpszFileName) {
+    CDocument* doc = CWinApp::OpenDocumentFile(lpszFileName);
+    // Also after a refused file: the editor goes on with the document it had.
+    SupplyProjectToDocuments();
+    return doc;
+}
+
+void CVokEditorApp::SetProjectFile(const std::string& path) {
+    m_options.project = path;
+    SupplyProjectToDocuments();
+}
+
+void CVokEditorApp::SupplyProjectToDocuments() {
+    for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
+        CDocTemplate* docTemplate = GetNextDocTemplate(pos);
+        for (POSITION at = docTemplate->GetFirstDocPosition(); at != nullptr;) {
+            if (auto* doc = dynamic_cast<CVokDoc*>(docTemplate->GetNextDoc(at))) {
+                SupplyProject(*doc);
+            }
+        }
+    }
+}
+
+void CVokEditorApp::SupplyProject(CVokDoc& doc) {
+    if (m_options.project.empty()) {
+        return;
+    }
+    doc.m_strProjectFile = m_options.project.c_str();
+    doc.m_bProjectFile = 1;
+    if (doc.m_pProject == nullptr) {
+        doc.m_pProject = new CBackEndProject(doc.m_strProjectFile);
+    }
 }
 
 void CVokEditorApp::ShowMainWindow() {
@@ -182,12 +232,15 @@ bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOption
                            std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--screenshot" || arg == "--select") {
+        if (arg == "--screenshot" || arg == "--select" || arg == "--project") {
             if (i + 1 >= args.size()) {
                 error = "option '" + arg + "' needs a value";
                 return false;
             }
-            (arg == "--screenshot" ? options.screenshot : options.select) = args[++i];
+            std::string& value = arg == "--screenshot" ? options.screenshot
+                                 : arg == "--select"   ? options.select
+                                                       : options.project;
+            value = args[++i];
         } else if (arg.size() > 1 && arg[0] == '-') {
             error = "unknown option '" + arg + "'";
             return false;

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "services/back_end.h"
+#include "vok/physprops/back_end_host.h"
 #include "vok/views/afx_views.h"
 
 // What the editor path of the command line asks for.
@@ -10,16 +12,18 @@ struct VokEditorOptions {
     std::string file;
     std::string screenshot;
     std::string select;
+    // The back end's project file; empty for none.
+    std::string project;
 };
 
-// Parses "[FILE]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE with a message in
-// error for anything else.
+// Parses "[--project PROJECT] [FILE]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE
+// with a message in error for anything else.
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error);
 
 // The editor host. Its name "vok" is what makes the library act as the editor (window title,
 // tree and status bar updates after open and save).
-class CVokEditorApp : public CWinApp {
+class CVokEditorApp : public CWinApp, public CVokBackEndHost {
 public:
     explicit CVokEditorApp(const VokEditorOptions& options = {});
 
@@ -27,9 +31,17 @@ public:
     void InitEditor();
     BOOL InitInstance() override;
     int ExitInstance() override;
+    void OnFileNew() override;
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
     // Shows the main window; results dialogs already up (the load errors of a file given on
     // the command line, shown before the window existed) stay in front of it.
     void ShowMainWindow();
+
+    // The back end's project file for every document from now on; empty for none.
+    void SetProjectFile(const std::string& path);
+
+    CBackEndToolManager* GetToolManager() override { return &m_toolManager; }
+    void SupplyProject(CVokDoc& doc) override;
 
     int m_nResult = 0;
 
@@ -39,7 +51,10 @@ protected:
 
 private:
     BOOL TakeScreenshot();
+    void SupplyProjectToDocuments();
+
     VokEditorOptions m_options;
+    CBackEndToolManager m_toolManager;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -122,6 +122,8 @@ const AFX_STRING_ENTRY kStrings[] = {
     {IDS_VOK_CELLS_COPIED, "Cells copied"},
     {IDS_VOK_CELLS_PASTED, "Cells pasted"},
     {IDS_VOK_GRID_ROW_DELETED, "Row deleted"},
+    {IDS_VOK_NEEDS_PROJECT,
+     "Physical properties need a project file: start Vok with --project PROJECT"},
     {ID_FILE_NEW, "Create a new part table\nNew"},
     {ID_FILE_OPEN, "Open a part table\nOpen"},
     {ID_FILE_SAVE, "Check the part table and save it\nSave"},

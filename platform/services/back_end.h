@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+#include <vector>
+
 #include "afx/core/afx.h"
 
 // The back end that fills in physical property values of a part row.
@@ -7,15 +10,15 @@
 // The editor hands it a list of value records (one per physical property of the row), the
 // host's project object and tool manager, and optionally a project file; StartBackEnd then
 // writes the value to apply into each record. This back end takes the values from a value
-// table: first the project object's own table, then the project file's, which wins where both
-// name a property. A record whose property the table does not name keeps its value.
+// table: the rules of the project file, then those of the project object. Without either, or
+// for a record that no rule names, the value comes back unchanged.
 //
-// Project file: text, one entry per line, NAME=VALUE. Blanks and tabs around NAME and VALUE
-// are dropped; a VALUE enclosed in a pair of ' or " keeps what is between them exactly (so
-// '' is the empty value and ' 1 ' keeps its blanks). Lines that are empty or start with "#"
-// are comments. NAME compares without regard to ASCII letter case, like the property names;
-// a later line for the same NAME replaces an earlier one. A line without "=" or with an empty
-// NAME is skipped and reported in GetProblems. Line ends may be LF or CR LF.
+// Value table text (docs/back-end-values.md): one rule per line,
+//     PROPERTY [CURRENT] = NEW        # optional comment
+// where a rule with CURRENT applies only to that value (letter case ignored) and one without
+// applies to any value; the first rule that applies wins. A value holding blanks, "=", "#" or a
+// quote is written in ' or " quotes ('' is the empty value). PROPERTY is JEDEC_TYPE or
+// ALT_SYMBOLS, letter case ignored. A table with a bad line is refused as a whole.
 
 // One physical property value exchanged with the back end. The field order, their types and the
 // section numbers are the contract between the editor and the back end.
@@ -28,21 +31,55 @@ public:
     int m_nSection = sectionNone;
 };
 
-// The host's project: here, a named value table that the host may fill.
+// The rules that turn a property's current value into the value to apply.
+class CBackEndValueTable {
+public:
+    // The two property names the back end knows (ASCII letter case ignored).
+    static BOOL IsPhysicalProperty(const CString& strName);
+
+    // A rule for any value of strPropName.
+    void AddRule(const CString& strPropName, const CString& strNew);
+    // A rule for the value strCurrent of strPropName.
+    void AddRule(const CString& strPropName, const CString& strCurrent, const CString& strNew);
+    // Appends the other table's rules after this one's.
+    void Append(const CBackEndValueTable& other);
+    // The value that the first applicable rule gives; FALSE when none applies.
+    BOOL Apply(const CString& strPropName, const CString& strValue, CString& strResult) const;
+    int GetCount() const { return static_cast<int>(m_rules.size()); }
+
+    // Adds the rules of a table's text. Every bad line is reported in problems as
+    // "WHERE:LINE: reason"; with any bad line, no rule of the text is added and the result is
+    // FALSE.
+    BOOL Parse(std::string_view text, const CString& strWhere, CStringList& problems);
+    // Reads a table file with Parse; FALSE, with the reason in problems, when the file cannot be
+    // read, is too large to be a table, or has a bad line.
+    BOOL ReadFile(const CString& strPath, CStringList& problems);
+
+    // Larger files are not value tables; reading them whole would only cost memory.
+    static constexpr long kMaxFileSize = 1 << 20;
+
+private:
+    struct Rule {
+        CString strPropName;
+        BOOL bAnyValue = TRUE;
+        CString strCurrent;
+        CString strNew;
+    };
+    std::vector<Rule> m_rules;
+};
+
+// The host's project: here, a name and a value table that the host may fill.
 class CBackEndProject : public CObject {
 public:
     explicit CBackEndProject(const CString& strName = CString()) : m_strName(strName) {}
 
     const CString& GetName() const { return m_strName; }
-    void SetValue(const CString& strPropName, const CString& strValue);
-    // The value for a property name (ASCII case ignored); FALSE when the table has none.
-    BOOL LookUp(const CString& strPropName, CString& strValue) const;
-    int GetCount() const { return m_values.GetSize(); }
+    CBackEndValueTable& GetTable() { return m_table; }
+    const CBackEndValueTable& GetTable() const { return m_table; }
 
 private:
     CString m_strName;
-    CStringArray m_names;
-    CStringArray m_values;
+    CBackEndValueTable m_table;
 };
 
 // The host application's tool manager, handed to the back end unchanged.
@@ -69,21 +106,15 @@ public:
     // 1 when a tool manager was given, else 0.
     int SetToolObject(CBackEndToolManager* pToolManager);
     void SetProjectFile(CString strPath);
-    // Applies the value table to the records and returns the number of records whose value
-    // changed, or -1 when a project file was set but could not be read (then no record is
-    // changed). Records that are not CVokPhysPropValue, and empty slots, are left alone.
+    // Applies the value tables to the records and returns the number of records whose value
+    // changed, or -1 when a project file was set but was refused (then no record is changed).
+    // Records that are not CVokPhysPropValue, and empty slots, are left alone.
     int StartBackEnd();
 
     const CString& GetFeature() const { return m_strFeature; }
     CBackEndToolManager* GetToolObject() const { return m_pToolManager; }
-    // What the last StartBackEnd found wrong in the project file, one text per problem, each
-    // naming the file and the line ("project.txt:3: ...").
+    // What the last StartBackEnd found wrong with the project file, one text per problem.
     const CStringList& GetProblems() const { return m_problems; }
-
-    // Reads a project file into a table; FALSE when the file cannot be read. Problems of single
-    // lines are appended to problems and do not fail the read.
-    static BOOL ReadProjectFile(const CString& strPath, CBackEndProject& table,
-                                CStringList& problems);
 
 private:
     CString m_strFeature;

@@ -4,7 +4,9 @@
 
 namespace {
 
+// What is destroyed here has left the table for good: nothing of it is an edit to record.
 void deleteProperties(CVokGenList<3>& owner) {
+    const CVokUndoSuspend retiring;
     for (int k = 0; k < 3; ++k) {
         CObList& list = *owner.GetList(k);
         for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
@@ -23,6 +25,15 @@ void VokDeleteRow(CVokDocRowObj* row) {
     const CVokUndoSuspend retiring;
     deleteProperties(*row);
     delete row;
+}
+
+void VokDeleteHeader(CVokDocHeaderObj* header) {
+    if (header == nullptr) {
+        return;
+    }
+    const CVokUndoSuspend retiring;
+    deleteProperties(*header);
+    delete header;
 }
 
 void VokDeletePart(CVokDocPartObj* part) {

@@ -2,6 +2,7 @@
 
 #include "vok/model/gen_list.h"
 
+class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
 
@@ -10,6 +11,8 @@ class CVokDocRowObj;
 
 // Destroys the row and its properties.
 void VokDeleteRow(CVokDocRowObj* row);
+// Destroys the header and its properties.
+void VokDeleteHeader(CVokDocHeaderObj* header);
 // Destroys the part with its header, the header's properties, its rows and their properties.
 void VokDeletePart(CVokDocPartObj* part);
 // Destroys every part of list 0 of a part list and empties it.

@@ -57,6 +57,18 @@ void CVokDocPartObj::SetHeaderObj(CVokDocHeaderObj* header) {
     m_pHeader = header;
 }
 
+CVokDocHeaderObj* CVokDocPartObj::ReplaceHeaderObj(CVokDocHeaderObj* header) {
+    if (header == m_pHeader) {
+        return nullptr;
+    }
+    CVokDocHeaderObj* previous = m_pHeader;
+    if (theVokUndoRecorder != nullptr) {
+        VokUndoRecordHeader(this, m_pHeader);
+    }
+    m_pHeader = header;
+    return previous;
+}
+
 void CVokDocPartObj::DeleteRowObj(CVokDocRowObj* row) {
     if (row != nullptr) {
         DeleteObj(row, 0);

@@ -17,6 +17,9 @@ public:
     // Destroys the current header, unless a history records the change and keeps it for undo;
     // the caller links the new one back with SetPart.
     void SetHeaderObj(CVokDocHeaderObj* header);
+    // Like SetHeaderObj, but hands the previous header to the caller instead of destroying it,
+    // for an editor that must keep it alive while views may still point at it.
+    CVokDocHeaderObj* ReplaceHeaderObj(CVokDocHeaderObj* header);
     CVokDocHeaderObj* GetHeaderObj() const { return m_pHeader; }
     void DeleteRowObj(CVokDocRowObj* row);
     CVokDocRowObj* FindRowObj(CString& name);

@@ -333,9 +333,6 @@ void CVokUndoHistory::CommitOpenStep() {
     step->records.shrink_to_fit();
     m_steps.push_back(std::move(step));
     m_nDone = m_steps.size();
-    if (m_changed) {
-        m_changed();
-    }
 }
 
 void CVokUndoHistory::Add(CVokUndoRecord&& record) {
@@ -517,7 +514,8 @@ void CVokUndoHistory::DropRedoBranch() {
     }
 }
 
-void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>& kept) {
+void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
+                              const std::vector<CVokDocHeaderObj*>& keptHeaders) {
     const CVokUndoSuspend freeing;
     m_pOpen.reset();
     m_nDepth = 0;
@@ -528,6 +526,9 @@ void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>
     }
     for (CObject* obj : kept) {
         all.Add(obj);
+    }
+    for (CVokDocHeaderObj* header : keptHeaders) {
+        all.AddHeader(header);
     }
     collectHeld(m_steps, all);
     m_steps.clear();
@@ -540,7 +541,8 @@ void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>
     }
 }
 
-void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept) {
+void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
+                            const std::vector<CVokDocHeaderObj*>& keptHeaders) {
     CommitOpenStep();
     CObjectSets live(nullptr);
     CObList& list = *parts.GetList(0);
@@ -549,6 +551,9 @@ void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& 
     }
     for (CObject* obj : kept) {
         live.Add(obj);
+    }
+    for (CVokDocHeaderObj* header : keptHeaders) {
+        live.AddHeader(header);
     }
     const std::vector<const void*> reachable = live.All();
     const std::unordered_set<const void*> keep(reachable.begin(), reachable.end());

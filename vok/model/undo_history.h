@@ -110,9 +110,11 @@ public:
 
     // Forgets every step and frees, once each, the objects of parts (the table's part list)
     // and of the extra objects (kept by the document) together with everything the steps held.
-    void FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>& kept);
+    void FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
+                 const std::vector<CVokDocHeaderObj*>& keptHeaders = {});
     // Forgets every step and frees what only the steps held; the table stays.
-    void Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept);
+    void Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
+               const std::vector<CVokDocHeaderObj*>& keptHeaders = {});
     // Objects the document keeps itself (and frees in FreeAll); a dropped redo branch leaves
     // them alone.
     void SetKeptQuery(std::function<bool(const void*)> isKept) { m_isKept = std::move(isKept); }
@@ -120,7 +122,8 @@ public:
     void SetPlaceCapture(std::function<void(CVokUndoPlace&)> capture) {
         m_capture = std::move(capture);
     }
-    // Called after a step is committed, undone or redone.
+    // Called after a step is undone or redone and after the history is emptied. (The editing
+    // code marks its own changes modified; committing a step later changes nothing.)
     void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
     // Called with the objects a dropped redo branch is about to free.
     void SetFreeListener(std::function<void(const std::vector<const void*>&)> listener) {

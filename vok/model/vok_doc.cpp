@@ -4,6 +4,7 @@
 #include <fstream>
 #include <strings.h>
 
+#include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
@@ -92,6 +93,8 @@ CVokDoc::CVokDoc() {
 
 CVokDoc::~CVokDoc() {
     FreeParts();
+    // A project the host gave and no run consumed.
+    delete m_pProject;
 }
 
 void CVokDoc::Serialize(CArchive&) {}
@@ -131,14 +134,21 @@ void CVokDoc::KeepUnlinkedProperty(CVokPropertyObj* property) {
     Keep(property);
 }
 
+void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
+    if (header != nullptr && m_unlinkedSet.insert(header).second) {
+        m_unlinkedHeaders.push_back(header);
+    }
+}
+
 void CVokDoc::FreeParts() {
     // The line map and the hint point into the table that goes now.
     theLineMap.RemoveAll();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
     // The table, what the commands unlinked and what the history holds, each object once.
-    m_history.FreeAll(m_partList, m_unlinked);
+    m_history.FreeAll(m_partList, m_unlinked, m_unlinkedHeaders);
     m_unlinked.clear();
+    m_unlinkedHeaders.clear();
     m_unlinkedSet.clear();
 }
 
@@ -165,7 +175,7 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     // A table opened on top of another (outside the editor host) starts a history of its own.
-    m_history.Clear(m_partList, m_unlinked);
+    m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
     MakeUndoRecorder();
     const int loaded = m_partList.LoadFile(lpszPathName);
     // The model holds copies of everything; the reader's table would only double the memory.

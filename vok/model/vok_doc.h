@@ -42,6 +42,12 @@ public:
     int GetCheckStatus() const { return m_checkStatus; }
     void CheckDocument();
 
+    // The row's physical property values for the back end (JEDEC_TYPE, ALT_SYMBOLS), and back.
+    int GetBackendPropList(CString& partName, CString& rowName, CObArray& list);
+    void PropagatePropValues(CString& partName, CString& rowName, CObArray& list);
+    int IsBackendProperty(CString& name);
+    int IsDuplicateProperty(CString& name, CObArray& list);
+
     // Writes the parts to path without a check; FALSE (with the cause in pError) when the file
     // could not be written whole, in which case an existing file is left as it was.
     BOOL doSaveAs(CString path, CFileException* pError = nullptr);
@@ -55,6 +61,8 @@ public:
     void KeepUnlinkedRow(CVokDocRowObj* row);
     // Likewise for a property that a grid unlinked from a header or row list.
     void KeepUnlinkedProperty(CVokPropertyObj* property);
+    // Likewise for a header that a paste replaced, with its properties.
+    void KeepUnlinkedHeader(CVokDocHeaderObj* header);
 
     // The document's undo history: empty for a new or opened table, kept across saves. While
     // this document is the one being edited, the model records into it.
@@ -71,6 +79,7 @@ private:
     std::vector<CObject*> m_unlinked;
     std::unordered_set<const void*> m_unlinkedSet;
     CVokUndoHistory m_history;
+    std::vector<CVokDocHeaderObj*> m_unlinkedHeaders;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,6 +11,7 @@ inline constexpr unsigned IDD_VOK_ROW_PROPS_FORM = 29903;
 inline constexpr unsigned IDD_VOK_CHECK = 29932;
 inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
 inline constexpr int IDC_VOK_CHECK_LIST = 29930;
+inline constexpr int IDC_VOK_DONT_ASK_AGAIN = 29931;
 
 // Resources the host supplies.
 inline constexpr unsigned IDR_VOK_MAINFRAME = 128;
@@ -26,6 +27,8 @@ inline constexpr unsigned IDS_VOK_ROW_DELETED = 147;
 inline constexpr unsigned IDS_VOK_CELLS_COPIED = 148;
 inline constexpr unsigned IDS_VOK_CELLS_PASTED = 149;
 inline constexpr unsigned IDS_VOK_GRID_ROW_DELETED = 150;
+// Why the physical-properties command cannot run: the host supplied no project.
+inline constexpr unsigned IDS_VOK_NEEDS_PROJECT = 160;
 
 // Library strings.
 inline constexpr unsigned IDS_VOK_NO_ROWS_COPY = 129;

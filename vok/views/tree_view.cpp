@@ -10,6 +10,7 @@
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
 #include "vok/views/main_frame.h"
+#include "vok/views/status_text.h"
 
 IMPLEMENT_DYNCREATE(CVokTreeView, CTreeView)
 
@@ -19,6 +20,10 @@ ON_NOTIFY_REFLECT(TVN_BEGINLABELEDIT, OnBeginlabeledit)
 ON_NOTIFY_REFLECT(TVN_ENDLABELEDIT, OnEndlabeledit)
 ON_COMMAND(ID_VOK_NEW_PART, OnFileNewPart)
 ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_VOK_PHYS_PROPS, OnPhysProps)
+ON_UPDATE_COMMAND_UI(ID_VOK_PHYS_PROPS, OnUpdatePhysProps)
 ON_WM_KEYUP()
 END_MESSAGE_MAP()
 
@@ -30,16 +35,6 @@ const char* const kPartRowsLabel = "Part Rows";
 
 CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
-}
-
-void showStatus(UINT nID) {
-    CVokMainFrame* frame = theMainFrame();
-    if (frame == nullptr || frame->GetStatusBar()->GetSafeHwnd() == nullptr) {
-        return;
-    }
-    CString text;
-    text.LoadString(nID);
-    frame->GetStatusBar()->SetPaneText(0, text);
 }
 
 CDocument* activeDocument() {
@@ -435,7 +430,7 @@ void CVokTreeView::OnEditDelete() {
             doc->m_partList.DeleteObj(part, 0);
             doc->KeepUnlinkedPart(part);
         }
-        showStatus(IDS_VOK_PART_DELETED);
+        VokShowStatusText(IDS_VOK_PART_DELETED);
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
         const int position = GetItemPosition(selected);
         CVokDocRowObj* row = part->GetRowObjAt(position);
@@ -452,7 +447,7 @@ void CVokTreeView::OnEditDelete() {
         if (CDocument* active = activeDocument()) {
             active->UpdateAllViews(this, CVokHintObject::hintModelChanged, nullptr);
         }
-        showStatus(IDS_VOK_ROW_DELETED);
+        VokShowStatusText(IDS_VOK_ROW_DELETED);
     }
     tree.DeleteItem(selected);
     if (doc != nullptr) {

@@ -3,7 +3,9 @@
 #include "vok/views/afx_views.h"
 
 class CVokDoc;
+class CVokDocHeaderObj;
 class CVokDocPartObj;
+class CVokDocRowObj;
 struct CVokUndoPlace;
 struct CVokUndoStepData;
 
@@ -45,6 +47,10 @@ protected:
     void OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult);
     void OnFileNewPart();
     void OnEditDelete();
+    void OnEditCopy();
+    void OnEditPaste();
+    void OnPhysProps();
+    void OnUpdatePhysProps(CCmdUI* pCmdUI);
     void OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -64,6 +70,13 @@ private:
     HTREEITEM ChildAt(HTREEITEM parent, int index) const;
     // Makes the children of rowsItem the names of part's rows.
     void SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part);
+
+    // The pastes of OnEditPaste, one per kind of held object.
+    void PastePart(const CVokDocPartObj& held);
+    void PasteHeader(const CVokDocHeaderObj& held);
+    void PasteRow(const CVokDocRowObj& held);
+    // The "Part Rows" item of the part that holds hItem (a part, its children or a row).
+    HTREEITEM FindPartRowsItem(HTREEITEM hItem) const;
 
     DECLARE_MESSAGE_MAP()
 };

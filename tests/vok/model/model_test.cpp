@@ -288,6 +288,22 @@ TEST(PartObj, SetHeaderObjReplacesWithoutLinkingBack) {
     EXPECT_EQ(part->GetHeaderObj()->GetPart(), part);
 }
 
+TEST(PartObj, ReplaceHeaderObjHandsThePreviousHeaderBack) {
+    Pool pool;
+    CVokDocPartObj* part = pool.part("P");
+    CVokDocHeaderObj* previous = part->GetHeaderObj();
+    previous->AddObj(pool.prop("VALUE"), CVokDocHeaderObj::keyList);
+    auto* header = new CVokDocHeaderObj;
+    std::unique_ptr<CVokDocHeaderObj> returned(part->ReplaceHeaderObj(header));
+    EXPECT_EQ(returned.get(), previous);
+    EXPECT_EQ(part->GetHeaderObj(), header);
+    // Still whole and still naming its part: whoever held it may go on reading it.
+    EXPECT_EQ(returned->GetPart(), part);
+    EXPECT_EQ(names(*returned, CVokDocHeaderObj::keyList), std::vector<std::string>{"VALUE"});
+    EXPECT_EQ(part->ReplaceHeaderObj(header), nullptr);
+    EXPECT_EQ(part->GetHeaderObj(), header);
+}
+
 TEST(PartObj, CopyIsDeep) {
     Pool pool;
     CVokDocPartObj* src = pool.part("P");

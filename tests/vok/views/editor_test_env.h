@@ -17,6 +17,10 @@
 
 class QWidget;
 
+// The names of the document's parts, and of a part's rows, in list order.
+std::vector<CString> partNames(CVokDoc& doc);
+std::vector<CString> rowNames(const CVokDocPartObj& part);
+
 // The one editor host of the test program, set up like the real one.
 CVokEditorApp& TheEditorApp();
 

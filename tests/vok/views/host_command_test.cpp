@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QImage>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -45,13 +46,16 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"a.vok"}, true, {"a.vok", "", ""}},
-        {{"--screenshot", "o.png", "a.vok"}, true, {"a.vok", "o.png", ""}},
+        {{"a.vok"}, true, {"a.vok", "", "", ""}},
+        {{"--screenshot", "o.png", "a.vok"}, true, {"a.vok", "o.png", "", ""}},
         {{"a.vok", "--screenshot", "o.png", "--select", "P/Header"},
          true,
-         {"a.vok", "o.png", "P/Header"}},
+         {"a.vok", "o.png", "P/Header", ""}},
+        {{"--project", "board.prj", "a.vok"}, true, {"a.vok", "", "", "board.prj"}},
+        {{"--project", "board.prj"}, true, {"", "", "", "board.prj"}},
         {{"--screenshot"}, false, {}},
         {{"--select", "P"}, false, {}},
+        {{"a.vok", "--project"}, false, {}},
         {{"a.vok", "b.vok"}, false, {}},
         {{"--frobnicate"}, false, {}},
     };
@@ -65,11 +69,25 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
             EXPECT_EQ(options.file, c.expected.file);
             EXPECT_EQ(options.screenshot, c.expected.screenshot);
             EXPECT_EQ(options.select, c.expected.select);
+            EXPECT_EQ(options.project, c.expected.project);
         } else {
             EXPECT_FALSE(error.empty());
         }
     }
     EXPECT_EQ(runVok("a.vok b.vok"), 2);
+}
+
+TEST_F(HostCommand, AProjectFileThatCannotBeReadStopsTheEditorBeforeItsWindow) {
+    const std::string picture = Path("editor.png");
+    for (const std::string& project : {Path("missing.prj"), Path("")}) {
+        SCOPED_TRACE(project);
+        EXPECT_EQ(runVok("--project '" + project + "' --screenshot '" + picture + "'"), 2);
+    }
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(picture)));
+    const std::string project = WriteFile("board.prj", "JEDEC_TYPE SOT23 = SOT-23\n");
+    EXPECT_EQ(runVok("--project '" + project + "' --screenshot '" + picture + "' '" +
+                     Example("resistors.vok") + "'"),
+              0);
 }
 
 } // namespace

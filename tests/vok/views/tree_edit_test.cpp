@@ -17,24 +17,6 @@ namespace {
 
 using TreeEdit = EditorTest;
 
-std::vector<CString> partNames(CVokDoc& doc) {
-    std::vector<CString> names;
-    doc.m_partList.InitIteration(0);
-    while (CVokDocPartObj* part = VokAsPart(doc.m_partList.GetNext(0))) {
-        names.push_back(part->GetName());
-    }
-    return names;
-}
-
-std::vector<CString> rowNames(CVokDocPartObj& part) {
-    std::vector<CString> names;
-    part.InitRowIteration();
-    while (CVokDocRowObj* row = part.GetNextRow()) {
-        names.push_back(row->GetName());
-    }
-    return names;
-}
-
 void pressEnterInLabelEditor(CTreeCtrl& tree) {
     QLineEdit* editor = tree.GetTreeWidget()->Editor();
     ASSERT_NE(editor, nullptr);

@@ -136,6 +136,20 @@ class UndoTreeStep : public Undo, public ::testing::WithParamInterface<TreeStepC
 public:
     void TypeRenameTo(const char* text) { TypeRename(text); }
     void Press(Qt::Key key) { Keys(key); }
+    // Copies source in the tree and pastes onto target; a header paste is confirmed with OK.
+    void CopyPaste(const char* source, const char* target) {
+        Select(source);
+        Keys(Qt::Key_C, Qt::ControlModifier);
+        Select(target);
+        m_seams.m_dialogAnswers.push_back({IDOK, nullptr, nullptr});
+        Keys(Qt::Key_V, Qt::ControlModifier);
+        m_seams.m_dialogAnswers.clear();
+        if (QLineEdit* editor = Ctrl().GetTreeWidget()->Editor()) {
+            // A pasted part is offered for renaming; Enter keeps the proposed name.
+            QTest::keyClick(editor, Qt::Key_Return);
+            Pump();
+        }
+    }
     void NewPart() {
         Command(ID_VOK_NEW_PART);
         QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
@@ -191,6 +205,17 @@ const TreeStepCase kTreeSteps[] = {
     {"DeleteRow", "Delete Row", "RES_AXIAL/Part Rows/RES_AXIAL_AX_0207-470,1%",
      "RES_AXIAL/Part Rows/RES_AXIAL_AX_0207-470,1%",
      [](Undo& t) { static_cast<UndoTreeStep&>(t).Press(Qt::Key_Delete); }},
+    {"PastePart", "Paste Part", "RES_0603", "RES_0603",
+     [](Undo& t) { static_cast<UndoTreeStep&>(t).CopyPaste("RES_AXIAL", "RES_0603"); }},
+    {"PasteHeader", "Paste Header", "RES_0603/Header", "RES_0603/Header",
+     [](Undo& t) {
+         static_cast<UndoTreeStep&>(t).CopyPaste("RES_AXIAL/Header", "RES_0603/Header");
+     }},
+    {"PasteRow", "Paste Row", "RES_0603/Part Rows", "RES_0603/Part Rows",
+     [](Undo& t) {
+         static_cast<UndoTreeStep&>(t).CopyPaste("RES_AXIAL/Part Rows/RES_AXIAL_AX_0207-470,1%",
+                                                 "RES_0603/Part Rows");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Tree, UndoTreeStep, ::testing::ValuesIn(kTreeSteps),

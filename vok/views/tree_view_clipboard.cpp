@@ -1,0 +1,217 @@
+// Copy and paste of whole parts, headers and rows in the tree (CVokTreeView's Edit commands).
+
+#include <vector>
+
+#include "vok/model/hint_object.h"
+#include "vok/model/undo_history.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/confirm_header_paste_dlg.h"
+#include "vok/views/main_frame.h"
+#include "vok/views/status_text.h"
+#include "vok/views/tree_clipboard.h"
+#include "vok/views/tree_view.h"
+
+namespace {
+
+const char* const kHeaderLabel = "Header";
+const char* const kPartRowsLabel = "Part Rows";
+
+// The other views hear of a paste through the frame's document, as of every tree edit.
+void tellOtherViews(CView* sender) {
+    auto* frame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+    if (CDocument* doc = frame != nullptr ? frame->GetActiveDocument() : nullptr) {
+        doc->UpdateAllViews(sender, CVokHintObject::hintModelChanged, nullptr);
+    }
+}
+
+} // namespace
+
+HTREEITEM CVokTreeView::FindPartRowsItem(HTREEITEM hItem) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM part = nullptr;
+    switch (ItemLevel(hItem)) {
+    case 1:
+        part = hItem;
+        break;
+    case 2:
+        part = tree.GetParentItem(hItem);
+        break;
+    case 3:
+        return tree.GetParentItem(hItem);
+    default:
+        return nullptr;
+    }
+    HTREEITEM first = tree.GetChildItem(part);
+    if (first == nullptr || tree.GetItemText(first) == kPartRowsLabel) {
+        return first;
+    }
+    return tree.GetNextSiblingItem(first);
+}
+
+void CVokTreeView::OnEditCopy() {
+    CVokDocPartObj* part = GetCurrentPartObj();
+    if (part == nullptr) {
+        return;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM selected = tree.GetSelectedItem();
+    switch (ItemLevel(selected)) {
+    case 1:
+        theTreeClipboard.HoldPart(*part);
+        VokShowStatusText(IDS_VOK_PART_COPIED);
+        break;
+    case 2:
+        if (tree.GetItemText(selected) == kPartRowsLabel) {
+            CString text;
+            text.LoadString(IDS_VOK_NO_ROWS_COPY);
+            AfxMessageBox(text, MB_OK);
+        } else {
+            theTreeClipboard.HoldHeader(*part->GetHeaderObj());
+            VokShowStatusText(IDS_VOK_HEADER_COPIED);
+        }
+        break;
+    case 3:
+        if (CVokDocRowObj* row = part->GetRowObjAt(GetItemPosition(selected))) {
+            theTreeClipboard.HoldRow(*row);
+            VokShowStatusText(IDS_VOK_ROW_COPIED);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CVokTreeView::OnEditPaste() {
+    if (GetCurrentPartObj() == nullptr) {
+        return;
+    }
+    switch (theTreeClipboard.GetKind()) {
+    case CVokTreeClipboard::clipPart: {
+        const CVokUndoStep step("Paste Part");
+        PastePart(*theTreeClipboard.GetPart());
+        break;
+    }
+    case CVokTreeClipboard::clipHeader: {
+        const CVokUndoStep step("Paste Header");
+        PasteHeader(*theTreeClipboard.GetHeader());
+        break;
+    }
+    case CVokTreeClipboard::clipRow: {
+        const CVokUndoStep step("Paste Row");
+        PasteRow(*theTreeClipboard.GetRow());
+        break;
+    }
+    default:
+        if (CDocument* doc = GetDocument()) {
+            doc->SetModifiedFlag(TRUE);
+        }
+        break;
+    }
+}
+
+void CVokTreeView::PastePart(const CVokDocPartObj& held) {
+    CVokDoc* doc = GetVokDoc();
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM root = tree.GetRootItem();
+    if (doc == nullptr || root == nullptr) {
+        return;
+    }
+    auto* part = new CVokDocPartObj(held);
+
+    CString label = held.GetName();
+    label.Trim();
+    label.MakeUpper();
+    HTREEITEM item = tree.InsertItem(label, root);
+    tree.InsertItem(kHeaderLabel, item);
+    HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, item);
+    tree.Expand(item, TVE_EXPAND);
+    tree.SelectItem(item);
+    // The new item is selected, so it does not clash with itself.
+    CString unique = GetUniqueName(held.GetName(), root);
+    unique.MakeUpper();
+    tree.SetItemText(item, unique);
+    // The user may type another name at once; the end of that edit renames the part.
+    tree.EditLabel(item);
+
+    CString name = tree.GetItemText(item);
+    name.Trim();
+    name.MakeUpper();
+    m_strCurrentPartName = name;
+    part->SetName(name);
+    part->InitRowIteration();
+    while (CVokDocRowObj* row = part->GetNextRow()) {
+        row->UpdateName();
+        tree.InsertItem(row->GetName(), rowsItem);
+    }
+    tree.Expand(rowsItem, TVE_EXPAND);
+    doc->m_partList.AddObj(part, 0);
+
+    VokShowStatusText(IDS_VOK_PART_PASTED);
+    doc->SetModifiedFlag(TRUE);
+}
+
+void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
+    CVokDoc* doc = GetVokDoc();
+    CVokDocPartObj* part = GetCurrentPartObj();
+    if (doc == nullptr || part == nullptr) {
+        return;
+    }
+    CVokConfirmHeaderPasteDlg& dlg = VokConfirmHeaderPasteDlg();
+    if (!dlg.m_bDontAskAgain && dlg.DoModal() != IDOK) {
+        return;
+    }
+    // The header and rows that go stay with the document: a form, a grid's row references or
+    // the hint object may still point at them.
+    auto* header = new CVokDocHeaderObj(held);
+    doc->KeepUnlinkedHeader(part->ReplaceHeaderObj(header));
+    header->SetPart(part);
+    std::vector<CVokDocRowObj*> removed;
+    part->InitRowIteration();
+    while (CVokDocRowObj* row = part->GetNextRow()) {
+        removed.push_back(row);
+    }
+    part->DeleteAllRowObjects();
+    for (CVokDocRowObj* row : removed) {
+        doc->KeepUnlinkedRow(row);
+    }
+
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
+    HTREEITEM partItem = rowsItem != nullptr ? tree.GetParentItem(rowsItem) : nullptr;
+    if (partItem != nullptr) {
+        tree.SelectItem(partItem);
+        tree.DeleteItem(rowsItem);
+        tree.InsertItem(kPartRowsLabel, partItem);
+        // Selecting "Header" shows the header form.
+        tree.SelectItem(tree.GetChildItem(partItem));
+    }
+    theHintObject.SetHintCode(CVokHintObject::hintHeaderPasted);
+    theHintObject.SetHeaderObj(header);
+    tellOtherViews(this);
+    VokShowStatusText(IDS_VOK_HEADER_PASTED);
+    // The part lost its rows and got another header: closing must not lose that silently.
+    doc->SetModifiedFlag(TRUE);
+}
+
+void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
+    CVokDoc* doc = GetVokDoc();
+    CVokDocPartObj* part = GetCurrentPartObj();
+    if (doc == nullptr || part == nullptr) {
+        return;
+    }
+    auto* row = new CVokDocRowObj(held);
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
+    part->AddRowObj(row);
+    row->UpdateName();
+    if (rowsItem != nullptr) {
+        tree.InsertItem(row->GetName(), rowsItem);
+        tree.Expand(rowsItem, TVE_EXPAND);
+    }
+    theHintObject.SetHintCode(CVokHintObject::hintRowPasted);
+    theHintObject.SetRowObj(row);
+    tellOtherViews(this);
+    VokShowStatusText(IDS_VOK_ROW_PASTED);
+    doc->SetModifiedFlag(TRUE);
+}
