@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QToolBar>
 #include <QWidget>
 
 #include "grid/grid_wnd.h"
@@ -93,10 +94,15 @@ void showUndoCommand(CCmdUI* pCmdUI, const char* verb, const CString& step, cons
     if (!step.IsEmpty()) {
         text += " " + step;
     }
-    if (pCmdUI->m_pOther == nullptr) {
+    // A tool bar button keeps its icon and shows the step in its tip.
+    QAction* action = pCmdUI->m_pAction;
+    if (action != nullptr && qobject_cast<QToolBar*>(action->parent()) != nullptr) {
+        const QString tip = QString::fromUtf8(text.GetString());
+        if (action->toolTip() != tip) {
+            action->setToolTip(tip);
+        }
+    } else {
         pCmdUI->SetText("&" + text + "\t" + keys);
-    } else if (pCmdUI->m_pAction != nullptr) {
-        pCmdUI->m_pAction->setToolTip(QString::fromUtf8(text.GetString()));
     }
 }
 

@@ -434,12 +434,12 @@ void CVokTreeView::OnEditDelete() {
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
         const int position = GetItemPosition(selected);
         CVokDocRowObj* row = part->GetRowObjAt(position);
-        if (row != nullptr) {
-            CString name = row->GetName();
-            if (CVokDocRowObj* first = part->FindRowObj(name); first != nullptr && doc) {
-                part->DeleteRowObj(first);
-                doc->KeepUnlinkedRow(first);
-            }
+        // The row at the item's position goes, as the item does: by name, a row sharing its
+        // name with an earlier one would take that one out and leave the tree showing rows
+        // the part no longer has.
+        if (row != nullptr && doc != nullptr) {
+            part->DeleteRowObj(position);
+            doc->KeepUnlinkedRow(row);
         }
         theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
         theHintObject.SetRowObj(row);

@@ -353,7 +353,7 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
     };
     int names = 0;
     for (int i = 0; i < steps; ++i) {
-        const int command = pick(8);
+        const int command = pick(9);
         std::string what;
         const std::size_t doneBefore = history.GetDoneCount();
         if (command <= 1) {
@@ -367,6 +367,27 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
             Command(ID_VOK_NEW_PART);
             Ctrl().GetTreeWidget()->EndEditNow(false);
             Pump();
+        } else if (command == 8) {
+            // Copy a part, a header or a row and paste it onto a part or its Part Rows.
+            const int kind = pick(3);
+            HTREEITEM source = kind == 2 ? anyRow() : anyPart();
+            HTREEITEM target = anyPart();
+            if (source != nullptr && target != nullptr) {
+                if (kind == 1) {
+                    source = Ctrl().GetChildItem(source);
+                }
+                what = "paste " + Ctrl().GetItemText(source).str();
+                ASSERT_TRUE(Ctrl().SelectItem(source));
+                Keys(Qt::Key_C, Qt::ControlModifier);
+                ASSERT_TRUE(Ctrl().SelectItem(
+                    pick(2) == 0 ? target
+                                 : Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(target))));
+                m_seams.m_dialogAnswers.push_back({IDOK, nullptr, nullptr});
+                Keys(Qt::Key_V, Qt::ControlModifier);
+                m_seams.m_dialogAnswers.clear();
+                Ctrl().GetTreeWidget()->EndEditNow(false);
+                Pump();
+            }
         } else if (HTREEITEM item = command <= 5 ? anyPart() : anyRow()) {
             ASSERT_TRUE(Ctrl().SelectItem(item));
             Pump();
