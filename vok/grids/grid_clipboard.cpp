@@ -27,6 +27,13 @@ BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
         const size_t nWanted = std::max(nNeeded, 2 * m_data.capacity());
         m_data.reserve((nWanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes);
     }
+    if (m_pos == m_data.size()) {
+        // Every write of a copy goes at the end: one copy of the bytes, no filling first.
+        const auto* pBytes = static_cast<const BYTE*>(lpBuf);
+        m_data.insert(m_data.end(), pBytes, pBytes + nCount);
+        m_pos += nCount;
+        return TRUE;
+    }
     return CSharedFile::Write(lpBuf, nCount);
 }
 
