@@ -24,6 +24,7 @@
 BEGIN_MESSAGE_MAP(CVokEditorApp, CWinApp)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_VOK_RENAME, OnRename)
+ON_UPDATE_COMMAND_UI(ID_VOK_RENAME, OnUpdateRename)
 END_MESSAGE_MAP()
 
 namespace {
@@ -226,6 +227,13 @@ void CVokEditorApp::OnRename() {
             tree.EditLabel(item);
         }
     }
+}
+
+void CVokEditorApp::OnUpdateRename(CCmdUI* pCmdUI) {
+    CVokTreeView* view = treeOf(m_pMainWnd);
+    auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd);
+    pCmdUI->Enable(view != nullptr && frame != nullptr && frame->GetActiveView() == view &&
+                   view->GetTreeCtrl().GetSelectedItem() != nullptr);
 }
 
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,

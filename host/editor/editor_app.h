@@ -48,6 +48,8 @@ public:
 protected:
     void OnAppAbout();
     void OnRename();
+    // Rename is the tree's: while a form is active, F2 belongs to the form's grids.
+    void OnUpdateRename(CCmdUI* pCmdUI);
 
 private:
     BOOL TakeScreenshot();
