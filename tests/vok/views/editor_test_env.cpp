@@ -49,6 +49,15 @@ EditorEnvironment* theEnvironment = nullptr;
 
 } // namespace
 
+std::vector<CString> VokRowNames(CVokDocPartObj& part) {
+    std::vector<CString> names;
+    part.InitRowIteration();
+    while (CVokDocRowObj* row = part.GetNextRow()) {
+        names.push_back(row->GetName());
+    }
+    return names;
+}
+
 CVokEditorApp& TheEditorApp() {
     return *theEnvironment->m_app;
 }

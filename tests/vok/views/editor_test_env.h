@@ -17,6 +17,9 @@
 
 class QWidget;
 
+// The names of the part's rows, in order.
+std::vector<CString> VokRowNames(CVokDocPartObj& part);
+
 // The one editor host of the test program, set up like the real one.
 CVokEditorApp& TheEditorApp();
 

@@ -26,15 +26,6 @@ std::vector<CString> partNames(CVokDoc& doc) {
     return names;
 }
 
-std::vector<CString> rowNames(CVokDocPartObj& part) {
-    std::vector<CString> names;
-    part.InitRowIteration();
-    while (CVokDocRowObj* row = part.GetNextRow()) {
-        names.push_back(row->GetName());
-    }
-    return names;
-}
-
 void pressEnterInLabelEditor(CTreeCtrl& tree) {
     QLineEdit* editor = tree.GetTreeWidget()->Editor();
     ASSERT_NE(editor, nullptr);
@@ -88,7 +79,7 @@ TEST_F(TreeEdit, RenamingAPartByKeysRenamesTheModelAndItsRowItems) {
     EXPECT_EQ(Tree()->GetCurrentPartName(), "RES_0806");
     CVokDocPartObj* part = Tree()->GetCurrentPartObj();
     ASSERT_NE(part, nullptr);
-    EXPECT_EQ(Labels(Item("RES_0806/Part Rows")), rowNames(*part));
+    EXPECT_EQ(Labels(Item("RES_0806/Part Rows")), VokRowNames(*part));
     EXPECT_TRUE(doc->IsModified());
     EXPECT_TRUE(m_seams.m_messageBoxes.empty());
 }
@@ -229,7 +220,7 @@ TEST_F(TreeEdit, DeleteKeyRemovesARowAndTellsTheOtherViews) {
     CVokNamedObj key("RES_0805");
     CVokDocPartObj* part = VokAsPart(doc->m_partList.FindObj(&key, 0));
     ASSERT_NE(part, nullptr);
-    std::vector<CString> rows = rowNames(*part);
+    std::vector<CString> rows = VokRowNames(*part);
     ASSERT_GE(rows.size(), 2u);
     HTREEITEM second = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("RES_0805/Part Rows")));
     CVokDocRowObj* removed = part->GetRowObjAt(1);
@@ -238,7 +229,7 @@ TEST_F(TreeEdit, DeleteKeyRemovesARowAndTellsTheOtherViews) {
     QTest::keyClick(TreeWidget(), Qt::Key_Delete);
     Pump();
     rows.erase(rows.begin() + 1);
-    EXPECT_EQ(rowNames(*part), rows);
+    EXPECT_EQ(VokRowNames(*part), rows);
     EXPECT_EQ(Labels(Item("RES_0805/Part Rows")), rows);
     EXPECT_EQ(theHintObject.GetHintCode(), CVokHintObject::hintRowDeletedInTree);
     EXPECT_EQ(theHintObject.GetRowObj(), removed);
@@ -286,7 +277,7 @@ TEST_F(TreeEdit, RowChangesFromTheGridsComeBackThroughHints) {
     theHintObject.SetHintCode(CVokHintObject::hintRowAddedInGrid);
     theHintObject.SetRowObj(added);
     doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
-    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), VokRowNames(*part));
 
     theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInGrid);
     theHintObject.SetIndex(0);
@@ -303,7 +294,7 @@ TEST_F(TreeEdit, RowChangesFromTheGridsComeBackThroughHints) {
 
     theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
     doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
-    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), VokRowNames(*part));
 }
 
 } // namespace
