@@ -701,8 +701,9 @@ TEST_F(RowForms, EditsSaveToAFileThatReadsBackIntoTheSameModelAndIsFormatted) {
     ClickButton(IDC_VOK_ROW_DELETE);
     Click(Rows(), 2, 1);
     ClickButton(IDC_VOK_ROW_DEFAULT);
-    EXPECT_EQ(VokRowNames(*Part()), (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A",
-                                                       kRow4, "DIODE_SOD323-N1"}));
+    EXPECT_EQ(VokRowNames(*Part()),
+              (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A", kRow4,
+                                    "DIODE_SOD323-N1"}));
     Select("DIODE/Part Rows/DIODE_SOD123-120V,1A");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 1, "grade");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 2, "industrial");
@@ -715,6 +716,89 @@ TEST_F(RowForms, EditsSaveToAFileThatReadsBackIntoTheSameModelAndIsFormatted) {
     EXPECT_EQ(dumpModel(reread), dumpModel(Doc()->m_partList));
     VokDeleteAllParts(reread);
     EXPECT_EQ(runVokOutput("format '" + path + "'"), saved);
+}
+
+} // namespace
+
+namespace {
+
+// A part of seven key and seven injected properties with three rows.
+std::string wideTable() {
+    std::string header = ":PACK_TYPE";
+    for (int k = 1; k < 7; ++k) {
+        header += " | KEY_" + std::to_string(k);
+    }
+    header += " = PART_NUMBER";
+    for (int i = 1; i < 7; ++i) {
+        header += " | INJECTED_" + std::to_string(i);
+    }
+    std::string rows;
+    for (int r = 0; r < 3; ++r) {
+        std::string row = " 'PK" + std::to_string(r) + "'";
+        for (int k = 1; k < 7; ++k) {
+            row += " | 'K" + std::to_string(k) + "_" + std::to_string(r) + "'";
+        }
+        row += "(!) = 'PN" + std::to_string(r) + "'";
+        for (int i = 1; i < 7; ++i) {
+            row += " | 'I" + std::to_string(i) + "'";
+        }
+        rows += row + "\n";
+    }
+    return std::string("FILE_TYPE = MULTI_PHYS_TABLE;\n\nPART 'WIDE'\n\n") + kBanner + header +
+           " ;\n" + kBanner + rows + "\nEND_PART\n\nEND.\n";
+}
+
+TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
+    struct Case {
+        std::string file;
+        const char* part;
+        bool stretched;
+    };
+    const Case cases[] = {
+        {Example("resistors.vok"), "RES_0805", true},
+        {Example("capacitors.vok"), "CAP_ELECTROLYTIC", true},
+        {Example("ic.vok"), nullptr, true},
+        {WriteFile("wide.vok", wideTable()), "WIDE", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_NE(Open(c.file), nullptr);
+        const CString part = c.part != nullptr
+                                 ? CString(c.part)
+                                 : Ctrl().GetItemText(Ctrl().GetChildItem(Ctrl().GetRootItem()));
+        Select(std::string(part) + "/Part Rows");
+        CVokRowFormView* form = RowForm();
+        ASSERT_NE(form, nullptr);
+        for (int width : {700, 1400}) {
+            SCOPED_TRACE(width);
+            CRect before;
+            Rows()->GetWindowRect(&before);
+            CRect formBefore;
+            form->GetWindowRect(&formBefore);
+            Frame()->MoveWindow(0, 0, width, 650, TRUE);
+            Pump();
+            const std::string name =
+                std::string("part-rows-") + std::string(part) + "-" + std::to_string(width);
+            Picture(Frame(), name.c_str());
+            CRect formRect;
+            form->GetWindowRect(&formRect);
+            CRect rowsRect;
+            Rows()->GetWindowRect(&rowsRect);
+            CRect addedRect;
+            Added()->GetWindowRect(&addedRect);
+            if (c.stretched) {
+                EXPECT_EQ(rowsRect.right, formRect.right - 20);
+                EXPECT_EQ(addedRect.right, formRect.right - 20);
+            } else {
+                EXPECT_EQ(rowsRect.Width(), before.Width());
+            }
+            // Left edges and heights stay where the template put them.
+            EXPECT_EQ(rowsRect.left - formRect.left, before.left - formBefore.left);
+            EXPECT_EQ(rowsRect.Height(), before.Height());
+        }
+        Frame()->MoveWindow(100, 100, 700, 650, TRUE);
+        Pump();
+    }
 }
 
 } // namespace
