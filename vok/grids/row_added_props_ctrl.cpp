@@ -24,6 +24,8 @@ CVokDocRowObj* CVokRowAddedPropsCtrl::CurrentRow() const {
 }
 
 void CVokRowAddedPropsCtrl::GetDataFromDocument() {
+    // An edit begun on the rows being replaced must not end in whatever row takes their place.
+    CancelEditing();
     const BOOL bWasLocked = LockUpdate(TRUE);
     ClearGridEntries();
     m_helper.RemoveAll();

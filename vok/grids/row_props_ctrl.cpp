@@ -60,6 +60,8 @@ void CVokRowPropsCtrl::WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const 
 }
 
 void CVokRowPropsCtrl::GetDataFromDocument() {
+    // An edit begun on the rows being replaced must not end in whatever row takes their place.
+    CancelEditing();
     m_nPropCount = m_nKeyCount = 0;
     const BOOL bWasLocked = LockUpdate(TRUE);
     ClearGridEntries();

@@ -123,6 +123,14 @@ protected:
     int m_nLoads = 0;
 
     CVokDocPartObj* Part() { return Tree()->GetCurrentPartObj(); }
+    // Unlinks every property of list k, which the document then keeps.
+    void UnlinkAll(CVokGenList<3>& owner, int k) {
+        owner.InitIteration(k);
+        while (CVokPropertyObj* prop = VokAsProperty(owner.GetNext(k))) {
+            Doc()->KeepUnlinkedProperty(prop);
+        }
+        owner.DeleteAllObjects(k);
+    }
     CVokRowFormView* RowForm() const {
         return dynamic_cast<CVokRowFormView*>(Frame()->GetSplitterWnd()->GetPane(0, 1));
     }
@@ -272,7 +280,7 @@ TEST_F(RowForms, AddStartsARowWithTheHeadersValuesNamesItAndShowsItInTheTree) {
 
 TEST_F(RowForms, AddOnAPartWithoutKeysDoesNothing) {
     ShowRows();
-    Part()->GetHeaderObj()->DeleteAllObjects(CVokDocHeaderObj::keyList);
+    UnlinkAll(*Part()->GetHeaderObj(), CVokDocHeaderObj::keyList);
     Rows()->AddRow();
     EXPECT_EQ(Rows()->GetRowCount(), 4u);
     EXPECT_EQ(VokRowNames(*Part()).size(), 4u);
@@ -498,10 +506,10 @@ TEST_F(RowForms, ARowPastedInTheTreeAppearsInTheOpenPartRowsForm) {
         ShowRows();
         CVokDocPartObj* part = Part();
         if (!c.injected) {
-            part->GetHeaderObj()->DeleteAllObjects(CVokDocHeaderObj::injectedList);
+            UnlinkAll(*part->GetHeaderObj(), CVokDocHeaderObj::injectedList);
             part->InitRowIteration();
             while (CVokDocRowObj* row = part->GetNextRow()) {
-                row->DeleteAllObjects(CVokDocRowObj::injectedProperty);
+                UnlinkAll(*row, CVokDocRowObj::injectedProperty);
             }
             RowForm()->RefreshFromDocument();
         }
@@ -537,9 +545,11 @@ TEST_F(RowForms, ARowUnlinkedElsewhereIsNeverWrittenThroughTheForm) {
          }},
         {"rows dropped as a header paste drops them",
          [](CVokDoc& doc, CVokDocPartObj& part) {
-             CVokDocRowObj* row = part.GetRowObjAt(0);
+             part.InitRowIteration();
+             while (CVokDocRowObj* row = part.GetNextRow()) {
+                 doc.KeepUnlinkedRow(row);
+             }
              part.DeleteAllRowObjects();
-             doc.KeepUnlinkedRow(row);
          }},
     };
     for (const Case& c : cases) {
@@ -799,6 +809,29 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
         Frame()->MoveWindow(100, 100, 700, 650, TRUE);
         Pump();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RowForms, AReloadDropsAnOpenCellEdit) {
+    Select(std::string("DIODE/Part Rows/") + kRow3);
+    CVokRowPropsCtrl* grid = PropsForm()->GetPropsGrid();
+    QLineEdit* editor = OpenEditor(grid, 6, 2);
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "typed");
+    // The propagation of physical properties reloads the form while the editor is open.
+    theHintObject.SetHintCode(CVokHintObject::hintPhysPropsPropagated);
+    Doc()->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
+    Pump();
+    EXPECT_FALSE(grid->IsEditing());
+    QTest::keyClick(FocusWidget(), Qt::Key_Return);
+    Pump();
+    CVokDocRowObj* row = Part()->GetRowObjAt(2);
+    EXPECT_EQ(row->GetPropertyObjAt(0, CVokDocRowObj::addedProperty)->GetValue(), "slow");
+    EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
+    EXPECT_EQ(grid->GetValueRowCol(6, 2), "slow");
 }
 
 } // namespace
