@@ -81,3 +81,37 @@ void VokSetUpNameValueGrid(CVokPropsCtrl& grid) {
     grid.SetColWidth(1, 2, 175);
     grid.SetAutoScroll(TRUE);
 }
+
+void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount) {
+    const AFX_DLGTEMPLATE* pTemplate = AfxFindDialogTemplate(form.GetTemplateID());
+    if (pTemplate == nullptr) {
+        return;
+    }
+    CRect formRect;
+    form.GetWindowRect(&formRect);
+    for (int i = 0; i < nCount; ++i) {
+        CWnd* control = form.GetDlgItem(pIDs[i]);
+        if (control == nullptr) {
+            continue;
+        }
+        for (const AFX_DLGITEM& item : pTemplate->items) {
+            if (item.nID != pIDs[i]) {
+                continue;
+            }
+            CRect units(item.x, item.y, item.x + item.cx, item.y + item.cy);
+            form.MapDialogRect(&units);
+            CRect rect;
+            control->GetWindowRect(&rect);
+            if (rect.Width() != units.Width()) {
+                control->MoveWindow(rect.left - formRect.left, rect.top - formRect.top,
+                                    units.Width(), rect.Height(), TRUE);
+                if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
+                    CRect client;
+                    grid->GetClientRect(&client);
+                    grid->SetGridRect(TRUE, &client);
+                }
+            }
+            break;
+        }
+    }
+}

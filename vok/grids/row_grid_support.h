@@ -39,3 +39,9 @@ BOOL VokIsVisibleForm(const CView* pView);
 // The layout of a name and value grid: 15 empty rows, "Name" and "Value" 175 pixels wide, the
 // row headers hidden, auto-scroll on.
 void VokSetUpNameValueGrid(CVokPropsCtrl& grid);
+
+class CFormView;
+// Gives the listed controls of form back the width its dialog template gives them, keeping
+// their left edge, top and height. A grid once stretched to a wide pane would otherwise stay
+// wider than a narrower pane, out of reach of the form's scrolling.
+void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount);

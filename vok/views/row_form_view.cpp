@@ -85,11 +85,23 @@ void CVokRowFormView::OnSize(UINT nType, int cx, int cy) {
     if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
         added->OnSize(nType, cx, cy);
     }
-    if (rows != nullptr &&
-        (!rows->isInitialized() || rows->GetColCount() <= kMaxStretchedColumns)) {
-        StretchControlsToWidth(kGridIDs, 2);
-    }
+    LayoutGrids();
     Invalidate();
+}
+
+void CVokRowFormView::LayoutGrids() {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows == nullptr) {
+        return;
+    }
+    CRect form;
+    GetWindowRect(&form);
+    if ((!rows->isInitialized() || rows->GetColCount() <= kMaxStretchedColumns) &&
+        form.Width() >= m_rectGrid.Width()) {
+        StretchControlsToWidth(kGridIDs, 2);
+    } else {
+        VokRestoreTemplateWidths(*this, kGridIDs, 2);
+    }
 }
 
 void CVokRowFormView::RefreshFromDocument() {
@@ -104,6 +116,8 @@ void CVokRowFormView::RefreshFromDocument() {
     }
     SetDlgItemText(IDC_VOK_ROW_PART_NAME, part->GetName());
     ShowCurrentRow();
+    // The width rule depends on the part's columns.
+    LayoutGrids();
 }
 
 void CVokRowFormView::UpdateRowNameControls() {

@@ -54,6 +54,9 @@ private:
     BOOL m_bGridsSetUp = FALSE;
 
     void SetUpGrids();
+    // Both grids as wide as the pane allows, or at their template width when the part has more
+    // than eight columns or the pane is narrower than the part rows grid was made.
+    void LayoutGrids();
     // Runs a grid's operation for a button, then marks the document modified.
     void GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperation)());
     void OnNamingMode(int nSubType, int nButton);

@@ -53,7 +53,13 @@ void CVokRowPropsFormView::OnSize(UINT nType, int cx, int cy) {
 
 void CVokRowPropsFormView::ResizeControls(UINT nType, int cx, int cy) {
     CVokFormView::OnSize(nType, cx, cy);
-    StretchControlsToWidth(kGridIDs, 1);
+    CRect form;
+    GetWindowRect(&form);
+    if (form.Width() >= m_rectGrid.Width()) {
+        StretchControlsToWidth(kGridIDs, 1);
+    } else {
+        VokRestoreTemplateWidths(*this, kGridIDs, 1);
+    }
     Invalidate();
 }
 

@@ -800,6 +800,10 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
                 EXPECT_EQ(rowsRect.right, formRect.right - 20);
                 EXPECT_EQ(addedRect.right, formRect.right - 20);
             } else {
+                // At the template's width, whatever width an earlier part left.
+                CRect units(0, 0, 340, 90);
+                form->MapDialogRect(&units);
+                EXPECT_EQ(rowsRect.Width(), units.Width());
                 EXPECT_EQ(rowsRect.Width(), before.Width());
             }
             // Left edges and heights stay where the template put them.
@@ -832,6 +836,65 @@ TEST_F(RowForms, AReloadDropsAnOpenCellEdit) {
     EXPECT_EQ(row->GetPropertyObjAt(0, CVokDocRowObj::addedProperty)->GetValue(), "slow");
     EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
     EXPECT_EQ(grid->GetValueRowCol(6, 2), "slow");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RowForms, CopyAndPasteGoToTheGridThatHasTheFocus) {
+    ShowRows();
+    // Copy the first row's pack type and key value; paste them as a new added property.
+    Click(Rows(), 1, 1);
+    QTest::keyClick(FocusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    Pump();
+    Command(ID_EDIT_COPY);
+    EXPECT_EQ(StatusText(), "Cells copied");
+    Click(Added(), 2, 1);
+    Command(ID_EDIT_PASTE);
+    CVokDocRowObj* row = Part()->GetRowObjAt(0);
+    CVokPropertyObj* pasted = row->GetPropertyObjAt(1, CVokDocRowObj::addedProperty);
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->GetName(), "SOD123");
+    EXPECT_EQ(pasted->GetValue(), "100V");
+    EXPECT_EQ(Added()->GetValueRowCol(2, 2), "100V");
+
+    // With the focus outside the grids Paste changes nothing but marks the table modified.
+    Doc()->SetModifiedFlag(FALSE);
+    RowForm()->GetDlgItem(IDC_VOK_ROW_ADD)->SetFocus();
+    Pump();
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
+    EXPECT_EQ(Rows()->GetRowCount(), 4u);
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RowForms, TheRowPropertiesGridWidensWithThePaneButNeverBelowItsTemplateWidth) {
+    Select(std::string("DIODE/Part Rows/") + kRow2);
+    CRect original;
+    PropsForm()->GetPropsGrid()->GetWindowRect(&original);
+    for (int width : {1400, 500, 700}) {
+        SCOPED_TRACE(width);
+        Frame()->MoveWindow(100, 100, width, 650, TRUE);
+        Pump();
+        Picture(Frame(), ("row-properties-" + std::to_string(width)).c_str());
+        CRect form;
+        PropsForm()->GetWindowRect(&form);
+        CRect grid;
+        PropsForm()->GetPropsGrid()->GetWindowRect(&grid);
+        EXPECT_EQ(grid.left, original.left);
+        if (width == 1400) {
+            EXPECT_EQ(grid.right, form.right - 20);
+        } else {
+            // Narrower than the grid was made: back at its template width, within the reach of
+            // the form's scrolling.
+            EXPECT_EQ(grid.Width(), original.Width());
+        }
+    }
 }
 
 } // namespace
