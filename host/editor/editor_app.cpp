@@ -15,6 +15,9 @@
 #include "editor/host_resources.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/props_ctrl.h"
+#include "vok/grids/row_added_props_ctrl.h"
+#include "vok/grids/row_part_rows_ctrl.h"
+#include "vok/grids/row_props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/main_frame.h"
@@ -87,6 +90,9 @@ void CVokEditorApp::InitEditor() {
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
     // Dialog templates create the grids by window class name.
     CVokPropsCtrl::RegisterClass();
+    CVokRowPartRowsCtrl::RegisterClass();
+    CVokRowAddedPropsCtrl::RegisterClass();
+    CVokRowPropsCtrl::RegisterClass();
     SetRegistryKey("Vok");
     LoadStdProfileSettings(6);
     AddDocTemplate(new CSingleDocTemplate(IDR_VOK_MAINFRAME, RUNTIME_CLASS(CVokDoc),

@@ -107,22 +107,27 @@ TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
     struct Case {
         std::string path;
         const char* part;
+        int form;
     };
     const Case cases[] = {
-        {"RES_0805", "RES_0805"},
-        {"RES_0805/Header", "RES_0805"},
-        {"RES_0603/Part Rows", "RES_0603"},
-        {"", ""},
+        {"RES_0805", "RES_0805", 0},
+        {"RES_0805/Header", "RES_0805", 1},
+        {"RES_0603/Part Rows", "RES_0603", 2},
+        {"RES_0603/Part Rows/RES_0603_SMD-1K,1%", "RES_0603", 3},
+        {"", "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Select(c.path);
         EXPECT_EQ(Tree()->GetCurrentPartName(), c.part);
-        // Until the grid forms exist every selection shows the one empty form, reused.
-        EXPECT_EQ(Frame()->GetSplitterWnd()->GetPane(0, 1), empty);
-        EXPECT_TRUE(empty->IsWindowVisible());
+        CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetRuntimeClass(), CVokMainFrame::GetFormClass(c.form));
+        EXPECT_TRUE(pane->IsWindowVisible());
         EXPECT_EQ(Frame()->GetActiveView(), Tree());
     }
+    // The empty form is one object, reused.
+    EXPECT_EQ(Frame()->GetSplitterWnd()->GetPane(0, 1), empty);
     EXPECT_EQ(Tree()->GetCurrentPartObj(), nullptr);
     Select("RES_AXIAL");
     ASSERT_NE(Tree()->GetCurrentPartObj(), nullptr);

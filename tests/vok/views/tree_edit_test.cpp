@@ -236,11 +236,13 @@ TEST_F(TreeEdit, DeleteOnTheRootHeaderOrPartRowsDoesNothing) {
     for (const char* path : {"", "RES_0805/Header", "RES_0805/Part Rows"}) {
         SCOPED_TRACE(path);
         Select(path);
+        // Showing the part rows form marks the document modified by itself.
+        doc->SetModifiedFlag(FALSE);
         Command(ID_VOK_DELETE);
         EXPECT_NE(Item(path), nullptr);
+        EXPECT_FALSE(doc->IsModified());
     }
     EXPECT_EQ(partNames(*doc).size(), 3u);
-    EXPECT_FALSE(doc->IsModified());
 }
 
 TEST_F(TreeEdit, UniqueNamesCountCopiesIgnoringCase) {
