@@ -12,6 +12,9 @@
 
 #include "editor/host_resources.h"
 #include "vok/check/check_dlg.h"
+#include "vok/grids/header_global_props_ctrl.h"
+#include "vok/grids/header_injected_props_ctrl.h"
+#include "vok/grids/header_key_props_ctrl.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -84,6 +87,9 @@ void CVokEditorApp::InitEditor() {
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
     // Dialog templates create the grids by window class name.
     CVokPropsCtrl::RegisterClass();
+    CVokHeaderKeyPropsCtrl::RegisterClass();
+    CVokHeaderInjectedPropsCtrl::RegisterClass();
+    CVokHeaderGlobalPropsCtrl::RegisterClass();
     SetRegistryKey("Vok");
     LoadStdProfileSettings(6);
     AddDocTemplate(new CSingleDocTemplate(IDR_VOK_MAINFRAME, RUNTIME_CLASS(CVokDoc),

@@ -5,6 +5,7 @@
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
+#include "vok/views/header_form_view.h"
 #include "vok/views/tree_view.h"
 #include "vok/views/vok_view.h"
 
@@ -32,9 +33,8 @@ namespace {
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-// Form number -> view class. The header, part rows and row properties forms come with the
-// grids; until their classes are set, their tree items show the empty form.
-CRuntimeClass* theFormClasses[4] = {nullptr, nullptr, nullptr, nullptr};
+// Form number -> view class. A form whose class is not set shows the empty form.
+CRuntimeClass* theFormClasses[4] = {nullptr, RUNTIME_CLASS(CVokHeaderFormView), nullptr, nullptr};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
+#include "vok/views/header_form_view.h"
 
 namespace {
 
@@ -107,20 +108,31 @@ TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
     struct Case {
         std::string path;
         const char* part;
+        CRuntimeClass* form;
     };
     const Case cases[] = {
-        {"RES_0805", "RES_0805"},
-        {"RES_0805/Header", "RES_0805"},
-        {"RES_0603/Part Rows", "RES_0603"},
-        {"", ""},
+        {"RES_0805", "RES_0805", RUNTIME_CLASS(CVokFormView)},
+        {"RES_0805/Header", "RES_0805", RUNTIME_CLASS(CVokHeaderFormView)},
+        {"RES_0603/Header", "RES_0603", RUNTIME_CLASS(CVokHeaderFormView)},
+        {"RES_0603/Part Rows", "RES_0603", CVokMainFrame::GetFormClass(2)},
+        {"", "", RUNTIME_CLASS(CVokFormView)},
     };
+    CWnd* header = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Select(c.path);
         EXPECT_EQ(Tree()->GetCurrentPartName(), c.part);
-        // Until the grid forms exist every selection shows the one empty form, reused.
-        EXPECT_EQ(Frame()->GetSplitterWnd()->GetPane(0, 1), empty);
-        EXPECT_TRUE(empty->IsWindowVisible());
+        CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetRuntimeClass(), c.form);
+        EXPECT_TRUE(pane->IsWindowVisible());
+        // Each form is made once and kept.
+        if (c.form == RUNTIME_CLASS(CVokFormView)) {
+            EXPECT_EQ(pane, empty);
+        } else if (c.form == RUNTIME_CLASS(CVokHeaderFormView)) {
+            EXPECT_TRUE(header == nullptr || pane == header);
+            header = pane;
+        }
         EXPECT_EQ(Frame()->GetActiveView(), Tree());
     }
     EXPECT_EQ(Tree()->GetCurrentPartObj(), nullptr);
