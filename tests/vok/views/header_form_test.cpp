@@ -1,8 +1,10 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "vok/grids/header_injected_props_ctrl.h"
 #include "vok/grids/header_key_props_ctrl.h"
 #include "vok/model/hint_object.h"
+#include "vok/model/model_delete.h"
 #include "vok/resources/resource.h"
 #include "vok/views/header_form_view.h"
 
@@ -45,7 +48,7 @@ END.
 )";
 
 class HeaderForm : public EditorTest {
-protected:
+public:
     // Opens text as a table and selects the part's Header item.
     CVokDoc* OpenHeader(const std::string& text, const std::string& part = "P") {
         if (Doc() != nullptr) {
@@ -590,6 +593,283 @@ TEST_F(HeaderForm, MnemonicsTabAndAltTMoveTheFocus) {
     }
     Key(Globals(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), TreeWidget());
+}
+
+TEST_F(HeaderForm, TheYesNoListOpensUnderItsCell) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    CGXGridView* view = Keys()->GetGridView();
+    const QRect cell = view->CellRect(2, 4);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                      QPoint(cell.right() - 4, cell.center().y()));
+    Pump();
+    auto* combo = static_cast<CGXComboBoxWnd*>(Keys()->GetRegisteredControl(yesNoControlId));
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QWidget* popup = combo->GetComboBox()->view()->window();
+    const QPoint cellBottomLeft = view->viewport()->mapToGlobal(cell.bottomLeft());
+    const QPoint popupTopLeft = popup->mapToGlobal(QPoint(0, 0));
+    EXPECT_GE(popupTopLeft.y(), cellBottomLeft.y() - 1) << "the list does not cover its cell";
+    EXPECT_LE(popupTopLeft.y(), cellBottomLeft.y() + 4);
+    EXPECT_NEAR(popupTopLeft.x(), cellBottomLeft.x(), 2);
+    EXPECT_GE(popup->width(), cell.width() - 2);
+    if (const char* folder = std::getenv("VOK_TEST_PICTURES")) {
+        QWidget* window = Frame()->GetQWidget()->window();
+        QImage image = window->grab().toImage();
+        {
+            QPainter painter(&image);
+            painter.drawPixmap(window->mapFromGlobal(popupTopLeft), popup->grab());
+        }
+        image.save(QString::fromLocal8Bit(folder) + "/header-dropdown.png");
+    }
+    QTest::keyClick(combo->GetComboBox()->view(), Qt::Key_Escape);
+    Key(Keys(), Qt::Key_Escape);
+}
+
+// A row pasted from another part may hold fewer keys or injected values than its header.
+TEST_F(HeaderForm, ChangesToAHeaderListSkipRowsThatAreShorterThanIt) {
+    struct Case {
+        const char* name;
+        void (*act)(HeaderForm&);
+        Strings longRow;  // keys then injected of row 0
+        Strings shortRow; // of row 1, which lacks the last key and the last injected value
+    };
+    const Case cases[] = {
+        {"rename the last key",
+         [](HeaderForm& t) { Retype(t.Keys(), 2, 1, "SIZE"); },
+         {"PACK=SMD", "SIZE=10K", "A=a1", "B=b1", "C=c1", "D=d1", "E=e1"},
+         {"PACK=DIP", "A=a2", "B=b2", "C=c2", "D=d2"}},
+        {"delete the last key",
+         [](HeaderForm& t) {
+             Click(t.Keys(), 2, 1);
+             t.Button(IDC_VOK_KEY_DELETE);
+         },
+         {"PACK=SMD", "A=a1", "B=b1", "C=c1", "D=d1", "E=e1"},
+         {"PACK=DIP", "A=a2", "B=b2", "C=c2", "D=d2"}},
+        {"rename the last injected property",
+         [](HeaderForm& t) { Retype(t.Injected(), 5, 1, "F"); },
+         {"PACK=SMD", "VALUE=10K", "A=a1", "B=b1", "C=c1", "D=d1", "F=e1"},
+         {"PACK=DIP", "A=a2", "B=b2", "C=c2", "D=d2"}},
+        {"delete the last injected property",
+         [](HeaderForm& t) {
+             Click(t.Injected(), 5, 1);
+             t.Button(IDC_VOK_INJECTED_DELETE);
+         },
+         {"PACK=SMD", "VALUE=10K", "A=a1", "B=b1", "C=c1", "D=d1"},
+         {"PACK=DIP", "A=a2", "B=b2", "C=c2", "D=d2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenHeader(kTable), nullptr);
+        CVokDocRowObj* row = Row(1);
+        for (auto kind : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+            CVokPropertyObj* last = row->GetPropertyObjAt(row->GetList(kind)->GetCount() - 1, kind);
+            row->DeletePropertyObj(row->GetList(kind)->GetCount() - 1, kind);
+            Doc()->KeepUnlinkedProperty(last);
+        }
+        c.act(*this);
+        auto both = [&](int i) {
+            Strings out = RowList(i, CVokDocRowObj::keyProperty);
+            for (const std::string& v : RowList(i, CVokDocRowObj::injectedProperty)) {
+                out.push_back(v);
+            }
+            return out;
+        };
+        EXPECT_EQ(both(0), c.longRow);
+        EXPECT_EQ(both(1), c.shortRow);
+    }
+}
+
+// Another view or an undo may take a property out of the header while a grid still shows it.
+TEST_F(HeaderForm, AGridRowWhosePropertyLeftTheHeaderIsNeverWrittenThrough) {
+    struct Case {
+        const char* name;
+        int grid;
+        int list;
+        int kind; // the rows' list, or -1
+        bool bDelete;
+        Strings shownFirst; // the grid's row 1 afterwards: what was row 2
+    };
+    const Case cases[] = {
+        {"key renamed",
+         IDC_VOK_KEY_GRID,
+         CVokDocHeaderObj::keyList,
+         CVokDocRowObj::keyProperty,
+         false,
+         {"VALUE", "No", "", "No"}},
+        {"key deleted",
+         IDC_VOK_KEY_GRID,
+         CVokDocHeaderObj::keyList,
+         CVokDocRowObj::keyProperty,
+         true,
+         {"VALUE", "No", "", "No"}},
+        {"injected renamed",
+         IDC_VOK_INJECTED_GRID,
+         CVokDocHeaderObj::injectedList,
+         CVokDocRowObj::injectedProperty,
+         false,
+         {"B", ""}},
+        {"injected deleted",
+         IDC_VOK_INJECTED_GRID,
+         CVokDocHeaderObj::injectedList,
+         CVokDocRowObj::injectedProperty,
+         true,
+         {"B", ""}},
+        {"global renamed", IDC_VOK_GLOBAL_GRID, CVokDocHeaderObj::globalList, -1, false, {"", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(OpenHeader(kTable), nullptr);
+        CVokPropertyObj* gone = VokAsProperty(Header()->GetObjAt(0, c.list));
+        Header()->DeleteObjAt(0, c.list);
+        Doc()->KeepUnlinkedProperty(gone);
+        const CString goneName = gone->GetName();
+        const Strings names = HeaderList(c.list);
+        const Strings row0 =
+            c.kind >= 0 ? RowList(0, static_cast<CVokDocRowObj::propertyKind>(c.kind)) : Strings{};
+        Doc()->SetModifiedFlag(FALSE);
+
+        CVokPropsCtrl* grid = Grid(c.grid);
+        if (c.bDelete) {
+            Click(grid, 1, 1);
+            Button(c.grid == IDC_VOK_KEY_GRID ? IDC_VOK_KEY_DELETE : IDC_VOK_INJECTED_DELETE);
+        } else {
+            Retype(grid, 1, 1, "OTHER");
+        }
+        EXPECT_EQ(S(gone->GetName()), S(goneName));
+        EXPECT_EQ(HeaderList(c.list), names);
+        if (c.kind >= 0) {
+            EXPECT_EQ(RowList(0, static_cast<CVokDocRowObj::propertyKind>(c.kind)), row0);
+        }
+        EXPECT_EQ(Cells(grid, 1), c.shownFirst) << "the grid shows the header as it is";
+    }
+}
+
+TEST_F(HeaderForm, AFillWhileACellIsBeingEditedDropsTheEdit) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    const Strings lists[] = {HeaderList(CVokDocHeaderObj::keyList),
+                             HeaderList(CVokDocHeaderObj::injectedList),
+                             HeaderList(CVokDocHeaderObj::globalList)};
+    for (CVokPropsCtrl* grid : {Keys(), Injected(), Globals()}) {
+        SCOPED_TRACE(grid->GetDlgCtrlID());
+        const Strings shown = Cells(grid, 1);
+        Click(grid, 1, 1);
+        QTest::keyClicks(FocusWidget(grid), "TYPED");
+        ASSERT_TRUE(grid->IsEditing());
+        // As the refresh after an undo does, while the editor is open.
+        Form()->RefreshFromDocument();
+        Pump();
+        EXPECT_FALSE(grid->IsEditing());
+        EXPECT_EQ(Cells(grid, 1), shown);
+    }
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), lists[0]);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList), lists[1]);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::globalList), lists[2]);
+    EXPECT_EQ(RowList(0, CVokDocRowObj::keyProperty), (Strings{"PACK=SMD", "VALUE=10K"}));
+}
+
+TEST_F(HeaderForm, APastedHeaderReloadsTheFormOnlyWhileItIsShown) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    auto pasteHeader = [&](const char* global) {
+        auto* header = new CVokDocHeaderObj(*Header());
+        VokAsProperty(header->GetObjAt(0, CVokDocHeaderObj::globalList))->SetName(global);
+        for (int k = 0; k < 3; ++k) {
+            Header()->InitIteration(k);
+            while (CVokPropertyObj* p = VokAsProperty(Header()->GetNext(k))) {
+                Doc()->KeepUnlinkedProperty(p);
+            }
+        }
+        Part()->SetHeaderObj(header);
+        header->SetPart(Part());
+        theHintObject.SetHintCode(CVokHintObject::hintHeaderPasted);
+        theHintObject.SetHeaderObj(header);
+        Doc()->UpdateAllViews(Tree(), CVokHintObject::hintModelChanged, nullptr);
+        Pump();
+    };
+    pasteHeader("PASTED");
+    EXPECT_EQ(Cells(Globals(), 1), (Strings{"PASTED", "IC"}));
+    // The grid's rows now stand for the pasted header's properties.
+    Retype(Globals(), 1, 2, "X");
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::globalList, true), (Strings{"X"}));
+
+    CVokHeaderFormView* form = Form();
+    Select("P");
+    pasteHeader("HIDDEN");
+    EXPECT_EQ(S(form->GetDlgItem(IDC_VOK_GLOBAL_GRID)->GetRuntimeClass()->m_lpszClassName),
+              "CVokHeaderGlobalPropsCtrl");
+    EXPECT_EQ(
+        S(static_cast<CVokPropsCtrl*>(form->GetDlgItem(IDC_VOK_GLOBAL_GRID))->GetValueRowCol(1, 1)),
+        "PASTED")
+        << "a hidden form ignores the hint";
+    Select("P/Header");
+    EXPECT_EQ(Cells(Globals(), 1), (Strings{"HIDDEN", "X"}));
+}
+
+TEST_F(HeaderForm, CellsCopiedInOneGridPasteIntoAnother) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    Retype(Globals(), 1, 2, "passive part");
+    Click(Globals(), 1, 1);
+    QTest::mouseClick(Globals()->GetGridView()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
+                      Globals()->GetGridView()->CellRect(1, 2).center());
+    Pump();
+    Command(ID_EDIT_COPY);
+    Doc()->SetModifiedFlag(FALSE);
+    Click(Injected(), 6, 1);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(Cells(Injected(), 6), (Strings{"CLASS", "passive part"}));
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList).back(), "CLASS");
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList, true).back(), "passive part");
+    EXPECT_EQ(RowList(1, CVokDocRowObj::injectedProperty).back(), "CLASS=");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // Into the key grid: a new key for every row, renamed rows and all.
+    Click(Keys(), 3, 1);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), (Strings{"PACK", "VALUE", "CLASS"}));
+    EXPECT_EQ(RowList(0, CVokDocRowObj::keyProperty).back(), "CLASS=");
+
+    // With the focus on a button, paste changes nothing but still marks the document.
+    Doc()->SetModifiedFlag(FALSE);
+    Form()->GetDlgItem(IDC_VOK_GLOBAL_ADD)->SetFocus();
+    Pump();
+    Form()->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::globalList), (Strings{"CLASS"}));
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(HeaderForm, ASaveAfterEditsWritesAFileThatFormatsToItselfAndReadsBack) {
+    CVokDoc* doc = OpenHeader(kTable);
+    ASSERT_NE(doc, nullptr);
+    Retype(Keys(), 1, 1, "pack_type");
+    TypeInto(Keys(), 3, 1, "tol");
+    Click(Injected(), 2, 1);
+    Button(IDC_VOK_INJECTED_DELETE);
+    TypeInto(Injected(), 6, 1, "maker");
+    TypeInto(Globals(), 2, 1, "note");
+    TypeInto(Globals(), 2, 2, "made in a test");
+    const std::string path = Path("saved.vok");
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    EXPECT_EQ(doc->GetCheckStatus(), 1);
+    const std::string saved = ReadFile(path);
+
+    const std::string formatted = Path("formatted.vok");
+    const std::string command =
+        std::string("env -u DISPLAY ") + VOK_EXE + " format '" + path + "' > '" + formatted + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(ReadFile(formatted), saved) << "vok format leaves the saved file as it is";
+
+    std::ostringstream shown;
+    doc->m_partList.Write(shown);
+    CVokPartList reread;
+    ASSERT_EQ(reread.LoadFile(path.c_str()), 1);
+    std::ostringstream back;
+    reread.Write(back);
+    EXPECT_EQ(back.str(), shown.str()) << "the file reads back into the model shown";
+    auto* part = VokAsPart(reread.GetObjAt(0, 0));
+    ASSERT_NE(part, nullptr);
+    EXPECT_EQ(
+        S(VokAsProperty(part->GetHeaderObj()->GetObjAt(2, CVokDocHeaderObj::keyList))->GetName()),
+        "TOL");
+    EXPECT_EQ(S(part->GetRowObjAt(0)->GetName()), "P_SMD-10K");
+    VokDeleteAllParts(reread);
 }
 
 } // namespace
