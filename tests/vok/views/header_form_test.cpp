@@ -591,6 +591,7 @@ TEST_F(HeaderForm, MnemonicsTabAndAltTMoveTheFocus) {
             EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(run[i])) << run[i];
         }
     }
+    Click(Globals(), 1, 1);
     Key(Globals(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), TreeWidget());
 }
@@ -810,10 +811,10 @@ TEST_F(HeaderForm, CellsCopiedInOneGridPasteIntoAnother) {
     QTest::mouseClick(Globals()->GetGridView()->viewport(), Qt::LeftButton, Qt::ShiftModifier,
                       Globals()->GetGridView()->CellRect(1, 2).center());
     Pump();
-    Command(ID_EDIT_COPY);
+    Key(Globals(), Qt::Key_C, Qt::ControlModifier);
     Doc()->SetModifiedFlag(FALSE);
     Click(Injected(), 6, 1);
-    Command(ID_EDIT_PASTE);
+    Key(Injected(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(Cells(Injected(), 6), (Strings{"CLASS", "passive part"}));
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList).back(), "CLASS");
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList, true).back(), "passive part");
@@ -822,7 +823,7 @@ TEST_F(HeaderForm, CellsCopiedInOneGridPasteIntoAnother) {
 
     // Into the key grid: a new key for every row, renamed rows and all.
     Click(Keys(), 3, 1);
-    Command(ID_EDIT_PASTE);
+    Key(Keys(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), (Strings{"PACK", "VALUE", "CLASS"}));
     EXPECT_EQ(RowList(0, CVokDocRowObj::keyProperty).back(), "CLASS=");
 
@@ -830,7 +831,8 @@ TEST_F(HeaderForm, CellsCopiedInOneGridPasteIntoAnother) {
     Doc()->SetModifiedFlag(FALSE);
     Form()->GetDlgItem(IDC_VOK_GLOBAL_ADD)->SetFocus();
     Pump();
-    Form()->SendMessage(WM_COMMAND, ID_EDIT_PASTE, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
+    Pump();
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::globalList), (Strings{"CLASS"}));
     EXPECT_TRUE(Doc()->IsModified());
 }
