@@ -220,6 +220,15 @@ TEST_F(HeaderForm, ShowsTheThreeListsInGridsLaidOutOnce) {
     EXPECT_EQ(Keys()->GetRowCount(), 15u);
     EXPECT_EQ(Keys()->GetControl(3, 2), Keys()->GetRegisteredControl(yesNoControlId));
     EXPECT_FALSE(Doc()->IsModified()) << "showing the form changes nothing";
+
+    // A new editor window gets header grids of its own, laid out again.
+    TheEditorApp().CloseAllDocuments(FALSE);
+    Pump();
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    ASSERT_EQ(Keys()->GetColCount(), 4u);
+    EXPECT_EQ(S(Keys()->GetValueRowCol(0, 4)), "Add As Phys");
+    EXPECT_EQ(Keys()->GetControl(1, 2), Keys()->GetRegisteredControl(yesNoControlId));
+    EXPECT_EQ(Cells(Injected(), 1), (Strings{"A", ""}));
 }
 
 TEST_F(HeaderForm, EveryExampleShowsItsHeader) {
