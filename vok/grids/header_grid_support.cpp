@@ -79,12 +79,10 @@ void VokAppendRowProperties(CVokDocPartObj& part, int nKind, const CString& strN
     const auto kind = static_cast<CVokDocRowObj::propertyKind>(nKind);
     part.InitRowIteration();
     while (CVokDocRowObj* pRow = part.GetNextRow()) {
-        auto* pProperty = new CVokPropertyObj;
+        // Built whole before it is linked, so that the model sees one change per row.
         CString strRowName = strName;
         CString strRowValue = strValue;
-        pProperty->SetName(strRowName);
-        pProperty->SetValue(strRowValue);
-        pRow->AddPropertyObj(pProperty, kind, 0);
+        pRow->AddPropertyObj(new CVokPropertyObj(strRowName, strRowValue), kind, 0);
         if (bUpdateName) {
             pRow->UpdateName();
         }
