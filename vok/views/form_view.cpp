@@ -29,6 +29,17 @@ void CVokFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 void CVokFormView::RefreshFromDocument() {}
 
+BOOL CVokFormView::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2) {
+        auto* grid = dynamic_cast<CVokPropsCtrl*>(CWnd::GetFocus());
+        if (grid != nullptr && grid->GetParent() == this && !grid->IsEditing()) {
+            grid->StartEditing(TRUE);
+            return TRUE;
+        }
+    }
+    return CFormView::PreTranslateMessage(pMsg);
+}
+
 void CVokFormView::OnSize(UINT nType, int cx, int cy) {
     CScrollView::OnSize(nType, cx, cy);
 }

@@ -475,8 +475,8 @@ TEST_F(HeaderForm, AnEditThatChangesNothingLeavesTheDocumentUnmodified) {
         CVokPropsCtrl* grid = Grid(c.grid);
         const Strings before = Cells(grid, c.row);
         Click(grid, c.row, c.col);
-        Key(grid, Qt::Key_Return);
-        ASSERT_TRUE(grid->IsEditing());
+        Key(grid, Qt::Key_F2);
+        ASSERT_TRUE(grid->IsEditing()) << "F2 edits the cell; renaming is the tree's";
         Key(grid, Qt::Key_Return);
         EXPECT_EQ(Cells(grid, c.row), before);
         EXPECT_FALSE(Doc()->IsModified());
