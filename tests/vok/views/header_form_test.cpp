@@ -600,6 +600,15 @@ TEST_F(HeaderForm, MnemonicsTabAndAltTMoveTheFocus) {
             EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(run[i])) << run[i];
         }
     }
+    // A button's mnemonic presses it (a pressed button shows itself down for a moment first).
+    const ROWCOL injectedRows = Injected()->GetRowCount();
+    const ROWCOL globalRows = Globals()->GetRowCount();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    QTest::qWait(300);
+    EXPECT_EQ(Injected()->GetRowCount(), injectedRows + 1);
+    EXPECT_EQ(Globals()->GetRowCount(), globalRows + 1);
+
     Click(Globals(), 1, 1);
     Key(Globals(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), TreeWidget());
