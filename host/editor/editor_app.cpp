@@ -14,6 +14,9 @@
 
 #include "editor/host_resources.h"
 #include "vok/check/check_dlg.h"
+#include "vok/grids/header_global_props_ctrl.h"
+#include "vok/grids/header_injected_props_ctrl.h"
+#include "vok/grids/header_key_props_ctrl.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/grids/row_added_props_ctrl.h"
 #include "vok/grids/row_part_rows_ctrl.h"
@@ -90,6 +93,9 @@ void CVokEditorApp::InitEditor() {
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
     // Dialog templates create the grids by window class name.
     CVokPropsCtrl::RegisterClass();
+    CVokHeaderKeyPropsCtrl::RegisterClass();
+    CVokHeaderInjectedPropsCtrl::RegisterClass();
+    CVokHeaderGlobalPropsCtrl::RegisterClass();
     CVokRowPartRowsCtrl::RegisterClass();
     CVokRowAddedPropsCtrl::RegisterClass();
     CVokRowPropsCtrl::RegisterClass();

@@ -34,6 +34,17 @@ inline constexpr int IDC_VOK_ROW_PROPS_ADD = 29927;
 inline constexpr int IDC_VOK_ROW_PROPS_PART_NAME = 29928;
 inline constexpr int IDC_VOK_ROW_PROPS_ROW_NAME = 29929;
 
+// Controls of the header form.
+inline constexpr int IDC_VOK_KEY_GRID = 29904;
+inline constexpr int IDC_VOK_KEY_ADD = 29905;
+inline constexpr int IDC_VOK_KEY_DELETE = 29906;
+inline constexpr int IDC_VOK_INJECTED_GRID = 29907;
+inline constexpr int IDC_VOK_INJECTED_ADD = 29908;
+inline constexpr int IDC_VOK_INJECTED_DELETE = 29909;
+inline constexpr int IDC_VOK_GLOBAL_GRID = 29910;
+inline constexpr int IDC_VOK_GLOBAL_ADD = 29911;
+inline constexpr int IDC_VOK_GLOBAL_DELETE = 29912;
+
 // Resources the host supplies.
 inline constexpr unsigned IDR_VOK_MAINFRAME = 128;
 inline constexpr unsigned IDR_VOK_CONTEXT_MENU = 29934;

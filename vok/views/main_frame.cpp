@@ -5,6 +5,7 @@
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
+#include "vok/views/header_form_view.h"
 #include "vok/views/row_form_view.h"
 #include "vok/views/row_props_form_view.h"
 #include "vok/views/tree_view.h"
@@ -37,7 +38,7 @@ const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, I
 // Form number -> view class; a form without a class shows the empty form.
 CRuntimeClass* theFormClasses[4] = {
     nullptr,
-    nullptr,
+    RUNTIME_CLASS(CVokHeaderFormView),
     RUNTIME_CLASS(CVokRowFormView),
     RUNTIME_CLASS(CVokRowPropsFormView),
 };

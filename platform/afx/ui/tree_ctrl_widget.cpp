@@ -298,7 +298,16 @@ void CTreeCtrlWidget::updateGeometries() {
 void CTreeCtrlWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     QTreeView::dataChanged(topLeft, bottomRight, roles);
-    FitColumn(false);
+    // Only rows in view count for the column's width: relabelling thousands of rows under a
+    // collapsed item, or scrolled away, must not measure the visible rows once per row.
+    const QRect first = visualRect(topLeft);
+    const QRect last = visualRect(bottomRight);
+    const QRect changed =
+        first.isValid() && last.isValid() ? first.united(last) : (first.isValid() ? first : last);
+    if (topLeft.parent() != bottomRight.parent() ||
+        (changed.isValid() && changed.intersects(viewport()->rect()))) {
+        FitColumn(false);
+    }
 }
 
 void CTreeCtrlWidget::FitColumn(bool growOnly) {

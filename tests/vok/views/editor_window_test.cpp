@@ -7,6 +7,7 @@
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
+#include "vok/views/header_form_view.h"
 
 namespace {
 
@@ -107,23 +108,32 @@ TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
     struct Case {
         std::string path;
         const char* part;
-        int form;
+        CRuntimeClass* form;
     };
     const Case cases[] = {
-        {"RES_0805", "RES_0805", 0},
-        {"RES_0805/Header", "RES_0805", 1},
-        {"RES_0603/Part Rows", "RES_0603", 2},
-        {"RES_0603/Part Rows/RES_0603_SMD-1K,1%", "RES_0603", 3},
-        {"", "", 0},
+        {"RES_0805", "RES_0805", RUNTIME_CLASS(CVokFormView)},
+        {"RES_0805/Header", "RES_0805", RUNTIME_CLASS(CVokHeaderFormView)},
+        {"RES_0603/Header", "RES_0603", RUNTIME_CLASS(CVokHeaderFormView)},
+        {"RES_0603/Part Rows", "RES_0603", CVokMainFrame::GetFormClass(2)},
+        {"RES_0603/Part Rows/RES_0603_SMD-1K,1%", "RES_0603", CVokMainFrame::GetFormClass(3)},
+        {"", "", RUNTIME_CLASS(CVokFormView)},
     };
+    CWnd* header = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
         Select(c.path);
         EXPECT_EQ(Tree()->GetCurrentPartName(), c.part);
         CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
         ASSERT_NE(pane, nullptr);
-        EXPECT_EQ(pane->GetRuntimeClass(), CVokMainFrame::GetFormClass(c.form));
+        EXPECT_EQ(pane->GetRuntimeClass(), c.form);
         EXPECT_TRUE(pane->IsWindowVisible());
+        // Each form is made once and kept.
+        if (c.form == RUNTIME_CLASS(CVokFormView)) {
+            EXPECT_EQ(pane, empty);
+        } else if (c.form == RUNTIME_CLASS(CVokHeaderFormView)) {
+            EXPECT_TRUE(header == nullptr || pane == header);
+            header = pane;
+        }
         EXPECT_EQ(Frame()->GetActiveView(), Tree());
     }
     // The empty form is one object, reused.
