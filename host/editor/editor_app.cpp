@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QStringList>
 #include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 
@@ -112,16 +111,11 @@ BOOL CVokEditorApp::InitInstance() {
 void CVokEditorApp::ShowMainWindow() {
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
-    // Made transient for the main window, a window manager keeps them above it even though
-    // it maps the main window after them.
-    QWindow* mainWindow = m_pMainWnd->GetQWidget()->window()->windowHandle();
+    // Handed to the main window, a window manager keeps them above it even though it maps the
+    // main window after them.
     for (CVokCheckDlg* dlg : CVokCheckDlg::OpenDialogs()) {
         if (dlg->IsWindowVisible()) {
-            QWindow* window = dlg->GetQWidget()->window()->windowHandle();
-            if (window != nullptr && mainWindow != nullptr && window != mainWindow) {
-                window->setTransientParent(mainWindow);
-            }
-            dlg->SetForegroundWindow();
+            dlg->ShowInFront();
         }
     }
 }

@@ -4,14 +4,15 @@
 #include <fstream>
 #include <strings.h>
 
+#include "kpl/kpl.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/model/hint_object.h"
-#include "vok/model/property_obj.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/property_obj.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
@@ -149,6 +150,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
         return FALSE;
     }
+    // The document's parser is made once, so it does not install the loader's handler again.
+    kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     const int loaded = m_partList.LoadFile(lpszPathName);
@@ -166,12 +169,12 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         delete dlg;
         return FALSE;
     }
-    dlg->ShowWindow(SW_SHOW);
     for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
         dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
     }
     dlg->m_listBox.AddString("");
     dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    dlg->ShowInFront();
     return FALSE;
 }
 
@@ -237,18 +240,34 @@ void CVokDoc::CheckDocument() {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
-    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    BOOL shown = FALSE;
+    size_t listed = 0;
+    // The window is up before the reader runs, so that a message box the reader's messages
+    // raise has the results behind it.
+    CVokCheckResult result =
+        VokRunCheck(m_partList, GetPathName(), [&](const std::vector<CString>& startLines) {
+            if (!dlg->Create(IDD_VOK_CHECK)) {
+                return;
+            }
+            shown = TRUE;
+            dlg->SetWindowText("Error checks on " + GetFileName());
+            for (const CString& line : startLines) {
+                dlg->m_listBox.AddString(line);
+            }
+            listed = startLines.size();
+            dlg->ShowInFront();
+        });
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
         return;
     }
-    if (dlg->Create(IDD_VOK_CHECK)) {
-        dlg->ShowWindow(SW_SHOW);
-        dlg->SetWindowText("Error checks on " + GetFileName());
-        for (const CString& line : result.lines) {
-            dlg->m_listBox.AddString(line);
+    if (shown) {
+        for (size_t i = listed; i < result.lines.size(); ++i) {
+            dlg->m_listBox.AddString(result.lines[i]);
         }
+        // The reader's work and its message boxes may have put another window on top.
+        dlg->ShowInFront();
     } else {
         delete dlg;
     }

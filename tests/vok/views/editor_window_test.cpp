@@ -100,6 +100,73 @@ TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfter
               Frame()->GetQWidget()->window()->windowHandle());
 }
 
+// Whatever brings it up, the results window belongs to the main window, stands above it and
+// has the keyboard, also when the main window had it a moment before.
+TEST_F(EditorWindow, ResultsComeUpInFrontOfTheMainWindowOnEveryPath) {
+    const std::string broken = WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
+    const std::string good = Example("resistors.vok");
+    enum Way { openRefused, check, failingSave };
+    const std::pair<Way, const char*> cases[] = {
+        {openRefused, "open of a refused file"},
+        {check, "check"},
+        {failingSave, "save that fails its check"},
+    };
+    for (const auto& [way, name] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(Open(good), nullptr);
+        QWidget* main = Frame()->GetQWidget()->window();
+        main->activateWindow();
+        Pump();
+        ASSERT_EQ(QApplication::activeWindow(), main);
+        const size_t before = CVokCheckDlg::OpenDialogs().size();
+        switch (way) {
+        case openRefused:
+            EXPECT_EQ(Open(broken), nullptr);
+            break;
+        case check:
+            Command(ID_VOK_CHECK);
+            break;
+        case failingSave:
+            Command(ID_VOK_NEW_PART);
+            Ctrl().EndEditLabelNow(FALSE);
+            EXPECT_FALSE(Doc()->OnSaveDocument(Path("saved.vok").c_str()));
+            break;
+        }
+        Pump();
+        ASSERT_EQ(CVokCheckDlg::OpenDialogs().size(), before + 1);
+        CVokCheckDlg* dlg = LastResults();
+        QWidget* results = dlg->GetQWidget()->window();
+        EXPECT_TRUE(results->isVisible());
+        EXPECT_EQ(::GetWindow(dlg->GetSafeHwnd(), GW_OWNER), Frame()->GetSafeHwnd());
+        ASSERT_NE(results->windowHandle(), nullptr);
+        EXPECT_EQ(results->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_EQ(QApplication::activeWindow(), results);
+        Picture(Frame(), (std::string("results-in-front-") + std::to_string(way)).c_str());
+    }
+}
+
+// A check installs its own error handler for its load; the next file the reader refuses must
+// list the reader's texts again, not check messages looked up in the check's line map.
+TEST_F(EditorWindow, AfterACheckARefusedFileStillListsTheReadersTexts) {
+    const std::string path =
+        WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n:A | B ;\n 'a' 'b' |\n");
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_NE(LastResults(), nullptr);
+    const std::vector<CString> expected = LastResults()->GetLines();
+
+    ASSERT_NE(NewDocument(), nullptr);
+    Command(ID_VOK_NEW_PART);
+    Ctrl().EndEditLabelNow(FALSE);
+    Pump();
+    Command(ID_VOK_CHECK);
+    ASSERT_GE(LastResults()->GetLines().size(), 3u);
+    ASSERT_EQ(LastResults()->GetLines()[2], "Error (#1):");
+
+    Doc()->SetModifiedFlag(FALSE);
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(LastResults()->GetLines(), expected);
+}
+
 TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     CVokFormView* empty = Frame()->SwitchToForm(0);
