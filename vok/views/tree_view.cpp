@@ -41,6 +41,13 @@ void showStatus(UINT nID) {
     frame->GetStatusBar()->SetPaneText(0, text);
 }
 
+// Part names are always shown in upper case, whatever the file holds.
+CString partLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
+}
+
 CDocument* activeDocument() {
     CVokMainFrame* frame = theMainFrame();
     return frame != nullptr ? frame->GetActiveDocument() : nullptr;
@@ -108,7 +115,17 @@ CVokDocPartObj* CVokTreeView::FindPart(const CString& name) const {
         return nullptr;
     }
     CVokNamedObj key(name);
-    return VokAsPart(doc->m_partList.FindObj(&key, 0));
+    if (CVokDocPartObj* exact = VokAsPart(doc->m_partList.FindObj(&key, 0))) {
+        return exact;
+    }
+    CObList* parts = doc->m_partList.GetList(0);
+    for (POSITION pos = parts->GetHeadPosition(); pos != nullptr;) {
+        CVokDocPartObj* part = VokAsPart(parts->GetNext(pos));
+        if (part != nullptr && ::strcasecmp(part->GetName().GetString(), name.GetString()) == 0) {
+            return part;
+        }
+    }
+    return nullptr;
 }
 
 CVokDocPartObj* CVokTreeView::GetCurrentPartObj() {
@@ -160,7 +177,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(part->GetName(), root);
+        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -343,7 +360,8 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (level == 1) {
         for (HTREEITEM other = tree.GetChildItem(tree.GetRootItem()); other != nullptr;
              other = tree.GetNextSiblingItem(other)) {
-            if (other != item && tree.GetItemText(other) == text) {
+            if (other != item &&
+                ::strcasecmp(tree.GetItemText(other).GetString(), text.GetString()) == 0) {
                 AfxMessageBox("There exists a part of the same name.\nPlease enter a new name",
                               MB_OK);
                 tree.SetItemText(item, previous);

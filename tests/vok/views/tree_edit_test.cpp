@@ -122,6 +122,46 @@ TEST_F(TreeEdit, RenamingAPartToAnotherPartsNameIsRefused) {
     EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
 }
 
+// A file may name a part in lower case: the tree shows it in upper case, finds it all the same,
+// and a rename to that name in any letter case is refused like any other duplicate.
+TEST_F(TreeEdit, LowerCasePartNamesShowInUpperCaseAndCountAsDuplicates) {
+    const std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                              "PART 'res_x'\n:VALUE = PART_NUMBER ;\n '1K' = 'R-1'\nEND_PART\n"
+                              "PART 'CAP'\n:VALUE = PART_NUMBER ;\n '1U' = 'C-1'\nEND_PART\n"
+                              "END.\n";
+    CVokDoc* doc = Open(WriteFile("lower.vok", table));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_X", "CAP"}));
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"res_x", "CAP"}));
+    Select("RES_X/Part Rows");
+    CVokDocPartObj* lower = Tree()->GetCurrentPartObj();
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->GetName(), "res_x");
+    EXPECT_EQ(Labels(Item("RES_X/Part Rows")), rowNames(*lower));
+
+    for (const char* name : {"res_x", "RES_X", "Res_X"}) {
+        SCOPED_TRACE(name);
+        m_seams.m_messageBoxes.clear();
+        Select("CAP");
+        TypeRename(name);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        EXPECT_EQ(m_seams.m_messageBoxes[0].strText,
+                  "There exists a part of the same name.\nPlease enter a new name");
+        ASSERT_NE(Ctrl().GetTreeWidget()->Editor(), nullptr);
+        QTest::keyClick(Ctrl().GetTreeWidget()->Editor(), Qt::Key_Escape);
+        Pump();
+        EXPECT_EQ(partNames(*doc), (std::vector<CString>{"res_x", "CAP"}));
+    }
+
+    // The rename stores what it shows.
+    m_seams.m_messageBoxes.clear();
+    Select("RES_X");
+    TypeRename("res_y");
+    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_Y", "CAP"}));
+    EXPECT_EQ(Tree()->GetCurrentPartObj(), lower);
+}
+
 TEST_F(TreeEdit, BlankOrCancelledLabelKeepsThePreviousName) {
     CVokDoc* doc = Open(Example("resistors.vok"));
     ASSERT_NE(doc, nullptr);
