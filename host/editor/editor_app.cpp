@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "editor/host_resources.h"
+#include "editor/tool_bar_icons.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/vok_doc.h"
@@ -80,6 +81,7 @@ CVokEditorApp::CVokEditorApp(const VokEditorOptions& options)
 
 void CVokEditorApp::InitEditor() {
     VokUseIconTheme();
+    AfxSetToolBarIconProvider(&VokToolBarIcon);
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
     // Dialog templates create the grids by window class name.
     CVokPropsCtrl::RegisterClass();

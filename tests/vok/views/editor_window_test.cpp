@@ -1,7 +1,11 @@
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
@@ -165,6 +169,60 @@ TEST_F(EditorWindow, AfterACheckARefusedFileStillListsTheReadersTexts) {
     Doc()->SetModifiedFlag(FALSE);
     EXPECT_EQ(Open(path), nullptr);
     EXPECT_EQ(LastResults()->GetLines(), expected);
+}
+
+// How colourful an image is: the mean saturation of its opaque pixels (0 grey to 255).
+double meanSaturation(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128) {
+                sum += c.hsvSaturation() < 0 ? 0 : c.hsvSaturation();
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? 0 : sum / count;
+}
+
+// Every button reads as enabled while it is, and its disabled image is plainly another; the
+// images the host draws itself (where the theme's looked disabled) are clearly coloured.
+TEST_F(EditorWindow, ToolBarButtonsLookEnabledAndDisabledDifferently) {
+    ASSERT_NE(NewDocument(), nullptr);
+    CToolBar* bar = DYNAMIC_DOWNCAST(CToolBar, Frame()->GetDescendantWindow(AFX_IDW_TOOLBAR));
+    ASSERT_NE(bar, nullptr);
+    QImage strip(24 * bar->GetCount(), 48, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    int buttons = 0;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        QAction* action = bar->GetButtonAction(i);
+        if (action->isSeparator()) {
+            continue;
+        }
+        ++buttons;
+        const UINT id = bar->GetItemID(i);
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_FALSE(action->icon().isNull());
+        const QImage normal = action->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage();
+        const QImage disabled = action->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+        EXPECT_NE(normal, disabled);
+        EXPECT_LE(meanSaturation(disabled), 5.0);
+        EXPECT_GE(meanSaturation(normal), meanSaturation(disabled) + 10.0);
+        if (id == ID_EDIT_COPY || id == ID_HELP) {
+            EXPECT_GE(meanSaturation(normal), 60.0);
+        }
+        painter.drawImage(24 * i, 0, normal);
+        painter.drawImage(24 * i, 24, disabled);
+    }
+    painter.end();
+    EXPECT_EQ(buttons, 9);
+    Picture(bar, "tool-bar");
+    if (const char* folder = std::getenv("VOK_TEST_PICTURES")) {
+        strip.save(QString::fromLocal8Bit(folder) + "/tool-bar-states.png");
+    }
 }
 
 TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
