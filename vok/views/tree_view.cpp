@@ -432,9 +432,12 @@ void CVokTreeView::OnFileNewPart() {
     HTREEITEM item = tree.InsertItem(name, root);
     tree.Expand(root, TVE_EXPAND);
     tree.InsertItem(kHeaderLabel, item);
-    tree.InsertItem(kPartRowsLabel, item);
+    HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, item);
     tree.SelectItem(item);
     tree.Expand(item, TVE_EXPAND);
+    // The new part and both its children come into view, however long the tree above them.
+    tree.EnsureVisible(rowsItem);
+    tree.EnsureVisible(item);
     tree.EditLabel(item);
 
     CString label = tree.GetItemText(item);

@@ -1,5 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
+#include <QWidget>
+#include <string>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
@@ -62,6 +64,38 @@ TEST_F(TreeEdit, NewPartNumbersItsNamesUntilTheNextDocument) {
     Command(ID_VOK_NEW_PART);
     pressEnterInLabelEditor(Ctrl());
     EXPECT_EQ(partNames(*next), std::vector<CString>{"NEW PART"});
+}
+
+// At the end of a long, expanded tree the new part is scrolled into view with its children.
+TEST_F(TreeEdit, NewPartComesIntoViewWithItsChildren) {
+    std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\n";
+    for (int i = 0; i < 40; ++i) {
+        table += "PART 'P" + std::to_string(i) + "'\n:VALUE = PART_NUMBER ;\n '1K' = 'A" +
+                 std::to_string(i) + "'\n '2K' = 'B" + std::to_string(i) + "'\nEND_PART\n";
+    }
+    table += "END.\n";
+    ASSERT_NE(Open(WriteFile("long.vok", table)), nullptr);
+    for (HTREEITEM part = Ctrl().GetChildItem(Ctrl().GetRootItem()); part != nullptr;
+         part = Ctrl().GetNextSiblingItem(part)) {
+        Ctrl().Expand(part, TVE_EXPAND);
+        Ctrl().Expand(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(part)), TVE_EXPAND);
+    }
+    Pump();
+    QWidget* viewport = Ctrl().GetTreeWidget()->viewport();
+    const QRect visible = viewport->geometry();
+    CRect rect;
+    ASSERT_TRUE(Ctrl().GetItemRect(Item("P39"), &rect, TRUE));
+    ASSERT_FALSE(visible.contains(QRect(rect.left, rect.top, rect.Width(), rect.Height())))
+        << "the table is too short to show the fault";
+
+    Command(ID_VOK_NEW_PART);
+    Picture(Frame(), "new-part-in-view");
+    for (const char* path : {"NEW PART", "NEW PART/Header", "NEW PART/Part Rows"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(Ctrl().GetItemRect(Item(path), &rect, TRUE));
+        EXPECT_TRUE(visible.contains(QRect(rect.left, rect.top, rect.Width(), rect.Height())));
+    }
+    pressEnterInLabelEditor(Ctrl());
 }
 
 TEST_F(TreeEdit, TypingOverANewPartsLabelNamesThePart) {
