@@ -201,7 +201,20 @@ void CVokDoc::OnCloseDocument() {
 
 BOOL CVokDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
     const CString previous = GetPathName();
+    // The file dialog of a new table proposes its first part's name, else "Untitled"; the title
+    // the framework would take is never set, as the window shows the file name instead.
+    const CString title = m_strTitle;
+    if ((lpszPathName == nullptr || *lpszPathName == '\0') && previous.IsEmpty()) {
+        m_strTitle = "Untitled";
+        if (CVokDocPartObj* first = VokAsPart(m_partList.GetObjAt(0, 0));
+            first != nullptr && !first->GetName().IsEmpty()) {
+            m_strTitle = first->GetName();
+            m_strTitle.MakeLower();
+        }
+        m_strTitle += ".vok";
+    }
     const BOOL result = CDocument::DoSave(lpszPathName, bReplace);
+    m_strTitle = title;
     if (m_checkStatus == 0 && !previous.IsEmpty()) {
         SetPathName(previous, VokIsEditorHost());
     }
