@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "afx/ui/qt_text.h"
+#include "afx/ui/services.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
@@ -98,6 +101,10 @@ int main(int argc, char** argv) {
     }
     int qtArgc = 1;
     QApplication qt(qtArgc, argv);
+    // A settings store of the benchmark's own: the tables it opens are no recent files of the
+    // user's.
+    QTemporaryDir settings;
+    AfxSetRegistryStore(AfxFromQString(settings.filePath("registry.ini")));
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;

@@ -1,14 +1,18 @@
 #include "editor/editor_app.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
+#include "afx/ui/qt_text.h"
 #include "editor/host_resources.h"
 #include "editor/tool_bar_icons.h"
 #include "vok/check/check_dlg.h"
@@ -207,8 +211,20 @@ int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
         std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // A picture run reads the user's settings but writes only a copy of them, so that the file
+    // it opens does not join the recent files.
+    std::unique_ptr<QTemporaryDir> settingsCopy;
+    if (!options.screenshot.empty()) {
+        settingsCopy = std::make_unique<QTemporaryDir>();
+        const QString copy = settingsCopy->filePath(QStringLiteral("registry.ini"));
+        QFile::copy(AfxToQString(AfxGetRegistryStore()), copy);
+        AfxSetRegistryStore(AfxFromQString(copy));
+    }
     CVokEditorApp app(options);
     const int status = AfxWinMain(argc, argv);
+    if (settingsCopy != nullptr) {
+        AfxSetRegistryStore(CString());
+    }
     // A picture ends the start-up on purpose; its own result is the exit status.
     return options.screenshot.empty() && app.m_nResult == 0 ? status : app.m_nResult;
 }

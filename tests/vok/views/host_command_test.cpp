@@ -1,5 +1,8 @@
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -9,16 +12,20 @@
 
 namespace {
 
-// Runs the vok executable without a display; its exit status.
-int runVok(const std::string& arguments) {
-    const std::string command =
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VOK_EXE + " " +
-        arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-using HostCommand = EditorTest;
+// Runs the vok executable without a display, with the test's folder as its home; its exit
+// status. Standard error goes to ERR in that folder.
+class HostCommand : public EditorTest {
+protected:
+    int runVok(const std::string& arguments) const {
+        const std::string home = m_dir.path().toStdString();
+        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
+                                    home + "' XDG_CONFIG_HOME='" + home + "/config' " + VOK_EXE +
+                                    " " + arguments + " >/dev/null 2>'" + home + "/ERR'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Settings() const { return Path("config/vok/registry.ini"); }
+};
 
 TEST_F(HostCommand, ScreenshotRendersTheWindowWithoutADisplay) {
     const std::string picture = Path("editor.png");
@@ -29,6 +36,23 @@ TEST_F(HostCommand, ScreenshotRendersTheWindowWithoutADisplay) {
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.width(), 700);
     EXPECT_EQ(image.height(), 650);
+}
+
+// A picture run opens a file, which would make it a recent file: the user's settings stay as
+// they were, and are not created when there were none.
+TEST_F(HostCommand, ScreenshotLeavesTheUsersSettingsAlone) {
+    const std::string table = Example("resistors.vok");
+    ASSERT_EQ(runVok("--screenshot '" + Path("a.png") + "' '" + table + "'"), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Settings())));
+
+    // Settings the user has: the run reads them (the recent file is still listed in its File
+    // menu) and leaves the file byte for byte.
+    QDir().mkpath(QString::fromStdString(Path("config/vok")));
+    const std::string before = "[General]\nkept=1\n";
+    { std::ofstream(Settings(), std::ios::binary) << before; }
+    ASSERT_EQ(runVok("--screenshot '" + Path("b.png") + "' '" + table + "'"), 0);
+    EXPECT_EQ(ReadFile(Settings()), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("b.png"))));
 }
 
 TEST_F(HostCommand, ScreenshotOfAMissingTreeItemFails) {
