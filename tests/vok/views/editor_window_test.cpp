@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
 #include <QTest>
 #include <QWindow>
@@ -269,14 +270,30 @@ TEST_F(EditorWindow, RowSelectionNamesTheGrandparentPart) {
     EXPECT_EQ(Tree()->GetItemPosition(nullptr), -1);
 }
 
+// Gives the tree the keyboard and presses Tab there, as a user moving to the form.
+void tabFromTheTree(QWidget* tree) {
+    tree->window()->activateWindow();
+    tree->setFocus();
+    EditorTest::Pump();
+    QTest::keyClick(tree, Qt::Key_Tab);
+    EditorTest::Pump();
+}
+
+// What the command update of nID says through the frame's route: TRUE, FALSE, or -1 for none.
+int enabledState(CFrameWnd* frame, UINT nID) {
+    struct Probe : CCmdUI {
+        void Enable(BOOL bOn) override { enabled = bOn; }
+        int enabled = -1;
+    } probe;
+    probe.m_nID = nID;
+    probe.DoUpdate(frame, TRUE);
+    return probe.enabled;
+}
+
 TEST_F(EditorWindow, TabInTheTreeMovesTheFocusToTheForm) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     QWidget* tree = TreeWidget();
-    tree->window()->activateWindow();
-    tree->setFocus();
-    Pump();
-    QTest::keyClick(tree, Qt::Key_Tab);
-    Pump();
+    tabFromTheTree(tree);
     CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
     CWnd* focus = CWnd::GetFocus();
     ASSERT_NE(focus, nullptr);
@@ -287,11 +304,7 @@ TEST_F(EditorWindow, TabFromTheFormBringsTheKeyboardAndTheTreeCommandsBack) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     Select("RES_0805");
     QWidget* tree = TreeWidget();
-    tree->window()->activateWindow();
-    tree->setFocus();
-    Pump();
-    QTest::keyClick(tree, Qt::Key_Tab);
-    Pump();
+    tabFromTheTree(tree);
     QWidget* form = QApplication::focusWidget();
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form, tree);
@@ -304,13 +317,32 @@ TEST_F(EditorWindow, TabFromTheFormBringsTheKeyboardAndTheTreeCommandsBack) {
     Pump();
     EXPECT_EQ(QApplication::focusWidget(), tree);
     EXPECT_EQ(Frame()->GetActiveView(), Tree());
-    struct Probe : CCmdUI {
-        void Enable(BOOL bOn) override { enabled = bOn; }
-        int enabled = -1;
-    } newPart;
-    newPart.m_nID = ID_VOK_NEW_PART;
-    newPart.DoUpdate(Frame(), TRUE);
-    EXPECT_EQ(newPart.enabled, TRUE);
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_NEW_PART), TRUE);
+}
+
+// With the keyboard in a form, New Part still works (the frame hands it to the tree) and opens
+// the new part's label for typing; Delete stays with the form, which does not handle it.
+TEST_F(EditorWindow, NewPartWorksFromTheFormWhileDeleteStaysThere) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    tabFromTheTree(TreeWidget());
+    ASSERT_NE(Frame()->GetActiveView(), Tree());
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_NEW_PART), TRUE);
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_DELETE), FALSE);
+
+    Command(ID_VOK_DELETE);
+    EXPECT_NE(Item("RES_0805"), nullptr);
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "opamp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()),
+              (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL", "OPAMP"}));
+    CVokNamedObj key(CString("OPAMP"));
+    EXPECT_NE(doc->m_partList.FindObj(&key, 0), nullptr);
 }
 
 TEST_F(EditorWindow, CheckOfAGoodTableFindsNoErrors) {
