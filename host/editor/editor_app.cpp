@@ -126,6 +126,17 @@ void CVokEditorApp::ShowMainWindow() {
     }
 }
 
+void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
+    // Only the closing main window asks without ending the session.
+    if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
+        m_pMainWnd->ShowWindow(SW_HIDE);
+        CWinApp::ExitInstance();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    CWinApp::CloseAllDocuments(bEndSession);
+}
+
 int CVokEditorApp::ExitInstance() {
     // Windows go before the Qt application that owns their widgets.
     CloseAllDocuments(TRUE);
@@ -221,6 +232,7 @@ int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
         AfxSetRegistryStore(AfxFromQString(copy));
     }
     CVokEditorApp app(options);
+    app.m_bEndWithWindow = options.screenshot.empty();
     const int status = AfxWinMain(argc, argv);
     if (settingsCopy != nullptr) {
         AfxSetRegistryStore(CString());

@@ -27,11 +27,18 @@ public:
     void InitEditor();
     BOOL InitInstance() override;
     int ExitInstance() override;
+    // With m_bEndWithWindow, closing the main window ends the process there and then: the
+    // settings are written, the table is not freed (a large one takes seconds that nobody
+    // waits for).
+    void CloseAllDocuments(BOOL bEndSession) override;
     // Shows the main window; results dialogs already up (the load errors of a file given on
     // the command line, shown before the window existed) stay in front of it.
     void ShowMainWindow();
 
     int m_nResult = 0;
+    // Set by the editor process only; tests leave it off, so that everything is freed and the
+    // leak checks see it.
+    BOOL m_bEndWithWindow = FALSE;
 
 protected:
     void OnAppAbout();

@@ -61,6 +61,30 @@ TEST_F(HostCommand, ScreenshotOfAMissingTreeItemFails) {
               1);
 }
 
+using EditorExitDeathTest = EditorTest;
+
+// The editor process ends inside the close of its window, with success, instead of freeing the
+// table first; without the process's setting the close returns as before (and tests free all).
+TEST_F(EditorExitDeathTest, ClosingTheWindowEndsTheEditorProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string table = Example("resistors.vok");
+    EXPECT_EXIT(
+        {
+            TheEditorApp().m_bEndWithWindow = TRUE;
+            Open(table);
+            Frame()->SendMessage(WM_CLOSE);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            Open(table);
+            Frame()->SendMessage(WM_CLOSE);
+            std::_Exit(AfxGetMainWnd() == nullptr ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
 TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
     struct Case {
         std::vector<std::string> args;
