@@ -97,7 +97,9 @@ void CVokEditorApp::InitEditor() {
 
 BOOL CVokEditorApp::InitInstance() {
     InitEditor();
-    if (m_options.file.empty() || OpenDocumentFile(m_options.file.c_str()) == nullptr) {
+    const bool opened =
+        !m_options.file.empty() && OpenDocumentFile(m_options.file.c_str()) != nullptr;
+    if (!opened) {
         // A file that cannot be opened leaves its results dialog over a new table.
         OnFileNew();
     }
@@ -108,7 +110,19 @@ BOOL CVokEditorApp::InitInstance() {
     }
     ShowMainWindow();
     if (!m_options.screenshot.empty()) {
-        m_nResult = TakeScreenshot() ? 0 : 1;
+        BOOL ok = TakeScreenshot();
+        if (!m_options.file.empty() && !opened) {
+            // The picture does not show the results window of a refused file: its lines go
+            // with the message.
+            for (CVokCheckDlg* dlg : CVokCheckDlg::OpenDialogs()) {
+                for (const CString& line : dlg->GetLines()) {
+                    std::fprintf(stderr, "%s\n", line.GetString());
+                }
+            }
+            std::fprintf(stderr, "vok: '%s' could not be opened\n", m_options.file.c_str());
+            ok = FALSE;
+        }
+        m_nResult = ok ? 0 : 1;
         return FALSE;
     }
     return TRUE;
@@ -144,24 +158,25 @@ int CVokEditorApp::ExitInstance() {
 }
 
 BOOL CVokEditorApp::TakeScreenshot() {
+    BOOL selected = TRUE;
     if (!m_options.select.empty()) {
         CVokTreeView* view = treeOf(m_pMainWnd);
-        if (view == nullptr) {
-            return FALSE;
-        }
-        CTreeCtrl& tree = view->GetTreeCtrl();
-        HTREEITEM item = VokFindTreeItem(tree, m_options.select);
+        CTreeCtrl* tree = view != nullptr ? &view->GetTreeCtrl() : nullptr;
+        HTREEITEM item = tree != nullptr ? VokFindTreeItem(*tree, m_options.select) : nullptr;
         if (item == nullptr) {
+            // The picture is still taken, of the window as it is.
             std::fprintf(stderr, "vok: no tree item '%s'\n", m_options.select.c_str());
-            return FALSE;
+            selected = FALSE;
+        } else {
+            for (HTREEITEM up = tree->GetParentItem(item); up != nullptr;
+                 up = tree->GetParentItem(up)) {
+                tree->Expand(up, TVE_EXPAND);
+            }
+            tree->SelectItem(item);
+            // The picture shows what the selected item holds.
+            tree->Expand(item, TVE_EXPAND);
+            tree->EnsureVisible(item);
         }
-        for (HTREEITEM up = tree.GetParentItem(item); up != nullptr; up = tree.GetParentItem(up)) {
-            tree.Expand(up, TVE_EXPAND);
-        }
-        tree.SelectItem(item);
-        // The picture shows what the selected item holds.
-        tree.Expand(item, TVE_EXPAND);
-        tree.EnsureVisible(item);
     }
     QWidget* window = m_pMainWnd->GetQWidget();
     for (int i = 0; i < 5; ++i) {
@@ -173,7 +188,7 @@ BOOL CVokEditorApp::TakeScreenshot() {
         std::fprintf(stderr, "vok: cannot write '%s'\n", m_options.screenshot.c_str());
         return FALSE;
     }
-    return TRUE;
+    return selected;
 }
 
 void CVokEditorApp::OnAppAbout() {
@@ -226,6 +241,8 @@ int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
     // it opens does not join the recent files.
     std::unique_ptr<QTemporaryDir> settingsCopy;
     if (!options.screenshot.empty()) {
+        // Nobody is there to answer a message box.
+        AfxSetUnattended(TRUE);
         settingsCopy = std::make_unique<QTemporaryDir>();
         const QString copy = settingsCopy->filePath(QStringLiteral("registry.ini"));
         QFile::copy(AfxToQString(AfxGetRegistryStore()), copy);

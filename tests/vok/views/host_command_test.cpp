@@ -18,9 +18,10 @@ class HostCommand : public EditorTest {
 protected:
     int runVok(const std::string& arguments) const {
         const std::string home = m_dir.path().toStdString();
-        const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" +
-                                    home + "' XDG_CONFIG_HOME='" + home + "/config' " + VOK_EXE +
-                                    " " + arguments + " >/dev/null 2>'" + home + "/ERR'";
+        const std::string command =
+            "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + home +
+            "' XDG_CONFIG_HOME='" + home + "/config' " + VOK_EXE + " " + arguments +
+            " >/dev/null 2>'" + home + "/ERR'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -55,10 +56,32 @@ TEST_F(HostCommand, ScreenshotLeavesTheUsersSettingsAlone) {
     EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("b.png"))));
 }
 
-TEST_F(HostCommand, ScreenshotOfAMissingTreeItemFails) {
-    EXPECT_EQ(runVok("--screenshot '" + Path("x.png") + "' --select NO_SUCH_PART '" +
-                     Example("resistors.vok") + "'"),
-              1);
+// A picture run shows no box that would wait for a click: what went wrong goes to standard
+// error, the picture is still written, and the status is 1.
+TEST_F(HostCommand, ScreenshotOfWhatCannotBeOpenedSaysSoAndFails) {
+    const std::string refused = WriteFile("refused.vok", "not a part table\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing file", "'" + Path("missing.vok") + "'",
+         "Cannot open the file " + Path("missing.vok")},
+        {"folder", "'" + m_dir.path().toStdString() + "'", "Is a directory"},
+        {"refused file", "'" + refused + "'", "Errors found. File '" + refused + "' not loaded."},
+        {"missing tree item", "--select NO_SUCH_PART '" + Example("resistors.vok") + "'",
+         "vok: no tree item 'NO_SUCH_PART'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = Path("shot.png");
+        QFile::remove(QString::fromStdString(picture));
+        EXPECT_EQ(runVok("--screenshot '" + picture + "' " + c.arguments), 1);
+        const std::string err = ReadFile(Path("ERR"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+    }
 }
 
 using EditorExitDeathTest = EditorTest;
