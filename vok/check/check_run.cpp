@@ -1,6 +1,7 @@
 #include "vok/check/check_run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -131,32 +132,64 @@ CString VokDocumentFileName(const CString& pathName) {
     return cut < 0 ? pathName : pathName.Mid(cut + 1);
 }
 
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
+                            const std::function<void(const std::vector<CString>&)>& onReading) {
     CVokCheckResult result;
+    // Where the scratch file may go, in order: beside the document, the working folder, the
+    // user's temporary folder. A place that cannot take the whole table (a full disk) passes the
+    // check on to the next one.
+    const CString name = VokDocumentFileName(pathName);
+    const char* tmp = std::getenv("TMPDIR");
+    CString tmpDir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    if (tmpDir.Right(1) != "/") {
+        tmpDir += "/";
+    }
+    const CString places[] = {pathName, "./" + name, tmpDir + name};
+
     CString scratch;
-    if (!createScratch(pathName, scratch) &&
-        !createScratch("./" + VokDocumentFileName(pathName), scratch)) {
+    BOOL created = FALSE;
+    BOOL written = FALSE;
+    CString firstFailed;
+    CFileException writeError;
+    for (const CString& base : places) {
+        CString candidate;
+        if (!createScratch(base, candidate)) {
+            continue;
+        }
+        created = TRUE;
+        scratch = candidate;
+        CFileException error;
+        if (writeScratch(parts, candidate, error)) {
+            written = TRUE;
+            break;
+        }
+        // A cut-off table could pass where the whole one fails, so it is not read at all.
+        CFile::Remove(candidate);
+        if (firstFailed.IsEmpty()) {
+            firstFailed = candidate;
+            writeError = error;
+        }
+    }
+    if (!created) {
         result.outcome = CVokCheckResult::notPerformed;
         result.message = kVokNoScratchFileMessage;
         return result;
     }
-    result.scratchName = scratch;
-
-    CFileException writeError;
-    const BOOL written = writeScratch(parts, scratch, writeError);
+    result.scratchName = written ? scratch : firstFailed;
 
     VokResetCheckErrorCount();
     theParseErrorList.RemoveAll();
     theCheckProblems.clear();
     result.lines.push_back("Starting to run checks...");
     result.lines.push_back("");
+    if (onReading) {
+        onReading(result.lines);
+    }
 
     if (!written) {
-        // A cut-off table could pass where the whole one fails, so it is not read at all.
-        CFile::Remove(scratch);
         result.outcome = CVokCheckResult::failed;
         result.status = 0;
-        result.lines.push_back("Could not write temporary file '" + scratch +
+        result.lines.push_back("Could not write temporary file '" + firstFailed +
                                "' completely: " + writeError.GetErrorMessage() + ".");
         result.lines.push_back("No checks performed; the table counts as not checked.");
         return result;
@@ -168,6 +201,8 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
         kplErrorSetHandler(OnCheckError);
         parser.SetFileName(scratch);
         opened = parser.Open();
+        // The check's handler is for this load only; every other load reports the reader's texts.
+        kplErrorSetHandler(OnParseError);
         CFile::Remove(scratch);
         if (opened == -1) {
             for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {

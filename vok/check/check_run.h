@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -45,6 +46,9 @@ struct CVokCheckResult {
 };
 
 // Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
-// working folder when that fails), loads it with the reader and the check handler, and deletes it
-// again. An existing file is never used as the scratch file.
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName);
+// working folder, then the temporary folder, when that fails), loads it with the reader and the
+// check handler, and deletes it again. An existing file is never used as the scratch file.
+// onReading, when given, is called with the first lines once the check is sure to run and before
+// the reader starts, so that a results window is up before the reader's message boxes.
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
+                            const std::function<void(const std::vector<CString>&)>& onReading = {});

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <strings.h>
 
+#include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
@@ -162,6 +163,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
         return FALSE;
     }
+    // The document's parser is made once, so it does not install the loader's handler again.
+    kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     const int loaded = m_partList.LoadFile(lpszPathName);
@@ -179,12 +182,12 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         delete dlg;
         return FALSE;
     }
-    dlg->ShowWindow(SW_SHOW);
     for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
         dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
     }
     dlg->m_listBox.AddString("");
     dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    dlg->ShowInFront();
     return FALSE;
 }
 
@@ -211,7 +214,20 @@ void CVokDoc::OnCloseDocument() {
 
 BOOL CVokDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
     const CString previous = GetPathName();
+    // The file dialog of a new table proposes its first part's name, else "Untitled"; the title
+    // the framework would take is never set, as the window shows the file name instead.
+    const CString title = m_strTitle;
+    if ((lpszPathName == nullptr || *lpszPathName == '\0') && previous.IsEmpty()) {
+        m_strTitle = "Untitled";
+        if (CVokDocPartObj* first = VokAsPart(m_partList.GetObjAt(0, 0));
+            first != nullptr && !first->GetName().IsEmpty()) {
+            m_strTitle = first->GetName();
+            m_strTitle.MakeLower();
+        }
+        m_strTitle += ".vok";
+    }
     const BOOL result = CDocument::DoSave(lpszPathName, bReplace);
+    m_strTitle = title;
     if (m_checkStatus == 0 && !previous.IsEmpty()) {
         SetPathName(previous, VokIsEditorHost());
     }
@@ -250,18 +266,34 @@ void CVokDoc::CheckDocument() {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
-    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    BOOL shown = FALSE;
+    size_t listed = 0;
+    // The window is up before the reader runs, so that a message box the reader's messages
+    // raise has the results behind it.
+    CVokCheckResult result =
+        VokRunCheck(m_partList, GetPathName(), [&](const std::vector<CString>& startLines) {
+            if (!dlg->Create(IDD_VOK_CHECK)) {
+                return;
+            }
+            shown = TRUE;
+            dlg->SetWindowText("Error checks on " + GetFileName());
+            for (const CString& line : startLines) {
+                dlg->m_listBox.AddString(line);
+            }
+            listed = startLines.size();
+            dlg->ShowInFront();
+        });
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
         return;
     }
-    if (dlg->Create(IDD_VOK_CHECK)) {
-        dlg->ShowWindow(SW_SHOW);
-        dlg->SetWindowText("Error checks on " + GetFileName());
-        for (const CString& line : result.lines) {
-            dlg->m_listBox.AddString(line);
+    if (shown) {
+        for (size_t i = listed; i < result.lines.size(); ++i) {
+            dlg->m_listBox.AddString(result.lines[i]);
         }
+        // The reader's work and its message boxes may have put another window on top.
+        dlg->ShowInFront();
     } else {
         delete dlg;
     }

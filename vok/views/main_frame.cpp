@@ -118,6 +118,18 @@ CView* CVokMainFrame::GetTreeView() {
     return nullptr;
 }
 
+BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    if (nID != ID_VOK_NEW_PART) {
+        return FALSE;
+    }
+    CView* tree = GetTreeView();
+    return tree != nullptr && tree != GetActiveView() &&
+           tree->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
 void CVokMainFrame::ChangeTitle() {
     if (!VokIsEditorHost()) {
         return;

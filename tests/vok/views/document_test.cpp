@@ -1,11 +1,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
@@ -151,6 +154,40 @@ TEST_F(Document, ReopeningReplacesTheParts) {
 } // namespace
 
 namespace {
+
+// A new table's Save proposes "Untitled.vok", or its first part's name in lower case, in the
+// folder used last; a table with a file proposes that file.
+TEST_F(Document, SaveOfANewTableProposesANameInTheFolderUsedLast) {
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    Command(ID_FILE_SAVE); // cancelled
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u);
+    const CString first = m_seams.m_fileDialogs[0].strInitialPath;
+    EXPECT_TRUE(first == "Untitled.vok" || first.Right(13) == "/Untitled.vok") << first.GetString();
+
+    // A file chosen in the dialog decides the folder, whether or not the save then passes.
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Op_Amp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    QDir(m_dir.path()).mkdir("tables");
+    m_seams.m_fileDialogAnswers.push_back(CString(Path("tables/first.vok").c_str()));
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(doc->GetPathName().IsEmpty()); // a part without keys fails its check
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 3u);
+    EXPECT_EQ(m_seams.m_fileDialogs[2].strInitialPath, CString(Path("tables/op_amp.vok").c_str()));
+
+    doc->SetModifiedFlag(FALSE);
+    CVokDoc* opened = Open(Example("capacitors.vok"));
+    ASSERT_NE(opened, nullptr);
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 4u);
+    EXPECT_EQ(m_seams.m_fileDialogs[3].strInitialPath, opened->GetPathName());
+    EXPECT_EQ(Title(), "Vok Editor - capacitors.vok");
+}
 
 TEST_F(Document, SaveAsOffersPartTablesAndSavesUnderTheChosenName) {
     // A name typed without an extension gets the part table extension.
