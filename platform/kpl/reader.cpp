@@ -291,9 +291,9 @@ struct HeaderKey {
 class Parser {
 public:
     Parser(const char* text, size_t size, std::string_view fileName, kplErrorHandler handler,
-           File& file)
+           File& file, bool releaseRead)
         : m_text(text), m_p(text), m_end(text + size), m_fileName(fileName), m_handler(handler),
-          m_file(file) {}
+          m_file(file), m_released(releaseRead ? text : nullptr) {}
 
     bool run();
 
@@ -356,6 +356,7 @@ private:
     void afterEnd();
     bool finish();
     void reserve();
+    void releaseBefore(const char* p);
 
     const char* const m_text;
     const char* m_p;
@@ -364,6 +365,8 @@ private:
     std::string_view m_fileName;
     kplErrorHandler m_handler;
     File& m_file;
+    // Where the text not yet given back begins; null when the text is not the reader's own.
+    const char* m_released;
 
     size_t m_errors = 0;
     bool m_stopped = false;
@@ -714,6 +717,7 @@ void Parser::fileType() {
 }
 
 void Parser::partLine() {
+    const char* partStart = m_p;
     m_p += 4;
     skipBlanks();
     std::string_view name;
@@ -769,6 +773,8 @@ void Parser::partLine() {
         endLine();
     }
 
+    // Nothing before this part is looked at again.
+    releaseBefore(partStart);
     m_state = State::Globals;
     m_partName = name;
     m_hasHeader = false;
@@ -1294,6 +1300,21 @@ void Parser::reserve() {
     adviseHuge(m_file.rows.data(), m_file.rows.capacity() * sizeof(Row));
 }
 
+// The text is as large as all that is kept of it: what has been read goes back to the system in
+// whole large pages as the reading goes on, instead of all at the end.
+void Parser::releaseBefore(const char* p) {
+    constexpr uintptr_t kChunk = uintptr_t{1} << 21;
+    if (m_released == nullptr) {
+        return;
+    }
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(m_released) + kChunk - 1) & ~(kChunk - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1);
+    if (to > from) {
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        m_released = reinterpret_cast<const char*>(to);
+    }
+}
+
 bool Parser::run() {
     reserve();
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
@@ -1372,11 +1393,11 @@ bool Parser::run() {
 } // namespace
 
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler) {
+                                kplErrorHandler handler, bool releaseRead) {
     auto file = std::make_unique<File>();
     try {
         file->strings.reserve(size);
-        Parser parser(text, size, fileName, handler, *file);
+        Parser parser(text, size, fileName, handler, *file, releaseRead);
         if (!parser.run()) {
             return nullptr;
         }
