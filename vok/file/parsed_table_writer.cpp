@@ -143,7 +143,10 @@ private:
         m_parser.StartPartProps(propClass);
         while (m_parser.NextProp() == 0) {
             Text t;
-            m_parser.GetPropName(t.name);
+            // A row's injected cells are its values alone.
+            if (propClass != kplInjected) {
+                m_parser.GetPropName(t.name);
+            }
             m_parser.GetPropValue(t.value);
             m_rowTexts.push_back(t);
         }
