@@ -1,11 +1,10 @@
 #include <iostream>
 
 #include "commands.h"
-#include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/file/file_output.h"
+#include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
-#include "vok/file/part_list.h"
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -31,16 +30,18 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
 
-    VokLoadedTable table;
-    theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
+    // The text is written from what the reader holds, part by part, without the model: the
+    // same layout code as the document's writer, at a fraction of the time and memory.
+    CVokParser parser;
+    parser.SetFileName(CString(path.c_str()));
+    if (parser.Open() != 0) {
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << theParseErrorList.GetNext(pos).GetString() << "\n";
         }
         return 1;
     }
     if (!inPlace) {
-        table.list.Write(out);
+        VokWriteParsedTable(parser, out);
         out.flush();
         if (!out) {
             err << "vok format: cannot write the formatted table to standard output\n";
@@ -50,7 +51,7 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
     CFileException error;
     if (!VokWriteFileAtomically(
-            path.c_str(), [&](std::ostream& file) { table.list.Write(file); }, &error)) {
+            path.c_str(), [&](std::ostream& file) { VokWriteParsedTable(parser, file); }, &error)) {
         err << "vok format: cannot write '" << path << "': " << error.GetErrorMessage().GetString()
             << "; the file is unchanged\n";
         return 2;

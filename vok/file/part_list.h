@@ -33,7 +33,5 @@ public:
     CVokParser& GetParser() { return *m_pParser; }
 
 private:
-    void writePart(std::string& out, CVokDocPartObj& part, std::vector<int>& widths);
-
     CVokParser* m_pParser;
 };

@@ -473,6 +473,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
         AfxApplyCommonStyle(rec);
         return 0;
+    case WM_SETREDRAW:
+        if (rec->widget != nullptr) {
+            rec->widget->setUpdatesEnabled(wParam != FALSE);
+        }
+        return 0;
     default:
         return 0;
     }
