@@ -101,50 +101,36 @@ Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nam
     return p;
 }
 
-// The properties of list k up to the first element that is none, as the writer sees them.
-template <int N>
-std::vector<CVokPropertyObj*> properties(CVokGenList<N>* owner, int k) {
-    std::vector<CVokPropertyObj*> out;
-    if (owner == nullptr) {
-        return out;
-    }
-    const CObList& list = *owner->GetList(k);
+// The elements of a list up to the first one that is not of the kind asked for, as the writer
+// and the cursors see them.
+template <class T>
+std::vector<T*> elements(const CObList& list, T* (*as)(CObject*)) {
+    std::vector<T*> out;
+    out.reserve(static_cast<size_t>(list.GetCount()));
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        CVokPropertyObj* prop = VokAsProperty(list.GetNext(pos));
-        if (prop == nullptr) {
+        T* element = as(list.GetNext(pos));
+        if (element == nullptr) {
             break;
         }
-        out.push_back(prop);
+        out.push_back(element);
     }
     return out;
+}
+
+template <int N>
+std::vector<CVokPropertyObj*> properties(CVokGenList<N>* owner, int k) {
+    if (owner == nullptr) {
+        return {};
+    }
+    return elements(*owner->GetList(k), VokAsProperty);
 }
 
 std::vector<CVokDocPartObj*> partsOf(CVokGenList<1>& list) {
-    std::vector<CVokDocPartObj*> out;
-    const CObList& parts = *list.GetList(0);
-    out.reserve(static_cast<size_t>(parts.GetCount()));
-    for (POSITION pos = parts.GetHeadPosition(); pos != nullptr;) {
-        CVokDocPartObj* part = VokAsPart(parts.GetNext(pos));
-        if (part == nullptr) {
-            break;
-        }
-        out.push_back(part);
-    }
-    return out;
+    return elements(*list.GetList(0), VokAsPart);
 }
 
 std::vector<CVokDocRowObj*> rowsOf(CVokDocPartObj& part) {
-    std::vector<CVokDocRowObj*> out;
-    const CObList& rows = *part.GetList(0);
-    out.reserve(static_cast<size_t>(rows.GetCount()));
-    for (POSITION pos = rows.GetHeadPosition(); pos != nullptr;) {
-        CVokDocRowObj* row = VokAsRow(rows.GetNext(pos));
-        if (row == nullptr) {
-            break;
-        }
-        out.push_back(row);
-    }
-    return out;
+    return elements(*part.GetList(0), VokAsRow);
 }
 
 std::string_view nameView(const CVokNamedObj& obj) {
