@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include "kpl/kpl.h"
+#include "vok/check/save_check.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
+#include "vok/model/table_compare.h"
 
 const char* const kVokNoScratchFileMessage =
     "Could not write temporary file.\nNo checks performed.";
@@ -58,8 +61,10 @@ bool createScratch(const CString& base, CString& name) {
 }
 
 // Writes the table into the scratch file that createScratch made; FALSE with the cause when
-// not every byte reached it.
-BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& error) {
+// not every byte reached it. With text, the table is written there first and the file gets
+// exactly those bytes.
+BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& error,
+                  std::string* text) {
     CFile file;
     if (!file.Open(name, CFile::modeWrite | CFile::typeBinary, &error)) {
         return FALSE;
@@ -67,7 +72,14 @@ BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& erro
     BOOL ok;
     {
         CVokFileOutput out(file);
-        parts.Write(out);
+        if (text != nullptr) {
+            text->clear();
+            CVokStringOutput inMemory(*text);
+            parts.Write(inMemory);
+            out.write(text->data(), static_cast<std::streamsize>(text->size()));
+        } else {
+            parts.Write(out);
+        }
         ok = out.Finish();
         if (!ok) {
             error = out.GetError();
@@ -78,6 +90,86 @@ BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& erro
         ok = FALSE;
     }
     return ok;
+}
+
+// Appends an error's header line and the lines of its message to theParseErrorList.
+void listProblem(const CVokCheckProblem& problem) {
+    ++theCheckErrorCount;
+    CString header;
+    header.Format("Error (#%d):", theCheckErrorCount);
+    theParseErrorList.AddTail(header);
+    CString rest = problem.text;
+    while (!rest.IsEmpty()) {
+        const int lineFeed = rest.Find('\n');
+        if (lineFeed < 0) {
+            theParseErrorList.AddTail(rest);
+            break;
+        }
+        theParseErrorList.AddTail(rest.Left(lineFeed));
+        rest = rest.Mid(lineFeed + 1);
+    }
+    theCheckProblems.push_back(problem);
+}
+
+// The end of a check that found errors: the listed lines, an empty line and the count.
+void failWithListedErrors(CVokCheckResult& result) {
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        const CString& line = theParseErrorList.GetNext(pos);
+        if (!line.IsEmpty()) {
+            result.lines.push_back(line);
+        }
+    }
+    result.lines.push_back("");
+    CString count;
+    count.Format("%d errors found on running checks.", theCheckErrorCount);
+    result.lines.push_back(count);
+    result.outcome = CVokCheckResult::failed;
+    result.status = 0;
+    result.problems = theCheckProblems;
+}
+
+// The writer puts the parts down in list order, so the read-back parts are compared with the
+// document's in that order. Each is freed once compared: the check never holds a second table.
+std::vector<CVokTableChange> compareReadBack(CVokPartList& parts, CVokPartList& readBack) {
+    std::vector<CVokTableChange> changes;
+    CVokCompareOptions options;
+    options.limit = kVokSaveProblemLimit;
+    const CObList& mine = *parts.GetList(0);
+    CObList& theirs = *readBack.GetList(0);
+    POSITION pos = mine.GetHeadPosition();
+    auto nextOfMine = [&]() -> CVokDocPartObj* {
+        return pos != nullptr ? VokAsPart(mine.GetNext(pos)) : nullptr;
+    };
+    CVokDocPartObj* part = nextOfMine();
+    while (readBack.ReadNextPart() == 1) {
+        CVokDocPartObj* back = VokAsPart(theirs.GetTail());
+        if (part != nullptr) {
+            VokCompareParts(*part, *back, changes, options);
+            part = nextOfMine();
+        } else if (changes.size() < options.limit) {
+            CVokTableChange& c = changes.emplace_back();
+            c.kind = CVokTableChange::added;
+            c.partName = back->GetName();
+        }
+        theirs.RemoveTail();
+        VokDeletePart(back);
+    }
+    for (; part != nullptr && changes.size() < options.limit; part = nextOfMine()) {
+        CVokTableChange& c = changes.emplace_back();
+        c.kind = CVokTableChange::removed;
+        c.partName = part->GetName();
+        c.oldPart = part;
+    }
+    readBack.GetParser().Close();
+    return changes;
+}
+
+void beginListing(CVokCheckResult& result) {
+    VokResetCheckErrorCount();
+    theParseErrorList.RemoveAll();
+    theCheckProblems.clear();
+    result.lines.push_back("Starting to run checks...");
+    result.lines.push_back("");
 }
 
 } // namespace
@@ -99,25 +191,11 @@ void OnCheckError(const char* text, int code) {
         return;
     }
     CVokCheckProblem problem;
-    const CString message = VokFormatCheckError(text, code, &problem);
-    if (message.IsEmpty()) {
+    problem.text = VokFormatCheckError(text, code, &problem);
+    if (problem.text.IsEmpty()) {
         return;
     }
-    ++theCheckErrorCount;
-    CString header;
-    header.Format("Error (#%d):", theCheckErrorCount);
-    theParseErrorList.AddTail(header);
-    CString rest = message;
-    while (!rest.IsEmpty()) {
-        const int lineFeed = rest.Find('\n');
-        if (lineFeed < 0) {
-            theParseErrorList.AddTail(rest);
-            break;
-        }
-        theParseErrorList.AddTail(rest.Left(lineFeed));
-        rest = rest.Mid(lineFeed + 1);
-    }
-    theCheckProblems.push_back(problem);
+    listProblem(problem);
 }
 
 CString VokDocumentFileName(const CString& pathName) {
@@ -131,8 +209,20 @@ CString VokDocumentFileName(const CString& pathName) {
     return cut < 0 ? pathName : pathName.Mid(cut + 1);
 }
 
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::string* text) {
     CVokCheckResult result;
+    // Texts the file cannot hold are named as the user typed them, before the reader could
+    // only say that the written file is broken.
+    if (std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
+        !unsavable.empty()) {
+        beginListing(result);
+        for (const CVokCheckProblem& problem : unsavable) {
+            listProblem(problem);
+        }
+        failWithListedErrors(result);
+        return result;
+    }
+
     CString scratch;
     if (!createScratch(pathName, scratch) &&
         !createScratch("./" + VokDocumentFileName(pathName), scratch)) {
@@ -143,13 +233,9 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
     result.scratchName = scratch;
 
     CFileException writeError;
-    const BOOL written = writeScratch(parts, scratch, writeError);
+    const BOOL written = writeScratch(parts, scratch, writeError, text);
 
-    VokResetCheckErrorCount();
-    theParseErrorList.RemoveAll();
-    theCheckProblems.clear();
-    result.lines.push_back("Starting to run checks...");
-    result.lines.push_back("");
+    beginListing(result);
 
     if (!written) {
         // A cut-off table could pass where the whole one fails, so it is not read at all.
@@ -162,32 +248,30 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
         return result;
     }
 
-    int opened;
     {
-        CVokParser parser;
+        // The parser of this list reads the scratch file; the list gets what it read, to be
+        // compared with the document.
+        CVokPartList readBack;
+        CVokParser& parser = readBack.GetParser();
         kplErrorSetHandler(OnCheckError);
         parser.SetFileName(scratch);
-        opened = parser.Open();
+        const int opened = parser.Open();
         CFile::Remove(scratch);
         if (opened == -1) {
-            for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-                const CString& line = theParseErrorList.GetNext(pos);
-                if (!line.IsEmpty()) {
-                    result.lines.push_back(line);
-                }
-            }
-            result.lines.push_back("");
-            CString count;
-            count.Format("%d errors found on running checks.", theCheckErrorCount);
-            result.lines.push_back(count);
-            result.outcome = CVokCheckResult::failed;
-            result.status = 0;
-            result.problems = theCheckProblems;
-        } else {
-            result.lines.push_back("No errors found.");
-            result.outcome = CVokCheckResult::passed;
-            result.status = 1;
+            failWithListedErrors(result);
+            return result;
+        }
+        const std::vector<CVokTableChange> changes = compareReadBack(parts, readBack);
+        for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
+            listProblem(problem);
+        }
+        if (!changes.empty()) {
+            failWithListedErrors(result);
+            return result;
         }
     }
+    result.lines.push_back("No errors found.");
+    result.outcome = CVokCheckResult::passed;
+    result.status = 1;
     return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -44,7 +45,11 @@ struct CVokCheckResult {
     CString scratchName;
 };
 
-// Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
-// working folder when that fails), loads it with the reader and the check handler, and deletes it
-// again. An existing file is never used as the scratch file.
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName);
+// Checks a document as a save would: names the texts the file format cannot hold, writes parts
+// to a scratch file beside pathName (or in the working folder when that fails), loads it with the
+// reader and the check handler, compares the table read back with parts, and deletes the file
+// again. Every difference fails the check. An existing file is never used as the scratch file.
+// With text, the table's written text is kept there: on a passed check it is exactly what was
+// read back and found the same.
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
+                            std::string* text = nullptr);

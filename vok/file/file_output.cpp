@@ -83,6 +83,22 @@ BOOL CVokFileOutput::Finish() {
     return TRUE;
 }
 
+CVokStringOutput::CVokStringOutput(std::string& text) : std::ostream(nullptr), m_buf(text) {
+    rdbuf(&m_buf);
+}
+
+CVokStringOutput::Buf::int_type CVokStringOutput::Buf::overflow(int_type ch) {
+    if (ch != traits_type::eof()) {
+        text.push_back(static_cast<char>(ch));
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize CVokStringOutput::Buf::xsputn(const char* s, std::streamsize n) {
+    text.append(s, static_cast<size_t>(n));
+    return n;
+}
+
 BOOL VokWriteFileAtomically(const char* pathName, const std::function<void(std::ostream&)>& write,
                             CFileException* pError) {
     CFileException local;

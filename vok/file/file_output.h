@@ -3,6 +3,7 @@
 #include <functional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -29,6 +30,22 @@ private:
         std::vector<char> buffer;
         bool failed = false;
         CFileException error;
+    };
+    Buf m_buf;
+};
+
+// An output stream that appends to a string: a table written whole in memory, to be verified
+// and then stored byte for byte.
+class CVokStringOutput : public std::ostream {
+public:
+    explicit CVokStringOutput(std::string& text);
+
+private:
+    struct Buf : std::streambuf {
+        explicit Buf(std::string& t) : text(t) {}
+        int_type overflow(int_type ch) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        std::string& text;
     };
     Buf m_buf;
 };

@@ -175,14 +175,7 @@ public:
             if (full()) {
                 return;
             }
-            CVokDocPartObj* pa = a[static_cast<size_t>(i)];
-            CVokDocPartObj* pb = b[static_cast<size_t>(j)];
-            Change& c = partChange(Change::renamed, pa, pb);
-            c.oldText = pa->GetName();
-            c.newText = pb->GetName();
-            c.oldIndex = i;
-            c.newIndex = j;
-            comparePart(*pa, *pb);
+            comparePair(*a[static_cast<size_t>(i)], *b[static_cast<size_t>(j)], i, j);
         }
         for (int i : p.removed) {
             if (full()) {
@@ -196,6 +189,18 @@ public:
             }
             partChange(Change::added, nullptr, b[static_cast<size_t>(j)]).newIndex = j;
         }
+    }
+
+    // Two parts taken for the same one: a rename when their names differ.
+    void comparePair(CVokDocPartObj& a, CVokDocPartObj& b, int i, int j) {
+        if (a.GetName() != b.GetName() && !full()) {
+            Change& c = partChange(Change::renamed, &a, &b);
+            c.oldText = a.GetName();
+            c.newText = b.GetName();
+            c.oldIndex = i;
+            c.newIndex = j;
+        }
+        comparePart(a, b);
     }
 
 private:
@@ -455,6 +460,11 @@ std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenL
     std::vector<CVokTableChange> changes;
     Comparer(options, changes).compare(oldParts, newParts);
     return changes;
+}
+
+void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
+                     std::vector<CVokTableChange>& changes, const CVokCompareOptions& options) {
+    Comparer(options, changes).comparePair(oldPart, newPart, -1, -1);
 }
 
 CString VokSubTypeSuffix(const CVokDocRowObj& row) {

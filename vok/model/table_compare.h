@@ -68,6 +68,11 @@ struct CVokCompareOptions {
 std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenList<1>& newParts,
                                               const CVokCompareOptions& options = {});
 
+// Compares two parts taken for the same one (a rename when their names differ), appending the
+// changes; for callers that walk two tables part by part without holding either whole.
+void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
+                     std::vector<CVokTableChange>& changes, const CVokCompareOptions& options = {});
+
 // The row's sub type suffix as the writer puts it after the last key value: "(~X)", "(X)",
 // "(!)".
 CString VokSubTypeSuffix(const CVokDocRowObj& row);
