@@ -3,9 +3,10 @@
 #include "commands.h"
 #include "loaded_table.h"
 #include "readable_file.h"
-#include "vok/file/file_output.h"
+#include "vok/check/check_run.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/safe_save.h"
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -48,11 +49,29 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
         return 0;
     }
-    CFileException error;
-    if (!VokWriteFileAtomically(
-            path.c_str(), [&](std::ostream& file) { table.list.Write(file); }, &error)) {
-        err << "vok format: cannot write '" << path << "': " << error.GetErrorMessage().GetString()
-            << "; the file is unchanged\n";
+    // The text that replaces the file is the one the check read back and found the same as the
+    // table loaded from it.
+    std::string text;
+    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    if (check.outcome == CVokCheckResult::notPerformed) {
+        CString message = check.message;
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << " '" << path << "' is unchanged\n";
+        return 2;
+    }
+    if (check.outcome == CVokCheckResult::failed) {
+        for (const CString& line : check.lines) {
+            err << line.view() << "\n";
+        }
+        err << "vok format: the formatted table would not read back as '" << path
+            << "' holds it; the file is unchanged\n";
+        return 1;
+    }
+    const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
+    if (!saved.Succeeded()) {
+        CString message = VokSaveFailureText(saved, CString(path));
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << "\n";
         return 2;
     }
     return 0;

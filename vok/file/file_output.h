@@ -50,8 +50,7 @@ private:
     Buf m_buf;
 };
 
-// Writes a file so that it is either wholly replaced or left as it was: the text goes to a new
-// file beside it, is flushed to the device, takes the old file's permissions and is renamed over
-// it. On failure the new file is removed and pError says why.
+// Writes the whole text that write produces into path by the safe save (VokSaveFile): the file
+// keeps what it is, and a failure leaves it as it was; pError says why.
 BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
                             CFileException* pError);

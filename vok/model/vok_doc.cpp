@@ -9,9 +9,10 @@
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 #include "vok/model/hint_object.h"
-#include "vok/model/property_obj.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/property_obj.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
@@ -176,13 +177,20 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
-    CheckDocument();
+    // The file gets the very bytes that the check read back and found the same as the table.
+    std::string text;
+    const bool checked = RunCheck(&text);
     if (m_checkStatus == 0) {
         return FALSE;
     }
-    CFileException error;
-    if (!doSaveAs(lpszPathName, &error)) {
-        AfxMessageBox(VokSaveFailureMessage(error, lpszPathName), MB_OK | MB_ICONERROR);
+    if (!checked) {
+        // No place for a scratch file: the save goes by the earlier check, as it always has.
+        CVokStringOutput out(text);
+        m_partList.Write(out);
+    }
+    const CVokSaveResult saved = VokSaveFile(lpszPathName, text);
+    if (!saved.Succeeded()) {
+        AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     if (VokIsEditorHost()) {
@@ -234,14 +242,18 @@ BOOL CVokDoc::writeErrorLog(CString path, CFileException* pError) {
 }
 
 void CVokDoc::CheckDocument() {
+    RunCheck(nullptr);
+}
+
+bool CVokDoc::RunCheck(std::string* text) {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
-    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    CVokCheckResult result = VokRunCheck(m_partList, GetPathName(), text);
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
-        return;
+        return false;
     }
     if (dlg->Create(IDD_VOK_CHECK)) {
         dlg->ShowWindow(SW_SHOW);
@@ -253,4 +265,5 @@ void CVokDoc::CheckDocument() {
         delete dlg;
     }
     SetCheckStatus(result.status);
+    return true;
 }
