@@ -102,6 +102,48 @@ TEST_F(CheckRun, GoodTablePassesAndLeavesNoScratchFile) {
     EXPECT_TRUE(files().empty());
 }
 
+// A save writes the text that the check read back, byte for byte.
+TEST_F(CheckRun, PassedCheckKeepsTheTextItReadBack) {
+    TestModel m;
+    goodPart(m);
+    std::string text;
+    const CVokCheckResult r = VokRunCheck(m.list, doc(), &text);
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    std::ostringstream written;
+    m.list.Write(written);
+    EXPECT_EQ(text, written.str());
+}
+
+// What the reader accepts but reads back otherwise fails the check, naming part, row, both
+// texts and the row's line in the written table.
+TEST_F(CheckRun, DifferencesReadBackAreListedWithTheirRowAndLine) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    part->GetRowObjAt(1)->SetName("SECOND"); // the file names it by its suffix
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected = {
+        "Starting to run checks...",
+        "",
+        "Error (#1):",
+        "The name of row 'SECOND' in part 'RES' does not survive saving: it reads back as "
+        "'RES-ALT'.",
+        "Description: The file would not read back as the table is,",
+        "so it is not written. Change the text named above.",
+        "",
+        "1 errors found on running checks.",
+    };
+    EXPECT_EQ(strings(r.lines), expected);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].code, 501);
+    EXPECT_EQ(r.problems[0].part, CString("RES"));
+    EXPECT_EQ(r.problems[0].row, CString("SECOND"));
+    EXPECT_EQ(r.problems[0].line, 10);
+    EXPECT_TRUE(files().empty());
+}
+
 TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
     TestModel m;
     CVokDocPartObj* noKeys = m.part("NOKEYS");
