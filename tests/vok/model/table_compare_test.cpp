@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "../check/test_model.h"
+#include "vok/model/model_delete.h"
 #include "vok/model/table_compare.h"
 
 namespace {
@@ -81,7 +82,7 @@ TEST(TableCompare, EachKindOfChangeIsOneChangeInModelTerms) {
          [](TestModel& m) { part(m, 0)->SetName("RESISTOR"); },
          {"renamed part RES//: RES -> RESISTOR"}},
         {"part removed",
-         [](TestModel& m) { m.list.GetList(0)->RemoveTail(); },
+         [](TestModel& m) { VokDeletePart(VokAsPart(m.list.GetList(0)->RemoveTail())); },
          {"removed part CAP//:  -> "}},
         {"part added",
          [](TestModel& m) {
@@ -145,7 +146,11 @@ TEST(TableCompare, EachKindOfChangeIsOneChangeInModelTerms) {
          [](TestModel& m) { row(m, 1)->SetName("OTHER"); },
          {"renamed row RES/RES-20K,2%/: RES-20K,2% -> OTHER"}},
         {"row removed",
-         [](TestModel& m) { part(m, 0)->DeleteRowObj(0); },
+         [](TestModel& m) {
+             CVokDocRowObj* first = row(m, 0);
+             part(m, 0)->DeleteRowObj(0);
+             VokDeleteRow(first);
+         },
          {"removed row RES/RES-10K,1%/:  -> "}},
         {"rows swapped",
          [](TestModel& m) {
@@ -166,7 +171,9 @@ TEST(TableCompare, EachKindOfChangeIsOneChangeInModelTerms) {
         {"added property value, added, removed",
          [](TestModel& m) {
              rowProp(m, 0, CVokDocRowObj::addedProperty, 0)->SetValue("2W");
+             CVokPropertyObj* note = rowProp(m, 0, CVokDocRowObj::addedProperty, 1);
              row(m, 0)->DeletePropertyObj(1, CVokDocRowObj::addedProperty);
+             delete note;
              row(m, 1)->AddPropertyObj(newProp("COLOR", "red"), CVokDocRowObj::addedProperty, 0);
          },
          {"valueChanged rowAdded RES/RES-10K,1%/POWER: 1W -> 2W",
