@@ -109,6 +109,25 @@ TEST_F(CheckCommand, RefusedFilePrintsWhatTheEditorListsWhenItCannotOpenIt) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A NUL byte would cut the value it stands in: the file is refused, naming its line, in both
+// output forms.
+TEST_F(CheckCommand, FileWithANulByteIsRefusedWithItsLine) {
+    const std::string bad =
+        file("nul.vok", std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a") +
+                            '\0' + "b'(!) = 'c'\nEND_PART\nEND.\n");
+    const CommandRun r = check({bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(" NUL byte on line 4 (byte 4 of the line): a part table is text and "
+                         "cannot hold NUL bytes\n"),
+              std::string::npos)
+        << r.out;
+    const JsonValue f = json(check({"--format=json", bad}).out)["files"][0];
+    EXPECT_EQ(f["status"].s, "refused");
+    ASSERT_EQ(f["problems"].items.size(), 1u);
+    EXPECT_EQ(f["problems"][0]["code"].n, 28);
+    EXPECT_EQ(f["problems"][0]["line"].n, 4);
+}
+
 TEST_F(CheckCommand, SeveralFilesEachAfterTheirPath) {
     const std::string good = file("good.vok", kGood);
     const std::string bad = file("bad.vok", kNoKeys);

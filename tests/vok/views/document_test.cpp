@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "editor_test_env.h"
+#include "vok/check/check_dlg.h"
 #include "vok/file/parser.h"
 #include "vok/file/safe_save.h"
 #include "vok/resources/resource.h"
@@ -184,6 +185,19 @@ TEST_F(Document, SaveAsAndTheErrorLogReportFailedWrites) {
     theParseErrorList.RemoveAll();
     EXPECT_TRUE(CVokDoc::writeErrorLog(log.c_str()));
     EXPECT_EQ(ReadFile(log), "");
+}
+
+TEST_F(Document, FileWithANulByteIsNotOpenedAndTheResultsNameItsLine) {
+    const std::string path =
+        WriteFile("nul.vok", std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\nNOTE=a") + '\0' +
+                                 "\n:K = I ;\n 'a'(!) = 'c'\nEND_PART\nEND.\n");
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_NE(LastResults(), nullptr);
+    const std::vector<CString> lines = LastResults()->GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].str(), " NUL byte on line 3 (byte 7 of the line): a part table is text and "
+                              "cannot hold NUL bytes");
+    EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
 }
 
 TEST_F(Document, SetTitleNamesTheFrameNotTheDocument) {
