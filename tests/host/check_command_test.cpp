@@ -278,7 +278,7 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
     ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
     EXPECT_EQ(p["code"].n, 500);
-    EXPECT_FALSE(p.has("line")); // found in the table, before anything was written
+    EXPECT_FALSE(p.has("line")); // found in the table, not in the text written
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
     EXPECT_EQ(p["text"].s, message + "\n" + description);

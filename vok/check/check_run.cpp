@@ -172,6 +172,23 @@ void beginListing(CVokCheckResult& result) {
     result.lines.push_back("");
 }
 
+// Texts the file cannot hold, named as the user typed them, in place of what the reader said
+// about the written file or of the differences read back. Looked for only when the table did not
+// read back whole: a table that reads back the same holds none.
+bool listUnsavable(CVokPartList& parts, CVokCheckResult& result) {
+    const std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
+    if (unsavable.empty()) {
+        return false;
+    }
+    result.lines.clear();
+    beginListing(result);
+    for (const CVokCheckProblem& problem : unsavable) {
+        listProblem(problem);
+    }
+    failWithListedErrors(result);
+    return true;
+}
+
 } // namespace
 
 int VokCheckErrorCount() {
@@ -211,18 +228,6 @@ CString VokDocumentFileName(const CString& pathName) {
 
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::string* text) {
     CVokCheckResult result;
-    // Texts the file cannot hold are named as the user typed them, before the reader could
-    // only say that the written file is broken.
-    if (std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
-        !unsavable.empty()) {
-        beginListing(result);
-        for (const CVokCheckProblem& problem : unsavable) {
-            listProblem(problem);
-        }
-        failWithListedErrors(result);
-        return result;
-    }
-
     CString scratch;
     if (!createScratch(pathName, scratch) &&
         !createScratch("./" + VokDocumentFileName(pathName), scratch)) {
@@ -258,15 +263,19 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         const int opened = parser.Open();
         CFile::Remove(scratch);
         if (opened == -1) {
-            failWithListedErrors(result);
+            if (!listUnsavable(parts, result)) {
+                failWithListedErrors(result);
+            }
             return result;
         }
         const std::vector<CVokTableChange> changes = compareReadBack(parts, readBack);
-        for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
-            listProblem(problem);
-        }
         if (!changes.empty()) {
-            failWithListedErrors(result);
+            if (!listUnsavable(parts, result)) {
+                for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
+                    listProblem(problem);
+                }
+                failWithListedErrors(result);
+            }
             return result;
         }
     }

@@ -45,10 +45,12 @@ struct CVokCheckResult {
     CString scratchName;
 };
 
-// Checks a document as a save would: names the texts the file format cannot hold, writes parts
-// to a scratch file beside pathName (or in the working folder when that fails), loads it with the
-// reader and the check handler, compares the table read back with parts, and deletes the file
-// again. Every difference fails the check. An existing file is never used as the scratch file.
+// Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
+// working folder when that fails), loads it with the reader and the check handler, compares the
+// table read back with parts, and deletes the file again. Every difference fails the check; when
+// the table does not read back whole, the texts that the file format cannot hold are listed in
+// the user's terms instead of what the reader said. An existing file is never used as the
+// scratch file.
 // With text, the table's written text is kept there: on a passed check it is exactly what was
 // read back and found the same.
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,

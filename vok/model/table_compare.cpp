@@ -340,6 +340,30 @@ private:
         }
     }
 
+    // Most rows have the same added properties in the same order on both sides: their values are
+    // compared in one walk, without pairing them by name. False, having compared nothing, when
+    // the names or their number differ.
+    bool sameNamesCompared(CVokDocRowObj& a, CVokDocRowObj& b) {
+        const CObList& la = *a.GetList(CVokDocRowObj::addedProperty);
+        const CObList& lb = *b.GetList(CVokDocRowObj::addedProperty);
+        if (la.GetCount() != lb.GetCount()) {
+            return false;
+        }
+        for (POSITION pa = la.GetHeadPosition(), pb = lb.GetHeadPosition(); pa != nullptr;) {
+            const CVokPropertyObj* x = VokAsProperty(la.GetNext(pa));
+            const CVokPropertyObj* y = VokAsProperty(lb.GetNext(pb));
+            if (x == nullptr || y == nullptr || x->GetName() != y->GetName()) {
+                return false;
+            }
+        }
+        int i = 0;
+        for (POSITION pa = la.GetHeadPosition(), pb = lb.GetHeadPosition(); pa != nullptr; ++i) {
+            comparePair(*VokAsProperty(la.GetNext(pa)), *VokAsProperty(lb.GetNext(pb)), i, i,
+                        Change::rowAdded, &a, &b);
+        }
+        return true;
+    }
+
     // A list whose properties are matched by name: the header's three, a row's added ones.
     void compareList(const std::vector<CVokPropertyObj*>& a, const std::vector<CVokPropertyObj*>& b,
                      Change::Where where, CVokDocRowObj* ra, CVokDocRowObj* rb) {
@@ -442,8 +466,10 @@ private:
         compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA, m_keyNamesB);
         compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
                        m_injNamesB);
-        compareList(properties(&a, CVokDocRowObj::addedProperty),
-                    properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
+        if (!sameNamesCompared(a, b)) {
+            compareList(properties(&a, CVokDocRowObj::addedProperty),
+                        properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
+        }
     }
 
     const CVokCompareOptions& m_options;

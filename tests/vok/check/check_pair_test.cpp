@@ -210,8 +210,8 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
     EXPECT_EQ(theBoxes, 0);
 }
 
-// Texts that the format cannot hold are named as the user typed them, before any file is
-// written, instead of the reader's words about the broken text.
+// Texts that the format cannot hold are named as the user typed them, instead of the reader's
+// words about the broken text.
 TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
     {
         TestModel m;
@@ -225,7 +225,6 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
         EXPECT_EQ(r.problems[0].row, CString("R1"));
         EXPECT_EQ(r.lines[3], "The value of injected property 'PN' of row 'R1' in part 'RES' "
                               "cannot be saved: it has a line break.");
-        EXPECT_EQ(r.scratchName, "") << "nothing is written";
     }
     {
         TestModel m;
