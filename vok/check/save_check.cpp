@@ -223,6 +223,12 @@ CString sentenceOf(const CVokTableChange& c) {
     const CString reads = " does not survive saving: ";
     switch (c.kind) {
     case C::renamed:
+        if (c.where == C::row) {
+            // A file holds no row names: the reader names each row by its part, key values and
+            // sub type, so a name that rule does not give changes.
+            return "The name of " + subject + reads + "it reads back as " + quoted(c.newText) +
+                   ", the name its part, key values and sub type give it.";
+        }
         return "The name of " + subject + reads + "it reads back as " + quoted(c.newText) + ".";
     case C::valueChanged:
         return "The value of " + subject + reads + quoted(c.oldText) + " reads back as " +

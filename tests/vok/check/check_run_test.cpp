@@ -129,7 +129,7 @@ TEST_F(CheckRun, DifferencesReadBackAreListedWithTheirRowAndLine) {
         "",
         "Error (#1):",
         "The name of row 'SECOND' in part 'RES' does not survive saving: it reads back as "
-        "'RES-ALT'.",
+        "'RES-ALT', the name its part, key values and sub type give it.",
         "Description: The file would not read back as the table is,",
         "so it is not written. Change the text named above.",
         "",

@@ -285,7 +285,8 @@ TEST_F(SaveRoundTrip, ADifferenceFoundOnlyByReadingBackRefusesTheSave) {
     const std::vector<CString> lines = LastResults()->GetLines();
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[3].str(), "The name of row 'MY_OWN_NAME' in part 'P' does not survive "
-                              "saving: it reads back as 'P-k'.");
+                              "saving: it reads back as 'P-k', the name its part, key values and "
+                              "sub type give it.");
     EXPECT_EQ(lines.back(), "1 errors found on running checks.");
 }
 
