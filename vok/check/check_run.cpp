@@ -9,8 +9,6 @@
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
-#include "vok/model/model_delete.h"
-#include "vok/model/table_compare.h"
 
 const char* const kVokNoScratchFileMessage =
     "Could not write temporary file.\nNo checks performed.";
@@ -128,42 +126,6 @@ void failWithListedErrors(CVokCheckResult& result) {
     result.problems = theCheckProblems;
 }
 
-// The writer puts the parts down in list order, so the read-back parts are compared with the
-// document's in that order. Each is freed once compared: the check never holds a second table.
-std::vector<CVokTableChange> compareReadBack(CVokPartList& parts, CVokPartList& readBack) {
-    std::vector<CVokTableChange> changes;
-    CVokCompareOptions options;
-    options.limit = kVokSaveProblemLimit;
-    const CObList& mine = *parts.GetList(0);
-    CObList& theirs = *readBack.GetList(0);
-    POSITION pos = mine.GetHeadPosition();
-    auto nextOfMine = [&]() -> CVokDocPartObj* {
-        return pos != nullptr ? VokAsPart(mine.GetNext(pos)) : nullptr;
-    };
-    CVokDocPartObj* part = nextOfMine();
-    while (readBack.ReadNextPart() == 1) {
-        CVokDocPartObj* back = VokAsPart(theirs.GetTail());
-        if (part != nullptr) {
-            VokCompareParts(*part, *back, changes, options);
-            part = nextOfMine();
-        } else if (changes.size() < options.limit) {
-            CVokTableChange& c = changes.emplace_back();
-            c.kind = CVokTableChange::added;
-            c.partName = back->GetName();
-        }
-        theirs.RemoveTail();
-        VokDeletePart(back);
-    }
-    for (; part != nullptr && changes.size() < options.limit; part = nextOfMine()) {
-        CVokTableChange& c = changes.emplace_back();
-        c.kind = CVokTableChange::removed;
-        c.partName = part->GetName();
-        c.oldPart = part;
-    }
-    readBack.GetParser().Close();
-    return changes;
-}
-
 void beginListing(CVokCheckResult& result) {
     VokResetCheckErrorCount();
     theParseErrorList.RemoveAll();
@@ -268,7 +230,7 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
             }
             return result;
         }
-        const std::vector<CVokTableChange> changes = compareReadBack(parts, readBack);
+        const std::vector<CVokTableChange> changes = VokCompareReadBack(parts, readBack);
         if (!changes.empty()) {
             if (!listUnsavable(parts, result)) {
                 for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {

@@ -5,6 +5,9 @@
 
 #include "vok/file/format_limits.h"
 #include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
 #include "vok/model/part_obj.h"
 
 namespace {
@@ -287,6 +290,42 @@ std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts, size_
         finder.part(*part);
     }
     return problems;
+}
+
+// The writer puts the parts down in list order, so the read-back parts are compared with the
+// document's in that order. Each is freed once compared: the check never holds a second table.
+std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartList& readBack) {
+    std::vector<CVokTableChange> changes;
+    CVokCompareOptions options;
+    options.limit = kVokSaveProblemLimit;
+    const CObList& mine = *parts.GetList(0);
+    CObList& theirs = *readBack.GetList(0);
+    POSITION pos = mine.GetHeadPosition();
+    auto nextOfMine = [&]() -> CVokDocPartObj* {
+        return pos != nullptr ? VokAsPart(mine.GetNext(pos)) : nullptr;
+    };
+    CVokDocPartObj* part = nextOfMine();
+    while (readBack.ReadNextPart() == 1) {
+        CVokDocPartObj* back = VokAsPart(theirs.GetTail());
+        if (part != nullptr) {
+            VokCompareParts(*part, *back, changes, options);
+            part = nextOfMine();
+        } else if (changes.size() < options.limit) {
+            CVokTableChange& c = changes.emplace_back();
+            c.kind = CVokTableChange::added;
+            c.partName = back->GetName();
+        }
+        theirs.RemoveTail();
+        VokDeletePart(back);
+    }
+    for (; part != nullptr && changes.size() < options.limit; part = nextOfMine()) {
+        CVokTableChange& c = changes.emplace_back();
+        c.kind = CVokTableChange::removed;
+        c.partName = part->GetName();
+        c.oldPart = part;
+    }
+    readBack.GetParser().Close();
+    return changes;
 }
 
 std::vector<CVokCheckProblem> VokRoundTripProblems(const std::vector<CVokTableChange>& changes) {

@@ -23,6 +23,13 @@ inline constexpr size_t kVokSaveProblemLimit = 1000;
 std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts,
                                                     size_t limit = kVokSaveProblemLimit);
 
+class CVokPartList;
+
+// Reads readBack's opened parser part by part and compares each part with the one of parts at
+// the same place (the writer keeps the order), freeing it before the next: the table read back
+// is never held whole. Closes the parser.
+std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartList& readBack);
+
 // The changes between the document (old side) and the table read back from its written text
 // (new side) as problems. Lines are those of the last text written, through theLineMap.
 std::vector<CVokCheckProblem> VokRoundTripProblems(const std::vector<CVokTableChange>& changes);
