@@ -113,14 +113,20 @@ private:
         m_row = &row;
         const auto inPart = [&] { return " in part " + quoted(m_part->GetName()); };
         const auto ofRow = [&] { return " of row " + quoted(row.GetName()) + inPart(); };
+        // The first key value begins the row's line.
+        bool first = true;
         auto value = [&](const char* kind) {
             return [&, kind](CVokPropertyObj& p) {
-                text(CVokTextPlace::rowValue, p.GetValue(), [&] {
+                const CVokTextPlace place =
+                    first ? CVokTextPlace::firstRowValue : CVokTextPlace::rowValue;
+                first = false;
+                text(place, p.GetValue(), [&] {
                     return CString("the value of ") + kind + " " + quoted(p.GetName()) + ofRow();
                 });
             };
         };
         forEach(row, CVokDocRowObj::keyProperty, value("key property"));
+        first = false;
         forEach(row, CVokDocRowObj::injectedProperty, value("injected property"));
         int n = 0;
         forEach(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& p) {

@@ -120,6 +120,27 @@ bool closesEarly(std::string_view text, char mark, std::string_view ends, bool s
     return false;
 }
 
+// A line that begins with the word PART or END_PART (not followed by "=") or with END and "."
+// is a part line, the end of a part or the end of the table, whatever else it holds.
+std::string keywordAtStart(std::string_view text) {
+    if (beginsWithWord(text, "PART") && text.size() > 4) {
+        return "the word PART at its start, which makes it a part line";
+    }
+    if (beginsWithWord(text, "END_PART") && text.size() > 8) {
+        return "the word END_PART at its start, which makes it the end of the part";
+    }
+    if (beginsWithWord(text, "END")) {
+        size_t t = 3;
+        while (t < text.size() && (classOf(text[t]) & blank)) {
+            ++t;
+        }
+        if (t < text.size() && text[t] == '.') {
+            return "END. at its start, which makes it the end of the table";
+        }
+    }
+    return {};
+}
+
 } // namespace
 
 std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
@@ -145,22 +166,7 @@ std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
         if (!text.empty() && (text[0] == '\'' || text[0] == '"' || text[0] == ':')) {
             return character(text[0]) + " at its start";
         }
-        if (beginsWithWord(text, "PART") && text.size() > 4) {
-            return "the word PART at its start, which makes it a part line";
-        }
-        if (beginsWithWord(text, "END_PART") && text.size() > 8) {
-            return "the word END_PART at its start, which makes it the end of the part";
-        }
-        if (beginsWithWord(text, "END")) {
-            size_t t = 3;
-            while (t < text.size() && (classOf(text[t]) & blank)) {
-                ++t;
-            }
-            if (t < text.size() && text[t] == '.') {
-                return "END. at its start, which makes it the end of the table";
-            }
-        }
-        return {};
+        return keywordAtStart(text);
     case CVokTextPlace::globalValue:
         if (blankAtAnEnd(text)) {
             return "blanks at its start or end";
@@ -184,6 +190,7 @@ std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
         }
         return {};
     case CVokTextPlace::rowValue:
+    case CVokTextPlace::firstRowValue:
         // Only a value with both kinds of quote is written bare.
         if ((all & apostrophe) == 0 || (all & quote) == 0) {
             return {};
@@ -196,6 +203,11 @@ std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
         }
         if (quotedWhole(text)) {
             return "both kinds of quote, and a quote at its start that its last character closes";
+        }
+        if (place == CVokTextPlace::firstRowValue) {
+            if (std::string why = keywordAtStart(text); !why.empty()) {
+                return "both kinds of quote, and " + why;
+            }
         }
         return {};
     case CVokTextPlace::nameText:

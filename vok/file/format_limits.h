@@ -10,7 +10,8 @@ enum class CVokTextPlace {
     globalValue,
     headerName, // a key or injected property in the header line
     optionalValue,
-    rowValue, // a key, injected or added value of a row
+    rowValue,      // a key, injected or added value of a row
+    firstRowValue, // the first key value of a row, which begins its line
     addedName,
     nameText,   // the text of a row of sub type 1, "(~X)"
     suffixText, // the text of a row of sub type 2, "(X)"

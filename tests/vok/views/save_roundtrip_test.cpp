@@ -208,6 +208,11 @@ TEST_F(SaveRoundTrip, EveryNameAndValueEitherReadsBackOrIsRefusedByName) {
         {Place::keyValue, "'a\"b'",
          "The value of key property 'K' of row 'P-'a\"b'' in part 'P' cannot be saved: it has both "
          "kinds of quote, and a quote at its start that its last character closes."},
+        {Place::keyValue, "PART it's \"x\"",
+         "The value of key property 'K' of row 'P-PART it's \"x\"' in part 'P' cannot be saved: "
+         "it has both kinds of quote, and the word PART at its start, which makes it a part "
+         "line."},
+        {Place::injectedValue, "PART it's \"x\"", ""},
         {Place::injectedValue, " 'a\" ",
          "The value of injected property 'I' of row 'P-k' in part 'P' cannot be saved: it has both "
          "kinds of quote and blanks at its start or end."},
