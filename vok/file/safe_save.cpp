@@ -143,6 +143,13 @@ public:
     }
 };
 
+// The start of the names of the file's new copies; a long name is cut so that the copy's name
+// stays within the file system's limit.
+std::string copyPrefix(const std::string& base) {
+    constexpr size_t kKept = 200;
+    return "." + base.substr(0, kKept) + kCopyMark;
+}
+
 // Copies that saves of this file left behind when they were killed: named for the file, made
 // by a process that no longer runs, regular files of this user.
 void removeLeftCopies(const std::string& dir, const std::string& base) {
@@ -150,7 +157,7 @@ void removeLeftCopies(const std::string& dir, const std::string& base) {
     if (d == nullptr) {
         return;
     }
-    const std::string prefix = "." + base + kCopyMark;
+    const std::string prefix = copyPrefix(base);
     while (const dirent* entry = ::readdir(d)) {
         const std::string_view name(entry->d_name);
         if (name.substr(0, prefix.size()) != prefix) {
@@ -237,7 +244,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         r.whyInPlace.Format("it has %lu hard links, which a new copy would not keep",
                             static_cast<unsigned long>(old.st_nlink));
     } else {
-        std::string copy = dir + "/." + base + kCopyMark + std::to_string(::getpid()) + "-XXXXXX";
+        std::string copy = dir + "/" + copyPrefix(base) + std::to_string(::getpid()) + "-XXXXXX";
         // mkostemp creates the name new (O_EXCL): never an existing file or a link planted there.
         const int fd = ::mkostemp(copy.data(), O_CLOEXEC);
         if (fd < 0) {

@@ -233,6 +233,17 @@ TEST_F(SafeSave, TheNextSaveRemovesCopiesThatKilledSavesLeft) {
     EXPECT_TRUE(fs::exists(root + "/" + otherFile));
 }
 
+// A name near the file system's limit still leaves room for the new copy's name.
+TEST_F(SafeSave, ALongFileNameIsCreatedAndReplaced) {
+    const std::string path = root + "/" + std::string(250, 'n') + ".vok";
+    CVokSaveResult r = VokSaveFile(path.c_str(), kOld);
+    EXPECT_EQ(r.how, CVokSaveResult::created) << VokSaveFailureText(r, path.c_str()).str();
+    r = VokSaveFile(path.c_str(), kNew);
+    EXPECT_EQ(r.how, CVokSaveResult::replaced) << VokSaveFailureText(r, path.c_str()).str();
+    EXPECT_EQ(read(path), kNew);
+    EXPECT_EQ(leftovers(root), std::vector<std::string>{});
+}
+
 // Writes of a save that block until the test has seen the new copy and sent the signal.
 ssize_t slowWrite(int fd, const void* data, size_t size, off_t offset) {
     const ssize_t n = ::pwrite(fd, data, size, offset);
