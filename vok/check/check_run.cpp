@@ -9,6 +9,7 @@
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/safe_save.h"
 
 const char* const kVokNoScratchFileMessage =
     "Could not write temporary file.\nNo checks performed.";
@@ -198,6 +199,7 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         return result;
     }
     result.scratchName = scratch;
+    const CVokRemoveOnSignal removeOnSignal(scratch.str());
 
     CFileException writeError;
     const BOOL written = writeScratch(parts, scratch, writeError, text);

@@ -104,45 +104,6 @@ extern "C" void onSignalDuringSave(int sig) {
     ::raise(sig);
 }
 
-// Removes the new copy when the process is told to end while the copy exists.
-class CopyGuard {
-public:
-    explicit CopyGuard(const std::string& name) {
-        if (name.size() >= theCopyName.size()) {
-            return; // the next save of the file removes it
-        }
-        std::memcpy(theCopyName.data(), name.c_str(), name.size() + 1);
-        theCopyArmed = 1;
-        struct sigaction action {};
-        action.sa_handler = onSignalDuringSave;
-        sigemptyset(&action.sa_mask);
-        for (size_t i = 0; i < kSignals.size(); ++i) {
-            struct sigaction previous {};
-            theInstalled[i] = false;
-            if (::sigaction(kSignals[i], nullptr, &previous) != 0 ||
-                previous.sa_handler == SIG_IGN) {
-                continue; // an ignored signal ends nothing
-            }
-            thePreviousActions[i] = previous;
-            theInstalled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
-        }
-    }
-    CopyGuard(const CopyGuard&) = delete;
-    CopyGuard& operator=(const CopyGuard&) = delete;
-    ~CopyGuard() { disarm(); }
-
-    // The copy is gone or has become the file.
-    void disarm() {
-        theCopyArmed = 0;
-        for (size_t i = 0; i < kSignals.size(); ++i) {
-            if (theInstalled[i]) {
-                ::sigaction(kSignals[i], &thePreviousActions[i], nullptr);
-                theInstalled[i] = false;
-            }
-        }
-    }
-};
-
 // The start of the names of the file's new copies; a long name is cut so that the copy's name
 // stays within the file system's limit.
 std::string copyPrefix(const std::string& base) {
@@ -201,6 +162,45 @@ mode_t newFileMode() {
 
 } // namespace
 
+CVokRemoveOnSignal::CVokRemoveOnSignal(const std::string& name) {
+    if (theCopyArmed || name.size() >= theCopyName.size()) {
+        return; // one file at a time; the next save of the file removes a copy left
+    }
+    std::memcpy(theCopyName.data(), name.c_str(), name.size() + 1);
+    theCopyArmed = 1;
+    m_armed = true;
+    struct sigaction action {};
+    action.sa_handler = onSignalDuringSave;
+    sigemptyset(&action.sa_mask);
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+        struct sigaction previous {};
+        theInstalled[i] = false;
+        if (::sigaction(kSignals[i], nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) {
+            continue; // an ignored signal ends nothing
+        }
+        thePreviousActions[i] = previous;
+        theInstalled[i] = ::sigaction(kSignals[i], &action, nullptr) == 0;
+    }
+}
+
+CVokRemoveOnSignal::~CVokRemoveOnSignal() {
+    Disarm();
+}
+
+void CVokRemoveOnSignal::Disarm() {
+    if (!m_armed) {
+        return;
+    }
+    m_armed = false;
+    theCopyArmed = 0;
+    for (size_t i = 0; i < kSignals.size(); ++i) {
+        if (theInstalled[i]) {
+            ::sigaction(kSignals[i], &thePreviousActions[i], nullptr);
+            theInstalled[i] = false;
+        }
+    }
+}
+
 void VokSetSaveSeam(const CVokSaveSeam* seam) {
     theSeam = seam != nullptr ? seam : &theSystemCalls;
 }
@@ -254,7 +254,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
             r.whyInPlace =
                 CString("no new copy can be made in its folder (") + std::strerror(errno) + ")";
         } else {
-            CopyGuard guard(copy);
+            CVokRemoveOnSignal guard(copy);
             bool keeps = true;
             if (exists) {
                 if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
@@ -287,7 +287,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                     ::unlink(copy.c_str());
                     return fail(CVokSaveResult::renameFailed, err, pathName);
                 }
-                guard.disarm();
+                guard.Disarm();
                 r.how = exists ? CVokSaveResult::replaced : CVokSaveResult::created;
                 if (!flushFolder(dir, err)) {
                     r.failure = CVokSaveResult::folderNotFlushed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <sys/types.h>
 
@@ -51,6 +52,23 @@ CVokSaveResult VokSaveFile(const char* path, std::string_view text);
 // The message for a failed save of path: which case it was, the cause, and what became of the
 // file. A file that may not be written gives "Failed to open file <path> for writing.\n<cause>."
 CString VokSaveFailureText(const CVokSaveResult& result, const CString& path);
+
+// Removes a temporary file when SIGINT, SIGTERM or SIGHUP ends the process while the guard is
+// armed; signals that were ignored stay ignored, and the handlers that were there before handle
+// the signal afterwards. One file at a time: a guard made while another is armed does nothing.
+class CVokRemoveOnSignal {
+public:
+    explicit CVokRemoveOnSignal(const std::string& name);
+    CVokRemoveOnSignal(const CVokRemoveOnSignal&) = delete;
+    CVokRemoveOnSignal& operator=(const CVokRemoveOnSignal&) = delete;
+    ~CVokRemoveOnSignal();
+
+    // The file is gone, or has become the one saved.
+    void Disarm();
+
+private:
+    bool m_armed = false;
+};
 
 // The file-level calls of a save, replaceable so that tests can make one fail part way. The
 // defaults are the system's open (of the file itself, for writing), pwrite and fsync.
