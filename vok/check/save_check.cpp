@@ -3,6 +3,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "kpl/kpl.h"
 #include "vok/file/format_limits.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
@@ -265,6 +266,59 @@ CString sentenceOf(const CVokTableChange& c) {
     return {};
 }
 
+// Whether list k of owner holds, in order, exactly the properties the parser offers next, names
+// and values alike; with keys, their optional flags too.
+template <int N>
+bool samePropsAsRead(CVokGenList<N>& owner, int k, CVokParser& parser, bool keys) {
+    const CObList& list = *owner.GetList(k);
+    POSITION pos = list.GetHeadPosition();
+    while (parser.NextProp() == 0) {
+        const CVokPropertyObj* p = pos != nullptr ? VokAsProperty(list.GetNext(pos)) : nullptr;
+        if (p == nullptr || p->GetName().view() != parser.PropNameText() ||
+            p->GetValue().view() != parser.PropValueText() ||
+            (keys && (p->IsValueOptional() != 0) != (parser.IsPropOptional() == 0))) {
+            return false;
+        }
+    }
+    return pos == nullptr;
+}
+
+// Whether the part the parser stands on is the document's part to the letter. Stricter than the
+// comparison (it looks at texts no file holds as well): a part it doubts is built and compared,
+// so that only the comparison decides what differs. Most parts pass here, and are never built.
+bool sameAsRead(CVokDocPartObj& part, CVokParser& parser) {
+    CVokDocHeaderObj* header = part.GetHeaderObj();
+    if (header == nullptr || part.GetName().view() != parser.PptNameText()) {
+        return false;
+    }
+    const bool headerSame = parser.StartPptProps(kplPropGlobal) == 0 &&
+                            samePropsAsRead(*header, CVokDocHeaderObj::globalList, parser, false) &&
+                            parser.StartPptProps(kplPropKey) == 0 &&
+                            samePropsAsRead(*header, CVokDocHeaderObj::keyList, parser, true) &&
+                            parser.StartPptProps(kplPropInjected) == 0 &&
+                            samePropsAsRead(*header, CVokDocHeaderObj::injectedList, parser, false);
+    if (!headerSame || parser.StartParts() != 0) {
+        return false;
+    }
+    const CObList& rows = *part.GetList(0);
+    POSITION pos = rows.GetHeadPosition();
+    while (parser.NextPart() == 0) {
+        CVokDocRowObj* row = pos != nullptr ? VokAsRow(rows.GetNext(pos)) : nullptr;
+        if (row == nullptr || row->GetName().view() != parser.PartNameText() ||
+            row->GetSubType() != parser.PartSubtypeNumber() ||
+            row->GetSubString().view() != parser.PartSubtypeText() ||
+            parser.StartPartProps(kplPropKey) != 0 ||
+            !samePropsAsRead(*row, CVokDocRowObj::keyProperty, parser, false) ||
+            parser.StartPartProps(kplPropInjected) != 0 ||
+            !samePropsAsRead(*row, CVokDocRowObj::injectedProperty, parser, false) ||
+            parser.StartPartProps(kplPropAdded) != 0 ||
+            !samePropsAsRead(*row, CVokDocRowObj::addedProperty, parser, false)) {
+            return false;
+        }
+    }
+    return pos == nullptr;
+}
+
 } // namespace
 
 CString VokShownText(const CString& text) {
@@ -310,8 +364,16 @@ std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartLis
     auto nextOfMine = [&]() -> CVokDocPartObj* {
         return pos != nullptr ? VokAsPart(mine.GetNext(pos)) : nullptr;
     };
+    CVokParser& parser = readBack.GetParser();
     CVokDocPartObj* part = nextOfMine();
-    while (readBack.ReadNextPart() == 1) {
+    while (parser.NextPpt() == 0) {
+        if (part != nullptr && sameAsRead(*part, parser)) {
+            part = nextOfMine();
+            continue;
+        }
+        if (readBack.BuildCurrentPart() != 1) {
+            break;
+        }
         CVokDocPartObj* back = VokAsPart(theirs.GetTail());
         if (part != nullptr) {
             VokCompareParts(*part, *back, changes, options);

@@ -40,10 +40,14 @@ int CVokPartList::BuildParts() {
 }
 
 int CVokPartList::ReadNextPart() {
-    CVokParser& parser = *m_pParser;
-    if (parser.NextPpt() != 0) {
+    if (m_pParser->NextPpt() != 0) {
         return 0;
     }
+    return BuildCurrentPart();
+}
+
+int CVokPartList::BuildCurrentPart() {
+    CVokParser& parser = *m_pParser;
     CString name;
     if (parser.GetPptName(name) != 0) {
         return -1;

@@ -144,6 +144,21 @@ TEST_F(CheckRun, DifferencesReadBackAreListedWithTheirRowAndLine) {
     EXPECT_TRUE(files().empty());
 }
 
+// What no file holds (an injected header value, a required key's value, the text of a default
+// row, add-as-phys) is not a difference: the check passes, and the file simply does not keep it.
+TEST_F(CheckRun, TextsNoFileHoldsDoNotFailTheCheck) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    CVokDocHeaderObj& header = *part->GetHeaderObj();
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::injectedList))->SetValue("header value");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetValue("default");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetAddAsPhys(1);
+    part->GetRowObjAt(0)->SetSubString("left over");
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed) << (r.lines.size() > 3 ? r.lines[3].str() : "");
+}
+
 TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
     TestModel m;
     CVokDocPartObj* noKeys = m.part("NOKEYS");
