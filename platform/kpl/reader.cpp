@@ -354,6 +354,7 @@ private:
                   int subClass, std::string_view sub, uint32_t firstProp);
     bool addedProps(uint32_t& nAdded);
     void afterEnd();
+    void refuseNulBytes();
     bool finish();
     void reserve();
     void releaseBefore(const char* p);
@@ -1271,6 +1272,36 @@ void Parser::afterEnd() {
     m_p = m_end;
 }
 
+// A NUL byte would cut the name or value holding it wherever the strings are handed out, so a
+// file with one is refused, naming each line that holds one.
+void Parser::refuseNulBytes() {
+    const char* from = m_p;
+    uint32_t line = m_line;
+    const char* lineStart = m_p;
+    for (const char* nul; (nul = static_cast<const char*>(
+                               std::memchr(from, '\0', static_cast<size_t>(m_end - from))));) {
+        for (const char* s = lineStart;;) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(s, '\n', static_cast<size_t>(nul - s)));
+            if (!lf) {
+                break;
+            }
+            ++line;
+            s = lineStart = lf + 1;
+        }
+        report(codeFrame, "KPL_E_FRAME: NUL byte on line " + lineText(line) + " (byte " +
+                              std::to_string(nul - lineStart + 1) +
+                              " of the line): a part table is text and cannot hold NUL bytes");
+        const char* lf =
+            static_cast<const char*>(std::memchr(nul, '\n', static_cast<size_t>(m_end - nul)));
+        if (!lf || m_stopped) {
+            return;
+        }
+        ++line;
+        from = lineStart = lf + 1;
+    }
+}
+
 bool Parser::finish() {
     if (m_errors == 0) {
         // The parts no longer move now.
@@ -1320,6 +1351,7 @@ bool Parser::run() {
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_p += 3;
     }
+    refuseNulBytes();
     fileType();
     while (!m_stopped && nextLine()) {
         if (m_state == State::Outside || m_state == State::Globals || m_state == State::Rows) {

@@ -239,3 +239,38 @@ int CVokParser::GetPropValue(std::string_view& value) {
     value = textView(kplPropValue(as<PropHandle>(m_currentProp)));
     return 0;
 }
+
+namespace {
+std::string_view view(const char* s) {
+    return s != nullptr ? std::string_view(s) : std::string_view();
+}
+} // namespace
+
+std::string_view CVokParser::PptNameText() const {
+    return m_currentPart != nullptr ? view(kplPptName(as<PartHandle>(m_currentPart)))
+                                    : std::string_view();
+}
+
+std::string_view CVokParser::PartNameText() const {
+    return m_currentRow != nullptr ? view(kplPptPartName(as<RowHandle>(m_currentRow)))
+                                   : std::string_view();
+}
+
+std::string_view CVokParser::PartSubtypeText() const {
+    return m_currentRow != nullptr ? view(kplPptPartSubtypeString(as<RowHandle>(m_currentRow)))
+                                   : std::string_view();
+}
+
+int CVokParser::PartSubtypeNumber() const {
+    return m_currentRow != nullptr ? kplPptPartSubtypeClass(as<RowHandle>(m_currentRow)) : 0;
+}
+
+std::string_view CVokParser::PropNameText() const {
+    return m_currentProp != nullptr ? view(kplPropName(as<PropHandle>(m_currentProp)))
+                                    : std::string_view();
+}
+
+std::string_view CVokParser::PropValueText() const {
+    return m_currentProp != nullptr ? view(kplPropValue(as<PropHandle>(m_currentProp)))
+                                    : std::string_view();
+}

@@ -45,6 +45,15 @@ public:
     int GetPropName(std::string_view& name);
     int GetPropValue(std::string_view& value);
 
+    // The texts of the current part, row and property as the reader holds them ("" where there is
+    // none), valid until Close: for callers that compare them without keeping a copy.
+    std::string_view PptNameText() const;
+    std::string_view PartNameText() const;
+    std::string_view PartSubtypeText() const;
+    int PartSubtypeNumber() const;
+    std::string_view PropNameText() const;
+    std::string_view PropValueText() const;
+
 private:
     CString m_fileName;
     void* m_file = nullptr;

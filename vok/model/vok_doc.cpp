@@ -11,6 +11,7 @@
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
@@ -192,13 +193,20 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
-    CheckDocument();
+    // The file gets the very bytes that the check read back and found the same as the table.
+    std::string text;
+    const bool checked = RunCheck(&text);
     if (m_checkStatus == 0) {
         return FALSE;
     }
-    CFileException error;
-    if (!doSaveAs(lpszPathName, &error)) {
-        AfxMessageBox(VokSaveFailureMessage(error, lpszPathName), MB_OK | MB_ICONERROR);
+    if (!checked) {
+        // No place for a scratch file: the save goes by the earlier check, as it always has.
+        CVokStringOutput out(text);
+        m_partList.Write(out);
+    }
+    const CVokSaveResult saved = VokSaveFile(lpszPathName, text);
+    if (!saved.Succeeded()) {
+        AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     if (VokIsEditorHost()) {
@@ -263,6 +271,10 @@ BOOL CVokDoc::writeErrorLog(CString path, CFileException* pError) {
 }
 
 void CVokDoc::CheckDocument() {
+    RunCheck(nullptr);
+}
+
+bool CVokDoc::RunCheck(std::string* text) {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
@@ -271,7 +283,7 @@ void CVokDoc::CheckDocument() {
     // The window is up before the reader runs, so that a message box the reader's messages
     // raise has the results behind it.
     CVokCheckResult result =
-        VokRunCheck(m_partList, GetPathName(), [&](const std::vector<CString>& startLines) {
+        VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
             if (!dlg->Create(IDD_VOK_CHECK)) {
                 return;
             }
@@ -286,7 +298,7 @@ void CVokDoc::CheckDocument() {
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
-        return;
+        return false;
     }
     if (shown) {
         for (size_t i = listed; i < result.lines.size(); ++i) {
@@ -298,4 +310,5 @@ void CVokDoc::CheckDocument() {
         delete dlg;
     }
     SetCheckStatus(result.status);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "afx/ui/document.h"
@@ -64,6 +65,9 @@ public:
 
 private:
     void FreeParts();
+    // The check of CheckDocument; with text, keeps the table's text that the check verified.
+    // False when no check could run (no place for the scratch file).
+    bool RunCheck(std::string* text);
 
     CString m_strFileName;
     std::vector<CVokDocPartObj*> m_unlinkedParts;

@@ -158,6 +158,63 @@ TEST_F(CheckRun, GoodTablePassesAndLeavesNoScratchFile) {
     EXPECT_TRUE(files().empty());
 }
 
+// A save writes the text that the check read back, byte for byte.
+TEST_F(CheckRun, PassedCheckKeepsTheTextItReadBack) {
+    TestModel m;
+    goodPart(m);
+    std::string text;
+    const CVokCheckResult r = VokRunCheck(m.list, doc(), &text);
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    std::ostringstream written;
+    m.list.Write(written);
+    EXPECT_EQ(text, written.str());
+}
+
+// What the reader accepts but reads back otherwise fails the check, naming part, row, both
+// texts and the row's line in the written table.
+TEST_F(CheckRun, DifferencesReadBackAreListedWithTheirRowAndLine) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    part->GetRowObjAt(1)->SetName("SECOND"); // the file names it by its suffix
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    EXPECT_EQ(r.status, 0);
+    const std::vector<std::string> expected = {
+        "Starting to run checks...",
+        "",
+        "Error (#1):",
+        "The name of row 'SECOND' in part 'RES' does not survive saving: it reads back as "
+        "'RES-ALT', the name its part, key values and sub type give it.",
+        "Description: The file would not read back as the table is,",
+        "so it is not written. Change the text named above.",
+        "",
+        "1 errors found on running checks.",
+    };
+    EXPECT_EQ(strings(r.lines), expected);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_EQ(r.problems[0].code, 501);
+    EXPECT_EQ(r.problems[0].part, CString("RES"));
+    EXPECT_EQ(r.problems[0].row, CString("SECOND"));
+    EXPECT_EQ(r.problems[0].line, 10);
+    EXPECT_TRUE(files().empty());
+}
+
+// What no file holds (an injected header value, a required key's value, the text of a default
+// row, add-as-phys) is not a difference: the check passes, and the file simply does not keep it.
+TEST_F(CheckRun, TextsNoFileHoldsDoNotFailTheCheck) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    CVokDocHeaderObj& header = *part->GetHeaderObj();
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::injectedList))->SetValue("header value");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetValue("default");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetAddAsPhys(1);
+    part->GetRowObjAt(0)->SetSubString("left over");
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed) << (r.lines.size() > 3 ? r.lines[3].str() : "");
+}
+
 TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
     TestModel m;
     CVokDocPartObj* noKeys = m.part("NOKEYS");
@@ -345,7 +402,7 @@ TEST_F(CheckRun, ReadingIsAnnouncedBeforeTheReaderRuns) {
         if (c.sizeLimit != 0) {
             limit.emplace(c.sizeLimit);
         }
-        const CVokCheckResult r = VokRunCheck(m.list, c.path, onReading);
+        const CVokCheckResult r = VokRunCheck(m.list, c.path, nullptr, onReading);
         limit.reset();
         EXPECT_EQ(r.outcome, c.outcome);
         EXPECT_EQ(calls, c.calls);
