@@ -1,9 +1,11 @@
 #include "vok/check/save_check.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 
 #include "kpl/kpl.h"
+#include "kpl/row_name.h"
 #include "vok/file/format_limits.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
@@ -354,6 +356,32 @@ std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts, size_
 
 // The writer puts the parts down in list order, so the read-back parts are compared with the
 // document's in that order. Each is freed once compared: the check never holds a second table.
+namespace {
+
+// Whether name is the one the reader gives row: a row whose name only lags behind its part and
+// keys (deleting a key renames no rows) reads back under that name, and nothing typed is lost.
+bool isRuleName(CVokDocRowObj& row, const CString& name) {
+    const CVokNamedObj* part = row.GetParent();
+    if (part == nullptr) {
+        return false;
+    }
+    std::vector<kplRowKey> keys;
+    const CObList& list = *row.GetList(CVokDocRowObj::keyProperty);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        const auto* prop = static_cast<const CVokPropertyObj*>(list.GetNext(pos));
+        keys.push_back({prop->GetName().view(), prop->GetValue().view()});
+    }
+    return kplRowName(part->GetName().view(), keys, row.GetSubType(), row.GetSubString().view()) ==
+           name.view();
+}
+
+bool isStaleRowName(const CVokTableChange& c) {
+    return c.kind == CVokTableChange::renamed && c.where == CVokTableChange::row &&
+           c.oldRow != nullptr && isRuleName(*c.oldRow, c.newText);
+}
+
+} // namespace
+
 std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartList& readBack) {
     std::vector<CVokTableChange> changes;
     CVokCompareOptions options;
@@ -376,7 +404,11 @@ std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartLis
         }
         CVokDocPartObj* back = VokAsPart(theirs.GetTail());
         if (part != nullptr) {
+            const size_t first = changes.size();
             VokCompareParts(*part, *back, changes, options);
+            changes.erase(std::remove_if(changes.begin() + static_cast<std::ptrdiff_t>(first),
+                                         changes.end(), isStaleRowName),
+                          changes.end());
             part = nextOfMine();
         } else if (changes.size() < options.limit) {
             CVokTableChange& c = changes.emplace_back();

@@ -14,6 +14,7 @@
 #include "afx/core/message_box.h"
 #include "test_model.h"
 #include "vok/check/check_run.h"
+#include "vok/check/save_check.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
@@ -170,34 +171,46 @@ TEST_F(CheckRun, PassedCheckKeepsTheTextItReadBack) {
     EXPECT_EQ(text, written.str());
 }
 
-// What the reader accepts but reads back otherwise fails the check, naming part, row, both
-// texts and the row's line in the written table.
-TEST_F(CheckRun, DifferencesReadBackAreListedWithTheirRowAndLine) {
+// A row whose name only lags behind its keys (deleting a key renames no rows) reads back under
+// the name its part and keys give it: nothing typed is lost, so the check passes.
+TEST_F(CheckRun, ARowNameLaggingBehindItsKeysIsNoDifference) {
     TestModel m;
     goodPart(m);
     CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
-    part->GetRowObjAt(1)->SetName("SECOND"); // the file names it by its suffix
+    part->GetRowObjAt(1)->SetName("SECOND"); // the file names it by its suffix, RES-ALT
     const CVokCheckResult r = VokRunCheck(m.list, doc());
-    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
-    EXPECT_EQ(r.status, 0);
-    const std::vector<std::string> expected = {
-        "Starting to run checks...",
-        "",
-        "Error (#1):",
-        "The name of row 'SECOND' in part 'RES' does not survive saving: it reads back as "
-        "'RES-ALT', the name its part, key values and sub type give it.",
-        "Description: The file would not read back as the table is,",
-        "so it is not written. Change the text named above.",
-        "",
-        "1 errors found on running checks.",
-    };
-    EXPECT_EQ(strings(r.lines), expected);
-    ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_EQ(r.problems[0].code, 501);
-    EXPECT_EQ(r.problems[0].part, CString("RES"));
-    EXPECT_EQ(r.problems[0].row, CString("SECOND"));
-    EXPECT_EQ(r.problems[0].line, 10);
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed) << (r.lines.size() > 3 ? r.lines[3].str() : "");
     EXPECT_TRUE(files().empty());
+}
+
+// A difference read back names part, row, both texts and the row's line in the written table.
+TEST_F(CheckRun, DifferencesReadBackNameTheirRowAndLine) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    std::ostringstream written;
+    m.list.Write(written); // fills the line map the problems look their lines up in
+    CVokTableChange c;
+    c.kind = CVokTableChange::valueChanged;
+    c.where = CVokTableChange::rowInjected;
+    c.partName = "RES";
+    c.rowName = part->GetRowObjAt(1)->GetName();
+    c.propertyName = "PART_NUMBER";
+    c.oldText = "R'2";
+    c.newText = "R";
+    c.oldPart = part;
+    c.oldRow = part->GetRowObjAt(1);
+    const std::vector<CVokCheckProblem> problems = VokRoundTripProblems({c});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].code, 501);
+    EXPECT_EQ(problems[0].part, CString("RES"));
+    EXPECT_EQ(problems[0].row, c.rowName);
+    EXPECT_EQ(problems[0].line, 10);
+    EXPECT_EQ(problems[0].text.str(),
+              "The value of injected property 'PART_NUMBER' of row '" + c.rowName.str() +
+                  "' in part 'RES' does not survive saving: 'R'2' reads back as 'R'.\n"
+                  "Description: The file would not read back as the table is,\n"
+                  "so it is not written. Change the text named above.");
 }
 
 // What no file holds (an injected header value, a required key's value, the text of a default

@@ -275,24 +275,22 @@ TEST_F(SaveRoundTrip, EveryNameAndValueEitherReadsBackOrIsRefusedByName) {
     }
 }
 
-// A difference that no rule above foresees is still caught when the table is read back: a row
-// whose name is not the one the file gives it.
-TEST_F(SaveRoundTrip, ADifferenceFoundOnlyByReadingBackRefusesTheSave) {
+// A row whose name only lags behind its keys saves, and reads back under the name its part and
+// keys give it.
+TEST_F(SaveRoundTrip, ARowNameLaggingBehindItsKeysSavesUnderItsRuleName) {
     CVokDoc* doc = NewDocument();
     ASSERT_NE(doc, nullptr);
     buildTable(doc->m_partList, Place::keyValue, "k");
     CVokDocPartObj* part = VokAsPart(doc->m_partList.GetObjAt(0, 0));
     part->GetRowObjAt(0)->SetName("MY_OWN_NAME"); // sub type 3: the file names it P-k
     const std::string path = Path("t.vok");
-    EXPECT_FALSE(doc->OnSaveDocument(path.c_str()));
-    EXPECT_FALSE(exists(path));
-    ASSERT_NE(LastResults(), nullptr);
-    const std::vector<CString> lines = LastResults()->GetLines();
-    ASSERT_GT(lines.size(), 3u);
-    EXPECT_EQ(lines[3].str(), "The name of row 'MY_OWN_NAME' in part 'P' does not survive "
-                              "saving: it reads back as 'P-k', the name its part, key values and "
-                              "sub type give it.");
-    EXPECT_EQ(lines.back(), "1 errors found on running checks.");
+    EXPECT_TRUE(doc->OnSaveDocument(path.c_str()));
+    CVokPartList back;
+    ASSERT_EQ(back.LoadFile(path.c_str()), 1);
+    CVokDocPartObj* read = VokAsPart(back.GetObjAt(0, 0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetRowObjAt(0)->GetName(), CString("P-k"));
+    doc->SetModifiedFlag(FALSE);
 }
 
 } // namespace
