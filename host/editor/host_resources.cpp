@@ -67,7 +67,7 @@ const AFX_MENU_TEMPLATE kMenus[] = {
     {IDR_VOK_CONTEXT_MENU, kContextMenu},
 };
 
-// Icon names of the freedesktop icon theme naming rules.
+// Icon names of the freedesktop icon theme naming rules; "vok-" images are the host's own.
 const AFX_TOOLBAR_BUTTON kButtons[] = {
     {ID_FILE_NEW, "document-new"},
     {ID_FILE_OPEN, "document-open"},
@@ -76,14 +76,14 @@ const AFX_TOOLBAR_BUTTON kButtons[] = {
     {ID_EDIT_UNDO, "edit-undo"},
     {ID_EDIT_REDO, "edit-redo"},
     {ID_SEPARATOR, nullptr},
-    {ID_EDIT_COPY, "edit-copy"},
+    {ID_EDIT_COPY, "vok-edit-copy"},
     {ID_EDIT_PASTE, "edit-paste"},
     {ID_VOK_DELETE, "edit-delete"},
     {ID_SEPARATOR, nullptr},
     {ID_VOK_NEW_PART, "list-add"},
     {ID_VOK_CHECK, "tools-check-spelling"},
     {ID_SEPARATOR, nullptr},
-    {ID_HELP, "help-contents"},
+    {ID_HELP, "vok-help"},
 };
 
 const AFX_TOOLBAR_TEMPLATE kToolBars[] = {

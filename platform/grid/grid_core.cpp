@@ -6,6 +6,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "grid/grid_model.h"
 #include "grid/grid_text.h"
@@ -662,17 +664,20 @@ BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
 
 namespace {
 // A spreadsheet reads a field in double quotes when it holds a separator or a quote.
-void AppendTsvField(CString& out, const CString& text) {
-    if (text.FindOneOf("\t\r\n\"") < 0) {
+void AppendTsvField(std::string& out, std::string_view text) {
+    const auto special = [](char ch) {
+        return ch == '\t' || ch == '\r' || ch == '\n' || ch == '"';
+    };
+    if (std::none_of(text.begin(), text.end(), special)) {
         out += text;
         return;
     }
     out += '"';
-    for (int i = 0; i < text.GetLength(); ++i) {
-        if (text[i] == '"') {
+    for (const char ch : text) {
+        if (ch == '"') {
             out += '"';
         }
-        out += text[i];
+        out += ch;
     }
     out += '"';
 }
@@ -682,7 +687,9 @@ CString CGXGridCore::GetCopyText() {
     CRowColArray rowStart, rowEnd, colStart, colEnd;
     const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
     const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
-    CString out;
+    // Built as a plain string and turned into a CString once: a large selection has a million
+    // cells.
+    std::string out;
     for (ROWCOL i = 0; i < rowRanges; ++i) {
         for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
             bool first = true;
@@ -692,13 +699,13 @@ CString CGXGridCore::GetCopyText() {
                         out += '\t';
                     }
                     first = false;
-                    AppendTsvField(out, GetValueRowCol(r, c));
+                    AppendTsvField(out, GetValueRowCol(r, c).view());
                 }
             }
             out += '\n';
         }
     }
-    return out;
+    return CString(out.data(), static_cast<int>(out.size()));
 }
 
 BOOL CGXGridCore::Copy() {

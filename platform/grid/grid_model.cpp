@@ -83,10 +83,6 @@ QVariant CGXGridModel::headerData(int section, Qt::Orientation orientation, int 
     if (row > m_store.GetRowCount() || col > m_store.GetColCount()) {
         return QVariant();
     }
-    if (role == Qt::DisplayRole && m_store.GetValue(row, col).IsEmpty()) {
-        // An empty header shows the row or column number.
-        return QString::number(n);
-    }
     if (role == Qt::TextAlignmentRole) {
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     }

@@ -93,6 +93,9 @@ void CGXGridWnd::CreateGridView() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
     window->setFocusProxy(view);
+    // Takes the view's focus policy, so that the window has a place in its dialog's tab order
+    // and a label's mnemonic can move the focus into it.
+    window->setFocusPolicy(view->focusPolicy());
     AddInputWidget(view);
     AddInputWidget(view->viewport());
     AttachView(view);

@@ -109,6 +109,25 @@ TEST_F(CheckCommand, RefusedFilePrintsWhatTheEditorListsWhenItCannotOpenIt) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A NUL byte would cut the value it stands in: the file is refused, naming its line, in both
+// output forms.
+TEST_F(CheckCommand, FileWithANulByteIsRefusedWithItsLine) {
+    const std::string bad =
+        file("nul.vok", std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a") +
+                            '\0' + "b'(!) = 'c'\nEND_PART\nEND.\n");
+    const CommandRun r = check({bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(" NUL byte on line 4 (byte 4 of the line): a part table is text and "
+                         "cannot hold NUL bytes\n"),
+              std::string::npos)
+        << r.out;
+    const JsonValue f = json(check({"--format=json", bad}).out)["files"][0];
+    EXPECT_EQ(f["status"].s, "refused");
+    ASSERT_EQ(f["problems"].items.size(), 1u);
+    EXPECT_EQ(f["problems"][0]["code"].n, 28);
+    EXPECT_EQ(f["problems"][0]["line"].n, 4);
+}
+
 TEST_F(CheckCommand, SeveralFilesEachAfterTheirPath) {
     const std::string good = file("good.vok", kGood);
     const std::string bad = file("bad.vok", kNoKeys);
@@ -221,7 +240,8 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
 }
 
 // The reader takes an optional key value in double quotes that holds "')|", but the writer puts
-// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check fails.
+// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check names
+// the value that the format cannot hold.
 TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
     const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
@@ -229,16 +249,23 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
                                                " '1' = 'a'\n"
                                                "END_PART\n"
                                                "END.\n");
+    const std::string message =
+        "The optional value of key property 'VALUE' in part 'X' cannot be saved: it has an "
+        "apostrophe followed by ')' and then '|', '=', ';' or '{'.";
+    const std::string description =
+        "Description: A part table file cannot hold this text as it is,\n"
+        "so it would not read back the same. Change it before saving.";
     const CommandRun r = check({path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, path + "\n"
-                            "Starting to run checks...\n"
-                            "\n"
-                            "Error (#1):\n"
-                            " Syntax error on line 6: expected '|', '=' or ';' after key "
-                            "property ''', found ')'\n"
-                            "\n"
-                            "1 errors found on running checks.\n");
+    EXPECT_EQ(r.out, path +
+                         "\n"
+                         "Starting to run checks...\n"
+                         "\n"
+                         "Error (#1):\n" +
+                         message + "\n" + description +
+                         "\n"
+                         "\n"
+                         "1 errors found on running checks.\n");
     EXPECT_EQ(entries(), 1u);
 
     const CommandRun j = check({"--format", "json", path});
@@ -247,16 +274,14 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
     EXPECT_EQ(v["status"].s, "failed");
     const JsonValue& f = v["files"][0];
     EXPECT_EQ(f["status"].s, "failed");
-    EXPECT_EQ(f["lines"].items.size(), 6u);
+    EXPECT_EQ(f["lines"].items.size(), 8u);
     ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
-    EXPECT_EQ(p["code"].n, 24);
-    EXPECT_EQ(p["line"].n, 6); // the line of the written table that the check read
+    EXPECT_EQ(p["code"].n, 500);
+    EXPECT_FALSE(p.has("line")); // found in the table, not in the text written
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
-    EXPECT_EQ(
-        p["text"].s,
-        " Syntax error on line 6: expected '|', '=' or ';' after key property ''', found ')'");
+    EXPECT_EQ(p["text"].s, message + "\n" + description);
 }
 
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.

@@ -9,6 +9,8 @@
 // button closes it; the object then deletes itself.
 class CVokCheckDlg : public CDialog {
 public:
+    static constexpr UINT WM_VOK_COME_TO_FRONT = WM_APP + 0x151;
+
     explicit CVokCheckDlg(CWnd* pParent = nullptr);
     ~CVokCheckDlg() override;
 
@@ -20,11 +22,17 @@ public:
     static const std::vector<CVokCheckDlg*>& OpenDialogs();
     // Every line of the list box, in order.
     std::vector<CString> GetLines() const;
+    // Shows the dialog owned by the main window, raised above it and with the keyboard: a
+    // dialog made before the main window existed is handed to it here.
+    void ShowInFront();
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
     void PostNcDestroy() override;
+    LRESULT OnComeToFront(WPARAM, LPARAM);
 
 private:
     BOOL m_bCreated = FALSE;
+
+    DECLARE_MESSAGE_MAP()
 };

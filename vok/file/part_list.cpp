@@ -36,78 +36,87 @@ void readProps(CVokParser& parser, Add add) {
 
 int CVokPartList::BuildParts() {
     const CVokUndoSuspend loading;
-    CVokParser& parser = *m_pParser;
-    if (parser.NextPpt() != 0) {
-        return 1;
+    int read;
+    while ((read = ReadNextPart()) == 1) {
     }
-    do {
-        CString name;
-        if (parser.GetPptName(name) != 0) {
-            return 0;
-        }
-        auto* part = new CVokDocPartObj(name);
-        AddObj(part, 0);
-        auto* header = new CVokDocHeaderObj;
-        part->SetHeaderObj(header);
-        header->SetPart(part);
+    return read == 0 ? 1 : 0;
+}
 
-        if (parser.StartPptProps(1) != 0) {
-            return 0;
-        }
-        readProps(parser,
-                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
-        if (parser.StartPptProps(4) != 0) {
-            return 0;
-        }
-        while (parser.NextProp() == 0) {
-            CString propName, value;
-            parser.GetPropName(propName);
-            parser.GetPropValue(value);
-            auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
-            key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
-            header->AddObj(key, CVokDocHeaderObj::keyList);
-        }
-        if (parser.StartPptProps(32) != 0) {
-            return 0;
-        }
-        readProps(parser,
-                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+int CVokPartList::ReadNextPart() {
+    if (m_pParser->NextPpt() != 0) {
+        return 0;
+    }
+    return BuildCurrentPart();
+}
 
-        if (parser.StartParts() != 0) {
-            return 0;
+int CVokPartList::BuildCurrentPart() {
+    const CVokUndoSuspend loading;
+    CVokParser& parser = *m_pParser;
+    CString name;
+    if (parser.GetPptName(name) != 0) {
+        return -1;
+    }
+    auto* part = new CVokDocPartObj(name);
+    AddObj(part, 0);
+    auto* header = new CVokDocHeaderObj;
+    part->SetHeaderObj(header);
+    header->SetPart(part);
+
+    if (parser.StartPptProps(1) != 0) {
+        return -1;
+    }
+    readProps(parser, [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
+    if (parser.StartPptProps(4) != 0) {
+        return -1;
+    }
+    while (parser.NextProp() == 0) {
+        CString propName, value;
+        parser.GetPropName(propName);
+        parser.GetPropValue(value);
+        auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
+        key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
+        header->AddObj(key, CVokDocHeaderObj::keyList);
+    }
+    if (parser.StartPptProps(32) != 0) {
+        return -1;
+    }
+    readProps(parser,
+              [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+
+    if (parser.StartParts() != 0) {
+        return -1;
+    }
+    while (parser.NextPart() == 0) {
+        CString rowName;
+        if (parser.GetPartName(rowName) != 0) {
+            return -1;
         }
-        while (parser.NextPart() == 0) {
-            CString rowName;
-            if (parser.GetPartName(rowName) != 0) {
-                return 0;
-            }
-            auto* row = new CVokDocRowObj(rowName);
-            part->AddRowObj(row);
-            if (parser.StartPartProps(4) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
-            });
-            CString subString;
-            int subType = 0;
-            parser.GetPartSubtypeString(subString);
-            parser.GetPartSubtypeClass(&subType);
-            row->SetSubType(subType);
-            row->SetSubString(subString);
-            if (parser.StartPartProps(32) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
-            });
-            if (parser.StartPartProps(16) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
-            });
+        auto* row = new CVokDocRowObj(rowName);
+        part->AddRowObj(row);
+        if (parser.StartPartProps(4) != 0) {
+            return -1;
         }
-    } while (parser.NextPpt() == 0);
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
+        });
+        CString subString;
+        int subType = 0;
+        parser.GetPartSubtypeString(subString);
+        parser.GetPartSubtypeClass(&subType);
+        row->SetSubType(subType);
+        row->SetSubString(subString);
+        if (parser.StartPartProps(32) != 0) {
+            return -1;
+        }
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
+        });
+        if (parser.StartPartProps(16) != 0) {
+            return -1;
+        }
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
+        });
+    }
     return 1;
 }

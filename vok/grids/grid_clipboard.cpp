@@ -22,13 +22,24 @@ CVokGridClipboard::CVokGridClipboard(UINT nAllocFlags, UINT nGrowBytes)
 BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
     const size_t nNeeded = m_pos + nCount;
     if (nNeeded > m_data.capacity()) {
-        m_data.reserve((nNeeded + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes);
+        // The block grows in whole steps, but at least doubles: a step at a time would copy
+        // everything held at every step, and a large copy would take quadratic time.
+        const size_t nWanted = std::max(nNeeded, 2 * m_data.capacity());
+        m_data.reserve((nWanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes);
+    }
+    if (m_pos == m_data.size()) {
+        // Every write of a copy goes at the end: one copy of the bytes, no filling first.
+        const auto* pBytes = static_cast<const BYTE*>(lpBuf);
+        m_data.insert(m_data.end(), pBytes, pBytes + nCount);
+        m_pos += nCount;
+        return TRUE;
     }
     return CSharedFile::Write(lpBuf, nCount);
 }
 
 void CVokGridClipboard::Empty() {
-    m_data.clear();
+    // The block of a large copy goes too; the next copy grows its own.
+    std::vector<BYTE>().swap(m_data);
     m_pos = 0;
 }
 
@@ -36,17 +47,29 @@ BOOL CVokGridClipboard::IsAtEnd() const {
     return m_pos >= m_data.size();
 }
 
+namespace {
+bool isEscaped(char ch) {
+    return ch == ' ' || ch == kEscape || ch == kTab;
+}
+} // namespace
+
 void VokWriteGridCell(CFile& file, const CString& strText) {
-    std::string cell;
-    cell.reserve(static_cast<size_t>(strText.GetLength()) + 1);
-    for (const char ch : strText.str()) {
-        if (ch == ' ' || ch == kEscape || ch == kTab) {
-            cell += kEscape;
-        }
-        cell += ch;
+    const std::string_view text = strText.view();
+    // Room for every byte escaped and the TAB. A large copy writes a million cells: most fit
+    // the buffer on the stack.
+    const size_t nRoom = 2 * text.size() + 1;
+    char local[256];
+    std::string heap;
+    char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
+    char* out = cell;
+    for (const char ch : text) {
+        // Without a branch: the escape is always written and kept only where it belongs.
+        *out = kEscape;
+        out += isEscaped(ch) ? 1 : 0;
+        *out++ = ch;
     }
-    cell += kTab;
-    file.Write(cell.data(), static_cast<UINT>(cell.size()));
+    *out++ = kTab;
+    file.Write(cell, static_cast<UINT>(out - cell));
 }
 
 VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
@@ -76,15 +99,15 @@ BOOL CVokPropsCtrl::CopyToClipBoard() {
     CRowColArray awRowStart;
     CRowColArray awRowEnd;
     const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
+    // The selected columns are the same for every row.
+    CRowColArray awColStart;
+    CRowColArray awColEnd;
+    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
     for (int i = 0; i < nRowRanges; ++i) {
         // Header cells are never copied: a whole-row selection also takes in the row header,
         // whose cell would shift every pasted cell one column to the right.
         const ROWCOL nLastRow = std::min(awRowEnd[i], GetRowCount());
         for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1); nRow <= nLastRow; ++nRow) {
-            CRowColArray awColStart;
-            CRowColArray awColEnd;
-            const int nColRanges =
-                static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
             for (int j = 0; j < nColRanges; ++j) {
                 const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
                 for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {

@@ -17,6 +17,8 @@ public:
 
     UINT GetAllocFlags() const { return m_nAllocFlags; }
     UINT GetGrowBytes() const { return m_nGrowBytes; }
+    // The size of the memory block, a whole number of grow steps; 0 when empty.
+    size_t GetBlockSize() const { return m_data.capacity(); }
 
 private:
     UINT m_nAllocFlags;

@@ -73,6 +73,9 @@ void CVokPropsCtrl::DeleteCurrentRow() {
     }
     RemoveRows(nRow, nRow);
     InsertRows(nRow, 1);
+    // The kit moves the current cell with the rows; it stays on the emptied row, so that a
+    // second Delete empties this row again and never the one below.
+    SetCurrentCell(nRow, nCol, GX_UPDATENOW);
     VokShowGridStatus(IDS_GRID_ROW_DELETED);
 }
 

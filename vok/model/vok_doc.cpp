@@ -4,12 +4,14 @@
 #include <fstream>
 #include <strings.h>
 
+#include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
@@ -172,6 +174,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
         return FALSE;
     }
+    // The document's parser is made once, so it does not install the loader's handler again.
+    kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     // A table opened on top of another (outside the editor host) starts a history of its own.
@@ -192,25 +196,32 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         delete dlg;
         return FALSE;
     }
-    dlg->ShowWindow(SW_SHOW);
     for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
         dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
     }
     dlg->m_listBox.AddString("");
     dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    dlg->ShowInFront();
     return FALSE;
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
     // What is saved must be the end of a step, so that undoing to here finds this text.
     m_history.CommitOpenStep();
-    CheckDocument();
+    // The file gets the very bytes that the check read back and found the same as the table.
+    std::string text;
+    const bool checked = RunCheck(&text);
     if (m_checkStatus == 0) {
         return FALSE;
     }
-    CFileException error;
-    if (!doSaveAs(lpszPathName, &error)) {
-        AfxMessageBox(VokSaveFailureMessage(error, lpszPathName), MB_OK | MB_ICONERROR);
+    if (!checked) {
+        // No place for a scratch file: the save goes by the earlier check, as it always has.
+        CVokStringOutput out(text);
+        m_partList.Write(out);
+    }
+    const CVokSaveResult saved = VokSaveFile(lpszPathName, text);
+    if (!saved.Succeeded()) {
+        AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     if (VokIsEditorHost()) {
@@ -227,7 +238,20 @@ void CVokDoc::OnCloseDocument() {
 
 BOOL CVokDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
     const CString previous = GetPathName();
+    // The file dialog of a new table proposes its first part's name, else "Untitled"; the title
+    // the framework would take is never set, as the window shows the file name instead.
+    const CString title = m_strTitle;
+    if ((lpszPathName == nullptr || *lpszPathName == '\0') && previous.IsEmpty()) {
+        m_strTitle = "Untitled";
+        if (CVokDocPartObj* first = VokAsPart(m_partList.GetObjAt(0, 0));
+            first != nullptr && !first->GetName().IsEmpty()) {
+            m_strTitle = first->GetName();
+            m_strTitle.MakeLower();
+        }
+        m_strTitle += ".vok";
+    }
     const BOOL result = CDocument::DoSave(lpszPathName, bReplace);
+    m_strTitle = title;
     if (m_checkStatus == 0 && !previous.IsEmpty()) {
         SetPathName(previous, VokIsEditorHost());
     }
@@ -263,23 +287,44 @@ BOOL CVokDoc::writeErrorLog(CString path, CFileException* pError) {
 }
 
 void CVokDoc::CheckDocument() {
+    RunCheck(nullptr);
+}
+
+bool CVokDoc::RunCheck(std::string* text) {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
-    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    BOOL shown = FALSE;
+    size_t listed = 0;
+    // The window is up before the reader runs, so that a message box the reader's messages
+    // raise has the results behind it.
+    CVokCheckResult result =
+        VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
+            if (!dlg->Create(IDD_VOK_CHECK)) {
+                return;
+            }
+            shown = TRUE;
+            dlg->SetWindowText("Error checks on " + GetFileName());
+            for (const CString& line : startLines) {
+                dlg->m_listBox.AddString(line);
+            }
+            listed = startLines.size();
+            dlg->ShowInFront();
+        });
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
-        return;
+        return false;
     }
-    if (dlg->Create(IDD_VOK_CHECK)) {
-        dlg->ShowWindow(SW_SHOW);
-        dlg->SetWindowText("Error checks on " + GetFileName());
-        for (const CString& line : result.lines) {
-            dlg->m_listBox.AddString(line);
+    if (shown) {
+        for (size_t i = listed; i < result.lines.size(); ++i) {
+            dlg->m_listBox.AddString(result.lines[i]);
         }
+        // The reader's work and its message boxes may have put another window on top.
+        dlg->ShowInFront();
     } else {
         delete dlg;
     }
     SetCheckStatus(result.status);
+    return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -71,6 +72,9 @@ public:
 
 private:
     void FreeParts();
+    // The check of CheckDocument; with text, keeps the table's text that the check verified.
+    // False when no check could run (no place for the scratch file).
+    bool RunCheck(std::string* text);
     void Keep(CObject* obj);
 
     CString m_strFileName;

@@ -13,6 +13,38 @@ inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
 inline constexpr int IDC_VOK_CHECK_LIST = 29930;
 inline constexpr int IDC_VOK_DONT_ASK_AGAIN = 29931;
 
+// Controls of the part rows form.
+inline constexpr int IDC_VOK_ROW_PART_ROWS = 29913;
+inline constexpr int IDC_VOK_ROW_ADD = 29914;
+inline constexpr int IDC_VOK_ROW_DELETE = 29915;
+inline constexpr int IDC_VOK_ROW_ADDED_PROPS = 29916;
+inline constexpr int IDC_VOK_ROW_ADDED_ADD = 29917;
+inline constexpr int IDC_VOK_ROW_ADDED_DELETE = 29918;
+inline constexpr int IDC_VOK_ROW_NAME = 29919;
+inline constexpr int IDC_VOK_ROW_NAMING_TEXT = 29920;
+inline constexpr int IDC_VOK_ROW_PART_NAME = 29921;
+inline constexpr int IDC_VOK_ROW_DEFAULT = 29922;
+inline constexpr int IDC_VOK_ROW_BY_NAME = 29923;
+inline constexpr int IDC_VOK_ROW_BY_SUFFIX = 29924;
+
+// Controls of the row properties form.
+inline constexpr int IDC_VOK_ROW_PROPS = 29925;
+inline constexpr int IDC_VOK_ROW_PROPS_DELETE = 29926;
+inline constexpr int IDC_VOK_ROW_PROPS_ADD = 29927;
+inline constexpr int IDC_VOK_ROW_PROPS_PART_NAME = 29928;
+inline constexpr int IDC_VOK_ROW_PROPS_ROW_NAME = 29929;
+
+// Controls of the header form.
+inline constexpr int IDC_VOK_KEY_GRID = 29904;
+inline constexpr int IDC_VOK_KEY_ADD = 29905;
+inline constexpr int IDC_VOK_KEY_DELETE = 29906;
+inline constexpr int IDC_VOK_INJECTED_GRID = 29907;
+inline constexpr int IDC_VOK_INJECTED_ADD = 29908;
+inline constexpr int IDC_VOK_INJECTED_DELETE = 29909;
+inline constexpr int IDC_VOK_GLOBAL_GRID = 29910;
+inline constexpr int IDC_VOK_GLOBAL_ADD = 29911;
+inline constexpr int IDC_VOK_GLOBAL_DELETE = 29912;
+
 // Resources the host supplies.
 inline constexpr unsigned IDR_VOK_MAINFRAME = 128;
 inline constexpr unsigned IDR_VOK_CONTEXT_MENU = 29934;

@@ -21,13 +21,80 @@ const AFX_DLGITEM kConfirmHeaderPasteItems[] = {
      IDC_STATIC, "STATIC", WS_VISIBLE | SS_LEFT | WS_GROUP, 5, 10, 250, 20},
 };
 
+// Dialog units of the template font; template order is the tab order.
+constexpr DWORD kDisplayEdit = WS_VISIBLE | WS_DISABLED | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
+constexpr DWORD kGridStyle = WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP;
+constexpr DWORD kLabel = WS_VISIBLE | WS_GROUP;
+
+const AFX_DLGITEM kRowFormItems[] = {
+    {"Part Na&me", IDC_STATIC, "STATIC", kLabel, 5, 9, 35, 8},
+    {nullptr, IDC_VOK_ROW_PART_NAME, "EDIT", kDisplayEdit, 45, 5, 225, 12},
+    {"&Part Rows", IDC_STATIC, "STATIC", kLabel, 5, 25, 34, 8},
+    {nullptr, IDC_VOK_ROW_PART_ROWS, "CVokRowPartRowsCtrl", kGridStyle, 5, 35, 340, 90},
+    {"&Add", IDC_VOK_ROW_ADD, "BUTTON", kButton, 135, 130, 50, 14},
+    {"De&lete", IDC_VOK_ROW_DELETE, "BUTTON", kButton, 195, 130, 50, 14},
+    {"&Row Name", IDC_STATIC, "STATIC", kLabel, 15, 169, 36, 8},
+    {nullptr, IDC_VOK_ROW_NAME, "EDIT", kDisplayEdit, 75, 165, 225, 12},
+    {nullptr, IDC_VOK_ROW_DEFAULT, "BUTTON", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 15, 184, 10,
+     8},
+    {"Defa&ult", IDC_STATIC, "STATIC", kLabel, 30, 184, 25, 8},
+    {nullptr, IDC_VOK_ROW_NAMING_TEXT, "EDIT",
+     WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL, 75, 180, 225, 12},
+    {"&Name", IDC_VOK_ROW_BY_NAME, "BUTTON", WS_VISIBLE | WS_GROUP | BS_AUTORADIOBUTTON, 75, 195,
+     35, 10},
+    {"&Suffix", IDC_VOK_ROW_BY_SUFFIX, "BUTTON", WS_VISIBLE | BS_AUTORADIOBUTTON, 120, 195, 33, 10},
+    {"Added Pr&operties", IDC_STATIC, "STATIC", kLabel, 15, 205, 156, 8},
+    {nullptr, IDC_VOK_ROW_ADDED_PROPS, "CVokRowAddedPropsCtrl", kGridStyle, 15, 215, 315, 80},
+    {"A&dd", IDC_VOK_ROW_ADDED_ADD, "BUTTON", kButton, 135, 300, 50, 14},
+    {"Dele&te", IDC_VOK_ROW_ADDED_DELETE, "BUTTON", kButton, 195, 300, 50, 14},
+};
+
+const AFX_DLGITEM kRowPropsFormItems[] = {
+    {"Par&t Name", IDC_STATIC, "STATIC", kLabel, 10, 9, 38, 8},
+    {nullptr, IDC_VOK_ROW_PROPS_PART_NAME, "EDIT", kDisplayEdit, 50, 5, 235, 12},
+    {"&Row Name", IDC_STATIC, "STATIC", kLabel, 10, 24, 36, 8},
+    {nullptr, IDC_VOK_ROW_PROPS_ROW_NAME, "EDIT", kDisplayEdit, 50, 20, 235, 12},
+    {"&Properties:", IDC_STATIC, "STATIC", kLabel, 10, 36, 88, 8},
+    {nullptr, IDC_VOK_ROW_PROPS, "CVokRowPropsCtrl", kGridStyle, 10, 46, 335, 215},
+    {"&Add", IDC_VOK_ROW_PROPS_ADD, "BUTTON", kButton, 130, 264, 50, 14},
+    {"&Delete", IDC_VOK_ROW_PROPS_DELETE, "BUTTON", kButton, 190, 264, 50, 14},
+};
+
+constexpr DWORD kFormButton = WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP;
+constexpr DWORD kFormLabel = WS_VISIBLE | SS_LEFT | WS_GROUP;
+constexpr DWORD kFormGrid = WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP;
+
+// Each label comes right before its grid, so that its mnemonic moves the focus into the grid.
+// The global label is as wide as the injected one: the framework's stand-in for the template
+// font is wider than the original, and a narrower label would wrap its second word away.
+const AFX_DLGITEM kHeaderFormItems[] = {
+    {"Add", IDC_VOK_KEY_ADD, "BUTTON", kFormButton, 175, 110, 50, 14},
+    {"Delete", IDC_VOK_KEY_DELETE, "BUTTON", kFormButton, 235, 110, 50, 14},
+    {"&Key Properties", IDC_STATIC, "STATIC", kFormLabel, 15, 5, 55, 8},
+    {nullptr, IDC_VOK_KEY_GRID, "CVokHeaderKeyPropsCtrl", kFormGrid, 16, 19, 281, 85},
+    {"A&dd", IDC_VOK_INJECTED_ADD, "BUTTON", kFormButton, 175, 220, 50, 14},
+    {"D&elete", IDC_VOK_INJECTED_DELETE, "BUTTON", kFormButton, 235, 220, 50, 14},
+    {"&Injected Properties", IDC_STATIC, "STATIC", kFormLabel, 15, 115, 65, 8},
+    {nullptr, IDC_VOK_INJECTED_GRID, "CVokHeaderInjectedPropsCtrl", kFormGrid, 16, 129, 281, 85},
+    {"&Add", IDC_VOK_GLOBAL_ADD, "BUTTON", kFormButton, 175, 330, 50, 14},
+    {"De&lete", IDC_VOK_GLOBAL_DELETE, "BUTTON", kFormButton, 235, 330, 50, 14},
+    {"&Global Properties", IDC_STATIC, "STATIC", kFormLabel, 15, 225, 65, 8},
+    {nullptr, IDC_VOK_GLOBAL_GRID, "CVokHeaderGlobalPropsCtrl", kFormGrid, 16, 239, 281, 85},
+};
+
 const AFX_DLGTEMPLATE kDialogs[] = {
     // The empty form: a child window without caption or border and without controls.
     {IDD_VOK_EMPTY_FORM, WS_CHILD, 0, 0, 0, 227, 215, nullptr, "MS Sans Serif", 8, {}},
+    {IDD_VOK_HEADER_FORM, WS_CHILD, 0, 0, 0, 311, 356, nullptr, "MS Sans Serif", 8,
+     kHeaderFormItems},
     {IDD_VOK_CHECK, WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 0, 292, 247,
      "Performing Part Table Checks...", "MS Sans Serif", 8, kCheckItems},
     {IDD_VOK_CONFIRM_HEADER_PASTE, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 267,
      66, "Confirm Header Paste", "MS Sans Serif", 8, kConfirmHeaderPasteItems},
+    {IDD_VOK_ROW_FORM, WS_CHILD, 0, 0, 0, 367, 331, nullptr, "MS Sans Serif", 8, kRowFormItems},
+    {IDD_VOK_ROW_PROPS_FORM, WS_CHILD, 0, 0, 0, 362, 287, nullptr, "MS Sans Serif", 8,
+     kRowPropsFormItems},
 };
 
 const AFX_STRING_ENTRY kStrings[] = {

@@ -29,6 +29,17 @@ void CVokFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 void CVokFormView::RefreshFromDocument() {}
 
+BOOL CVokFormView::PreTranslateMessage(MSG* pMsg) {
+    if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2) {
+        auto* grid = dynamic_cast<CVokPropsCtrl*>(CWnd::GetFocus());
+        if (grid != nullptr && grid->GetParent() == this && !grid->IsEditing()) {
+            grid->StartEditing(TRUE);
+            return TRUE;
+        }
+    }
+    return CFormView::PreTranslateMessage(pMsg);
+}
+
 void CVokFormView::OnSize(UINT nType, int cx, int cy) {
     CScrollView::OnSize(nType, cx, cy);
 }
@@ -39,6 +50,11 @@ void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
     if (form.Width() < m_rectGrid.Width()) {
         return;
     }
+    // Controls are placed in the form's client coordinates, which scroll with the form; the
+    // form's own corner in them keeps the right edges 20 pixels inside the visible form.
+    CPoint corner = form.TopLeft();
+    ScreenToClient(&corner);
+    const int right = corner.x + form.Width() - 20;
     for (int i = 0; i < nCount; ++i) {
         CWnd* control = GetDlgItem(pIDs[i]);
         if (control == nullptr) {
@@ -46,11 +62,8 @@ void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
         }
         CRect rect;
         control->GetWindowRect(&rect);
-        const int left = rect.left - form.left;
-        const int top = rect.top - form.top;
-        const int bottom = rect.bottom - form.top;
-        const int right = form.Width() - 20;
-        control->MoveWindow(left, top, right - left, bottom - top, TRUE);
+        ScreenToClient(&rect);
+        control->MoveWindow(rect.left, rect.top, right - rect.left, rect.Height(), TRUE);
         if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
             CRect client;
             grid->GetClientRect(&client);

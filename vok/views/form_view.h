@@ -20,6 +20,9 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // Reloads the form's controls from the document for the tree's selection.
     virtual void RefreshFromDocument();
+    // F2 in one of the form's grids edits its current cell, as everywhere in a grid; the
+    // host's F2 renames the tree's item and belongs to the tree.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,

@@ -11,6 +11,9 @@
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
+#include "vok/views/header_form_view.h"
+#include "vok/views/row_form_view.h"
+#include "vok/views/row_props_form_view.h"
 #include "vok/views/tree_view.h"
 #include "vok/views/vok_view.h"
 
@@ -42,9 +45,13 @@ namespace {
 
 const UINT kIndicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS, ID_INDICATOR_NUM, ID_INDICATOR_SCRL};
 
-// Form number -> view class. The header, part rows and row properties forms come with the
-// grids; until their classes are set, their tree items show the empty form.
-CRuntimeClass* theFormClasses[4] = {nullptr, nullptr, nullptr, nullptr};
+// Form number -> view class; a form without a class shows the empty form.
+CRuntimeClass* theFormClasses[4] = {
+    nullptr,
+    RUNTIME_CLASS(CVokHeaderFormView),
+    RUNTIME_CLASS(CVokRowFormView),
+    RUNTIME_CLASS(CVokRowPropsFormView),
+};
 
 CVokDoc* activeVokDoc() {
     auto* frame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
@@ -185,6 +192,18 @@ CView* CVokMainFrame::GetTreeView() {
         }
     }
     return nullptr;
+}
+
+BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    if (nID != ID_VOK_NEW_PART) {
+        return FALSE;
+    }
+    CView* tree = GetTreeView();
+    return tree != nullptr && tree != GetActiveView() &&
+           tree->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CVokMainFrame::ChangeTitle() {
@@ -352,6 +371,8 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
             }
         }
     }
+    // A form's reload may mark the table modified; what counts is the saved point.
+    doc->SetModifiedFlag(history.IsAtSavedPoint() ? FALSE : TRUE);
     if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
         m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
     }

@@ -19,6 +19,9 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // New Part works from anywhere in the window: what the usual route leaves unhandled goes to
+    // the tree. Every other command stays with the view that has the keyboard.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual CView* GetTreeView();
     virtual void ChangeTitle();

@@ -37,6 +37,13 @@ CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
 }
 
+// Part names are always shown in upper case, whatever the file holds.
+CString partLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
+}
+
 CDocument* activeDocument() {
     CVokMainFrame* frame = theMainFrame();
     return frame != nullptr ? frame->GetActiveDocument() : nullptr;
@@ -104,7 +111,17 @@ CVokDocPartObj* CVokTreeView::FindPart(const CString& name) const {
         return nullptr;
     }
     CVokNamedObj key(name);
-    return VokAsPart(doc->m_partList.FindObj(&key, 0));
+    if (CVokDocPartObj* exact = VokAsPart(doc->m_partList.FindObj(&key, 0))) {
+        return exact;
+    }
+    CObList* parts = doc->m_partList.GetList(0);
+    for (POSITION pos = parts->GetHeadPosition(); pos != nullptr;) {
+        CVokDocPartObj* part = VokAsPart(parts->GetNext(pos));
+        if (part != nullptr && ::strcasecmp(part->GetName().GetString(), name.GetString()) == 0) {
+            return part;
+        }
+    }
+    return nullptr;
 }
 
 CVokDocPartObj* CVokTreeView::GetCurrentPartObj() {
@@ -156,7 +173,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(part->GetName(), root);
+        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -321,7 +338,8 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (level == 1) {
         for (HTREEITEM other = tree.GetChildItem(tree.GetRootItem()); other != nullptr;
              other = tree.GetNextSiblingItem(other)) {
-            if (other != item && tree.GetItemText(other) == text) {
+            if (other != item &&
+                ::strcasecmp(tree.GetItemText(other).GetString(), text.GetString()) == 0) {
                 AfxMessageBox("There exists a part of the same name.\nPlease enter a new name",
                               MB_OK);
                 tree.SetItemText(item, previous);
@@ -393,9 +411,12 @@ void CVokTreeView::OnFileNewPart() {
     HTREEITEM item = tree.InsertItem(name, root);
     tree.Expand(root, TVE_EXPAND);
     tree.InsertItem(kHeaderLabel, item);
-    tree.InsertItem(kPartRowsLabel, item);
+    HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, item);
     tree.SelectItem(item);
     tree.Expand(item, TVE_EXPAND);
+    // The new part and both its children come into view, however long the tree above them.
+    tree.EnsureVisible(rowsItem);
+    tree.EnsureVisible(item);
     tree.EditLabel(item);
 
     CString label = tree.GetItemText(item);

@@ -66,6 +66,8 @@ private:
     // The part item above hItem (itself at level 1) and its "Part Rows" child.
     HTREEITEM PartItemOf(HTREEITEM hItem) const;
     HTREEITEM PartRowsItemOf(HTREEITEM hPart) const;
+    // The part that a part item's label stands for: the one of exactly that name, else the
+    // first whose name differs only in letter case (labels are upper case, names as read).
     CVokDocPartObj* FindPart(const CString& name) const;
     HTREEITEM ChildAt(HTREEITEM parent, int index) const;
     // Makes the children of rowsItem the names of part's rows.

@@ -139,6 +139,31 @@ BOOL CCmdUI::DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler) {
     return handled;
 }
 
+namespace {
+// Records the state an update handler gives, touching no item.
+class CEnabledCmdUI : public CCmdUI {
+public:
+    BOOL m_bEnabled = TRUE;
+    void Enable(BOOL bOn) override {
+        m_bEnabled = bOn;
+        m_bEnableChanged = TRUE;
+    }
+    void SetCheck(int) override {}
+    void SetRadio(BOOL) override {}
+    void SetText(LPCTSTR) override {}
+};
+} // namespace
+
+BOOL AfxIsCommandEnabled(CCmdTarget* pTarget, UINT nID) {
+    if (pTarget == nullptr) {
+        return FALSE;
+    }
+    CEnabledCmdUI state;
+    state.m_nID = nID;
+    state.DoUpdate(pTarget, TRUE);
+    return state.m_bEnabled;
+}
+
 void AfxUpdateActionCmdUI(QAction* pAction, UINT nID, CCmdTarget* pTarget,
                           BOOL bDisableIfNoHndler) {
     if (pAction == nullptr || pAction->isSeparator()) {

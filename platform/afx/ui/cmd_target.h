@@ -323,6 +323,10 @@ public:
     BOOL DoUpdate(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
 };
 
+// Whether command nID is enabled as a menu item routed through pTarget would show it: by its
+// update handler, else by whether anybody handles it.
+BOOL AfxIsCommandEnabled(CCmdTarget* pTarget, UINT nID);
+
 // Updates one action (menu item or tool bar button) through pTarget's routing.
 void AfxUpdateActionCmdUI(QAction* pAction, UINT nID, CCmdTarget* pTarget,
                           BOOL bDisableIfNoHndler = TRUE);

@@ -110,19 +110,6 @@ LPCTSTR FrameClassName() {
     return name;
 }
 
-// Asks the routing whether a command is enabled, without touching any item.
-class CTestCmdUI : public CCmdUI {
-public:
-    BOOL m_bEnabled = TRUE;
-    void Enable(BOOL bOn) override {
-        m_bEnabled = bOn;
-        m_bEnableChanged = TRUE;
-    }
-    void SetCheck(int) override {}
-    void SetRadio(BOOL) override {}
-    void SetText(LPCTSTR) override {}
-};
-
 CView* FindFirstPaneView(CWnd* pParent) {
     for (CWnd* pChild = pParent->GetWindow(GW_CHILD); pChild != nullptr;
          pChild = pChild->GetWindow(GW_HWNDNEXT)) {
@@ -555,13 +542,8 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* 
 
 BOOL CFrameWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
     // A menu item or accelerator whose command is disabled does nothing.
-    if (lParam == 0) {
-        CTestCmdUI state;
-        state.m_nID = LOWORD(wParam);
-        OnCmdMsg(state.m_nID, CN_UPDATE_COMMAND_UI, &state, nullptr);
-        if (!state.m_bEnabled) {
-            return TRUE;
-        }
+    if (lParam == 0 && !AfxIsCommandEnabled(this, LOWORD(wParam))) {
+        return TRUE;
     }
     return CWnd::OnCommand(wParam, lParam);
 }

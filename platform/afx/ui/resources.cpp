@@ -229,6 +229,12 @@ int TranslateAccelerator(HWND hWnd, HACCEL hAccTable, LPMSG lpMsg) {
             ((a.fVirt & FALT) != 0) != alt) {
             continue;
         }
+        // A disabled command takes no key: the key goes on to the window with the focus, which
+        // may have a use for it (F2 opens a grid's cell editor where the tree renames).
+        if (CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+            pWnd != nullptr && !AfxIsCommandEnabled(pWnd, a.cmd)) {
+            return 0;
+        }
         SendMessage(hWnd, WM_COMMAND, MAKEWPARAM(a.cmd, 1), 0);
         return 1;
     }

@@ -169,6 +169,40 @@ TEST(GridLayout, HeaderCellsShowTheirWeightAndColourAndHiddenColumnZeroHidesRowH
     EXPECT_GT(bold, ink());
 }
 
+// A key property with an empty name has an empty column header, not the column's number.
+TEST(GridLayout, AnEmptyHeaderTextShowsEmpty) {
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(2);
+    s.grid.SetColCount(3);
+    s.grid.SetStyleRange(CGXRange(0, 1), CGXStyle().SetValue("KEY"));
+    s.grid.SetStyleRange(CGXRange(0, 2), CGXStyle().SetValue("7"));
+    Settle();
+    QHeaderView* header = s.view->horizontalHeader();
+    const int height = header->height();
+    const auto ink = [&](ROWCOL c) {
+        const QImage image = header->grab().toImage();
+        const int left = header->sectionViewportPosition(int(c) - 1);
+        const int width = header->sectionSize(int(c) - 1);
+        int dark = 0;
+        // Inside the section's borders.
+        for (int y = 3; y < image.height() - 3; ++y) {
+            for (int x = left + 3; x < left + width - 3; ++x) {
+                dark += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+            }
+        }
+        return dark;
+    };
+    EXPECT_GT(ink(1), 0);
+    EXPECT_GT(ink(2), 0) << "a header whose text is a number";
+    EXPECT_EQ(ink(3), 0) << "the empty header draws no text";
+    EXPECT_EQ(s.view->model()->headerData(2, Qt::Horizontal).toString(), "");
+
+    s.grid.SetStyleRange(CGXRange(0, 1, 0, 3), CGXStyle().SetValue(""));
+    Settle();
+    EXPECT_EQ(ink(1), 0);
+    EXPECT_EQ(header->height(), height) << "empty headers keep the header row's height";
+}
+
 TEST(GridStructure, InsertingAndRemovingRowsKeepsCellsCurrentCellAndViewInStep) {
     Shown<CGXGridCore> s;
     s.grid.SetColCount(2);

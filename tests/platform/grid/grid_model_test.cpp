@@ -58,7 +58,7 @@ TEST_F(GridModelTest, EditsAreAnnouncedForTheirCellsAndHeaders) {
     ASSERT_EQ(headers.count(), 1);
     EXPECT_EQ(headers.at(0).at(0).value<Qt::Orientation>(), Qt::Horizontal);
     EXPECT_EQ(model->headerData(1, Qt::Horizontal).toString(), "Value");
-    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "1") << "empty headers number";
+    EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "") << "an empty header is empty";
 }
 
 TEST_F(GridModelTest, UnderTheUpdateLockChangesAreAnnouncedOnceWhenItDrops) {

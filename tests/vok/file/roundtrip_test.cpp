@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -9,6 +11,8 @@
 #include <vector>
 
 #include "table_generator.h"
+#include "vok/file/line_map.h"
+#include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 
@@ -377,6 +381,104 @@ TEST(Parser, StepsFailWithoutAnOpenFile) {
     EXPECT_EQ(parser.SetFileName("/nonexistent/x.vok"), 0);
     EXPECT_EQ(parser.Open(), -1);
     EXPECT_FALSE(theParseErrorList.IsEmpty());
+}
+
+// A file's text as the document saves it (through the model loaded from it) and as `vok format`
+// writes it (straight from what the reader holds), with what the reader said.
+struct WrittenText {
+    bool loaded = false;
+    std::string text;
+    std::string errors;
+};
+
+WrittenText throughModel(const std::string& path) {
+    WrittenText w;
+    CVokPartList list;
+    w.loaded = list.LoadFile(path.c_str()) == 1;
+    if (w.loaded) {
+        w.text = writeText(list);
+    }
+    w.errors = errors();
+    VokFreeParts(list);
+    return w;
+}
+
+WrittenText fromReader(const std::string& path) {
+    WrittenText w;
+    CVokParser parser;
+    parser.SetFileName(CString(path.c_str()));
+    w.loaded = parser.Open() == 0;
+    if (w.loaded) {
+        std::ostringstream out;
+        EXPECT_EQ(VokWriteParsedTable(parser, out), 1);
+        w.text = out.str();
+    }
+    w.errors = errors();
+    return w;
+}
+
+void expectBothWritersAgree(const std::string& path) {
+    const WrittenText model = throughModel(path);
+    const int mapEntries = theLineMap.GetSize();
+    const WrittenText reader = fromReader(path);
+    EXPECT_EQ(reader.loaded, model.loaded);
+    EXPECT_EQ(reader.errors, model.errors);
+    EXPECT_EQ(reader.text, model.text);
+    // Writing from the reader keeps the line map of the last model written.
+    EXPECT_EQ(theLineMap.GetSize(), mapEntries);
+}
+
+TEST(FormatFromReader, WritesWhatTheModelWritesForTheExamplesAndTheTestFiles) {
+    const std::filesystem::path data(VOK_TEST_DATA_DIR);
+    int files = 0;
+    for (const auto& dir : {data / "kpl", data / ".." / ".." / "examples"}) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            SCOPED_TRACE(entry.path().string());
+            expectBothWritersAgree(entry.path().string());
+            ++files;
+        }
+    }
+    EXPECT_GE(files, 12);
+
+    // The generated tables of the benchmarks, small: four keys, added properties, many rows.
+    const std::string path = "/tmp/vok-formatgen-" + std::to_string(getpid()) + ".vok";
+    for (std::uint32_t seed = 1; seed <= 3; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        VokGenerateTable(list, VokTableShape{12, 25, 4, 3, 2, seed});
+        std::ofstream(path, std::ios::binary) << writeText(list);
+        VokFreeParts(list);
+        expectBothWritersAgree(path);
+    }
+    std::remove(path.c_str());
+}
+
+// Each random table as written, and with every run of blanks squeezed to one: then the
+// columns are no longer aligned (and quoted values may change), so the widths are found anew.
+TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
+    const std::string path = "/tmp/vok-formatrandom-" + std::to_string(getpid()) + ".vok";
+    int squeezedLoaded = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList original;
+        RandomTable(seed).fill(original);
+        const std::string text = writeText(original);
+        VokFreeParts(original);
+        std::string squeezed;
+        for (char c : text) {
+            if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') {
+                squeezed += c;
+            }
+        }
+        for (const std::string& variant : {text, squeezed}) {
+            std::ofstream(path, std::ios::binary) << variant;
+            expectBothWritersAgree(path);
+        }
+        squeezedLoaded += fromReader(path).loaded ? 1 : 0;
+    }
+    // Most squeezed tables still load, so the comparison is of texts and not of refusals.
+    EXPECT_GT(squeezedLoaded, 200);
+    std::remove(path.c_str());
 }
 
 } // namespace

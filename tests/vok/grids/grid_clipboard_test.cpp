@@ -1,6 +1,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include <set>
+
 #include "grids_fixture.h"
 #include "vok/grids/grid_clipboard.h"
 
@@ -77,6 +79,39 @@ TEST(GridClipboardTest, TheBufferIsASharedFileThatEmptiesToItsStart) {
     EXPECT_EQ(theGridClipboard.GetLength(), 0u);
     EXPECT_EQ(theGridClipboard.Seek(0, CFile::current), 0);
     EXPECT_TRUE(theGridClipboard.IsAtEnd());
+}
+
+// Growing a step at a time would copy the whole block at every step: a large copy would take
+// quadratic time.
+TEST(GridClipboardTest, TheBlockGrowsInWholeStepsAndAtLeastDoubles) {
+    CVokGridClipboard buffer;
+    EXPECT_EQ(buffer.GetBlockSize(), 0u);
+    const char bytes[10] = {};
+    buffer.Write(bytes, 1);
+    EXPECT_EQ(buffer.GetBlockSize(), 4096u);
+    buffer.Seek(4096, CFile::begin);
+    buffer.Write(bytes, 1);
+    EXPECT_EQ(buffer.GetBlockSize(), 8192u);
+    buffer.Seek(8192, CFile::begin);
+    buffer.Write(bytes, 1);
+    EXPECT_EQ(buffer.GetBlockSize(), 16384u) << "doubled, not one more step";
+    buffer.Seek(0, CFile::begin);
+    buffer.Write(bytes, 1);
+    EXPECT_EQ(buffer.GetLength(), 8193u) << "a write inside keeps the length";
+
+    buffer.Empty();
+    std::set<size_t> sizes;
+    bool bWholeSteps = true;
+    for (int i = 0; i < 100000; ++i) {
+        buffer.Write(bytes, 10);
+        bWholeSteps = bWholeSteps && buffer.GetBlockSize() % 4096 == 0;
+        sizes.insert(buffer.GetBlockSize());
+    }
+    EXPECT_TRUE(bWholeSteps);
+    EXPECT_EQ(buffer.GetLength(), 1000000u);
+    EXPECT_LE(sizes.size(), 9u) << "about 1 MB from 4 KB in doublings";
+    buffer.Empty();
+    EXPECT_EQ(buffer.GetBlockSize(), 0u) << "the block of a large copy is given back";
 }
 
 class GridClipboardGuiTest : public GridsFixture {

@@ -292,19 +292,47 @@ TEST_F(GridBaseTest, FillPrimitivesGrowClearAndAddRows) {
     EXPECT_TRUE(grid->isInitialized());
 }
 
-TEST_F(GridBaseTest, DeleteCurrentRowEmptiesTheRowInPlace) {
+TEST_F(GridBaseTest, DeleteCurrentRowWithoutACurrentCellDoesNothing) {
     grid->DeleteCurrentRow();
-    EXPECT_TRUE(host.statusTexts.empty()) << "no current cell: nothing happens";
+    EXPECT_TRUE(host.statusTexts.empty());
     EXPECT_EQ(grid->GetValueRowCol(1, 1), "A");
-
-    grid->SetCurrentCell(2, 3);
-    grid->DeleteCurrentRow();
     EXPECT_EQ(grid->GetRowCount(), 3u);
-    EXPECT_EQ(grid->GetValueRowCol(1, 1), "A");
-    EXPECT_EQ(grid->GetValueRowCol(2, 1), "");
-    EXPECT_EQ(grid->GetValueRowCol(2, 3), "");
-    EXPECT_EQ(grid->GetValueRowCol(3, 1), "C");
-    EXPECT_EQ(host.statusTexts, (Log{kRowDeletedText}));
+}
+
+// Each case deletes the current row `times` times; no other row moves and the current cell stays
+// on the emptied row, so repeated deletes never reach the next row.
+TEST_F(GridBaseTest, DeleteCurrentRowEmptiesTheRowInPlaceAndKeepsTheCurrentCellOnIt) {
+    struct Case {
+        ROWCOL row;
+        ROWCOL col;
+        int times;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {2, 3, 1, {"A", "", "C"}}, {2, 1, 2, {"A", "", "C"}}, {3, 2, 1, {"A", "B", ""}},
+        {3, 2, 2, {"A", "B", ""}}, {1, 1, 2, {"", "B", "C"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("row " + std::to_string(c.row) + " x" + std::to_string(c.times));
+        FillGrid(*grid, {{"A", "1", "x"}, {"B", "2", "y"}, {"C", "3", "z"}},
+                 {"Name", "Value", "Note"});
+        host.statusTexts.clear();
+        grid->SetCurrentCell(c.row, c.col);
+        for (int i = 0; i < c.times; ++i) {
+            grid->DeleteCurrentRow();
+        }
+        ASSERT_EQ(grid->GetRowCount(), 3u);
+        for (ROWCOL r = 1; r <= 3; ++r) {
+            EXPECT_EQ(grid->GetValueRowCol(r, 1), c.names[r - 1]) << "row " << r;
+        }
+        EXPECT_EQ(grid->GetValueRowCol(c.row, 3), "");
+        ROWCOL nRow = 0;
+        ROWCOL nCol = 0;
+        EXPECT_TRUE(grid->GetCurrentCell(nRow, nCol));
+        EXPECT_EQ(nRow, c.row);
+        EXPECT_EQ(nCol, c.col);
+        EXPECT_EQ(host.statusTexts, Log(static_cast<size_t>(c.times), kRowDeletedText));
+    }
 }
 
 TEST_F(GridBaseTest, MovingRowReferencesFollowsTheRowsBelow) {

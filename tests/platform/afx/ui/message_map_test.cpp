@@ -257,6 +257,77 @@ TEST(AcceleratorTest, AnAcceleratorKeyBecomesItsCommandBeforeTheFocusWindowSeesI
     top.DestroyWindow();
 }
 
+// A child window that writes down the key presses that reach it as messages.
+class CKeyLogWnd : public CWnd {
+public:
+    std::vector<UINT> m_keys;
+
+protected:
+    void OnKeyDown(UINT nChar, UINT, UINT) {
+        if (nChar != VK_CONTROL) {
+            m_keys.push_back(nChar);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CKeyLogWnd, CWnd)
+ON_WM_KEYDOWN()
+END_MESSAGE_MAP()
+
+// Desktop frameworks give a key whose command is disabled, or handled by nobody, to the
+// window with the focus instead of swallowing it.
+TEST(AcceleratorTest, AKeyWhoseCommandIsDisabledGoesOnToTheFocusWindow) {
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        BOOL bEnabled;
+        int nCommands;
+        std::vector<UINT> keysAtChild;
+    };
+    const Case cases[] = {
+        // Qt goes on reporting the Ctrl of a Ctrl key's release, so it does not come last.
+        {"handled by nobody", Qt::Key_N, Qt::ControlModifier, TRUE, 0, {'N'}},
+        {"enabled", Qt::Key_F5, {}, TRUE, 1, {}},
+        {"disabled", Qt::Key_F5, {}, FALSE, 0, {VK_F5}},
+    };
+    InstallTestApp();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CAccelWnd top;
+        ASSERT_TRUE(
+            top.CreateEx(0, AFX_WND, "acc", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr));
+        CKeyLogWnd child;
+        ASSERT_TRUE(child.CreateEx(0, AFX_WND, nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 5, 5,
+                                   100, 40, top.m_hWnd, nullptr));
+        top.m_bCommandEnabled = c.bEnabled;
+        top.ShowWindow(SW_SHOW);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(top.GetQWidget()));
+        child.SetFocus();
+        ASSERT_EQ(CWnd::GetFocus(), &child);
+        QTest::keyClick(child.GetQWidget(), c.key, c.mods);
+        EXPECT_EQ(top.m_nCommands, c.nCommands);
+        EXPECT_EQ(child.m_keys, c.keysAtChild);
+        top.DestroyWindow();
+    }
+}
+
+TEST(AcceleratorTest, TranslateAcceleratorLeavesADisabledCommandUntranslated) {
+    InstallTestApp();
+    CTestWnd wnd;
+    ASSERT_TRUE(wnd.CreateEx(0, AFX_WND, "acc", WS_OVERLAPPED, 0, 0, 50, 50, nullptr, nullptr));
+    HACCEL acc = LoadAccelerators(nullptr, IDR_TEST_ACCEL);
+    MSG f5{wnd.m_hWnd, WM_KEYDOWN, VK_F5, 0, 0, {0, 0}};
+    wnd.m_bCommandEnabled = FALSE;
+    EXPECT_EQ(TranslateAccelerator(wnd.m_hWnd, acc, &f5), 0);
+    EXPECT_EQ(wnd.m_nCommands, 0);
+    wnd.m_bCommandEnabled = TRUE;
+    EXPECT_EQ(TranslateAccelerator(wnd.m_hWnd, acc, &f5), 1);
+    EXPECT_EQ(wnd.m_nCommands, 1);
+    wnd.DestroyWindow();
+}
+
 } // namespace
 
 namespace {

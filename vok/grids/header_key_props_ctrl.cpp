@@ -1,0 +1,202 @@
+#include "vok/grids/header_key_props_ctrl.h"
+
+#include "vok/grids/header_grid_support.h"
+#include "vok/grids/header_injected_props_ctrl.h"
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/afx_views.h"
+
+IMPLEMENT_DYNCREATE(CVokHeaderKeyPropsCtrl, CVokPropsCtrl)
+IMPLEMENT_VOK_GRID_CLASS(CVokHeaderKeyPropsCtrl)
+
+BEGIN_MESSAGE_MAP(CVokHeaderKeyPropsCtrl, CVokPropsCtrl)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr ROWCOL kNameCol = 1;
+constexpr ROWCOL kOptionalCol = 2;
+constexpr ROWCOL kValueCol = 3;
+constexpr ROWCOL kAddAsPhysCol = 4;
+
+// Tells the tree that the part's row names may have changed.
+void sendKeyPropsEdited(CWnd* pForm) {
+    CVokDoc* pDoc = VokHeaderGridDoc();
+    if (pDoc == nullptr) {
+        return;
+    }
+    theHintObject.SetHintCode(CVokHintObject::hintKeyPropsEdited);
+    pDoc->UpdateAllViews(dynamic_cast<CView*>(pForm), CVokHintObject::hintModelChanged, nullptr);
+}
+
+} // namespace
+
+CVokHeaderKeyPropsCtrl::CVokHeaderKeyPropsCtrl() = default;
+
+CVokHeaderKeyPropsCtrl::~CVokHeaderKeyPropsCtrl() = default;
+
+void CVokHeaderKeyPropsCtrl::SetYesNoCells(ROWCOL nFirstRow, ROWCOL nLastRow) {
+    if (nFirstRow == 0 || nLastRow < nFirstRow || nLastRow > GetRowCount()) {
+        return;
+    }
+    const CGXStyle style = CGXStyle().SetControl(yesNoControlId).SetChoiceList(kVokYesNoChoices);
+    SetStyleRange(CGXRange(nFirstRow, kOptionalCol, nLastRow, kOptionalCol), style);
+    SetStyleRange(CGXRange(nFirstRow, kAddAsPhysCol, nLastRow, kAddAsPhysCol), style);
+}
+
+void CVokHeaderKeyPropsCtrl::GetDataFromDocument() {
+    CVokDocPartObj* pPart = VokBeginHeaderGridFill(*this, m_helper);
+    if (pPart == nullptr) {
+        return;
+    }
+    CVokDocHeaderObj* pHeader = pPart->GetHeaderObj();
+    pHeader->InitIteration(CVokDocHeaderObj::keyList);
+    ROWCOL nRow = 1;
+    while (CVokPropertyObj* pKey = VokAsProperty(pHeader->GetNext(CVokDocHeaderObj::keyList))) {
+        SetGridEntry(nRow, kNameCol, pKey->GetName());
+        SetGridEntry(nRow, kOptionalCol, VokYesNoText(pKey->IsValueOptional()));
+        SetGridEntry(nRow, kValueCol, pKey->GetValue());
+        SetGridEntry(nRow, kAddAsPhysCol, VokYesNoText(pKey->IsAddAsPhys()));
+        m_helper.SetRowObject(nRow, pKey);
+        ++nRow;
+    }
+    VokEndHeaderGridFill(*this);
+    m_bInitialized = TRUE;
+}
+
+void CVokHeaderKeyPropsCtrl::AddRow() {
+    CVokPropsCtrl::AddRow();
+    SetYesNoCells(GetRowCount(), GetRowCount());
+}
+
+int CVokHeaderKeyPropsCtrl::GetColWidth(ROWCOL nCol) {
+    return CVokPropsCtrl::GetColWidth(nCol);
+}
+
+void CVokHeaderKeyPropsCtrl::OnMovedCurrentCell(ROWCOL nRow, ROWCOL /*nCol*/) {
+    if (nRow == 0 || nRow > GetRowCount()) {
+        return;
+    }
+    if (GetValueRowCol(nRow, kNameCol).IsEmpty() && GetValueRowCol(nRow, kValueCol).IsEmpty()) {
+        SetGridEntry(nRow, kOptionalCol, "Yes");
+        SetGridEntry(nRow, kAddAsPhysCol, "No");
+    }
+}
+
+BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
+    if (nRow == 0) {
+        return TRUE;
+    }
+    CString strName = GetValueRowCol(nRow, kNameCol);
+    CString strValue = GetValueRowCol(nRow, kValueCol);
+    if (strName.IsEmpty() && strValue.IsEmpty()) {
+        // Drops the Yes/No defaults that moving onto the row showed.
+        SetGridEntry(nRow, kOptionalCol, "");
+        SetGridEntry(nRow, kAddAsPhysCol, "");
+        return TRUE;
+    }
+    if (nCol == kNameCol || nCol == kValueCol) {
+        CVokPropsCtrl::OnEndEditing(nRow, nCol);
+        strName.Trim().MakeUpper();
+        strValue.Trim();
+        SetGridEntry(nRow, kNameCol, strName);
+    }
+    CVokDocPartObj* pPart = VokHeaderGridPart();
+    if (pPart == nullptr) {
+        return TRUE;
+    }
+    bool bStale = false;
+    CVokPropertyObj* pKey =
+        VokHeaderGridProperty(*this, m_helper, nRow, *pPart, CVokDocHeaderObj::keyList, bStale);
+    if (bStale) {
+        return TRUE;
+    }
+    CVokDocHeaderObj* pHeader = pPart->GetHeaderObj();
+    if (pKey == nullptr) {
+        if (strName.IsEmpty() && strValue.IsEmpty()) {
+            return TRUE;
+        }
+        pKey = new CVokPropertyObj(strName, strValue);
+        pKey->SetValueOptional(VokIsYesText(GetValueRowCol(nRow, kOptionalCol)));
+        pKey->SetAddAsPhys(VokIsYesText(GetValueRowCol(nRow, kAddAsPhysCol)));
+        pHeader->AddObj(pKey, CVokDocHeaderObj::keyList);
+        m_helper.SetRowObject(nRow, pKey);
+        VokAppendRowProperties(*pPart, CVokDocRowObj::keyProperty, strName, strValue, true);
+        sendKeyPropsEdited(GetParent());
+        VokHeaderGridModified();
+        return TRUE;
+    }
+    CString strText = GetValueRowCol(nRow, nCol);
+    if (strText == m_strStartValue) {
+        return TRUE;
+    }
+    switch (nCol) {
+    case kNameCol: {
+        const int nPos = pHeader->GetObjPosition(pKey, CVokDocHeaderObj::keyList);
+        pKey->SetName(strText);
+        VokRenameRowProperties(*pPart, CVokDocRowObj::keyProperty, nPos, strText, true);
+        // A rename can change row names (a key becoming PACK_TYPE, or no longer being it).
+        sendKeyPropsEdited(GetParent());
+        break;
+    }
+    case kOptionalCol:
+        pKey->SetValueOptional(VokIsYesText(strText));
+        break;
+    case kValueCol:
+        pKey->SetValue(strText);
+        break;
+    case kAddAsPhysCol:
+        if (strText.CompareNoCase("NO") == 0) {
+            return TRUE;
+        }
+        CopyKeyToInjectedGrid(nRow);
+        break;
+    default:
+        break;
+    }
+    VokHeaderGridModified();
+    return TRUE;
+}
+
+void CVokHeaderKeyPropsCtrl::CopyKeyToInjectedGrid(ROWCOL nRow) {
+    CWnd* pForm = GetParent();
+    auto* pInjected =
+        pForm != nullptr
+            ? dynamic_cast<CVokHeaderInjectedPropsCtrl*>(pForm->GetDlgItem(IDC_VOK_INJECTED_GRID))
+            : nullptr;
+    if (pInjected == nullptr) {
+        return;
+    }
+    ROWCOL nFree = 0;
+    for (ROWCOL i = 1; i <= pInjected->GetRowCount() && nFree == 0; ++i) {
+        if (pInjected->GetHelper().GetRowObject(i) == nullptr) {
+            nFree = i;
+        }
+    }
+    if (nFree == 0) {
+        pInjected->AddRow();
+        nFree = pInjected->GetRowCount();
+    }
+    const CString strName = GetValueRowCol(nRow, kNameCol);
+    const CString strValue = GetValueRowCol(nRow, kValueCol);
+    if (pInjected->OnStartEditing(nFree, 1)) {
+        pInjected->SetGridEntry(nFree, 1, strName);
+        pInjected->OnEndEditing(nFree, 1);
+    }
+    if (pInjected->OnStartEditing(nFree, 2)) {
+        pInjected->SetGridEntry(nFree, 2, strValue);
+        pInjected->OnEndEditing(nFree, 2);
+    }
+}
+
+void CVokHeaderKeyPropsCtrl::DeleteCurrentRow() {
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    GetCurrentCell(nRow, nCol);
+    // The rows keep their names until something renames them.
+    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty);
+    if (nCol != 0) {
+        SetYesNoCells(nRow, nRow);
+    }
+}

@@ -1,0 +1,232 @@
+#include "vok/grids/row_part_rows_ctrl.h"
+
+#include "vok/grids/row_grid_support.h"
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/row_form_view.h"
+
+namespace {
+
+constexpr COLORREF kKeyHeaderColor = RGB(8, 8, 8);
+constexpr COLORREF kInjectedHeaderColor = RGB(8, 0, 8);
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CVokRowPartRowsCtrl, CVokPropsCtrl)
+IMPLEMENT_VOK_GRID_CLASS(CVokRowPartRowsCtrl)
+
+BEGIN_MESSAGE_MAP(CVokRowPartRowsCtrl, CVokPropsCtrl)
+END_MESSAGE_MAP()
+
+CVokRowPartRowsCtrl::CVokRowPartRowsCtrl() = default;
+
+CVokRowPartRowsCtrl::~CVokRowPartRowsCtrl() = default;
+
+CVokRowFormView* CVokRowPartRowsCtrl::Form() const {
+    return dynamic_cast<CVokRowFormView*>(GetParent());
+}
+
+CVokDocRowObj* CVokRowPartRowsCtrl::GetRowObj(ROWCOL nRow) {
+    return VokLinkedRow(VokGetCurrentPart(), m_helper.GetRowObject(static_cast<DWORD>(nRow)));
+}
+
+void CVokRowPartRowsCtrl::WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow) {
+    const ROWCOL nCols = GetColCount();
+    ROWCOL nCol = 1;
+    for (auto kind : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+        pRow->InitPropertyIteration(kind);
+        while (CVokPropertyObj* prop = pRow->GetNextProperty(kind)) {
+            if (nCol > nCols) {
+                return;
+            }
+            SetCellText(nRow, nCol++, prop->GetValue());
+        }
+    }
+}
+
+void CVokRowPartRowsCtrl::GetDataFromDocument() {
+    m_nPropCount = m_nKeyCount = 0;
+    SetRowCount(0);
+    SetColCount(0);
+    CVokDocPartObj* part = VokGetCurrentPart();
+    CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+    if (header == nullptr) {
+        return;
+    }
+    const BOOL bWasLocked = LockUpdate(TRUE);
+    auto addColumns = [&](int list, const CGXStyle& style) {
+        header->InitIteration(list);
+        while (CVokPropertyObj* prop = VokAsProperty(header->GetNext(list))) {
+            const ROWCOL nCol = ++m_nPropCount;
+            InsertCols(nCol, 1);
+            SetStyleRange(CGXRange(0, nCol), CGXStyle(style).SetValue(prop->GetName()));
+        }
+    };
+    addColumns(CVokDocHeaderObj::keyList,
+               CGXStyle().SetFont(CGXFont().SetWeight(GX_FW_BOLD)).SetTextColor(kKeyHeaderColor));
+    m_nKeyCount = m_nPropCount;
+    addColumns(
+        CVokDocHeaderObj::injectedList,
+        CGXStyle().SetFont(CGXFont().SetWeight(GX_FW_NORMAL)).SetTextColor(kInjectedHeaderColor));
+    m_helper.RemoveAll();
+    // The columns count as the grid's layout from now on (the form's width rule asks for it).
+    CVokPropsCtrl::GetDataFromDocument();
+
+    CVokRowFormView* form = Form();
+    if (form == nullptr || form->GetCurrentRow() == nullptr) {
+        LockUpdate(bWasLocked);
+        return;
+    }
+    int nRows = 0;
+    part->InitRowIteration();
+    while (part->GetNextRow() != nullptr) {
+        ++nRows;
+    }
+    // One insert for all rows: the store then grows once instead of once per row.
+    InsertRows(1, static_cast<ROWCOL>(nRows));
+    ROWCOL nRow = 0;
+    part->InitRowIteration();
+    while (CVokDocRowObj* row = part->GetNextRow()) {
+        ++nRow;
+        WriteRowValues(nRow, row);
+        m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
+    }
+    LockUpdate(bWasLocked);
+    VokMarkDocumentModified();
+}
+
+void CVokRowPartRowsCtrl::AddRow() {
+    CVokDocPartObj* part = VokGetCurrentPart();
+    CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+    if (header == nullptr || header->GetList(CVokDocHeaderObj::keyList)->IsEmpty()) {
+        return;
+    }
+    InsertRows(GetRowCount() + 1, 1);
+    const ROWCOL nRow = GetRowCount();
+    auto* row = new CVokDocRowObj;
+    ROWCOL nCol = 1;
+    auto copyList = [&](int list, CVokDocRowObj::propertyKind kind) {
+        header->InitIteration(list);
+        while (CVokPropertyObj* prop = VokAsProperty(header->GetNext(list))) {
+            row->AddPropertyObj(new CVokPropertyObj(*prop), kind, 0);
+            if (nCol <= GetColCount()) {
+                SetCellText(nRow, nCol, prop->GetValue());
+            }
+            ++nCol;
+        }
+    };
+    copyList(CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty);
+    copyList(CVokDocHeaderObj::injectedList, CVokDocRowObj::injectedProperty);
+    part->AddRowObj(row);
+    row->UpdateName();
+    Redraw();
+    m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
+
+    theHintObject.SetHintCode(CVokHintObject::hintRowAddedInGrid);
+    theHintObject.SetRowObj(row);
+    CVokRowFormView* form = Form();
+    if (form != nullptr) {
+        form->SetCurrentRow(row);
+        // The naming controls and added properties must show the row that is now current, or
+        // they would edit the new row while showing the previous one.
+        form->ShowCurrentRow();
+    }
+    // The current cell follows, so that what the user types next goes into the new row.
+    SetCurrentCell(nRow, 1);
+    VokAnnounceModelChange(form);
+    VokMarkDocumentModified();
+}
+
+BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
+    if (nRow == 0) {
+        return TRUE;
+    }
+    if (GetValueRowCol(nRow, nCol) == m_strStartValue) {
+        return TRUE;
+    }
+    CVokPropsCtrl::OnEndEditing(nRow, nCol);
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (row == nullptr) {
+        return TRUE;
+    }
+    // Stored whatever the first grid row holds: requiring a non-empty cell there would drop
+    // every edit while the first row's values are all blank, as a new row's usually are.
+    CString text = GetValueRowCol(nRow, nCol);
+    CVokPropertyObj* prop = nullptr;
+    if (nCol <= m_nKeyCount) {
+        prop = row->GetPropertyObjAt(static_cast<int>(nCol) - 1, CVokDocRowObj::keyProperty);
+    } else if (nCol <= m_nPropCount) {
+        prop = row->GetPropertyObjAt(static_cast<int>(nCol - m_nKeyCount) - 1,
+                                     CVokDocRowObj::injectedProperty);
+    }
+    if (prop != nullptr) {
+        prop->SetValue(text);
+    }
+    row->UpdateName();
+
+    theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
+    theHintObject.SetIndex(static_cast<int>(nRow));
+    CVokRowFormView* form = Form();
+    if (form != nullptr) {
+        form->UpdateRowNameControls();
+    }
+    VokAnnounceModelChange(form);
+    VokMarkDocumentModified();
+    return TRUE;
+}
+
+void CVokRowPartRowsCtrl::DeleteCurrentRow() {
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    GetCurrentCell(nRow, nCol);
+    CObject* entry = m_helper.GetRowObject(static_cast<DWORD>(nRow));
+    if (entry == nullptr) {
+        return;
+    }
+    CVokDocPartObj* part = VokGetCurrentPart();
+    CVokDocRowObj* row = VokLinkedRow(part, entry);
+    const int pos = row != nullptr ? part->GetRowPosition(row) : -1;
+    if (pos >= 0) {
+        part->DeleteRowObj(pos);
+        if (CVokDoc* doc = VokGetActiveVokDoc()) {
+            doc->KeepUnlinkedRow(row);
+        }
+    }
+    if (nRow != 0 && nCol != 0) {
+        RemoveRows(nRow, nRow);
+    }
+    m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
+    MoveRowReferencesInHelper(static_cast<DWORD>(nRow), -1);
+
+    theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInGrid);
+    theHintObject.SetIndex(pos);
+    CVokRowFormView* form = Form();
+    if (form != nullptr) {
+        form->SetCurrentRow(nullptr);
+        form->ShowCurrentRow();
+    }
+    VokAnnounceModelChange(form);
+}
+
+void CVokRowPartRowsCtrl::OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) {
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (row != nullptr) {
+        row->UpdateName();
+    }
+    CVokRowFormView* form = Form();
+    if (form == nullptr) {
+        return;
+    }
+    m_strStartValue = GetValueRowCol(nRow, nCol);
+    form->SetCurrentRow(row);
+    form->ShowCurrentRow();
+    OnStartEditing(nRow, nCol);
+}
+
+void CVokRowPartRowsCtrl::AppendPartRow(CVokDocRowObj* pRow) {
+    InsertRows(GetRowCount() + 1, 1);
+    const ROWCOL nRow = GetRowCount();
+    WriteRowValues(nRow, pRow);
+    m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(pRow));
+}

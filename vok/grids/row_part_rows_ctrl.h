@@ -1,0 +1,45 @@
+#pragma once
+
+#include "vok/grids/props_ctrl.h"
+
+class CVokDocRowObj;
+class CVokRowFormView;
+
+// The part rows grid of the part rows form: one column per key and per injected property of the
+// current part's header, one grid row per part row. Its current row drives the form's current
+// row, naming controls and added properties grid.
+class CVokRowPartRowsCtrl : public CVokPropsCtrl {
+    DECLARE_DYNCREATE(CVokRowPartRowsCtrl)
+    DECLARE_VOK_GRID_CLASS(CVokRowPartRowsCtrl)
+public:
+    CVokRowPartRowsCtrl();
+    ~CVokRowPartRowsCtrl() override;
+
+    void GetDataFromDocument() override;
+    // Appends a part row that starts with the header's values and makes it the form's current
+    // row.
+    void AddRow() override;
+    // Unlinks the current grid row's part row and removes the grid row; the rows below move up.
+    void DeleteCurrentRow() override;
+    BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
+    void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
+
+    // The part row shown in grid row nRow, when it is still one of the current part's rows.
+    CVokDocRowObj* GetRowObj(ROWCOL nRow);
+    // Shows pRow, already linked into the current part, in a new last grid row.
+    void AppendPartRow(CVokDocRowObj* pRow);
+
+    DWORD GetKeyCount() const { return m_nKeyCount; }
+    DWORD GetPropCount() const { return m_nPropCount; }
+
+protected:
+    DWORD m_nPropCount = 0;
+    DWORD m_nKeyCount = 0;
+
+private:
+    CVokRowFormView* Form() const;
+    // Writes the row's key values, then its injected values, into grid row nRow.
+    void WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow);
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,182 @@
+#include "vok/grids/row_props_ctrl.h"
+
+#include "vok/grids/grid_host.h"
+#include "vok/grids/row_grid_support.h"
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+#include "vok/resources/resource.h"
+#include "vok/views/row_props_form_view.h"
+
+namespace {
+
+constexpr COLORREF kPropertyTextColor = RGB(0, 0, 0);
+
+const CGXStyle& keyStyle() {
+    static const CGXStyle style =
+        CGXStyle().SetFont(CGXFont().SetWeight(GX_FW_BOLD)).SetTextColor(kPropertyTextColor);
+    return style;
+}
+
+// Injected rows are normal weight and italic: set apart from the bold keys and from the added
+// properties, whose cells get their texts only.
+const CGXStyle& injectedStyle() {
+    static const CGXStyle style = CGXStyle()
+                                      .SetFont(CGXFont().SetWeight(GX_FW_NORMAL).SetItalic(TRUE))
+                                      .SetTextColor(kPropertyTextColor);
+    return style;
+}
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CVokRowPropsCtrl, CVokPropsCtrl)
+IMPLEMENT_VOK_GRID_CLASS(CVokRowPropsCtrl)
+
+BEGIN_MESSAGE_MAP(CVokRowPropsCtrl, CVokPropsCtrl)
+END_MESSAGE_MAP()
+
+CVokRowPropsCtrl::CVokRowPropsCtrl() = default;
+
+CVokRowPropsCtrl::~CVokRowPropsCtrl() = default;
+
+CVokRowPropsFormView* CVokRowPropsCtrl::Form() const {
+    return dynamic_cast<CVokRowPropsFormView*>(GetParent());
+}
+
+CVokDocRowObj* CVokRowPropsCtrl::CurrentRow() const {
+    CVokRowPropsFormView* form = Form();
+    return form != nullptr ? form->GetCurrentRow() : nullptr;
+}
+
+void CVokRowPropsCtrl::WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const CGXStyle* pFont) {
+    const ROWCOL nRows = GetRowCount();
+    if (nRows < nRow) {
+        InsertRows(nRows + 1, nRow - nRows);
+    }
+    CGXStyle name = pFont != nullptr ? *pFont : CGXStyle();
+    CGXStyle value = name;
+    SetStyleRange(CGXRange(nRow, 1), name.SetValue(pProp->GetName()));
+    SetStyleRange(CGXRange(nRow, 2), value.SetValue(pProp->GetValue()));
+    m_helper.SetRowObject(static_cast<DWORD>(nRow), pProp);
+}
+
+void CVokRowPropsCtrl::GetDataFromDocument() {
+    // An edit begun on the rows being replaced must not end in whatever row takes their place.
+    CancelEditing();
+    m_nPropCount = m_nKeyCount = 0;
+    const BOOL bWasLocked = LockUpdate(TRUE);
+    ClearGridEntries();
+    m_helper.RemoveAll();
+    CVokDocRowObj* row = CurrentRow();
+    if (row == nullptr) {
+        LockUpdate(bWasLocked);
+        return;
+    }
+    ROWCOL nRow = 0;
+    row->InitPropertyIteration(CVokDocRowObj::keyProperty);
+    while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::keyProperty)) {
+        WriteProperty(++nRow, prop, &keyStyle());
+        ++m_nKeyCount;
+    }
+    m_nPropCount = m_nKeyCount;
+    row->InitPropertyIteration(CVokDocRowObj::injectedProperty);
+    while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::injectedProperty)) {
+        WriteProperty(++nRow, prop, &injectedStyle());
+        ++m_nPropCount;
+    }
+    row->InitPropertyIteration(CVokDocRowObj::addedProperty);
+    while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::addedProperty)) {
+        WriteProperty(++nRow, prop, nullptr);
+    }
+    LockUpdate(bWasLocked);
+}
+
+BOOL CVokRowPropsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
+    CVokPropsCtrl::OnStartEditing(nRow, nCol);
+    // A key's or injected property's name belongs to the header.
+    return nCol == 2 || nRow > m_nPropCount;
+}
+
+BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
+    if (nRow == 0) {
+        return TRUE;
+    }
+    CVokPropsCtrl::OnEndEditing(nRow, nCol);
+    CString name = GetValueRowCol(nRow, 1);
+    if (!name.IsEmpty()) {
+        name.Trim().MakeUpper();
+        SetCellText(nRow, 1, name);
+    }
+    CVokDocRowObj* row = CurrentRow();
+    if (row == nullptr) {
+        return TRUE;
+    }
+    CObject* entry = m_helper.GetRowObject(static_cast<DWORD>(nRow));
+    if (nRow <= m_nKeyCount) {
+        CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::keyProperty);
+        if (nCol != 2 || prop == nullptr) {
+            return TRUE;
+        }
+        CString value = GetValueRowCol(nRow, 2);
+        prop->SetValue(value);
+        row->UpdateName();
+        if (CWnd* form = GetParent()) {
+            form->SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, row->GetName());
+        }
+        CVokDocPartObj* part = VokGetCurrentPart();
+        if (part == nullptr) {
+            return TRUE;
+        }
+        theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
+        theHintObject.SetIndex(part->GetRowPosition(row));
+        VokAnnounceModelChange(Form());
+        VokMarkDocumentModified();
+    } else if (nRow > m_nPropCount) {
+        if (entry != nullptr) {
+            CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::addedProperty);
+            CString text = GetValueRowCol(nRow, nCol);
+            if (prop == nullptr || text == m_strStartValue) {
+                return TRUE;
+            }
+            if (nCol == 1) {
+                prop->SetName(text);
+            } else {
+                prop->SetValue(text);
+            }
+        } else {
+            CString value = GetValueRowCol(nRow, 2);
+            if (name.IsEmpty() && value.IsEmpty()) {
+                return TRUE;
+            }
+            auto* prop = new CVokPropertyObj(name, value);
+            row->AddPropertyObj(prop, CVokDocRowObj::addedProperty, 0);
+            m_helper.SetRowObject(static_cast<DWORD>(nRow), prop);
+        }
+        VokMarkDocumentModified();
+    } else if (nCol == 2) {
+        CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::injectedProperty);
+        if (prop != nullptr) {
+            CString value = GetValueRowCol(nRow, 2);
+            prop->SetValue(value);
+            VokMarkDocumentModified();
+        }
+    }
+    return TRUE;
+}
+
+void CVokRowPropsCtrl::DeleteCurrentRow() {
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    GetCurrentCell(nRow, nCol);
+    if (nRow >= 1 && nRow <= m_nPropCount) {
+        VokShowGridStatus(IDS_VOK_USE_HEADER_FORM);
+        return;
+    }
+    CVokPropsCtrl::DeleteCurrentRow();
+    CObject* entry = m_helper.GetRowObject(static_cast<DWORD>(nRow));
+    if (entry == nullptr) {
+        return;
+    }
+    VokUnlinkAddedProperty(CurrentRow(), entry);
+    m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
+    VokMarkDocumentModified();
+}

@@ -1,0 +1,178 @@
+#include "vok/views/header_form_view.h"
+
+#include "grid/grid_control.h"
+#include "vok/grids/header_grid_support.h"
+#include "vok/grids/header_key_props_ctrl.h"
+#include "vok/model/hint_object.h"
+#include "vok/views/main_frame.h"
+
+IMPLEMENT_DYNCREATE(CVokHeaderFormView, CVokFormView)
+
+BEGIN_MESSAGE_MAP(CVokHeaderFormView, CVokFormView)
+ON_WM_SIZE()
+ON_COMMAND_RANGE(IDC_VOK_KEY_ADD, IDC_VOK_GLOBAL_DELETE, OnGridButton)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+END_MESSAGE_MAP()
+
+namespace {
+
+const int kGridIds[] = {IDC_VOK_KEY_GRID, IDC_VOK_INJECTED_GRID, IDC_VOK_GLOBAL_GRID};
+constexpr int kGridCount = 3;
+
+struct GridButton {
+    UINT nID;
+    int nGridID;
+    bool bDelete;
+    bool bMarksModified;
+};
+
+// Deleting a key marks the document modified in the grid itself, and only when a key went.
+const GridButton kButtons[] = {
+    {IDC_VOK_KEY_ADD, IDC_VOK_KEY_GRID, false, false},
+    {IDC_VOK_KEY_DELETE, IDC_VOK_KEY_GRID, true, false},
+    {IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_GRID, false, false},
+    {IDC_VOK_INJECTED_DELETE, IDC_VOK_INJECTED_GRID, true, true},
+    {IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_GRID, false, false},
+    {IDC_VOK_GLOBAL_DELETE, IDC_VOK_GLOBAL_GRID, true, true},
+};
+
+constexpr ROWCOL kFirstRows = 15;
+
+// The layout every header grid starts with: kFirstRows empty rows, the header texts, no row
+// headers.
+void setUpGrid(CVokPropsCtrl& grid, const char* const* pHeaders, const int* pWidths, ROWCOL nCols) {
+    grid.Initialize();
+    grid.GetParam()->EnableUndo(FALSE);
+    grid.SetRowCount(kFirstRows);
+    grid.SetColCount(nCols);
+    grid.GetParam()->EnableUndo(TRUE);
+    for (ROWCOL c = 1; c <= nCols; ++c) {
+        grid.SetStyleRange(CGXRange(0, c), CGXStyle().SetValue(pHeaders[c - 1]));
+    }
+    grid.HideCols(0, 0);
+    for (ROWCOL c = 1; c <= nCols; ++c) {
+        grid.SetColWidth(c, c, pWidths[c - 1]);
+    }
+    grid.SetAutoScroll(TRUE);
+}
+
+} // namespace
+
+CVokHeaderFormView::CVokHeaderFormView() : CVokFormView(IDD_VOK_HEADER_FORM) {}
+
+CVokHeaderFormView::~CVokHeaderFormView() = default;
+
+CVokPropsCtrl* CVokHeaderFormView::GetGrid(int nID) const {
+    return dynamic_cast<CVokPropsCtrl*>(GetDlgItem(nID));
+}
+
+void CVokHeaderFormView::OnInitialUpdate() {
+    CVokFormView::OnInitialUpdate();
+    SetUpGrids();
+    // The form got its first size before the template's controls existed.
+    StretchControlsToWidth(kGridIds, kGridCount);
+}
+
+void CVokHeaderFormView::SetUpGrids() {
+    auto* pKeys = dynamic_cast<CVokHeaderKeyPropsCtrl*>(GetGrid(IDC_VOK_KEY_GRID));
+    CVokPropsCtrl* pInjected = GetGrid(IDC_VOK_INJECTED_GRID);
+    CVokPropsCtrl* pGlobals = GetGrid(IDC_VOK_GLOBAL_GRID);
+    // The framework repeats the initial update for every new or opened document; the grids
+    // keep the layout they got the first time, and so does m_rectGrid.
+    if (pKeys == nullptr || pInjected == nullptr || pGlobals == nullptr ||
+        pKeys->GetColCount() != 0) {
+        return;
+    }
+    const char* const keyHeaders[] = {"Name", "Optional", "Value", "Add As Phys"};
+    const int keyWidths[] = {100, 75, 100, 75};
+    setUpGrid(*pKeys, keyHeaders, keyWidths, 4);
+    m_rectGrid = pKeys->GetGridRect();
+
+    auto* pYesNo = new CGXComboBoxWnd(pKeys);
+    pYesNo->Create(0x00200003, 18010);
+    pYesNo->m_bFillWithChoiceList = TRUE;
+    pYesNo->m_bDispChoice = TRUE;
+    pYesNo->m_bWantArrowKeys = FALSE;
+    pKeys->RegisterControl(yesNoControlId, pYesNo, FALSE, TRUE);
+    pKeys->SetYesNoCells(1, kFirstRows);
+
+    const char* const listHeaders[] = {"Name", "Value"};
+    const int listWidths[] = {175, 175};
+    setUpGrid(*pInjected, listHeaders, listWidths, 2);
+    setUpGrid(*pGlobals, listHeaders, listWidths, 2);
+}
+
+void CVokHeaderFormView::OnSize(UINT nType, int cx, int cy) {
+    CScrollView::OnSize(nType, cx, cy);
+    for (int nID : kGridIds) {
+        if (CVokPropsCtrl* pGrid = GetGrid(nID)) {
+            pGrid->OnSize(nType, cx, cy);
+        }
+    }
+    StretchControlsToWidth(kGridIds, kGridCount);
+    Invalidate(TRUE);
+}
+
+void CVokHeaderFormView::RefreshFromDocument() {
+    for (int nID : kGridIds) {
+        if (CVokPropsCtrl* pGrid = GetGrid(nID)) {
+            pGrid->GetDataFromDocument();
+        }
+    }
+}
+
+void CVokHeaderFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    CView::OnUpdate(pSender, lHint, pHint);
+    if (lHint != CVokHintObject::hintModelChanged) {
+        return;
+    }
+    auto* pFrame = dynamic_cast<CVokMainFrame*>(GetParentFrame());
+    if (pFrame == nullptr || pFrame->GetSplitterWnd()->GetSafeHwnd() == nullptr ||
+        pFrame->GetSplitterWnd()->GetPane(0, 1) != this) {
+        return;
+    }
+    if (theHintObject.GetHintCode() == CVokHintObject::hintHeaderPasted) {
+        RefreshFromDocument();
+        Invalidate(TRUE);
+    }
+}
+
+void CVokHeaderFormView::OnGridButton(UINT nID) {
+    for (const GridButton& button : kButtons) {
+        if (button.nID != nID) {
+            continue;
+        }
+        CVokPropsCtrl* pGrid = GetGrid(button.nGridID);
+        if (pGrid == nullptr) {
+            return;
+        }
+        // An open cell edit is finished first, so that its text cannot land in the row that
+        // the command adds or empties.
+        pGrid->EndEditing();
+        if (button.bDelete) {
+            pGrid->DeleteCurrentRow();
+        } else {
+            pGrid->AddRow();
+        }
+        if (button.bMarksModified && GetDocument() != nullptr) {
+            GetDocument()->SetModifiedFlag(TRUE);
+        }
+        return;
+    }
+}
+
+void CVokHeaderFormView::OnEditCopy() {
+    if (CVokPropsCtrl* pGrid = GetFocusGrid(kGridIds, kGridCount)) {
+        pGrid->CopyToClipBoard();
+    }
+}
+
+void CVokHeaderFormView::OnEditPaste() {
+    if (CVokPropsCtrl* pGrid = GetFocusGrid(kGridIds, kGridCount)) {
+        pGrid->PasteFromClipBoard();
+    }
+    if (GetDocument() != nullptr) {
+        GetDocument()->SetModifiedFlag(TRUE);
+    }
+}

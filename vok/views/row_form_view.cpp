@@ -1,0 +1,299 @@
+#include "vok/views/row_form_view.h"
+
+#include "vok/grids/row_added_props_ctrl.h"
+#include "vok/grids/row_grid_support.h"
+#include "vok/grids/row_part_rows_ctrl.h"
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+
+namespace {
+
+const int kGridIDs[] = {IDC_VOK_ROW_PART_ROWS, IDC_VOK_ROW_ADDED_PROPS};
+// Beyond this many key and injected columns the grids keep their width and scroll sideways.
+constexpr ROWCOL kMaxStretchedColumns = 8;
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CVokRowFormView, CVokFormView)
+
+BEGIN_MESSAGE_MAP(CVokRowFormView, CVokFormView)
+ON_WM_SIZE()
+ON_BN_CLICKED(IDC_VOK_ROW_DEFAULT, OnDefault)
+ON_EN_KILLFOCUS(IDC_VOK_ROW_NAMING_TEXT, OnNamingTextKillFocus)
+ON_BN_CLICKED(IDC_VOK_ROW_BY_NAME, OnByName)
+ON_BN_CLICKED(IDC_VOK_ROW_BY_SUFFIX, OnBySuffix)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
+ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
+ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
+ON_COMMAND(IDC_VOK_ROW_ADDED_DELETE, OnDeleteProperty)
+END_MESSAGE_MAP()
+
+CVokRowFormView::CVokRowFormView() : CVokFormView(IDD_VOK_ROW_FORM) {}
+
+CVokRowFormView::~CVokRowFormView() = default;
+
+CVokRowPartRowsCtrl* CVokRowFormView::GetPartRowsGrid() const {
+    return dynamic_cast<CVokRowPartRowsCtrl*>(GetDlgItem(IDC_VOK_ROW_PART_ROWS));
+}
+
+CVokRowAddedPropsCtrl* CVokRowFormView::GetAddedPropsGrid() const {
+    return dynamic_cast<CVokRowAddedPropsCtrl*>(GetDlgItem(IDC_VOK_ROW_ADDED_PROPS));
+}
+
+CVokDocRowObj* CVokRowFormView::GetCurrentRow() {
+    return VokLinkedRow(VokGetCurrentPart(), VokRowEntry(m_pCurrentRow));
+}
+
+void CVokRowFormView::SetCurrentRow(CVokDocRowObj* pRow) {
+    m_pCurrentRow = pRow;
+}
+
+void CVokRowFormView::OnInitialUpdate() {
+    CVokFormView::OnInitialUpdate();
+    if (!m_bGridsSetUp) {
+        m_bGridsSetUp = TRUE;
+        SetUpGrids();
+    }
+}
+
+void CVokRowFormView::SetUpGrids() {
+    if (CVokRowPartRowsCtrl* rows = GetPartRowsGrid()) {
+        rows->Initialize();
+        rows->GetParam()->EnableUndo(FALSE);
+        rows->SetRowCount(0);
+        rows->SetColCount(0);
+        rows->GetParam()->EnableUndo(TRUE);
+        rows->HideCols(0, 0);
+        rows->SetColWidth(0, 0, 90);
+        m_rectGrid = rows->GetGridRect();
+        rows->SetAutoScroll(TRUE);
+    }
+    if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
+        VokSetUpNameValueGrid(*added);
+    }
+    UpdateRowNameControls();
+}
+
+void CVokRowFormView::OnSize(UINT nType, int cx, int cy) {
+    CVokFormView::OnSize(nType, cx, cy);
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows != nullptr) {
+        rows->OnSize(nType, cx, cy);
+    }
+    if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
+        added->OnSize(nType, cx, cy);
+    }
+    LayoutGrids();
+    Invalidate();
+}
+
+void CVokRowFormView::LayoutGrids() {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows == nullptr) {
+        return;
+    }
+    CRect form;
+    GetWindowRect(&form);
+    if ((!rows->isInitialized() || rows->GetColCount() <= kMaxStretchedColumns) &&
+        form.Width() >= m_rectGrid.Width()) {
+        StretchControlsToWidth(kGridIDs, 2);
+    } else {
+        VokRestoreTemplateWidths(*this, kGridIDs, 2);
+    }
+}
+
+void CVokRowFormView::RefreshFromDocument() {
+    CVokDocPartObj* part = VokGetCurrentPart();
+    if (part == nullptr) {
+        return;
+    }
+    part->InitRowIteration();
+    m_pCurrentRow = part->GetNextRow();
+    if (CVokRowPartRowsCtrl* rows = GetPartRowsGrid()) {
+        rows->GetDataFromDocument();
+    }
+    SetDlgItemText(IDC_VOK_ROW_PART_NAME, part->GetName());
+    ShowCurrentRow();
+    // The width rule depends on the part's columns.
+    LayoutGrids();
+}
+
+void CVokRowFormView::UpdateRowNameControls() {
+    CVokDocRowObj* row = GetCurrentRow();
+    const int subType = row != nullptr ? row->GetSubType() : CVokDocRowObj::subTypeDefault;
+    const BOOL bByText = row != nullptr && (subType == CVokDocRowObj::subTypeName ||
+                                            subType == CVokDocRowObj::subTypeSuffix);
+    if (CWnd* check = GetDlgItem(IDC_VOK_ROW_DEFAULT)) {
+        check->EnableWindow(row != nullptr);
+    }
+    CheckDlgButton(IDC_VOK_ROW_DEFAULT, row != nullptr && !bByText ? BST_CHECKED : BST_UNCHECKED);
+    SetDlgItemText(IDC_VOK_ROW_NAMING_TEXT, bByText ? row->GetSubString() : CString());
+    CheckDlgButton(IDC_VOK_ROW_BY_NAME,
+                   bByText && subType == CVokDocRowObj::subTypeName ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(IDC_VOK_ROW_BY_SUFFIX, bByText && subType == CVokDocRowObj::subTypeSuffix
+                                              ? BST_CHECKED
+                                              : BST_UNCHECKED);
+    for (int id : {IDC_VOK_ROW_NAMING_TEXT, IDC_VOK_ROW_BY_NAME, IDC_VOK_ROW_BY_SUFFIX}) {
+        if (CWnd* control = GetDlgItem(id)) {
+            control->EnableWindow(bByText);
+        }
+    }
+    SetDlgItemText(IDC_VOK_ROW_NAME, row != nullptr ? row->GetName() : CString());
+}
+
+void CVokRowFormView::ShowCurrentRow() {
+    UpdateRowNameControls();
+    if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
+        added->GetDataFromDocument();
+    }
+}
+
+void CVokRowFormView::AnnounceRowChange() {
+    CVokDocPartObj* part = VokGetCurrentPart();
+    if (part == nullptr) {
+        return;
+    }
+    CVokDocRowObj* row = GetCurrentRow();
+    theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
+    theHintObject.SetIndex(part->GetRowPosition(row));
+    CString name = row != nullptr ? row->GetName() : CString();
+    theHintObject.SetText(name);
+    UpdateRowNameControls();
+    VokAnnounceModelChange(this);
+}
+
+void CVokRowFormView::OnDefault() {
+    VokMarkDocumentModified();
+    CVokDocRowObj* row = GetCurrentRow();
+    const BOOL bDefault = IsDlgButtonChecked(IDC_VOK_ROW_DEFAULT) == BST_CHECKED;
+    for (int id : {IDC_VOK_ROW_NAMING_TEXT, IDC_VOK_ROW_BY_NAME, IDC_VOK_ROW_BY_SUFFIX}) {
+        if (CWnd* control = GetDlgItem(id)) {
+            control->EnableWindow(!bDefault);
+        }
+    }
+    int subType = CVokDocRowObj::subTypeDefault;
+    if (!bDefault) {
+        if (IsDlgButtonChecked(IDC_VOK_ROW_BY_SUFFIX) == BST_CHECKED) {
+            subType = CVokDocRowObj::subTypeSuffix;
+        } else {
+            subType = CVokDocRowObj::subTypeName;
+            CheckDlgButton(IDC_VOK_ROW_BY_NAME, BST_CHECKED);
+        }
+    }
+    if (row == nullptr) {
+        return;
+    }
+    row->SetSubType(subType);
+    row->UpdateName();
+    SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
+    AnnounceRowChange();
+}
+
+void CVokRowFormView::OnByName() {
+    OnNamingMode(CVokDocRowObj::subTypeName, IDC_VOK_ROW_BY_NAME);
+}
+
+void CVokRowFormView::OnBySuffix() {
+    OnNamingMode(CVokDocRowObj::subTypeSuffix, IDC_VOK_ROW_BY_SUFFIX);
+}
+
+void CVokRowFormView::OnNamingMode(int nSubType, int nButton) {
+    VokMarkDocumentModified();
+    if (IsDlgButtonChecked(nButton) != BST_CHECKED) {
+        return;
+    }
+    CVokDocRowObj* row = GetCurrentRow();
+    if (row == nullptr) {
+        return;
+    }
+    row->SetSubType(nSubType);
+    row->UpdateName();
+    SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
+    AnnounceRowChange();
+}
+
+void CVokRowFormView::OnNamingTextKillFocus() {
+    CString text;
+    GetDlgItemText(IDC_VOK_ROW_NAMING_TEXT, text);
+    if (CVokDocRowObj* row = GetCurrentRow()) {
+        row->SetSubString(text);
+        row->UpdateName();
+        text = row->GetName();
+    }
+    SetDlgItemText(IDC_VOK_ROW_NAME, text);
+    AnnounceRowChange();
+}
+
+void CVokRowFormView::OnEditCopy() {
+    if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 2)) {
+        grid->CopyToClipBoard();
+    }
+}
+
+void CVokRowFormView::OnEditPaste() {
+    if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 2)) {
+        grid->PasteFromClipBoard();
+    }
+    if (CDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(TRUE);
+    }
+}
+
+void CVokRowFormView::GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperation)()) {
+    if (auto* grid = dynamic_cast<CVokPropsCtrl*>(GetDlgItem(nGridID))) {
+        (grid->*pfnOperation)();
+    }
+    if (CDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(TRUE);
+    }
+}
+
+void CVokRowFormView::OnAddRow() {
+    GridCommand(IDC_VOK_ROW_PART_ROWS, &CVokPropsCtrl::AddRow);
+}
+
+void CVokRowFormView::OnDeleteRow() {
+    if (CVokRowPartRowsCtrl* rows = GetPartRowsGrid()) {
+        rows->DeleteCurrentRow();
+        // The first row becomes current, as if the user had moved there.
+        if (rows->GetRowCount() > 0) {
+            rows->SetCurrentCell(1, 1);
+            rows->OnMovedCurrentCell(1, 1);
+        }
+    }
+    if (CDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(TRUE);
+    }
+}
+
+void CVokRowFormView::OnAddProperty() {
+    GridCommand(IDC_VOK_ROW_ADDED_PROPS, &CVokPropsCtrl::AddRow);
+}
+
+void CVokRowFormView::OnDeleteProperty() {
+    GridCommand(IDC_VOK_ROW_ADDED_PROPS, &CVokPropsCtrl::DeleteCurrentRow);
+}
+
+void CVokRowFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    CVokFormView::OnUpdate(pSender, lHint, pHint);
+    if (lHint != CVokHintObject::hintModelChanged || !IsVisibleForm() ||
+        theHintObject.GetHintCode() != CVokHintObject::hintRowPasted) {
+        return;
+    }
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows == nullptr) {
+        return;
+    }
+    // Only a row the current part holds may be shown, or an edit would write through it.
+    if (CVokDocRowObj* row =
+            VokLinkedRow(VokGetCurrentPart(), VokRowEntry(theHintObject.GetRowObj()))) {
+        rows->AppendPartRow(row);
+    }
+    Invalidate();
+}
+
+BOOL CVokRowFormView::IsVisibleForm() const {
+    return VokIsVisibleForm(this);
+}

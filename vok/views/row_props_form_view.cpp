@@ -1,0 +1,128 @@
+#include "vok/views/row_props_form_view.h"
+
+#include "vok/grids/row_grid_support.h"
+#include "vok/grids/row_props_ctrl.h"
+#include "vok/model/hint_object.h"
+#include "vok/model/vok_doc.h"
+#include "vok/views/main_frame.h"
+#include "vok/views/tree_view.h"
+
+namespace {
+
+const int kGridIDs[] = {IDC_VOK_ROW_PROPS};
+
+} // namespace
+
+IMPLEMENT_DYNCREATE(CVokRowPropsFormView, CVokFormView)
+
+BEGIN_MESSAGE_MAP(CVokRowPropsFormView, CVokFormView)
+ON_WM_SIZE()
+ON_COMMAND(IDC_VOK_ROW_PROPS_ADD, OnAdd)
+ON_COMMAND(IDC_VOK_ROW_PROPS_DELETE, OnDelete)
+ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
+ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+END_MESSAGE_MAP()
+
+CVokRowPropsFormView::CVokRowPropsFormView() : CVokFormView(IDD_VOK_ROW_PROPS_FORM) {}
+
+CVokRowPropsFormView::~CVokRowPropsFormView() = default;
+
+CVokRowPropsCtrl* CVokRowPropsFormView::GetPropsGrid() const {
+    return dynamic_cast<CVokRowPropsCtrl*>(GetDlgItem(IDC_VOK_ROW_PROPS));
+}
+
+CVokDocRowObj* CVokRowPropsFormView::GetCurrentRow() {
+    return VokLinkedRow(VokGetCurrentPart(), VokRowEntry(m_pCurrentRow));
+}
+
+void CVokRowPropsFormView::OnInitialUpdate() {
+    CVokFormView::OnInitialUpdate();
+    if (m_bGridSetUp) {
+        return;
+    }
+    m_bGridSetUp = TRUE;
+    if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        VokSetUpNameValueGrid(*grid);
+        m_rectGrid = grid->GetGridRect();
+    }
+}
+
+void CVokRowPropsFormView::OnSize(UINT nType, int cx, int cy) {
+    ResizeControls(nType, cx, cy);
+}
+
+void CVokRowPropsFormView::ResizeControls(UINT nType, int cx, int cy) {
+    CVokFormView::OnSize(nType, cx, cy);
+    CRect form;
+    GetWindowRect(&form);
+    if (form.Width() >= m_rectGrid.Width()) {
+        StretchControlsToWidth(kGridIDs, 1);
+    } else {
+        VokRestoreTemplateWidths(*this, kGridIDs, 1);
+    }
+    Invalidate();
+}
+
+void CVokRowPropsFormView::RefreshFromDocument() {
+    auto* frame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+    auto* tree = frame != nullptr ? dynamic_cast<CVokTreeView*>(frame->GetTreeView()) : nullptr;
+    CVokDocPartObj* part = tree != nullptr ? tree->GetCurrentPartObj() : nullptr;
+    if (part == nullptr) {
+        return;
+    }
+    const int position = tree->GetItemPosition(tree->GetTreeCtrl().GetSelectedItem());
+    m_pCurrentRow = part->GetRowObjAt(position);
+    if (m_pCurrentRow == nullptr) {
+        return;
+    }
+    SetDlgItemText(IDC_VOK_ROW_PROPS_PART_NAME, part->GetName());
+    SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, m_pCurrentRow->GetName());
+    if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        grid->GetDataFromDocument();
+    }
+}
+
+void CVokRowPropsFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
+    CVokFormView::OnUpdate(pSender, lHint, pHint);
+    if (lHint != CVokHintObject::hintModelChanged || !VokIsVisibleForm(this)) {
+        return;
+    }
+    switch (theHintObject.GetHintCode()) {
+    case CVokHintObject::hintRowRenamedInTree:
+        SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, theHintObject.GetText());
+        break;
+    case CVokHintObject::hintPhysPropsPropagated:
+        RefreshFromDocument();
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+}
+
+void CVokRowPropsFormView::OnAdd() {
+    if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        grid->AddRow();
+    }
+}
+
+void CVokRowPropsFormView::OnDelete() {
+    if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        grid->DeleteCurrentRow();
+    }
+}
+
+void CVokRowPropsFormView::OnEditCopy() {
+    if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1)) {
+        grid->CopyToClipBoard();
+    }
+}
+
+void CVokRowPropsFormView::OnEditPaste() {
+    if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1)) {
+        grid->PasteFromClipBoard();
+    }
+    if (CDocument* doc = GetDocument()) {
+        doc->SetModifiedFlag(TRUE);
+    }
+}

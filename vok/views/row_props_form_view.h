@@ -1,0 +1,43 @@
+#pragma once
+
+#include "vok/views/form_view.h"
+
+class CVokDocRowObj;
+class CVokRowPropsCtrl;
+
+// The row properties form (form 3): the part and row names of the tree's selected row and all
+// of its properties in the row properties grid.
+class CVokRowPropsFormView : public CVokFormView {
+    DECLARE_DYNCREATE(CVokRowPropsFormView)
+protected:
+    CVokRowPropsFormView();
+
+public:
+    ~CVokRowPropsFormView() override;
+
+    void OnInitialUpdate() override;
+    void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    void RefreshFromDocument() override;
+    virtual void ResizeControls(UINT nType, int cx, int cy);
+
+    // The row shown while it is one of the current part's rows; a row deleted or replaced
+    // elsewhere since it was shown is no row.
+    CVokDocRowObj* GetCurrentRow();
+
+    CVokRowPropsCtrl* GetPropsGrid() const;
+
+protected:
+    CVokDocRowObj* m_pCurrentRow = nullptr;
+
+    void OnSize(UINT nType, int cx, int cy);
+    void OnAdd();
+    void OnDelete();
+    void OnEditCopy();
+    void OnEditPaste();
+
+private:
+    // The grid of a form is set up once, when its first initial update finds it new.
+    BOOL m_bGridSetUp = FALSE;
+
+    DECLARE_MESSAGE_MAP()
+};
