@@ -5,6 +5,7 @@
 
 #include "vok/grids/grid_host.h"
 #include "vok/grids/props_ctrl.h"
+#include "vok/model/undo_history.h"
 
 namespace {
 constexpr UINT IDS_GRID_CELLS_COPIED = 148;
@@ -134,6 +135,8 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
         if (IsEditing()) {
             EndEditing();
         }
+        // Every cell of the paste, and every row it adds, undo as one step.
+        const CVokUndoStep step("Paste Cells");
         ROWCOL nRow = nRow0;
         ROWCOL nCol = nCol0;
         ROWCOL nRows = GetRowCount();

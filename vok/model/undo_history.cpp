@@ -517,6 +517,11 @@ void CVokUndoHistory::DropRedoBranch() {
 void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
                               const std::vector<CVokDocHeaderObj*>& keptHeaders) {
     const CVokUndoSuspend freeing;
+    // A step still open holds what it took out like any other. (No place is asked for: the
+    // windows may be going already.)
+    if (m_pOpen != nullptr && !m_pOpen->records.empty()) {
+        m_steps.push_back(std::move(m_pOpen));
+    }
     m_pOpen.reset();
     m_nDepth = 0;
     CObjectSets all(nullptr);

@@ -6,7 +6,10 @@
 #include <QToolBar>
 #include <QWidget>
 
+#include <unordered_set>
+
 #include "grid/grid_wnd.h"
+#include "vok/grids/props_ctrl.h"
 
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -313,17 +316,22 @@ void CVokMainFrame::CaptureUndoPlace(CVokUndoPlace& place) {
     if (m_wndSplitter.GetSafeHwnd() == nullptr) {
         return;
     }
-    // The grid that has the keyboard, or holds the cell editor that has it.
+    // The grid that has the keyboard, or holds the cell editor that has it; with the focus
+    // elsewhere (a button of the form), the first grid with a current cell.
     CWnd* focus = CWnd::GetFocus();
-    for (CGXGridWnd* grid : formGrids(m_wndSplitter.GetPane(0, 1))) {
-        if (focus != nullptr && (focus == grid || grid->IsChild(focus))) {
-            ROWCOL row = 0;
-            ROWCOL col = 0;
-            if (grid->GetCurrentCell(row, col)) {
-                place.control = grid->GetDlgCtrlID();
-                place.gridRow = static_cast<int>(row);
-                place.gridCol = static_cast<int>(col);
-            }
+    const std::vector<CGXGridWnd*> grids = formGrids(m_wndSplitter.GetPane(0, 1));
+    CGXGridWnd* chosen = nullptr;
+    for (CGXGridWnd* grid : grids) {
+        ROWCOL row = 0;
+        ROWCOL col = 0;
+        const bool focused = focus != nullptr && (focus == grid || grid->IsChild(focus));
+        if ((focused || chosen == nullptr) && grid->GetCurrentCell(row, col)) {
+            chosen = grid;
+            place.control = grid->GetDlgCtrlID();
+            place.gridRow = static_cast<int>(row);
+            place.gridCol = static_cast<int>(col);
+        }
+        if (focused) {
             break;
         }
     }
@@ -361,20 +369,66 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
         tree->ShowUndoStep(*step, bRedo != FALSE);
         SetActiveView(tree, TRUE);
     }
-    if (place.control != 0 && m_wndSplitter.GetSafeHwnd() != nullptr) {
-        CWnd* form = m_wndSplitter.GetPane(0, 1);
-        if (auto* grid = dynamic_cast<CGXGridWnd*>(form->GetDlgItem(place.control))) {
-            const auto row = static_cast<ROWCOL>(place.gridRow);
-            const auto col = static_cast<ROWCOL>(place.gridCol);
-            if (row <= grid->GetRowCount() && col <= grid->GetColCount()) {
-                grid->SetCurrentCell(row, col);
-            }
-        }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        ShowChangedCell(*step, place);
     }
     // A form's reload may mark the table modified; what counts is the saved point.
     doc->SetModifiedFlag(history.IsAtSavedPoint() ? FALSE : TRUE);
     if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
         m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
+    }
+}
+
+void CVokMainFrame::ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place) {
+    CWnd* form = m_wndSplitter.GetPane(0, 1);
+    // The cell the user was in, when the step began in a grid of this form.
+    if (auto* grid = dynamic_cast<CGXGridWnd*>(form->GetDlgItem(place.control));
+        grid != nullptr && place.control != 0) {
+        const auto row = static_cast<ROWCOL>(place.gridRow);
+        const auto col = static_cast<ROWCOL>(place.gridCol);
+        if (row >= 1 && col >= 1 && row <= grid->GetRowCount() && col <= grid->GetColCount()) {
+            grid->SetCurrentCell(row, col);
+            grid->SetFocus();
+            return;
+        }
+    }
+    // Otherwise (a button's step) the first grid row that shows an object the step changed:
+    // a row, a property, or the row of a changed property.
+    std::unordered_set<const void*> changed;
+    for (const CVokUndoRecord& record : step.records) {
+        switch (record.kind) {
+        case CVokUndoRecord::kLink:
+        case CVokUndoRecord::kUnlink:
+            changed.insert(static_cast<CObject*>(record.other));
+            break;
+        case CVokUndoRecord::kValue:
+        case CVokUndoRecord::kOptional:
+        case CVokUndoRecord::kAddAsPhys:
+        case CVokUndoRecord::kName:
+        case CVokUndoRecord::kSubType:
+        case CVokUndoRecord::kSubString: {
+            auto* obj = static_cast<CVokNamedObj*>(record.target);
+            changed.insert(static_cast<CObject*>(obj));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (CGXGridWnd* grid : formGrids(form)) {
+        auto* props = dynamic_cast<CVokPropsCtrl*>(grid);
+        if (props == nullptr) {
+            continue;
+        }
+        const CVokCtrlHelper& rows = props->GetRowObjects();
+        for (int i = 0; i < rows.GetCount(); ++i) {
+            const CVokCtrlHelper::ROWOBJ& pair = rows.GetAt(i);
+            if (changed.count(pair.pObject) != 0 && pair.nRow >= 1 &&
+                pair.nRow <= grid->GetRowCount() && grid->GetColCount() >= 1) {
+                grid->SetCurrentCell(pair.nRow, 1);
+                return;
+            }
+        }
     }
 }
 

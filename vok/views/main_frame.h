@@ -5,6 +5,7 @@
 class CVokFormView;
 class QObject;
 struct CVokUndoPlace;
+struct CVokUndoStepData;
 
 // The editor window: tool bar, status bar and a static splitter with the tree on the left and
 // the form of the tree's selection on the right. It also owns the Check, context menu and help
@@ -78,6 +79,8 @@ private:
     void UndoRedo(BOOL bRedo);
     // Ends an open label or cell edit, so that what was typed becomes a step of its own first.
     void EndOpenEdits();
+    // Puts the current cell of the visible form where step changed the table.
+    void ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place);
 
     // Closes the implicit undo step at each user input.
     QObject* m_pInputFilter = nullptr;

@@ -13,7 +13,10 @@
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
+#include "grid/grid_view.h"
+#include "grid/grid_wnd.h"
 #include "vok/file/part_list.h"
+#include "vok/grids/props_ctrl.h"
 #include "vok/model/model_delete.h"
 #include "vok/resources/resource.h"
 
@@ -220,6 +223,192 @@ const TreeStepCase kTreeSteps[] = {
 
 INSTANTIATE_TEST_SUITE_P(Tree, UndoTreeStep, ::testing::ValuesIn(kTreeSteps),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The forms' actions through real clicks and keys: cell edits, buttons, the naming check box and
+// a paste of cells, each one step; undo puts the current cell back where the change was.
+struct FormStepCase {
+    const char* name;
+    const char* step;
+    const char* select;
+    int grid; // the grid whose current cell undo sets, and that cell
+    ROWCOL row;
+    ROWCOL col;
+    std::function<void(class UndoFormStep&)> act;
+};
+
+class UndoFormStep : public Undo, public ::testing::WithParamInterface<FormStepCase> {
+public:
+    // Clicks need the window on the screen.
+    void Show() {
+        QWidget* window = Frame()->GetQWidget()->window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    CWnd* Form() const { return Frame()->GetSplitterWnd()->GetPane(0, 1); }
+    CGXGridWnd* Grid(int nID) const { return dynamic_cast<CGXGridWnd*>(Form()->GetDlgItem(nID)); }
+    void Click(int nGrid, ROWCOL r, ROWCOL c) {
+        CGXGridWnd* grid = Grid(nGrid);
+        ASSERT_NE(grid, nullptr);
+        grid->ScrollCellInView(r, c);
+        Pump();
+        CGXGridView* view = grid->GetGridView();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(r, c).center());
+        Pump();
+    }
+    // Types over the cell and leaves it with Enter.
+    void Type(int nGrid, ROWCOL r, ROWCOL c, const char* text) {
+        Click(nGrid, r, c);
+        QTest::keyClicks(QApplication::focusWidget(), text);
+        if (auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        Pump();
+    }
+    void Button(int nID) {
+        CWnd* button = Form()->GetDlgItem(nID);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button->GetQWidget(), Qt::LeftButton);
+        Pump();
+    }
+    void FormCommand(UINT nID) {
+        Form()->SendMessage(WM_COMMAND, nID, 0);
+        Pump();
+    }
+};
+
+TEST_P(UndoFormStep, UndoesAndRedoesWholeAndShowsTheChangedCell) {
+    const FormStepCase& c = GetParam();
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Show();
+    Select(c.select);
+    doc->SetModifiedFlag(FALSE); // a form's fill may mark it
+    const std::string before = Text();
+    c.act(*this);
+    const std::string after = Text();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).first, CString("&Undo ") + c.step + "\tCtrl+Z");
+    EXPECT_EQ(doc->GetUndoHistory().GetStepCount(), 1u);
+
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), before);
+    ExpectTreeShowsModel();
+    EXPECT_EQ(SelectedPath(), c.select);
+    EXPECT_FALSE(doc->IsModified());
+    CGXGridWnd* grid = Grid(c.grid);
+    ASSERT_NE(grid, nullptr) << "the form of the change is shown";
+    ROWCOL row = 0;
+    ROWCOL col = 0;
+    ASSERT_TRUE(grid->GetCurrentCell(row, col));
+    EXPECT_EQ(row, c.row);
+    EXPECT_EQ(col, c.col);
+
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Text(), after);
+    ExpectTreeShowsModel();
+    EXPECT_TRUE(doc->IsModified());
+}
+
+const char* const kRow0603 = "RES_0603/Part Rows/RES_0603_SMD-JUMPER";
+
+const FormStepCase kFormSteps[] = {
+    {"PartRowsCellEdit", "Edit Value", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 2,
+     [](UndoFormStep& t) { t.Type(IDC_VOK_ROW_PART_ROWS, 2, 2, "220"); }},
+    // The added row is gone again; the cell the user was on is current.
+    {"PartRowsAdd", "Add Row", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 3,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 3);
+         t.Button(IDC_VOK_ROW_ADD);
+     }},
+    {"PartRowsDelete", "Delete Row", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 3, 1,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 3, 1);
+         t.Button(IDC_VOK_ROW_DELETE);
+     }},
+    {"NamingMode", "Change Naming", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 1,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 1);
+         t.Button(IDC_VOK_ROW_DEFAULT);
+     }},
+    {"PasteCells", "Paste Cells", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 2,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 1, 2);
+         t.FormCommand(ID_EDIT_COPY);
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 2);
+         t.FormCommand(ID_EDIT_PASTE);
+     }},
+    {"KeyRename", "Rename Property", "RES_0603/Header", IDC_VOK_KEY_GRID, 2, 1,
+     [](UndoFormStep& t) { t.Type(IDC_VOK_KEY_GRID, 2, 1, "RESISTANCE"); }},
+    {"GlobalDelete", "Delete Property", "RES_0603/Header", IDC_VOK_GLOBAL_GRID, 2, 1,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_GLOBAL_GRID, 2, 1);
+         t.Button(IDC_VOK_GLOBAL_DELETE);
+     }},
+    {"AddedPropertyValue", "Edit Value", kRow0603, IDC_VOK_ROW_PROPS, 7, 2,
+     [](UndoFormStep& t) { t.Type(IDC_VOK_ROW_PROPS, 7, 2, "2A"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Forms, UndoFormStep, ::testing::ValuesIn(kFormSteps),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using UndoForms = UndoFormStep;
+
+TEST_F(UndoForms, ACellStillBeingTypedInIsAStepOfItsOwnBeforeTheButtons) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Show();
+    Select("RES_0603/Part Rows");
+    const std::string before = Text();
+    Click(IDC_VOK_ROW_PART_ROWS, 4, 2);
+    QTest::keyClicks(QApplication::focusWidget(), "4K7");
+    Pump();
+    Button(IDC_VOK_ROW_DELETE); // ends the edit of row 4, then deletes it
+    CVokUndoHistory& history = doc->GetUndoHistory();
+    ASSERT_EQ(history.GetStepCount(), 2u);
+    EXPECT_EQ(history.GetUndoName(), "Delete Row");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(history.GetUndoName(), "Edit Value");
+    EXPECT_NE(Text().find("'4K7'"), std::string::npos);
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), before);
+}
+
+// Run under the sanitizers: a grid that kept a row which undo took out, and which a new change
+// then freed, would be caught writing through it.
+TEST_F(UndoForms, GridsNeverReachARowThatUndoTookOutAndANewChangeFreed) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Show();
+    Select("RES_0603/Part Rows");
+    Click(IDC_VOK_ROW_PART_ROWS, 8, 1);
+    Button(IDC_VOK_ROW_ADD);
+    CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+    ASSERT_NE(part, nullptr);
+    CObject* added = static_cast<CVokNamedObj*>(part->GetRowObjAt(8));
+    ASSERT_NE(added, nullptr);
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(part->GetRowObjAt(8), nullptr);
+    auto* rows = dynamic_cast<CVokPropsCtrl*>(Grid(IDC_VOK_ROW_PART_ROWS));
+    ASSERT_NE(rows, nullptr);
+    const CVokCtrlHelper& pairs = rows->GetRowObjects();
+    for (int i = 0; i < pairs.GetCount(); ++i) {
+        EXPECT_NE(pairs.GetAt(i).pObject, added) << "grid row " << pairs.GetAt(i).nRow;
+    }
+    // A new change drops the redo step and frees the row; the grids go on working.
+    Type(IDC_VOK_ROW_PART_ROWS, 1, 2, "12");
+    EXPECT_FALSE(doc->GetUndoHistory().CanRedo());
+    Type(IDC_VOK_ROW_PART_ROWS, 8, 2, "1");
+    Click(IDC_VOK_ROW_PART_ROWS, 8, 1);
+    Button(IDC_VOK_ROW_DELETE);
+    Select("RES_0603/Header");
+    Select("RES_0603/Part Rows");
+    for (int i = 0; i < 3; ++i) {
+        Keys(Qt::Key_Z, Qt::ControlModifier);
+    }
+    ExpectTreeShowsModel();
+    EXPECT_EQ(Text().find("'12'"), std::string::npos);
+}
 
 TEST_F(Undo, MenuItemsAreEnabledOnlyWithSomethingToUndoOrRedo) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
