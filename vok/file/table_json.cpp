@@ -1,5 +1,6 @@
 #include "vok/file/table_json.h"
 
+#include <array>
 #include <charconv>
 #include <cstring>
 #include <vector>
@@ -269,23 +270,28 @@ public:
             ++m_p;
             return true;
         }
-        std::vector<std::string> seen;
+        // No object of the schema has more than six members; a ninth name is refused as unknown
+        // anyway. Short names stay inside the strings, so nothing is allocated per object.
+        std::array<std::string, 8> seen;
+        size_t seenCount = 0;
+        std::string key;
         for (;;) {
             ws();
             const size_t at = offset();
-            std::string key;
             if (!peek('"')) {
                 return fail("expected a member name in double quotes");
             }
             if (!string(key) || !expect(':', "':' after the member name")) {
                 return false;
             }
-            for (const std::string& s : seen) {
-                if (s == key) {
+            for (size_t i = 0; i < seenCount; ++i) {
+                if (seen[i] == key) {
                     return failAt(at, "member \"" + key + "\" appears twice");
                 }
             }
-            seen.push_back(key);
+            if (seenCount < seen.size()) {
+                seen[seenCount++] = key;
+            }
             ws();
             if (!member(key, at)) {
                 return false;
@@ -368,6 +374,23 @@ public:
 
     // A text of the model: a string, or {"latin1": string} for bytes that are not UTF-8.
     bool text(CString& out) {
+        ws();
+        // Most texts are plain ASCII without escapes: taken straight from the input.
+        if (m_p < m_end && *m_p == '"') {
+            const char* q = m_p + 1;
+            while (q < m_end) {
+                const auto c = static_cast<unsigned char>(*q);
+                if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80) {
+                    break;
+                }
+                ++q;
+            }
+            if (q < m_end && *q == '"') {
+                out = CString(std::string_view(m_p + 1, static_cast<size_t>(q - m_p - 1)));
+                m_p = q + 1;
+                return true;
+            }
+        }
         std::string s;
         if (!peek('{')) {
             if (!string(s)) {
