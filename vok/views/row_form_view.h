@@ -44,6 +44,7 @@ protected:
     void OnNamingTextKillFocus();
     void OnEditCopy();
     void OnEditPaste();
+    void OnEditFillDown();
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();
