@@ -1,6 +1,7 @@
 #include "vok/file/table_csv.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 #include "vok/file/delimited_text.h"
@@ -59,8 +60,8 @@ void collectColumns(CVokDocPartObj& part, Columns& columns) {
     });
 }
 
+// Appends a line to the buffer and hands the buffer to the stream once it is large.
 void writeLine(std::ostream& out, std::string& line, const std::vector<std::string_view>& cells) {
-    line.clear();
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             line += ',';
@@ -68,7 +69,10 @@ void writeLine(std::ostream& out, std::string& line, const std::vector<std::stri
         VokAppendDelimitedCell(line, cells[i], ',');
     }
     line += "\r\n";
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    if (line.size() >= (1 << 20)) {
+        out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        line.clear();
+    }
 }
 
 } // namespace
@@ -98,7 +102,21 @@ void VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream
     std::string line;
     std::vector<std::string_view> cells(columns.names().begin(), columns.names().end());
     writeLine(out, line, cells);
+    // The few property names of one part, with their columns: a lookup in the table of all
+    // columns for every cell would cost more than the rest of the line.
+    std::vector<std::pair<std::string_view, int>> partColumns;
+    auto columnOf = [&](std::string_view name) {
+        for (const auto& [known, c] : partColumns) {
+            if (known == name) {
+                return c;
+            }
+        }
+        const int c = columns.find(name);
+        partColumns.emplace_back(name, c);
+        return c;
+    };
     for (CVokDocPartObj* part : chosen) {
+        partColumns.clear();
         VokForEachRow(*part, [&](CVokDocRowObj& row) {
             std::fill(cells.begin(), cells.end(), std::string_view());
             if (lead != 0) {
@@ -106,7 +124,7 @@ void VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream
             }
             for (int k = 0; k < 3; ++k) {
                 VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
-                    const int c = columns.find(prop.GetName().view());
+                    const int c = columnOf(prop.GetName().view());
                     // A second property of the same name has no column of its own.
                     if (c >= lead && cells[static_cast<size_t>(c)].data() == nullptr) {
                         cells[static_cast<size_t>(c)] = prop.GetValue().view();
@@ -116,6 +134,7 @@ void VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream
             writeLine(out, line, cells);
         });
     }
+    out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.flush();
 }
 
@@ -192,17 +211,51 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
         }
     }
 
-    // A row that keeps its key values keeps its naming: CSV has no column for it.
+    // A row that keeps its key values keeps its naming: CSV has no column for it. Rows mostly
+    // come back in their old order, so the old row at the same place is tried first, and the
+    // table of all old rows is only built when that fails.
     auto keyOf = [](CVokDocRowObj& row) {
         std::string key;
         VokForEachProperty(row, CVokDocRowObj::keyProperty, [&](CVokPropertyObj& prop) {
-            key += std::to_string(prop.GetValue().GetLength()) + ':';
+            // Each value after its length, so that no two lists of values give one key.
+            const auto length = static_cast<uint32_t>(prop.GetValue().GetLength());
+            key.append(reinterpret_cast<const char*>(&length), sizeof length);
             key += prop.GetValue().view();
         });
         return key;
     };
-    std::unordered_map<std::string, CVokDocRowObj*> oldRows;
-    VokForEachRow(part, [&](CVokDocRowObj& row) { oldRows.emplace(keyOf(row), &row); });
+    auto sameKeys = [](CVokDocRowObj& a, CVokDocRowObj& b) {
+        CObList& x = *a.GetList(CVokDocRowObj::keyProperty);
+        CObList& y = *b.GetList(CVokDocRowObj::keyProperty);
+        if (x.GetCount() != y.GetCount()) {
+            return false;
+        }
+        POSITION q = y.GetHeadPosition();
+        for (POSITION p = x.GetHeadPosition(); p != nullptr;) {
+            CVokPropertyObj* u = VokAsProperty(x.GetNext(p));
+            CVokPropertyObj* v = VokAsProperty(y.GetNext(q));
+            if (u == nullptr || v == nullptr || u->GetValue().view() != v->GetValue().view()) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<CVokDocRowObj*> oldRows;
+    VokForEachRow(part, [&](CVokDocRowObj& row) { oldRows.push_back(&row); });
+    std::unordered_map<std::string, CVokDocRowObj*> oldRowsByKeys;
+    auto oldRowLike = [&](CVokDocRowObj& row, size_t index) -> CVokDocRowObj* {
+        if (index < oldRows.size() && sameKeys(*oldRows[index], row)) {
+            return oldRows[index];
+        }
+        if (oldRowsByKeys.empty()) {
+            oldRowsByKeys.reserve(oldRows.size());
+            for (CVokDocRowObj* old : oldRows) {
+                oldRowsByKeys.emplace(keyOf(*old), old);
+            }
+        }
+        const auto it = oldRowsByKeys.find(keyOf(row));
+        return it == oldRowsByKeys.end() ? nullptr : it->second;
+    };
 
     std::vector<CVokDocRowObj*> rows;
     auto freeRows = [&] {
@@ -254,9 +307,9 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
                 new CVokPropertyObj(CString(injected[j]->GetName()), std::move(value)),
                 CVokDocRowObj::injectedProperty, 0);
         }
-        if (const auto old = oldRows.find(keyOf(*row)); old != oldRows.end()) {
-            row->SetSubType(old->second->GetSubType());
-            row->SetSubString(old->second->GetSubString());
+        if (CVokDocRowObj* old = oldRowLike(*row, rows.size() - 1)) {
+            row->SetSubType(old->GetSubType());
+            row->SetSubString(old->GetSubString());
         }
         for (size_t c = 0; c < cells.size(); ++c) {
             if (columns[c].kind == addedColumn && !cells[c].empty()) {
@@ -275,7 +328,7 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
                       part.GetName().str() + "\"");
     }
 
-    VokForEachRow(part, [&](CVokDocRowObj& row) { removed.push_back(&row); });
+    removed.insert(removed.end(), oldRows.begin(), oldRows.end());
     part.DeleteAllRowObjects();
     for (CVokDocRowObj* row : rows) {
         part.AddRowObj(row);
