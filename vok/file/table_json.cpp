@@ -435,6 +435,24 @@ public:
         return true;
     }
 
+    // A text whose value is not needed: checked all the same.
+    bool skipText() {
+        ws();
+        if (m_p < m_end && *m_p == '"') {
+            const char* q = m_p + 1;
+            while (q < m_end && *q != '"' && *q != '\\' && static_cast<unsigned char>(*q) >= 0x20 &&
+                   static_cast<unsigned char>(*q) < 0x80) {
+                ++q;
+            }
+            if (q < m_end && *q == '"') {
+                m_p = q + 1;
+                return true;
+            }
+        }
+        CString ignored;
+        return text(ignored);
+    }
+
     bool boolean(bool& out) {
         ws();
         if (m_end - m_p >= 4 && std::memcmp(m_p, "true", 4) == 0) {
@@ -595,26 +613,37 @@ bool readProperty(JsonIn& in, CVokGenList<3>& owner, int k, bool keyFlags, const
     return true;
 }
 
-bool readValues(JsonIn& in, CVokDocRowObj& row, CVokDocRowObj::propertyKind kind) {
+// The header's key and injected names, by position, as far as the part has given them.
+struct HeaderNames {
+    std::vector<const CString*> keys;
+    std::vector<const CString*> injected;
+    // Header properties came after rows: the rows' values are named once the part is read.
+    bool late = false;
+};
+
+bool readValues(JsonIn& in, CVokDocRowObj& row, CVokDocRowObj::propertyKind kind,
+                const std::vector<const CString*>& names) {
+    size_t i = 0;
     return in.array([&] {
         CString value;
         if (!in.text(value)) {
             return false;
         }
-        // The names come from the header once the whole part is read.
-        row.AddPropertyObj(new CVokPropertyObj(CString(), std::move(value)), kind, 0);
+        CString name = i < names.size() ? *names[i] : CString();
+        ++i;
+        row.AddPropertyObj(new CVokPropertyObj(std::move(name), std::move(value)), kind, 0);
         return true;
     });
 }
 
-bool readRow(JsonIn& in, CVokDocPartObj& part) {
+bool readRow(JsonIn& in, CVokDocPartObj& part, const HeaderNames& names) {
     auto* row = new CVokDocRowObj;
     part.AddRowObj(row); // owned by the part from here, also when the text is refused
     CString subString;
     return in.object([&](const std::string& key, size_t keyAt) {
         if (key == "name") {
-            CString ignored; // the name follows from the naming; scripts may leave it out
-            return in.text(ignored);
+            // The name follows from the naming; scripts may leave it out.
+            return in.skipText();
         }
         if (key == "naming") {
             in.ws();
@@ -650,10 +679,10 @@ bool readRow(JsonIn& in, CVokDocPartObj& part) {
             return true;
         }
         if (key == "keys") {
-            return readValues(in, *row, CVokDocRowObj::keyProperty);
+            return readValues(in, *row, CVokDocRowObj::keyProperty, names.keys);
         }
         if (key == "injected") {
-            return readValues(in, *row, CVokDocRowObj::injectedProperty);
+            return readValues(in, *row, CVokDocRowObj::injectedProperty, names.injected);
         }
         if (key == "added") {
             return in.array([&] {
@@ -667,7 +696,8 @@ bool readRow(JsonIn& in, CVokDocPartObj& part) {
 
 // Gives each row's key and injected values the header's names; the counts must agree, as the
 // writer lines values up with the header by position.
-bool nameRowValues(JsonIn& in, CVokDocPartObj& part, const std::vector<size_t>& rowOffsets) {
+bool nameRowValues(JsonIn& in, CVokDocPartObj& part, const std::vector<size_t>& rowOffsets,
+                   bool rename) {
     CVokDocHeaderObj& header = *part.GetHeaderObj();
     const int lists[2][2] = {{CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty},
                              {CVokDocHeaderObj::injectedList, CVokDocRowObj::injectedProperty}};
@@ -686,7 +716,7 @@ bool nameRowValues(JsonIn& in, CVokDocPartObj& part, const std::vector<size_t>& 
                                      std::to_string(names.GetCount()));
             }
             POSITION n = names.GetHeadPosition();
-            for (POSITION v = values.GetHeadPosition(); v != nullptr;) {
+            for (POSITION v = rename ? values.GetHeadPosition() : nullptr; v != nullptr;) {
                 CVokPropertyObj* value = VokAsProperty(values.GetNext(v));
                 value->SetName(VokAsProperty(names.GetNext(n))->GetName());
             }
@@ -704,6 +734,8 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
     CVokDocHeaderObj& header = *part->GetHeaderObj();
     bool haveName = false;
     std::vector<size_t> rowOffsets;
+    HeaderNames names;
+    bool rowsRead = false;
     const bool ok = in.object([&](const std::string& key, size_t keyAt) {
         if (key == "name") {
             CString name;
@@ -715,6 +747,7 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
             return true;
         }
         if (key == "globals" || key == "keys" || key == "injected") {
+            names.late = names.late || (rowsRead && key != "globals");
             const bool keys = key == "keys";
             const int list = keys                ? CVokDocHeaderObj::keyList
                              : key == "injected" ? CVokDocHeaderObj::injectedList
@@ -725,9 +758,17 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
             return in.array([&] { return readProperty(in, header, list, keys, what); });
         }
         if (key == "rows") {
+            rowsRead = true;
+            for (auto [list, target] :
+                 {std::pair{CVokDocHeaderObj::keyList, &names.keys},
+                  std::pair{CVokDocHeaderObj::injectedList, &names.injected}}) {
+                VokForEachProperty(header, list, [&](CVokPropertyObj& prop) {
+                    target->push_back(&prop.GetName());
+                });
+            }
             return in.array([&] {
                 rowOffsets.push_back(in.offset());
-                return readRow(in, *part);
+                return readRow(in, *part, names);
             });
         }
         return in.failAt(keyAt, "unknown member \"" + key + "\" of a part");
@@ -738,7 +779,7 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
     if (!haveName) {
         return in.failAt(at, "a part needs a \"name\"");
     }
-    return nameRowValues(in, *part, rowOffsets);
+    return nameRowValues(in, *part, rowOffsets, names.late);
 }
 
 } // namespace

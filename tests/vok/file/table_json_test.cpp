@@ -139,6 +139,19 @@ TEST(TableJson, ScriptsMayLeaveOutWhatHasADefault) {
     VokFreeParts(list);
 }
 
+TEST(TableJson, RowsBeforeTheHeaderGetTheHeadersNamesAllTheSame) {
+    const std::string json = R"({"parts": [{"rows": [{"keys": ["1", "2"], "injected": ["x"]}],
+        "injected": [{"name": "PN"}], "keys": [{"name": "A"}, {"name": "B"}], "name": "P"}]})";
+    CVokPartList list;
+    std::string error;
+    ASSERT_TRUE(VokReadTableJson(json, list, &error)) << error;
+    CVokDocRowObj* row = VokAsPart(list.GetObjAt(0, 0))->GetRowObjAt(0);
+    EXPECT_STREQ(row->GetPropertyObjAt(1, CVokDocRowObj::keyProperty)->GetName(), "B");
+    EXPECT_STREQ(row->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)->GetName(), "PN");
+    EXPECT_STREQ(row->GetName(), "P-1,2");
+    VokFreeParts(list);
+}
+
 struct BadJson {
     const char* text;
     const char* error;
