@@ -25,6 +25,8 @@ ON_BN_CLICKED(IDC_VOK_ROW_BY_SUFFIX, OnBySuffix)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
+ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateEditDelete)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -257,6 +259,16 @@ void CVokRowFormView::GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperatio
 
 void CVokRowFormView::OnAddRow() {
     GridCommand(IDC_VOK_ROW_PART_ROWS, &CVokPropsCtrl::AddRow);
+}
+
+void CVokRowFormView::OnEditDelete() {
+    if (GetFocusGrid(kGridIDs, 1) != nullptr) {
+        OnDeleteRow();
+    }
+}
+
+void CVokRowFormView::OnUpdateEditDelete(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(GetFocusGrid(kGridIDs, 1) != nullptr);
 }
 
 void CVokRowFormView::OnDeleteRow() {

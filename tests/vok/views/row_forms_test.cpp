@@ -976,18 +976,32 @@ TEST_F(RowForms, FillDownCopiesTheFirstSelectedCellDownAndRenamesTheRows) {
     EXPECT_FALSE(Doc()->IsModified());
 }
 
-TEST_F(RowForms, DeleteRemovesEverySelectedRow) {
-    ShowRows();
-    Click(Rows(), 2, 1);
-    QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+TEST_F(RowForms, DeleteRemovesEverySelectedRowByButtonOrDelKey) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "Delete button" : "Del key");
+        Reload();
+        ShowRows();
+        Click(Rows(), 2, 1);
+        QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        Pump();
+        if (button) {
+            ClickButton(IDC_VOK_ROW_DELETE);
+        } else {
+            QTest::keyClick(FocusWidget(), Qt::Key_Delete);
+            Pump();
+        }
+        EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{kRow1, kRow4}));
+        EXPECT_EQ(RowLabels(), rowNames(*Part()));
+        ASSERT_EQ(Rows()->GetRowCount(), 2u);
+        EXPECT_EQ(gridRow(*Rows(), 2)[1], "600V");
+        EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(0));
+        EXPECT_TRUE(Doc()->IsModified());
+    }
+    // Del outside the part rows grid leaves the rows alone.
+    Click(Added(), 1, 1);
+    QTest::keyClick(FocusWidget(), Qt::Key_Delete);
     Pump();
-    ClickButton(IDC_VOK_ROW_DELETE);
-    EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{kRow1, kRow4}));
-    EXPECT_EQ(RowLabels(), rowNames(*Part()));
-    ASSERT_EQ(Rows()->GetRowCount(), 2u);
-    EXPECT_EQ(gridRow(*Rows(), 2)[1], "600V");
-    EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(0));
-    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Part()->GetList(0)->GetCount(), 2);
 }
 
 } // namespace
