@@ -32,6 +32,8 @@ protected:
     // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
     // cell editor does not count: Copy and Paste then belong to the text being edited.
     CVokPropsCtrl* GetFocusGrid(const int* pIDs, int nCount) const;
+    // Edit > Fill Down in the focus grid among pIDs; the document is modified when cells were.
+    void FillDownInFocusGrid(const int* pIDs, int nCount);
 
     CRect m_rectGrid;
 
