@@ -711,9 +711,8 @@ TEST_F(RowForms, EditsSaveToAFileThatReadsBackIntoTheSameModelAndIsFormatted) {
     ClickButton(IDC_VOK_ROW_DELETE);
     Click(Rows(), 2, 1);
     ClickButton(IDC_VOK_ROW_DEFAULT);
-    EXPECT_EQ(rowNames(*Part()),
-              (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A", kRow4,
-                                    "DIODE_SOD323-N1"}));
+    EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A",
+                                                       kRow4, "DIODE_SOD323-N1"}));
     Select("DIODE/Part Rows/DIODE_SOD123-120V,1A");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 1, "grade");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 2, "industrial");
