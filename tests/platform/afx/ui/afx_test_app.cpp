@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QStyleHints>
 #include <gtest/gtest.h>
+
+#include "afx_test_app.h"
 
 namespace {
 
@@ -11,6 +14,7 @@ public:
         if (QApplication::instance() == nullptr) {
             m_app = new QApplication(m_argc, m_argv);
         }
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(kTestDoubleClickIntervalMs);
     }
     void TearDown() override {
         delete m_app;
