@@ -23,6 +23,8 @@ function(vok_add_test name)
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
         file(MAKE_DIRECTORY "${home}/run")
+        # Qt wants the runtime folder to be the user's alone.
+        file(CHMOD "${home}/run" DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
     endif()
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
