@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "afx/ui/qt_application.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;

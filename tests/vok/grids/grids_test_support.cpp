@@ -1,4 +1,5 @@
 #include "grids_test_support.h"
+#include "afx/ui/qt_application.h"
 
 #include <QApplication>
 
@@ -33,7 +34,7 @@ const AFX_DLGTEMPLATE theHostTemplate{
 class GridsTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        m_qtApp = new QApplication(m_argc, m_argv);
+        m_qtApp = new AfxQtApplication(m_argc, m_argv);
         m_app = new CWinApp("vok_grids_tests");
         AfxSetModuleResources(AfxGetHostModule(), &theHostResources);
     }

@@ -2,6 +2,7 @@
 #include <QStyleHints>
 #include <gtest/gtest.h>
 
+#include "afx/ui/qt_application.h"
 #include "afx_test_app.h"
 
 namespace {
@@ -12,7 +13,7 @@ class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (QApplication::instance() == nullptr) {
-            m_app = new QApplication(m_argc, m_argv);
+            m_app = new AfxQtApplication(m_argc, m_argv);
         }
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(kTestDoubleClickIntervalMs);
     }
