@@ -1,5 +1,6 @@
 #include "vok/file/part_list.h"
 
+#include "kpl/kpl.h"
 #include "vok/file/parser.h"
 
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
@@ -48,12 +49,12 @@ int CVokPartList::BuildParts() {
         part->SetHeaderObj(header);
         header->SetPart(part);
 
-        if (parser.StartPptProps(1) != 0) {
+        if (parser.StartPptProps(kplPropGlobal) != 0) {
             return 0;
         }
         readProps(parser,
                   [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
-        if (parser.StartPptProps(4) != 0) {
+        if (parser.StartPptProps(kplPropKey) != 0) {
             return 0;
         }
         while (parser.NextProp() == 0) {
@@ -64,7 +65,7 @@ int CVokPartList::BuildParts() {
             key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
             header->AddObj(key, CVokDocHeaderObj::keyList);
         }
-        if (parser.StartPptProps(32) != 0) {
+        if (parser.StartPptProps(kplPropInjected) != 0) {
             return 0;
         }
         readProps(parser,
@@ -80,7 +81,7 @@ int CVokPartList::BuildParts() {
             }
             auto* row = new CVokDocRowObj(rowName);
             part->AddRowObj(row);
-            if (parser.StartPartProps(4) != 0) {
+            if (parser.StartPartProps(kplPropKey) != 0) {
                 return 0;
             }
             readProps(parser, [&](CVokPropertyObj* p) {
@@ -92,13 +93,13 @@ int CVokPartList::BuildParts() {
             parser.GetPartSubtypeClass(&subType);
             row->SetSubType(subType);
             row->SetSubString(subString);
-            if (parser.StartPartProps(32) != 0) {
+            if (parser.StartPartProps(kplPropInjected) != 0) {
                 return 0;
             }
             readProps(parser, [&](CVokPropertyObj* p) {
                 row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
             });
-            if (parser.StartPartProps(16) != 0) {
+            if (parser.StartPartProps(kplPropAdded) != 0) {
                 return 0;
             }
             readProps(parser, [&](CVokPropertyObj* p) {
