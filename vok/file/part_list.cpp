@@ -62,7 +62,8 @@ int CVokPartList::BuildParts() {
             parser.GetPropName(propName);
             parser.GetPropValue(value);
             auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
-            key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
+            const bool optional = parser.IsPropOptional() == 0;
+            key->SetValueOptional(optional ? 1 : 0);
             header->AddObj(key, CVokDocHeaderObj::keyList);
         }
         if (parser.StartPptProps(kplPropInjected) != 0) {
