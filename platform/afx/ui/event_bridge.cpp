@@ -59,7 +59,8 @@ bool IsOfferToParent(const QWidget* pWidget) {
         return false;
     }
     const QWidget* translated = g_deliveries.back().data();
-    return translated != nullptr && pWidget->isAncestorOf(translated);
+    // isAncestorOf is true for the widget itself, which is no parent.
+    return translated != nullptr && translated != pWidget && pWidget->isAncestorOf(translated);
 }
 
 void NoteTranslated(QWidget* pWidget) {
