@@ -5,6 +5,8 @@
 
 class CVokPropsCtrl;
 
+// The editor's CVokFormView, built on the framework's CFormView (afx/ui/form_view.h).
+//
 // The base of the right pane's forms, and itself the empty form (form 0).
 class CVokFormView : public CFormView {
     DECLARE_DYNCREATE(CVokFormView)
