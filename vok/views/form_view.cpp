@@ -97,3 +97,10 @@ BOOL CVokFormView::OnCommand(WPARAM wParam, LPARAM lParam) {
     const CVokUndoStep step(nullptr);
     return CFormView::OnCommand(wParam, lParam);
 }
+
+void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {
+    CVokPropsCtrl* grid = GetFocusGrid(pIDs, nCount);
+    if (grid != nullptr && grid->FillDown() && GetDocument() != nullptr) {
+        GetDocument()->SetModifiedFlag(TRUE);
+    }
+}

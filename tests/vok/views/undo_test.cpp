@@ -247,13 +247,14 @@ public:
     }
     CWnd* Form() const { return Frame()->GetSplitterWnd()->GetPane(0, 1); }
     CGXGridWnd* Grid(int nID) const { return dynamic_cast<CGXGridWnd*>(Form()->GetDlgItem(nID)); }
-    void Click(int nGrid, ROWCOL r, ROWCOL c) {
+    void Click(int nGrid, ROWCOL r, ROWCOL c, Qt::KeyboardModifiers modifiers = {}) {
         CGXGridWnd* grid = Grid(nGrid);
         ASSERT_NE(grid, nullptr);
         grid->ScrollCellInView(r, c);
         Pump();
         CGXGridView* view = grid->GetGridView();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(r, c).center());
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->CellRect(r, c).center());
         Pump();
     }
     // Types over the cell and leaves it with Enter.
@@ -337,6 +338,13 @@ const FormStepCase kFormSteps[] = {
          t.FormCommand(ID_EDIT_COPY);
          t.Click(IDC_VOK_ROW_PART_ROWS, 2, 2);
          t.FormCommand(ID_EDIT_PASTE);
+     }},
+    {"FillDown", "Fill Down", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 1, 2,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 1, 2);
+         t.Click(IDC_VOK_ROW_PART_ROWS, 3, 2, Qt::ShiftModifier);
+         QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
+         t.Pump();
      }},
     {"KeyRename", "Rename Property", "RES_0603/Header", IDC_VOK_KEY_GRID, 2, 1,
      [](UndoFormStep& t) { t.Type(IDC_VOK_KEY_GRID, 2, 1, "RESISTANCE"); }},
