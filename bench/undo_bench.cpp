@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,9 @@
 #include <functional>
 #include <string>
 
+#include "afx/ui/qt_application.h"
+#include "afx/ui/qt_text.h"
+#include "afx/ui/services.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
@@ -239,7 +243,10 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
+    // A settings store of the benchmark's own: its tables are no recent files of the user's.
+    QTemporaryDir settings;
+    AfxSetRegistryStore(AfxFromQString(settings.filePath("registry.ini")));
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;
