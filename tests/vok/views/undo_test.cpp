@@ -509,7 +509,7 @@ TEST_F(Undo, TypingANameIsOneStepAndTheNewPartAnother) {
 // A seeded walk of the tree's commands, undos and redos on an example. After each of them the
 // written table must be the text recorded for that point of the history, and the tree must
 // show the model. VOK_UNDO_SEQUENCE_STEPS sets the length (VOK_UNDO_SEQUENCE_SEED the seed).
-TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether) {
+TEST_F(UndoForms, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether) {
     const char* stepsVar = std::getenv("VOK_UNDO_SEQUENCE_STEPS");
     const char* seedVar = std::getenv("VOK_UNDO_SEQUENCE_SEED");
     const int steps = stepsVar != nullptr ? std::atoi(stepsVar) : 60;
@@ -518,6 +518,7 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
     const std::string path = WriteFile("walk.vok", ReadFile(Example("resistors.vok")));
     CVokDoc* doc = Open(path);
     ASSERT_NE(doc, nullptr);
+    Show();
     CVokUndoHistory& history = doc->GetUndoHistory();
     std::vector<std::string> texts{Text()};
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -550,7 +551,7 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
     };
     int names = 0;
     for (int i = 0; i < steps; ++i) {
-        const int command = pick(9);
+        const int command = pick(11);
         std::string what;
         const std::size_t doneBefore = history.GetDoneCount();
         if (command <= 1) {
@@ -564,6 +565,30 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
             Command(ID_VOK_NEW_PART);
             Ctrl().GetTreeWidget()->EndEditNow(false);
             Pump();
+        } else if (command >= 9) {
+            // The part rows form of some part: a typed cell, or Add or Delete.
+            HTREEITEM part = anyPart();
+            if (part != nullptr) {
+                ASSERT_TRUE(
+                    Ctrl().SelectItem(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(part))));
+                Pump();
+                CGXGridWnd* rows = Grid(IDC_VOK_ROW_PART_ROWS);
+                ASSERT_NE(rows, nullptr);
+                const ROWCOL nRows = rows->GetRowCount();
+                const ROWCOL nCols = rows->GetColCount();
+                if (command == 9 && nRows > 0 && nCols > 0) {
+                    const auto r = static_cast<ROWCOL>(1 + pick(static_cast<int>(nRows)));
+                    const auto c = static_cast<ROWCOL>(1 + pick(static_cast<int>(nCols)));
+                    what = "type into " + std::to_string(r) + "," + std::to_string(c);
+                    Type(IDC_VOK_ROW_PART_ROWS, r, c, ("V" + std::to_string(++names)).c_str());
+                } else if (nRows > 0 && nCols > 0) {
+                    const auto r = static_cast<ROWCOL>(1 + pick(static_cast<int>(nRows)));
+                    Click(IDC_VOK_ROW_PART_ROWS, r, 1);
+                    const bool add = pick(2) == 0;
+                    what = add ? "add row" : "delete row " + std::to_string(r);
+                    Button(add ? IDC_VOK_ROW_ADD : IDC_VOK_ROW_DELETE);
+                }
+            }
         } else if (command == 8) {
             // Copy a part, a header or a row and paste it onto a part or its Part Rows.
             const int kind = pick(3);
@@ -597,6 +622,8 @@ TEST_F(Undo, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeTogether)
             }
         }
         SCOPED_TRACE("step " + std::to_string(i) + ": " + what);
+        // A typed cell's step ends at the user's next input.
+        history.CloseImplicitStep();
         const std::size_t done = history.GetDoneCount();
         if (what == "undo" || what == "redo") {
             ASSERT_LT(done, texts.size());
