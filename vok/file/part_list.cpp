@@ -10,6 +10,8 @@ CVokPartList::~CVokPartList() {
 }
 
 int CVokPartList::LoadFile(const char* path) {
+    // Loading builds a table, it does not edit one.
+    const CVokUndoSuspend loading;
     m_pParser->SetFileName(CString(path));
     if (m_pParser->Open() != 0) {
         return 0;
@@ -34,6 +36,7 @@ void readProps(CVokParser& parser, Add add) {
 } // namespace
 
 int CVokPartList::BuildParts() {
+    const CVokUndoSuspend loading;
     int read;
     while ((read = ReadNextPart()) == 1) {
     }
@@ -48,6 +51,7 @@ int CVokPartList::ReadNextPart() {
 }
 
 int CVokPartList::BuildCurrentPart() {
+    const CVokUndoSuspend loading;
     CVokParser& parser = *m_pParser;
     CString name;
     if (parser.GetPptName(name) != 0) {

@@ -73,6 +73,8 @@ public:
     virtual void ClearGridEntries();
 
     void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
+    // Which grid row shows which model object, for finding an object's row again.
+    const CVokCtrlHelper& GetRowObjects() const { return m_helper; }
 
     int GetColWidth(ROWCOL nCol) override;
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;

@@ -71,6 +71,7 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
     void updateGeometries() override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
 
@@ -94,6 +95,8 @@ private:
     bool m_ending = false;
     bool m_quiet = false;
     bool m_fitting = false;
+    // The widest label measured since the column was last fitted from scratch.
+    int m_nLabelWidth = 0;
     bool m_hasLines = false;
     bool m_hasButtons = false;
     bool m_editLabels = false;
