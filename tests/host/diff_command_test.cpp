@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "cli/commands.h"
+#include "json_value.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two parts: RES with two globals, an optional key, two injected properties and three rows (the
+// first with an added property); CAP with one row.
+const char* const kBase = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                          "PART 'RES'\n"
+                          "CLASS=DISCRETE\n"
+                          "NOTE=x\n"
+                          ":VALUE | TOL(OPT) = PN | MAKER;\n"
+                          " '10K' | '1%'(!) = 'R-1' | 'M' : POWER = '1W'\n"
+                          " '20K' | '2%'(!) = 'R-2' | 'M'\n"
+                          " '30K' | '2%'(!) = 'R-3' | 'M'\n"
+                          "END_PART\n"
+                          "PART 'CAP'\n"
+                          ":VALUE = PN;\n"
+                          " '1U'(!) = 'C-1'\n"
+                          "END_PART\n"
+                          "END.\n";
+
+// The base text with every `from` replaced by `to`.
+std::string edited(const std::vector<std::pair<std::string, std::string>>& edits) {
+    std::string text = kBase;
+    for (const auto& [from, to] : edits) {
+        for (size_t at = text.find(from); at != std::string::npos;
+             at = text.find(from, at + to.size())) {
+            text.replace(at, from.size(), to);
+        }
+    }
+    return text;
+}
+
+class DiffCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vok-diff-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string file(const std::string& name, const std::string& text) {
+        const std::string path = dir + "/" + name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    int run(const std::vector<std::string>& args) {
+        std::ostringstream o, e;
+        const int status = VokRunCommand(args, o, e);
+        out = o.str();
+        err = e.str();
+        return status;
+    }
+
+    std::string dir, out, err;
+};
+
+struct DiffCase {
+    const char* label;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* report;
+};
+
+TEST_F(DiffCommand, EachKindOfChangeIsReportedInTableTerms) {
+    const std::vector<DiffCase> cases = {
+        {"global changed", {{"NOTE=x", "NOTE=y"}}, "part RES\n  ~ global NOTE: 'x' -> 'y'\n"},
+        {"global added", {{"NOTE=x", "NOTE=x\nGRADE=A"}}, "part RES\n  + global GRADE = 'A'\n"},
+        {"global removed", {{"NOTE=x\n", ""}}, "part RES\n  - global NOTE = 'x'\n"},
+        {"key renamed", {{"TOL", "TOLER"}}, "part RES\n  ~ key TOL renamed to TOLER\n"},
+        {"key optional flag", {{"TOL(OPT)", "TOL"}}, "part RES\n  ~ key TOL optional: Yes -> No\n"},
+        {"injected added",
+         {{"PN | MAKER;", "PN | MAKER | SIZE;"}, {"| 'M'", "| 'M' | 'S'"}},
+         "part RES\n  + injected SIZE = ''\n  + row RES-10K,1%: injected SIZE = 'S'\n"
+         "  + row RES-20K,2%: injected SIZE = 'S'\n  + row RES-30K,2%: injected SIZE = 'S'\n"},
+        {"row value changed",
+         {{"'R-1'", "'R-9'"}},
+         "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"},
+        {"row key value changed renames the row",
+         {{"'10K'", "'11K'"}},
+         "part RES\n  ~ row RES-10K,1% renamed to RES-11K,1%\n"
+         "  ~ row RES-10K,1%: VALUE: '10K' -> '11K'\n"},
+        {"row suffix changed",
+         {{"'1%'(!)", "'1%'(LOW)"}},
+         "part RES\n  ~ row RES-10K,1% renamed to RES-LOW\n  ~ row RES-10K,1% suffix: (!) -> "
+         "(LOW)\n"},
+        {"row removed",
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         "part RES\n  - row RES-20K,2%\n"},
+        {"row added",
+         {{" '30K'", " '40K' | '5%'(!) = 'R-4' | 'M'\n '30K'"}},
+         "part RES\n  + row RES-40K,5%\n"},
+        {"rows moved",
+         {{" '30K' | '2%'(!) = 'R-3' | 'M'\n", ""},
+          {" '10K'", " '30K' | '2%'(!) = 'R-3' | 'M'\n '10K'"}},
+         "part RES\n  ~ row RES-30K,2% moved from 3 to 1\n"},
+        {"added property changed",
+         {{"'1W'", "'2W'"}},
+         "part RES\n  ~ row RES-10K,1%: POWER: '1W' -> '2W'\n"},
+        {"added property removed",
+         {{" : POWER = '1W'", ""}},
+         "part RES\n  - row RES-10K,1%: added property POWER = '1W'\n"},
+        {"added property added",
+         {{"'R-2' | 'M'", "'R-2' | 'M' : H = '1'"}},
+         "part RES\n  + row RES-20K,2%: added property H = '1'\n"},
+        // Its rows are renamed with it; that goes without saying.
+        {"part renamed", {{"CAP", "CAPX"}}, "~ part CAP renamed to CAPX\n"},
+        {"part removed",
+         {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
+         "- part CAP\n"},
+        {"part added",
+         {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
+         "+ part IND\n"},
+        {"part renamed and changed",
+         {{"CAP", "CAPX"}, {"'C-1'", "'C-2'"}},
+         "~ part CAP renamed to CAPX\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n"},
+    };
+    const std::string oldPath = file("old.vok", kBase);
+    for (const DiffCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string newPath = file("new.vok", edited(c.edits));
+        EXPECT_EQ(run({"diff", "--color=never", oldPath, newPath}), 1) << err;
+        EXPECT_EQ(out, c.report);
+    }
+}
+
+// A renamed part renames its rows: they are still found by their key values, so that only what
+// really changed is listed.
+TEST_F(DiffCommand, RowsOfARenamedPartAreMatchedByTheirKeyValues) {
+    const std::string oldPath = file("old.vok", kBase);
+    const std::string newPath =
+        file("new.vok", edited({{"'RES'", "'RESISTOR'"},
+                                {" '10K' | '1%'(!) = 'R-1' | 'M' : POWER = '1W'\n", ""},
+                                {" '30K' | '2%'(!) = 'R-3' | 'M'\n",
+                                 " '30K' | '2%'(!) = 'R-3' | 'N'\n '10K' | '1%'(!) = 'R-1' | 'M' : "
+                                 "POWER = '1W'\n"}}));
+    EXPECT_EQ(run({"diff", oldPath, newPath}), 1) << err;
+    EXPECT_EQ(out, "~ part RES renamed to RESISTOR\n"
+                   "  ~ row RES-10K,1% moved from 1 to 3\n"
+                   "  ~ row RES-30K,2%: MAKER: 'M' -> 'N'\n");
+}
+
+TEST_F(DiffCommand, ExitStatusSaysWhetherTheTablesDifferOrTheDiffFailed) {
+    const std::string a = file("a.vok", kBase);
+    const std::string b = file("b.vok", edited({{"NOTE=x", "NOTE=y"}}));
+    // Another layout of the same table is no difference.
+    const std::string formatted = file("f.vok", edited({{" | ", "|"}, {"\n:", "\n\n:"}}));
+    const std::string refused =
+        file("r.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"diff", a, formatted}, 0},
+        {{"diff", a, b}, 1},
+        {{"diff", a, dir + "/missing.vok"}, 2},
+        {{"diff", refused, a}, 2},
+        {{"diff", a}, 2},
+        {{"diff", a, b, "--frobnicate"}, 2},
+        {{"diff", "--color=sometimes", a, b}, 2},
+        {{"diff", "--format", "xml", a, b}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(run(c.args), c.status) << err;
+        if (c.status == 2) {
+            EXPECT_FALSE(err.empty());
+        }
+    }
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(DiffCommand, JsonListsEveryChangeWithItsPlaceAndTexts) {
+    const std::string a = file("a.vok", kBase);
+    const std::string b = file(
+        "b.vok", edited({{"NOTE=x", "NOTE=a\"b\\c"}, {"'R-2'", "'R-2\xC3\xA4'"}, {"CAP", "C"}}));
+    EXPECT_EQ(run({"diff", "--format", "json", a, b}), 1) << err;
+    std::string error;
+    const auto json = ParseJson(out, &error);
+    ASSERT_TRUE(json) << error << "\n" << out;
+    ASSERT_EQ(json->kind, JsonValue::array);
+    // Scripts get every change, also the row renames that follow from a part's.
+    ASSERT_EQ(json->items.size(), 4u) << out;
+    const JsonValue& global = (*json)[0];
+    EXPECT_EQ(global["kind"].s, "valueChanged");
+    EXPECT_EQ(global["where"].s, "headerGlobal");
+    EXPECT_EQ(global["part"].s, "RES");
+    EXPECT_EQ(global["row"].kind, JsonValue::null);
+    EXPECT_EQ(global["property"].s, "NOTE");
+    EXPECT_EQ(global["old"].s, "x");
+    EXPECT_EQ(global["new"].s, "a\"b\\c");
+    const JsonValue& value = (*json)[1];
+    EXPECT_EQ(value["where"].s, "rowInjected");
+    EXPECT_EQ(value["row"].s, "RES-20K,2%");
+    EXPECT_EQ(value["property"].s, "PN");
+    EXPECT_EQ(value["new"].s, "R-2\xC3\xA4");
+    const JsonValue& part = (*json)[2];
+    EXPECT_EQ(part["kind"].s, "renamed");
+    EXPECT_EQ(part["where"].s, "part");
+    EXPECT_FALSE(part.has("row"));
+    EXPECT_EQ(part["new"].s, "C");
+    EXPECT_EQ((*json)[3]["where"].s, "row");
+    EXPECT_EQ((*json)[3]["new"].s, "C-1U");
+
+    EXPECT_EQ(run({"diff", "--format", "json", a, a}), 0);
+    ASSERT_TRUE(ParseJson(out, &error)) << error;
+    EXPECT_EQ(ParseJson(out, &error)->items.size(), 0u);
+}
+
+TEST_F(DiffCommand, ColourOnlyWhenAskedForOrOnATerminal) {
+    const std::string a = file("a.vok", kBase);
+    const std::string b = file("b.vok", edited({{"NOTE=x\n", ""}, {"CAP", "CAPX"}}));
+    ASSERT_EQ(run({"diff", "--color=always", a, b}), 1);
+    EXPECT_NE(out.find("\x1b[31m  - global NOTE = 'x'\x1b[0m\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\x1b[33m~ part CAP renamed to CAPX\x1b[0m\n"), std::string::npos) << out;
+    for (const char* mode : {"--color=never", "--color=auto"}) {
+        // auto: the report goes to a string here, not a terminal.
+        ASSERT_EQ(run({"diff", mode, a, b}), 1);
+        EXPECT_EQ(out.find('\x1b'), std::string::npos) << mode;
+    }
+}
+
+// Git calls an external diff with path old-file old-hex old-mode new-file new-hex new-mode, and
+// /dev/null for a side that does not exist; it stops at a driver that exits non-zero.
+TEST_F(DiffCommand, AsGitExternalDiffTakesSevenArgumentsAndExitsZero) {
+    const std::string a = file("a.vok", kBase);
+    const std::string b = file("b.vok", edited({{"NOTE=x", "NOTE=y"}}));
+    EXPECT_EQ(run({"diff", "lib/res.vok", a, "1111111", "100644", b, "2222222", "100644"}), 0)
+        << err;
+    EXPECT_EQ(out,
+              "diff --vok a/lib/res.vok b/lib/res.vok\npart RES\n  ~ global NOTE: 'x' -> 'y'\n");
+    EXPECT_EQ(run({"diff", "lib/new.vok", "/dev/null", ".", ".", a, "2222222", "100644"}), 0)
+        << err;
+    EXPECT_EQ(out, "diff --vok a/lib/new.vok b/lib/new.vok\n+ part RES\n+ part CAP\n");
+}
+
+} // namespace
