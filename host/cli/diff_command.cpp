@@ -65,7 +65,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     CVokCompareOptions options;
     options.matchRowsByKeys = true;
     const std::vector<CVokTableChange> changes =
-        VokCompareTables(oldTable->list, newTable->list, options);
+        VokReviewChanges(VokCompareTables(oldTable->list, newTable->list, options));
 
     const bool useColor =
         color == "always" || (color == "auto" && &out == &std::cout && isatty(STDOUT_FILENO));

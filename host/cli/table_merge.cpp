@@ -1,5 +1,6 @@
 #include "table_merge.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -119,6 +120,46 @@ std::vector<int> follow(const std::vector<std::string_view>& base, const Renames
     return out;
 }
 
+// Whether the elements ours shares with the base stand in the base's order.
+bool keptOrder(const std::vector<int>& baseToOurs) {
+    int last = -1;
+    for (int i : baseToOurs) {
+        if (i >= 0) {
+            if (i < last) {
+                return false;
+            }
+            last = i;
+        }
+    }
+    return true;
+}
+
+// The result in theirs' order, where ours kept the base's order and theirs may not have: what
+// only ours has follows the element it follows in ours.
+template <class T>
+std::vector<T*> inTheirsOrder(const std::vector<T*>& result, const std::vector<T*>& resultOfT) {
+    std::unordered_set<T*> inResult(result.begin(), result.end());
+    std::unordered_set<T*> placed;
+    std::vector<T*> out;
+    for (T* e : resultOfT) {
+        if (e != nullptr && inResult.count(e) != 0 && placed.insert(e).second) {
+            out.push_back(e);
+        }
+    }
+    T* previous = nullptr;
+    for (T* e : result) {
+        if (placed.insert(e).second) {
+            auto at = out.begin();
+            if (previous != nullptr) {
+                at = std::find(out.begin(), out.end(), previous) + 1;
+            }
+            out.insert(at, e);
+        }
+        previous = e;
+    }
+    return out;
+}
+
 // The result's columns of one header list (key or injected) and where each stands in the
 // base, ours and theirs rows (-1: not there).
 struct Columns {
@@ -207,6 +248,9 @@ public:
             auto* copy = new CVokDocPartObj(*t);
             insertAfter(result, j > 0 ? resultOfT[j - 1] : nullptr, copy);
             resultOfT[j] = copy;
+        }
+        if (keptOrder(toO)) {
+            result = inTheirsOrder(result, resultOfT);
         }
         ours.DeleteAllObjects(0);
         for (CVokDocPartObj* p : result) {
@@ -601,6 +645,9 @@ private:
             }
             insertAfter(result, j > 0 ? resultOfT[j - 1] : nullptr, copy);
             resultOfT[j] = copy;
+        }
+        if (keptOrder(toO)) {
+            result = inTheirsOrder(result, resultOfT);
         }
         o.DeleteAllRowObjects();
         for (CVokDocRowObj* r : result) {

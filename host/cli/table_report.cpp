@@ -1,5 +1,7 @@
 #include "table_report.h"
 
+#include <unordered_set>
+
 #include "json_text.h"
 
 namespace {
@@ -82,6 +84,39 @@ bool followsPartRename(const Change& c) {
 }
 
 } // namespace
+
+std::vector<Change> VokReviewChanges(std::vector<Change> changes) {
+    // Renamed pairs whose parts differ in more than the rows' names that follow the rename.
+    std::unordered_set<const CVokDocPartObj*> changed;
+    for (const Change& c : changes) {
+        if (c.oldPart != nullptr && c.newPart != nullptr && c.where != Change::part &&
+            !followsPartRename(c) && c.oldPart->GetName() != c.newPart->GetName()) {
+            changed.insert(c.oldPart);
+        }
+    }
+    if (changed.empty()) {
+        return changes;
+    }
+    std::vector<Change> out;
+    for (Change& c : changes) {
+        if (changed.count(c.oldPart) == 0) {
+            out.push_back(std::move(c));
+        } else if (c.where == Change::part && c.kind == Change::renamed) {
+            Change removed = c;
+            removed.kind = Change::removed;
+            removed.newPart = nullptr;
+            removed.oldText = removed.newText = CString();
+            Change added = removed;
+            added.kind = Change::added;
+            added.oldPart = nullptr;
+            added.newPart = c.newPart;
+            added.partName = c.newPart->GetName();
+            out.push_back(std::move(removed));
+            out.push_back(std::move(added));
+        }
+    }
+    return out;
+}
 
 CVokReportLine VokReportLine(const Change& c) {
     const std::string what = subject(c);

@@ -13,6 +13,10 @@ struct CVokReportLine {
     std::string text;
 };
 
+// The changes as a reviewer reads them: a part counts as renamed only when it is the same
+// under its new name; a renamed part that changed otherwise is one part removed and one added.
+std::vector<CVokTableChange> VokReviewChanges(std::vector<CVokTableChange> changes);
+
 CVokReportLine VokReportLine(const CVokTableChange& change);
 
 // The changes part by part: a line naming the part (or saying it was added, removed, renamed or

@@ -1,75 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 #include "json_value.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
-// Two parts: RES with two globals, an optional key, two injected properties and three rows (the
-// first with an added property); CAP with one row.
-const char* const kBase = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
-                          "PART 'RES'\n"
-                          "CLASS=DISCRETE\n"
-                          "NOTE=x\n"
-                          ":VALUE | TOL(OPT) = PN | MAKER;\n"
-                          " '10K' | '1%'(!) = 'R-1' | 'M' : POWER = '1W'\n"
-                          " '20K' | '2%'(!) = 'R-2' | 'M'\n"
-                          " '30K' | '2%'(!) = 'R-3' | 'M'\n"
-                          "END_PART\n"
-                          "PART 'CAP'\n"
-                          ":VALUE = PN;\n"
-                          " '1U'(!) = 'C-1'\n"
-                          "END_PART\n"
-                          "END.\n";
-
-// The base text with every `from` replaced by `to`.
-std::string edited(const std::vector<std::pair<std::string, std::string>>& edits) {
-    std::string text = kBase;
-    for (const auto& [from, to] : edits) {
-        for (size_t at = text.find(from); at != std::string::npos;
-             at = text.find(from, at + to.size())) {
-            text.replace(at, from.size(), to);
-        }
-    }
-    return text;
-}
-
-class DiffCommand : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vok-diff-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    int run(const std::vector<std::string>& args) {
-        std::ostringstream o, e;
-        const int status = VokRunCommand(args, o, e);
-        out = o.str();
-        err = e.str();
-        return status;
-    }
-
-    std::string dir, out, err;
-};
+class DiffCommand : public CliFixture {};
 
 struct DiffCase {
     const char* label;
-    std::vector<std::pair<std::string, std::string>> edits;
+    Edits edits;
     const char* report;
 };
 
@@ -122,9 +65,10 @@ TEST_F(DiffCommand, EachKindOfChangeIsReportedInTableTerms) {
         {"part added",
          {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
          "+ part IND\n"},
+        // A renamed part is the same part under another name.
         {"part renamed and changed",
          {{"CAP", "CAPX"}, {"'C-1'", "'C-2'"}},
-         "~ part CAP renamed to CAPX\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n"},
+         "- part CAP\n+ part CAPX\n"},
     };
     const std::string oldPath = file("old.vok", kBase);
     for (const DiffCase& c : cases) {
@@ -135,20 +79,20 @@ TEST_F(DiffCommand, EachKindOfChangeIsReportedInTableTerms) {
     }
 }
 
-// A renamed part renames its rows: they are still found by their key values, so that only what
-// really changed is listed.
-TEST_F(DiffCommand, RowsOfARenamedPartAreMatchedByTheirKeyValues) {
-    const std::string oldPath = file("old.vok", kBase);
-    const std::string newPath =
-        file("new.vok", edited({{"'RES'", "'RESISTOR'"},
-                                {" '10K' | '1%'(!) = 'R-1' | 'M' : POWER = '1W'\n", ""},
-                                {" '30K' | '2%'(!) = 'R-3' | 'M'\n",
-                                 " '30K' | '2%'(!) = 'R-3' | 'N'\n '10K' | '1%'(!) = 'R-1' | 'M' : "
-                                 "POWER = '1W'\n"}}));
+// A row named by its own text is renamed by changing the text; with another row gone, pairing
+// what is left in order would take the wrong row for it. Its key values still tell.
+TEST_F(DiffCommand, ARenamedRowIsFoundByItsKeyValues) {
+    const Edits named = {{"'2%'(!) = 'R-3'", "'2%'(~THIRD) = 'R-3'"}};
+    Edits changed = named;
+    changed.push_back({" '10K' | '1%'(!) = 'R-1' | 'M' : POWER = '1W'\n", ""});
+    changed.push_back({"(~THIRD)", "(~THREE)"});
+    const std::string oldPath = file("old.vok", edited(named));
+    const std::string newPath = file("new.vok", edited(changed));
     EXPECT_EQ(run({"diff", oldPath, newPath}), 1) << err;
-    EXPECT_EQ(out, "~ part RES renamed to RESISTOR\n"
-                   "  ~ row RES-10K,1% moved from 1 to 3\n"
-                   "  ~ row RES-30K,2%: MAKER: 'M' -> 'N'\n");
+    EXPECT_EQ(out, "part RES\n"
+                   "  ~ row THIRD renamed to THREE\n"
+                   "  ~ row THIRD suffix: (~THIRD) -> (~THREE)\n"
+                   "  - row RES-10K,1%\n");
 }
 
 TEST_F(DiffCommand, ExitStatusSaysWhetherTheTablesDifferOrTheDiffFailed) {
