@@ -28,5 +28,8 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
         }
         return nullptr;
     }
+    // The reader's copy of the file is not needed once the model holds it: with two or three
+    // tables loaded, it would double what they cost.
+    table->list.GetParser().Close();
     return table;
 }
