@@ -167,7 +167,8 @@ TEST_F(FormatCommand, InPlaceKeepsHardLinks) {
 TEST(Usage, HelpListsTheCommands) {
     std::ostringstream out, err;
     EXPECT_EQ(VokRunCommand({"--help"}, out, err), 0);
-    for (const char* command : {"vok format", "vok check", "--format json"}) {
+    for (const char* command :
+         {"vok format", "vok check", "--format json", "vok diff", "vok merge"}) {
         EXPECT_NE(out.str().find(command), std::string::npos) << command;
     }
     EXPECT_EQ(VokRunCommand({"frobnicate"}, out, err), -1);
