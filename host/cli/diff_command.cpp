@@ -64,6 +64,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     CVokCompareOptions options;
     options.matchRowsByKeys = true;
+    options.columnsByHeader = true;
     const std::vector<CVokTableChange> changes =
         VokReviewChanges(VokCompareTables(oldTable->list, newTable->list, options));
 

@@ -40,6 +40,12 @@ TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
          {{"'R-1' | 'M'", "'R-1' | 'N'"}},
          "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n  ~ row RES-10K,1%: MAKER: 'M' -> "
          "'N'\n"},
+        // The row's new key value renames it; it is still the row ours changed.
+        {"a key value and another value of one row",
+         {{"'R-1'", "'R-9'"}},
+         {{"'10K'", "'11K'"}},
+         "part RES\n  ~ row RES-10K,1% renamed to RES-11K,1%\n  ~ row RES-10K,1%: VALUE: '10K' -> "
+         "'11K'\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"},
         {"the same change on both sides",
          {{"'R-1'", "'R-9'"}},
          {{"'R-1'", "'R-9'"}},
@@ -96,6 +102,10 @@ TEST_F(MergeCommand, TwoChangesToOneThingAreConflictsAndOursStaysAsItWas) {
          {{"'R-1'", "'R-9'"}},
          {{"'R-1'", "'R-8'"}},
          "CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', theirs 'R-8'\n"},
+        {"a key value changed differently",
+         {{"'10K'", "'12K'"}},
+         {{"'10K'", "'11K'"}},
+         "CONFLICT part RES, row RES-12K,1%, VALUE: base '10K', ours '12K', theirs '11K'\n"},
         {"a row changed and removed",
          {{"'R-2'", "'R-8'"}},
          {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},

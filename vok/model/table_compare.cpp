@@ -316,6 +316,8 @@ private:
         m_keyNamesB = namesOf(keysB);
         m_injNamesA = namesOf(injA);
         m_injNamesB = namesOf(injB);
+        m_keyColumns = columnsMoved(keysA, keysB);
+        m_injColumns = columnsMoved(injA, injB);
 
         const std::vector<CVokDocRowObj*> ra = rowsOf(a);
         const std::vector<CVokDocRowObj*> rb = rowsOf(b);
@@ -519,6 +521,52 @@ private:
         }
     }
 
+    // With columnsByHeader, for each new column the old one the header pairs it with (-1: added)
+    // where a header column changed its place; empty where rows compare by position.
+    std::vector<int> columnsMoved(const std::vector<CVokPropertyObj*>& a,
+                                  const std::vector<CVokPropertyObj*>& b) const {
+        if (!m_options.columnsByHeader) {
+            return {};
+        }
+        const Pairing p = pairLists(a, b, nameView);
+        std::vector<int> out(b.size(), -1);
+        bool moved = false;
+        for (const auto* pairs : {&p.byName, &p.renamed}) {
+            for (const auto& [i, j] : *pairs) {
+                out[static_cast<size_t>(j)] = i;
+                moved = moved || i != j;
+            }
+        }
+        return moved ? out : std::vector<int>{};
+    }
+
+    // Row values under moved header columns: each pair the header made, then what the header
+    // added or removed.
+    void compareMovedColumns(CVokDocRowObj& ra, CVokDocRowObj& rb, int k, Change::Where where,
+                             const std::vector<int>& oldOf) {
+        const auto a = properties(&ra, k);
+        const auto b = properties(&rb, k);
+        std::vector<bool> paired(a.size(), false);
+        for (size_t j = 0; j < b.size() && !full(); ++j) {
+            const int i = j < oldOf.size() ? oldOf[j] : -1;
+            CVokPropertyObj* x =
+                i >= 0 && static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : nullptr;
+            if (x == nullptr) {
+                Change& c = rowChange(Change::added, where, &ra, &rb);
+                propChange(c, nullptr, b[j], -1, static_cast<int>(j)).newText = b[j]->GetValue();
+                continue;
+            }
+            paired[static_cast<size_t>(i)] = true;
+            comparePair(*x, *b[j], i, static_cast<int>(j), where, &ra, &rb);
+        }
+        for (size_t i = 0; i < a.size() && !full(); ++i) {
+            if (!paired[i]) {
+                Change& c = rowChange(Change::removed, where, &ra, &rb);
+                propChange(c, a[i], nullptr, static_cast<int>(i), -1).oldText = a[i]->GetValue();
+            }
+        }
+    }
+
     void compareRow(CVokDocRowObj& a, CVokDocRowObj& b) {
         const bool textHeld =
             !m_options.fileContentsOnly || a.GetSubType() != CVokDocRowObj::subTypeDefault;
@@ -530,9 +578,19 @@ private:
                 c.newText = VokSubTypeSuffix(b);
             }
         }
-        compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA, m_keyNamesB);
-        compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
-                       m_injNamesB);
+        if (m_keyColumns.empty()) {
+            compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA,
+                           m_keyNamesB);
+        } else {
+            compareMovedColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyColumns);
+        }
+        if (m_injColumns.empty()) {
+            compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
+                           m_injNamesB);
+        } else {
+            compareMovedColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected,
+                                m_injColumns);
+        }
         if (!sameNamesCompared(a, b)) {
             compareList(properties(&a, CVokDocRowObj::addedProperty),
                         properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
@@ -544,6 +602,7 @@ private:
     CVokDocPartObj* m_oldPart = nullptr;
     CVokDocPartObj* m_newPart = nullptr;
     std::vector<std::string_view> m_keyNamesA, m_keyNamesB, m_injNamesA, m_injNamesB;
+    std::vector<int> m_keyColumns, m_injColumns;
 };
 
 } // namespace

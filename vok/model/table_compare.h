@@ -61,6 +61,9 @@ struct CVokCompareOptions {
     // Rows left unmatched by name are matched by equal key values before the rest is paired in
     // order: a row renamed by hand, or whose part was renamed, is still the same row.
     bool matchRowsByKeys = false;
+    // Where a header moved a key or injected column, rows' values are compared by the header's
+    // pairing of the columns, so that the move is one change and not one per row and column.
+    bool columnsByHeader = false;
 };
 
 // Compares two tables. Parts are matched by name, rows by name within their part and the
