@@ -556,11 +556,16 @@ private:
         const bool layoutChanged = c[0].fromTheirs || c[1].fromTheirs;
 
         std::unordered_set<const CVokDocRowObj*> changedO, changedT;
+        // A part's new name renames its rows without changing them.
         for (const Change& ch : co) {
-            changedO.insert(ch.oldRow);
+            if (!VokRenameFollowsPart(ch)) {
+                changedO.insert(ch.oldRow);
+            }
         }
         for (const Change& ch : ct) {
-            changedT.insert(ch.oldRow);
+            if (!VokRenameFollowsPart(ch)) {
+                changedT.insert(ch.oldRow);
+            }
         }
         const auto rb = rowsOf(&b), ro = rowsOf(&o), rt = rowsOf(&t);
         const std::vector<int> toO = VokMatchRows(b, o, compareOptions());

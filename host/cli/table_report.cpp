@@ -68,21 +68,6 @@ const char* whereName(Change::Where where) {
     return names[where];
 }
 
-// Row names begin with their part's name: renaming a part renames its rows, and saying so for
-// every row would bury the one line that matters.
-bool followsPartRename(const Change& c) {
-    if (c.kind != Change::renamed || c.where != Change::row || c.oldPart == nullptr ||
-        c.newPart == nullptr) {
-        return false;
-    }
-    const std::string_view oldPart = c.oldPart->GetName().view();
-    const std::string_view newPart = c.newPart->GetName().view();
-    const std::string_view oldRow = c.oldText.view();
-    const std::string_view newRow = c.newText.view();
-    return oldPart != newPart && oldRow.starts_with(oldPart) && newRow.starts_with(newPart) &&
-           oldRow.substr(oldPart.size()) == newRow.substr(newPart.size());
-}
-
 } // namespace
 
 std::vector<Change> VokReviewChanges(std::vector<Change> changes) {
@@ -90,7 +75,7 @@ std::vector<Change> VokReviewChanges(std::vector<Change> changes) {
     std::unordered_set<const CVokDocPartObj*> changed;
     for (const Change& c : changes) {
         if (c.oldPart != nullptr && c.newPart != nullptr && c.where != Change::part &&
-            !followsPartRename(c) && c.oldPart->GetName() != c.newPart->GetName()) {
+            !VokRenameFollowsPart(c) && c.oldPart->GetName() != c.newPart->GetName()) {
             changed.insert(c.oldPart);
         }
     }
@@ -163,7 +148,7 @@ void VokWriteChangeReport(const std::vector<Change>& changes, std::ostream& out,
         out << '\n';
     };
     for (const Change& c : changes) {
-        if (followsPartRename(c)) {
+        if (VokRenameFollowsPart(c)) {
             continue;
         }
         if (c.where == Change::part) {

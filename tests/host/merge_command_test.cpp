@@ -96,6 +96,23 @@ TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
     }
 }
 
+// A renamed part renames its rows; they are not changed by that, so theirs may remove one.
+TEST_F(MergeCommand, APartRenamedOnOneSideTakesTheRowChangesOfTheOther) {
+    const Edits renamed = {{"'RES'", "'RESX'"}};
+    const Edits removed = {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}, {"'R-3'", "'R-7'"}};
+    Edits both = renamed;
+    both.insert(both.end(), removed.begin(), removed.end());
+    const std::string base = file("base.vok", kBase);
+    const std::string merged = dir + "/merged.vok";
+    for (const auto& [ours, theirs] : {std::pair{renamed, removed}, std::pair{removed, renamed}}) {
+        ASSERT_EQ(run({"merge", base, file("ours.vok", edited(ours)),
+                       file("theirs.vok", edited(theirs)), "-o", merged}),
+                  0)
+            << out << err;
+        EXPECT_EQ(run({"diff", file("expected.vok", edited(both)), merged}), 0) << out;
+    }
+}
+
 TEST_F(MergeCommand, TwoChangesToOneThingAreConflictsAndOursStaysAsItWas) {
     const std::vector<MergeCase> cases = {
         {"one value changed differently",

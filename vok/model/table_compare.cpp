@@ -645,6 +645,19 @@ std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
     return oldToNew(pairLists(a, rowsOf(newPart), nameView, rowMatcher(options)), a.size());
 }
 
+bool VokRenameFollowsPart(const CVokTableChange& c) {
+    if (c.kind != Change::renamed || c.where != Change::row || c.oldPart == nullptr ||
+        c.newPart == nullptr) {
+        return false;
+    }
+    const std::string_view oldPart = c.oldPart->GetName().view();
+    const std::string_view newPart = c.newPart->GetName().view();
+    const std::string_view oldRow = c.oldText.view();
+    const std::string_view newRow = c.newText.view();
+    return oldPart != newPart && oldRow.starts_with(oldPart) && newRow.starts_with(newPart) &&
+           oldRow.substr(oldPart.size()) == newRow.substr(newPart.size());
+}
+
 CString VokSubTypeSuffix(const CVokDocRowObj& row) {
     switch (row.GetSubType()) {
     case CVokDocRowObj::subTypeName:

@@ -87,6 +87,10 @@ std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newPart
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                               const CVokCompareOptions& options = {});
 
+// Whether the change is a row's rename that only follows its part's: row names begin with the
+// part's name.
+bool VokRenameFollowsPart(const CVokTableChange& change);
+
 // The row's sub type suffix as the writer puts it after the last key value: "(~X)", "(X)",
 // "(!)".
 CString VokSubTypeSuffix(const CVokDocRowObj& row);
