@@ -43,10 +43,16 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
     // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode. Git stops a
     // diff whose driver exits non-zero, so differences are reported with status 0 there.
-    const bool gitDriver = files.size() == 7;
-    std::string label;
+    // A renamed path adds the new path and git's note of the rename; an unmerged path comes alone.
+    if (files.size() == 1) {
+        out << "* Unmerged path " << files[0] << "\n";
+        return 0;
+    }
+    const bool gitDriver = files.size() == 7 || files.size() == 9;
+    std::string label, newLabel;
     if (gitDriver) {
         label = files[0];
+        newLabel = files.size() == 9 ? files[7] : files[0];
         files = {files[1], files[4]};
     }
     if (files.size() != 2) {
@@ -74,7 +80,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         VokWriteChangeJson(changes, out);
     } else if (!changes.empty()) {
         if (gitDriver) {
-            out << (useColor ? "\x1b[1m" : "") << "diff --vok a/" << label << " b/" << label
+            out << (useColor ? "\x1b[1m" : "") << "diff --vok a/" << label << " b/" << newLabel
                 << (useColor ? "\x1b[0m" : "") << "\n";
         }
         VokWriteChangeReport(changes, out, useColor);

@@ -123,7 +123,7 @@ TEST_F(DiffCommand, ExitStatusSaysWhetherTheTablesDifferOrTheDiffFailed) {
         {{"diff", a, b}, 1},
         {{"diff", a, dir + "/missing.vok"}, 2},
         {{"diff", refused, a}, 2},
-        {{"diff", a}, 2},
+        {{"diff", a, b, a}, 2},
         {{"diff", a, b, "--frobnicate"}, 2},
         {{"diff", "--color=sometimes", a, b}, 2},
         {{"diff", "--format", "xml", a, b}, 2},
@@ -190,7 +190,7 @@ TEST_F(DiffCommand, ColourOnlyWhenAskedForOrOnATerminal) {
 
 // Git calls an external diff with path old-file old-hex old-mode new-file new-hex new-mode, and
 // /dev/null for a side that does not exist; it stops at a driver that exits non-zero.
-TEST_F(DiffCommand, AsGitExternalDiffTakesSevenArgumentsAndExitsZero) {
+TEST_F(DiffCommand, AsGitExternalDiffTakesGitsArgumentsAndExitsZero) {
     const std::string a = file("a.vok", kBase);
     const std::string b = file("b.vok", edited({{"NOTE=x", "NOTE=y"}}));
     EXPECT_EQ(run({"diff", "lib/res.vok", a, "1111111", "100644", b, "2222222", "100644"}), 0)
@@ -200,6 +200,14 @@ TEST_F(DiffCommand, AsGitExternalDiffTakesSevenArgumentsAndExitsZero) {
     EXPECT_EQ(run({"diff", "lib/new.vok", "/dev/null", ".", ".", a, "2222222", "100644"}), 0)
         << err;
     EXPECT_EQ(out, "diff --vok a/lib/new.vok b/lib/new.vok\n+ part RES\n+ part CAP\n");
+    // A rename adds the new path and git's note; an unmerged path comes alone.
+    EXPECT_EQ(run({"diff", "old.vok", a, "1", "100644", b, "2", "100644", "new.vok",
+                   "similarity index 90%\nrename from old.vok\nrename to new.vok\n"}),
+              0)
+        << err;
+    EXPECT_EQ(out, "diff --vok a/old.vok b/new.vok\npart RES\n  ~ global NOTE: 'x' -> 'y'\n");
+    EXPECT_EQ(run({"diff", "lib/res.vok"}), 0);
+    EXPECT_EQ(out, "* Unmerged path lib/res.vok\n");
 }
 
 } // namespace
