@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/services.h"
 #include "bench_support.h"
@@ -154,7 +155,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
     // A settings store of the benchmark's own: the tables it opens are no recent files of the
     // user's.
     QTemporaryDir settings;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/tree_ctrl.h"
 #include "afx/ui/tree_ctrl_widget.h"
 
@@ -99,7 +100,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    AfxQtApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -59,7 +59,7 @@ std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
 
 void onLoadError(const char* text, int code) {
     OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
+    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
         theLoadProblems->push_back(VokDescribeLoadError(text, code));
     }
 }

@@ -16,6 +16,12 @@ void VokPrintUsage(std::ostream& out) {
            "       vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]\n"
            "                                      three-way merge of tables (into OURS without "
            "-o)\n"
+           "       vok export FILE [--format json|csv] [--part NAME] [-o OUT]\n"
+           "                                      write the table as JSON, or rows as CSV\n"
+           "       vok import IN.json -o TABLE.vok\n"
+           "       vok import IN.csv --part NAME --into TABLE.vok [-o OUT.vok]\n"
+           "                                      write a table from JSON, or replace a part's\n"
+           "                                      rows by a CSV's\n"
            "       vok --help                     show this text\n"
            "\n"
            "Exit status: 0 success, 1 a table was refused or failed its check, 2 usage error or\n"
@@ -38,6 +44,12 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args[0] == "merge") {
         return VokMergeCommand(rest, out, err);
+    }
+    if (args[0] == "export") {
+        return VokExportCommand(rest, out, err);
+    }
+    if (args[0] == "import") {
+        return VokImportCommand(rest, out, err);
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         VokPrintUsage(out);

@@ -11,6 +11,8 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
 int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // The text of `vok --help`.
 void VokPrintUsage(std::ostream& out);

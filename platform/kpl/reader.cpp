@@ -84,17 +84,17 @@ void adviseHuge(void* data, size_t size) {
 }
 
 enum Code {
-    codeNoKeys = 14,
-    codeDupInjected = 19,
-    codeDupGlobal = 22,
-    codeSyntax = 24,
-    codeRowMismatch = 27,
-    codeFrame = 28,
-    codeDupHeader = 31,
-    codeNoInjected = 37,
-    codeNote = 47,
-    codeDupRow = 162,
-    codeSummary = 331,
+    codeNoKeys = kplErrNoKeys,
+    codeDupInjected = kplErrDupInjected,
+    codeDupGlobal = kplErrDupGlobal,
+    codeSyntax = kplErrSyntax,
+    codeRowMismatch = kplErrRowMismatch,
+    codeFrame = kplErrFrame,
+    codeDupHeader = kplErrDupHeader,
+    codeNoInjected = kplErrNoInjected,
+    codeNote = kplErrNote,
+    codeDupRow = kplErrDupRow,
+    codeSummary = kplErrSummary,
 };
 
 // One load that lists a thousand problems has said enough; the rest would only bury them.

@@ -168,7 +168,7 @@ const std::vector<CVokCheckProblem>& VokCheckProblems() {
 }
 
 void OnCheckError(const char* text, int code) {
-    if (code == 331) {
+    if (code == kplErrSummary) {
         return;
     }
     CVokCheckProblem problem;

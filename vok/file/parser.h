@@ -33,7 +33,8 @@ public:
     int GetPartSubtypeClass(int* number);
     int StartPartProps(int propClass);
     int NextProp();
-    // 0 when the current property is an optional key.
+    // Succeeds like the others: 0 (success) when the current property is an optional key, -1
+    // when it is not or there is none. Mind the sense: 0 means optional.
     int IsPropOptional();
     int GetPropName(CString& name);
     int GetPropValue(CString& value);

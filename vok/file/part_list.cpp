@@ -1,5 +1,6 @@
 #include "vok/file/part_list.h"
 
+#include "kpl/kpl.h"
 #include "vok/file/parser.h"
 
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
@@ -58,11 +59,11 @@ int CVokPartList::BuildCurrentPart() {
     part->SetHeaderObj(header);
     header->SetPart(part);
 
-    if (parser.StartPptProps(1) != 0) {
+    if (parser.StartPptProps(kplPropGlobal) != 0) {
         return -1;
     }
     readProps(parser, [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
-    if (parser.StartPptProps(4) != 0) {
+    if (parser.StartPptProps(kplPropKey) != 0) {
         return -1;
     }
     while (parser.NextProp() == 0) {
@@ -70,10 +71,12 @@ int CVokPartList::BuildCurrentPart() {
         parser.GetPropName(propName);
         parser.GetPropValue(value);
         auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
-        key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
+        // The reader answers 0 for an optional key.
+        const bool optional = parser.IsPropOptional() == 0;
+        key->SetValueOptional(optional ? 1 : 0);
         header->AddObj(key, CVokDocHeaderObj::keyList);
     }
-    if (parser.StartPptProps(32) != 0) {
+    if (parser.StartPptProps(kplPropInjected) != 0) {
         return -1;
     }
     readProps(parser,
@@ -89,7 +92,7 @@ int CVokPartList::BuildCurrentPart() {
         }
         auto* row = new CVokDocRowObj(rowName);
         part->AddRowObj(row);
-        if (parser.StartPartProps(4) != 0) {
+        if (parser.StartPartProps(kplPropKey) != 0) {
             return -1;
         }
         readProps(parser, [&](CVokPropertyObj* p) {
@@ -101,13 +104,13 @@ int CVokPartList::BuildCurrentPart() {
         parser.GetPartSubtypeClass(&subType);
         row->SetSubType(subType);
         row->SetSubString(subString);
-        if (parser.StartPartProps(32) != 0) {
+        if (parser.StartPartProps(kplPropInjected) != 0) {
             return -1;
         }
         readProps(parser, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
         });
-        if (parser.StartPartProps(16) != 0) {
+        if (parser.StartPartProps(kplPropAdded) != 0) {
             return -1;
         }
         readProps(parser, [&](CVokPropertyObj* p) {

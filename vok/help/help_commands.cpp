@@ -115,11 +115,11 @@ void VokResetHelpServerFlag() {
 void CVokMainFrame::OnHelp() {
     if (CWnd* main = AfxGetMainWnd()) {
         if (auto* frame = dynamic_cast<CVokMainFrame*>(main)) {
-            frame->lmanWinHelp(11);
+            frame->lmanWinHelp(kHelpContents);
             return;
         }
     }
-    lmanWinHelp(11);
+    lmanWinHelp(kHelpContents);
 }
 
 void CVokMainFrame::OnContextHelp() {
@@ -131,7 +131,7 @@ void CVokMainFrame::OnHelpIndex() {
 }
 
 void CVokMainFrame::lmanWinHelp(DWORD dwData) {
-    if (dwData != 11) {
+    if (dwData != kHelpContents) {
         return;
     }
     char book[] = "vok";

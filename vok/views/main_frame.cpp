@@ -46,13 +46,13 @@ CRuntimeClass* theFormClasses[4] = {
 } // namespace
 
 void VokSetFormClass(int nForm, CRuntimeClass* pClass) {
-    if (nForm >= 1 && nForm <= 3) {
+    if (nForm >= CVokMainFrame::formHeader && nForm <= CVokMainFrame::formRowProperties) {
         theFormClasses[nForm] = pClass;
     }
 }
 
 CRuntimeClass* CVokMainFrame::GetFormClass(int nForm) {
-    if (nForm >= 1 && nForm <= 3 && theFormClasses[nForm] != nullptr) {
+    if (nForm >= formHeader && nForm <= formRowProperties && theFormClasses[nForm] != nullptr) {
         return theFormClasses[nForm];
     }
     return RUNTIME_CLASS(CVokFormView);

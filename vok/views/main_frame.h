@@ -24,13 +24,17 @@ public:
     virtual CView* GetTreeView();
     virtual void ChangeTitle();
 
-    // Makes form nForm (0 empty, 1 header, 2 part rows, 3 row properties) the right pane.
+    // The form numbers of SwitchToForm and GetFormClass.
+    enum { formEmpty = 0, formHeader = 1, formPartRows = 2, formRowProperties = 3 };
+    // Makes form nForm the right pane.
     CVokFormView* SwitchToForm(int nForm);
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     const CSplitterWnd* GetSplitterWnd() const { return &m_wndSplitter; }
     CSplitterWnd* GetSplitterWnd() { return &m_wndSplitter; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
 
+    // The help code of the manual's contents, the one code lmanWinHelp answers.
+    static constexpr DWORD kHelpContents = 11;
     void lmanWinHelp(DWORD dwData);
 
     // The view classes of the four forms, by form number.

@@ -28,7 +28,8 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr DWORD kTreeStyle = 0x5020000B;
+constexpr DWORD kTreeStyle =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES | TVS_EDITLABELS;
 const char* const kHeaderLabel = "Header";
 const char* const kPartRowsLabel = "Part Rows";
 
@@ -190,18 +191,19 @@ void CVokTreeView::OnInitialUpdate() {
 void CVokTreeView::OnSelchanged(NMHDR*, LRESULT* pResult) {
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM selected = tree.GetSelectedItem();
-    int form = 0;
+    int form = CVokMainFrame::formEmpty;
     switch (ItemLevel(selected)) {
     case 1:
         m_strCurrentPartName = tree.GetItemText(selected);
         break;
     case 2:
         m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(selected));
-        form = tree.GetItemText(selected) == kHeaderLabel ? 1 : 2;
+        form = tree.GetItemText(selected) == kHeaderLabel ? CVokMainFrame::formHeader
+                                                          : CVokMainFrame::formPartRows;
         break;
     case 3:
         m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(tree.GetParentItem(selected)));
-        form = 3;
+        form = CVokMainFrame::formRowProperties;
         break;
     default:
         m_strCurrentPartName.Empty();
@@ -493,7 +495,7 @@ void CVokTreeView::OnEditDelete() {
 
 LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN) {
-        m_bTabPressedHere = wParam == 9 ? TRUE : FALSE;
+        m_bTabPressedHere = wParam == VK_TAB ? TRUE : FALSE;
     } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
         m_bTabPressedHere = FALSE;
     }
@@ -503,7 +505,7 @@ LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CVokTreeView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
     const BOOL pressedHere = m_bTabPressedHere;
     m_bTabPressedHere = FALSE;
-    if (nChar == 9 && pressedHere) {
+    if (nChar == VK_TAB && pressedHere) {
         if (CVokMainFrame* frame = theMainFrame()) {
             if (CWnd* pane = frame->GetSplitterWnd()->GetPane(0, 1)) {
                 pane->SetFocus();

@@ -7,6 +7,8 @@ class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
 
+// The editor's CVokTreeView, built on the framework's CTreeView (afx/ui/tree_view.h).
+//
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
 // commands create, rename and delete parts and rows.

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "vok/file/part_list.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/part_obj.h"
 

@@ -1,4 +1,5 @@
 #include "grids_test_support.h"
+#include "afx/ui/qt_application.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
@@ -37,7 +38,7 @@ const AFX_DLGTEMPLATE theHostTemplate{
 class GridsTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        m_qtApp = new QApplication(m_argc, m_argv);
+        m_qtApp = new AfxQtApplication(m_argc, m_argv);
         // The program's own settings store: no test writes the user's.
         m_settings = std::make_unique<QTemporaryDir>();
         AfxSetRegistryStore(AfxFromQString(m_settings->filePath("registry.ini")));

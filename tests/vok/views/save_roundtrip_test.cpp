@@ -290,6 +290,7 @@ TEST_F(SaveRoundTrip, ARowNameLaggingBehindItsKeysSavesUnderItsRuleName) {
     CVokDocPartObj* read = VokAsPart(back.GetObjAt(0, 0));
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->GetRowObjAt(0)->GetName(), CString("P-k"));
+    VokDeleteAllParts(back);
     doc->SetModifiedFlag(FALSE);
 }
 

@@ -1,10 +1,14 @@
 #include <QApplication>
+#include <QStyleHints>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/services.h"
+
+#include "afx/ui/qt_application.h"
+#include "afx_test_app.h"
 
 namespace {
 
@@ -15,10 +19,11 @@ class QtApplicationEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         if (QApplication::instance() == nullptr) {
-            m_app = new QApplication(m_argc, m_argv);
+            m_app = new AfxQtApplication(m_argc, m_argv);
         }
         m_settings = std::make_unique<QTemporaryDir>();
         AfxSetRegistryStore(AfxFromQString(m_settings->filePath("registry.ini")));
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(kTestDoubleClickIntervalMs);
     }
     void TearDown() override {
         AfxSetRegistryStore(CString());
