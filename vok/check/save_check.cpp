@@ -360,13 +360,13 @@ namespace {
 
 // Whether name is the one the reader gives row: a row whose name only lags behind its part and
 // keys (deleting a key renames no rows) reads back under that name, and nothing typed is lost.
-bool isRuleName(CVokDocRowObj& row, const CString& name) {
+bool isRuleName(const CVokDocRowObj& row, const CString& name) {
     const CVokNamedObj* part = row.GetParent();
     if (part == nullptr) {
         return false;
     }
     std::vector<kplRowKey> keys;
-    const CObList& list = *row.GetList(CVokDocRowObj::keyProperty);
+    const CObList& list = row.ConstList(CVokDocRowObj::keyProperty);
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         const auto* prop = static_cast<const CVokPropertyObj*>(list.GetNext(pos));
         keys.push_back({prop->GetName().view(), prop->GetValue().view()});

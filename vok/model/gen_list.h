@@ -109,6 +109,16 @@ public:
     }
 
     virtual CObList* GetList(int k) { return &m_lists[k]; }
+    // List k for code that only reads it: no cursor moves, so a reader never disturbs an
+    // iteration of the list that is under way elsewhere.
+    const CObList& ConstList(int k) const { return m_lists[k]; }
+    // Calls fn with each object of list k in order, without touching the list's cursor.
+    template <typename Fn>
+    void ForEachObj(int k, Fn&& fn) const {
+        for (POSITION pos = m_lists[k].GetHeadPosition(); pos != nullptr;) {
+            fn(m_lists[k].GetNext(pos));
+        }
+    }
 
 protected:
     // The typed, const wrappers of derived classes iterate through these.

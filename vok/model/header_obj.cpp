@@ -6,12 +6,12 @@ CVokDocHeaderObj::CVokDocHeaderObj() = default;
 
 CVokDocHeaderObj::CVokDocHeaderObj(const CVokDocHeaderObj& other) : CVokGenList<3>() {
     const CVokUndoSuspend building;
-    auto& source = const_cast<CVokDocHeaderObj&>(other);
     for (int k = keyList; k <= globalList; ++k) {
-        source.InitIteration(k);
-        while (CVokPropertyObj* prop = VokAsProperty(source.GetNext(k))) {
-            AddObj(new CVokPropertyObj(*prop), k);
-        }
+        other.ForEachObj(k, [&](CObject* obj) {
+            if (const CVokPropertyObj* prop = VokAsProperty(obj)) {
+                AddObj(new CVokPropertyObj(*prop), k);
+            }
+        });
     }
 }
 

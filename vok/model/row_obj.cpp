@@ -28,14 +28,14 @@ CVokDocRowObj::CVokDocRowObj(const CVokDocRowObj& other)
       m_subType(other.m_subType) {
     const CVokUndoSuspend building;
     SetParent(nullptr);
-    CVokDocRowObj& source = const_cast<CVokDocRowObj&>(other);
     for (int k = keyProperty; k <= addedProperty; ++k) {
-        source.InitIteration(k);
-        while (CVokPropertyObj* prop = VokAsProperty(source.GetNext(k))) {
-            auto* copy = new CVokPropertyObj(*prop);
-            copy->SetParent(this);
-            AddObj(copy, k);
-        }
+        other.ForEachObj(k, [&](CObject* obj) {
+            if (const CVokPropertyObj* prop = VokAsProperty(obj)) {
+                auto* copy = new CVokPropertyObj(*prop);
+                copy->SetParent(this);
+                AddObj(copy, k);
+            }
+        });
     }
 }
 

@@ -161,7 +161,7 @@ std::vector<std::string_view> namesOf(const std::vector<CVokPropertyObj*>& props
 // The row's key values, joined by a byte no value holds.
 std::string keyText(const CVokDocRowObj& row) {
     std::string out;
-    const CObList& keys = *const_cast<CVokDocRowObj&>(row).GetList(CVokDocRowObj::keyProperty);
+    const CObList& keys = row.ConstList(CVokDocRowObj::keyProperty);
     for (POSITION pos = keys.GetHeadPosition(); pos != nullptr;) {
         if (const CVokPropertyObj* key = VokAsProperty(keys.GetNext(pos))) {
             out += key->GetValue().view();
