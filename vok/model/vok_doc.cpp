@@ -4,6 +4,7 @@
 #include <fstream>
 #include <strings.h>
 
+#include "grid/grid_wnd.h"
 #include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
@@ -25,6 +26,16 @@ BEGIN_MESSAGE_MAP(CVokDoc, CDocument)
 END_MESSAGE_MAP()
 
 namespace {
+
+// Text still being typed into a cell belongs to the table that is checked or saved: a key such as
+// Ctrl+S reaches its command while the cell editor is open.
+void endOpenCellEdit() {
+    if (auto* grid = dynamic_cast<CGXGridWnd*>(CWnd::GetFocus())) {
+        if (grid->IsEditing()) {
+            grid->EndEditing();
+        }
+    }
+}
 
 CVokMainFrame* mainFrame() {
     CWinApp* app = AfxGetApp();
@@ -291,6 +302,7 @@ void CVokDoc::CheckDocument() {
 }
 
 bool CVokDoc::RunCheck(std::string* text) {
+    endOpenCellEdit();
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
