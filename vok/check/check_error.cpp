@@ -106,6 +106,33 @@ void objectsOnLine(int line, CVokCheckProblem& problem) {
     }
 }
 
+// The object the writer recorded on line; a global property's line stands for its part.
+void objectOfLine(int line, CVokCheckProblem& problem) {
+    int i = entryOf(line, 1);
+    while (theLineMap.GetPropertyAt(i) != nullptr) {
+        --i;
+    }
+    const CVokLineMap::Kind kind = theLineMap.GetKindAt(i);
+    if (kind == CVokLineMap::kindPart || kind == CVokLineMap::kindHeader ||
+        kind == CVokLineMap::kindRow) {
+        problem.kind = kind;
+        problem.object = theLineMap.GetAt(i);
+    }
+}
+
+// The line the reader's second line names ("line N"), if it has one.
+std::optional<int> locatedLine(const char* text) {
+    const char* lineFeed = std::strchr(text, '\n');
+    if (lineFeed == nullptr || std::strncmp(lineFeed + 1, "line ", 5) != 0) {
+        return std::nullopt;
+    }
+    const char* digits = lineFeed + 6;
+    if (*digits < '0' || *digits > '9') {
+        return std::nullopt;
+    }
+    return knownLine(readNumber(CString(digits)));
+}
+
 CString partNameOf(const CVokDocRowObj& row) {
     return row.GetParent() != nullptr ? row.GetParent()->GetName() : CString();
 }
@@ -287,6 +314,9 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
     if (details.line && !details.part && !details.row) {
         objectsOnLine(*details.line, details);
     }
+    if (details.line) {
+        objectOfLine(*details.line, details);
+    }
     details.text = message;
     return message;
 }
@@ -300,6 +330,24 @@ CVokCheckProblem VokDescribeLoadError(const char* text, int code) {
     const CString w = VokCheckWorkingText(text);
     problem.code = code;
     describeFromText(w, code, problem);
+    if (!problem.line && text != nullptr) {
+        problem.line = locatedLine(text);
+    }
     problem.text = w;
     return problem;
+}
+
+CString VokReaderSentence(const CString& workingText) {
+    static const char* const kGluedWords[] = {"found for PPT", "found on line",
+                                              "has no key properties", "for ppt", "is not unique"};
+    CString sentence = workingText;
+    for (const char* word : kGluedWords) {
+        for (int at = sentence.Find(word); at >= 0; at = sentence.Find(word, at + 1)) {
+            if (at > 0 && sentence[at - 1] != ' ') {
+                sentence.Insert(at, ' ');
+                ++at;
+            }
+        }
+    }
+    return sentence;
 }

@@ -2,6 +2,9 @@
 
 #include "vok/file/parser.h"
 
+#include <algorithm>
+#include <functional>
+
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
 
 CVokPartList::~CVokPartList() {
@@ -32,8 +35,25 @@ void readProps(CVokParser& parser, Add add) {
 
 } // namespace
 
+int CVokPartList::SourceLineOf(const void* obj) const {
+    const auto it = std::lower_bound(
+        m_sourceLines.begin(), m_sourceLines.end(), obj,
+        [](const auto& entry, const void* p) { return std::less<const void*>()(entry.first, p); });
+    return it != m_sourceLines.end() && it->first == obj ? it->second : 0;
+}
+
 int CVokPartList::BuildParts() {
     CVokParser& parser = *m_pParser;
+    m_sourceLines.clear();
+    // Sorted on every way out, a refused load included.
+    struct SortLines {
+        std::vector<std::pair<const void*, int>>& lines;
+        ~SortLines() {
+            std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+                return std::less<const void*>()(a.first, b.first);
+            });
+        }
+    } sortLines{m_sourceLines};
     if (parser.NextPpt() != 0) {
         return 1;
     }
@@ -47,6 +67,11 @@ int CVokPartList::BuildParts() {
         auto* header = new CVokDocHeaderObj;
         part->SetHeaderObj(header);
         header->SetPart(part);
+        int partLine = 0;
+        int headerLine = 0;
+        parser.GetPptLines(&partLine, &headerLine);
+        m_sourceLines.emplace_back(part, partLine);
+        m_sourceLines.emplace_back(header, headerLine);
 
         if (parser.StartPptProps(1) != 0) {
             return 0;
@@ -80,6 +105,9 @@ int CVokPartList::BuildParts() {
             }
             auto* row = new CVokDocRowObj(rowName);
             part->AddRowObj(row);
+            int rowLine = 0;
+            parser.GetPartLine(&rowLine);
+            m_sourceLines.emplace_back(row, rowLine);
             if (parser.StartPartProps(4) != 0) {
                 return 0;
             }
