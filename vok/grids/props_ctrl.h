@@ -68,6 +68,8 @@ public:
     virtual void ClearGridEntries();
 
     void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
+    // The grid row that shows pObject, 0 when none does.
+    ROWCOL FindObjectRow(const CObject* pObject) const;
 
     int GetColWidth(ROWCOL nCol) override;
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;

@@ -76,6 +76,9 @@ inline constexpr unsigned ID_VOK_HELP_WEB_SUPPORT = 32783;
 inline constexpr unsigned ID_VOK_HELP_WEB_TRAINING = 32784;
 inline constexpr unsigned ID_VOK_HELP_WEB_COMMUNITY = 32785;
 inline constexpr unsigned ID_VOK_HELP_MANUALS = 32786;
+inline constexpr unsigned ID_VOK_FIND = 32810;
+inline constexpr unsigned ID_VOK_FIND_NEXT = 32811;
+inline constexpr unsigned ID_VOK_FIND_PREVIOUS = 32812;
 
 // The library's resource table, registered with its extension module.
 struct AFX_RESOURCE_TABLE;

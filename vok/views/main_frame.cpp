@@ -19,6 +19,9 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP, OnUpdateHelp)
 ON_COMMAND(ID_VOK_CHECK, OnCheck)
+ON_COMMAND(ID_VOK_FIND, OnFind)
+ON_COMMAND(ID_VOK_FIND_NEXT, OnFindNext)
+ON_COMMAND(ID_VOK_FIND_PREVIOUS, OnFindPrevious)
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_VOK_HELP_TUTORIAL, OnHelpTutorial)
 ON_COMMAND(ID_HELP, OnHelp)
@@ -83,7 +86,20 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    m_findBar.Create(GetMainWindow());
     return 0;
+}
+
+void CVokMainFrame::OnFind() {
+    m_findBar.Open();
+}
+
+void CVokMainFrame::OnFindNext() {
+    m_findBar.FindNext(FALSE);
+}
+
+void CVokMainFrame::OnFindPrevious() {
+    m_findBar.FindNext(TRUE);
 }
 
 BOOL CVokMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vok/views/afx_views.h"
+#include "vok/views/find_bar.h"
 
 class CVokFormView;
 
@@ -27,6 +28,7 @@ public:
     const CSplitterWnd* GetSplitterWnd() const { return &m_wndSplitter; }
     CSplitterWnd* GetSplitterWnd() { return &m_wndSplitter; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
+    CVokFindBar* GetFindBar() { return &m_findBar; }
 
     void lmanWinHelp(DWORD dwData);
 
@@ -37,8 +39,12 @@ protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CSplitterWnd m_wndSplitter;
+    CVokFindBar m_findBar{*this};
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnCheck();
     void OnUpdateHelp(CCmdUI* pCmdUI);

@@ -129,8 +129,62 @@ int CVokTreeView::GetItemPosition(HTREEITEM hItem) {
     return -1;
 }
 
+BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
+    // Part names are unique in the tree, and a part found by its name must be this very part:
+    // a pointer kept elsewhere may be of a part deleted since.
+    if (pPart == nullptr || FindPart(pPart->GetName()) != pPart) {
+        return FALSE;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM partItem = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(tree.GetRootItem()); child != nullptr;
+         child = tree.GetNextSiblingItem(child)) {
+        if (tree.GetItemText(child) == pPart->GetName()) {
+            partItem = child;
+            break;
+        }
+    }
+    if (partItem == nullptr) {
+        return FALSE;
+    }
+    HTREEITEM target = partItem;
+    if (nForm == 1) {
+        target = tree.GetChildItem(partItem);
+    } else if (nForm == 2) {
+        target = PartRowsItemOf(partItem);
+    } else if (nForm == 3) {
+        // The rows' items stand in the part's row order.
+        const int position = pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
+        if (position < 0) {
+            return FALSE;
+        }
+        target = tree.GetChildItem(PartRowsItemOf(partItem));
+        for (int i = 0; i < position && target != nullptr; ++i) {
+            target = tree.GetNextSiblingItem(target);
+        }
+    }
+    if (target == nullptr) {
+        return FALSE;
+    }
+    tree.Expand(partItem, TVE_EXPAND);
+    if (nForm == 3) {
+        tree.Expand(PartRowsItemOf(partItem), TVE_EXPAND);
+    }
+    if (tree.GetSelectedItem() == target) {
+        // No selection change would be announced; the form is shown all the same.
+        OnSelchanged(nullptr, nullptr);
+    } else {
+        tree.SelectItem(target);
+    }
+    tree.EnsureVisible(target);
+    return TRUE;
+}
+
 void CVokTreeView::OnInitialUpdate() {
     m_nNewPartCount = 0;
+    if (CVokMainFrame* frame = theMainFrame()) {
+        frame->GetFindBar()->Invalidate();
+    }
     CTreeView::OnInitialUpdate();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.DeleteAllItems();
@@ -265,6 +319,10 @@ void CVokTreeView::UpdatePartRowEntries() {
 
 void CVokTreeView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     CTreeView::OnUpdate(pSender, lHint, pHint);
+    // Every announced change of the table may add or remove matches.
+    if (CVokMainFrame* frame = theMainFrame()) {
+        frame->GetFindBar()->Invalidate();
+    }
     if (lHint != CVokHintObject::hintModelChanged || GetSelectedItemLevel() == 0) {
         return;
     }

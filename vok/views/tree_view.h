@@ -28,6 +28,11 @@ public:
     CVokDocPartObj* GetCurrentPartObj();
     int GetItemPosition(HTREEITEM hItem);
 
+    // Selects, expanding what leads to it, the item of pPart (nForm 0), its Header (1) or Part
+    // Rows (2) item, or the item of pRow (3), so that the form follows. FALSE when the object
+    // is not (or no longer) in the document.
+    BOOL SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow = nullptr);
+
 protected:
     CString GetUniqueName(const CString& name, HTREEITEM parent);
     void UpdatePartRowEntries();
