@@ -3,9 +3,12 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <vector>
 
+#include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
+#include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
@@ -120,8 +123,9 @@ void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
 }
 
 void CVokDoc::FreeParts() {
-    // The line map and the hint point into the table that goes now.
+    // The line map, the hint and the results dialogs point into the table that goes now.
     theLineMap.RemoveAll();
+    CVokCheckDlg::ForgetObjects();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
     VokDeleteAllParts(m_partList);
@@ -157,6 +161,20 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
+namespace {
+
+// The reports of the load in progress, with their codes, beside the texts that OnParseError keeps.
+std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+
+void onLoadError(const char* text, int code) {
+    OnParseError(text, code);
+    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
+        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    }
+}
+
+} // namespace
+
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const BOOL editorHost = VokIsEditorHost();
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
@@ -164,7 +182,12 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     }
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
+    std::vector<CVokCheckProblem> problems;
+    theLoadProblems = &problems;
+    kplErrorSetHandler(onLoadError);
     const int loaded = m_partList.LoadFile(lpszPathName);
+    kplErrorSetHandler(OnParseError);
+    theLoadProblems = nullptr;
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
     if (loaded == 1) {
@@ -180,11 +203,22 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         return FALSE;
     }
     dlg->ShowWindow(SW_SHOW);
-    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-        dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
+    // The reader's words as sentences, each at the line of the file it names; the summary last.
+    for (const CVokCheckProblem& problem : problems) {
+        CString text = VokReaderSentence(problem.text).Trim();
+        CVokCheckDlg::Target target;
+        if (problem.line) {
+            text.Format("Line %d: %s", *problem.line, CString(text).GetString());
+            target.fileLine = *problem.line;
+        }
+        dlg->AddLine(text, target);
     }
-    dlg->m_listBox.AddString("");
-    dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
+        dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
+    }
+    dlg->AddLine("");
+    dlg->AddLine(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    dlg->SetRefusedFile(lpszPathName);
     return FALSE;
 }
 
@@ -259,8 +293,23 @@ void CVokDoc::CheckDocument() {
     if (dlg->Create(IDD_VOK_CHECK)) {
         dlg->ShowWindow(SW_SHOW);
         dlg->SetWindowText("Error checks on " + GetFileName());
+        // The lines from "Error (#n):" up to the next one belong to problem n; the empty line
+        // after the last one ends them, so that the count line names nothing.
+        int problem = -1;
+        bool inProblem = false;
         for (const CString& line : result.lines) {
-            dlg->m_listBox.AddString(line);
+            if (line.Find("Error (#") == 0) {
+                ++problem;
+                inProblem = true;
+            } else if (line.IsEmpty()) {
+                inProblem = false;
+            }
+            CVokCheckDlg::Target target;
+            if (inProblem && static_cast<size_t>(problem) < result.problems.size()) {
+                target.kind = result.problems[static_cast<size_t>(problem)].kind;
+                target.object = result.problems[static_cast<size_t>(problem)].object;
+            }
+            dlg->AddLine(line, target);
         }
     } else {
         delete dlg;

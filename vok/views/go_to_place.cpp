@@ -1,11 +1,13 @@
 #include "vok/views/go_to_place.h"
 
+#include "vok/check/check_dlg.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/row_obj.h"
 #include "vok/model/table_search.h"
+#include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
 #include "vok/views/main_frame.h"
@@ -96,4 +98,43 @@ BOOL VokGoToPlace(CVokMainFrame& frame, const CVokPlace& place, BOOL bFocus) {
         grid->SetFocus();
     }
     return TRUE;
+}
+
+BOOL VokGoToCheckTarget(CVokMainFrame& frame, const CVokCheckTarget& target) {
+    auto* doc = dynamic_cast<CVokDoc*>(frame.GetActiveDocument());
+    if (doc == nullptr || target.object == nullptr) {
+        return FALSE;
+    }
+    CObList& parts = *doc->m_partList.GetList(0);
+    for (POSITION pos = parts.GetHeadPosition(); pos != nullptr;) {
+        CVokDocPartObj* part = VokAsPart(parts.GetNext(pos));
+        if (part == nullptr) {
+            continue;
+        }
+        CVokPlace place;
+        place.part = part;
+        switch (target.kind) {
+        case CVokLineMap::kindPart:
+        case CVokLineMap::kindHeader:
+            // A part's messages are all about its header: keys, injected or globals.
+            if (target.object != part && target.object != part->GetHeaderObj()) {
+                continue;
+            }
+            place.form = 1;
+            break;
+        case CVokLineMap::kindRow: {
+            auto* row = static_cast<CVokDocRowObj*>(target.object);
+            if (part->GetRowPosition(row) < 0) {
+                continue;
+            }
+            place.form = 3;
+            place.row = row;
+            break;
+        }
+        default:
+            return FALSE;
+        }
+        return VokGoToPlace(frame, place);
+    }
+    return FALSE;
 }

@@ -7,6 +7,7 @@ class CVokDocPartObj;
 class CVokDocRowObj;
 class CVokMainFrame;
 struct CVokFindMatch;
+struct CVokCheckTarget;
 
 // A place in the editor: a tree item and its form, and maybe a cell of one of the form's grids.
 struct CVokPlace {
@@ -28,3 +29,8 @@ CVokPlace VokPlaceOfMatch(const CVokFindMatch& match);
 BOOL VokGoToPlace(CVokMainFrame& frame, const CVokPlace& place, BOOL bFocus = TRUE);
 // Gives the keyboard to the place's grid when the right pane shows it, else to the tree.
 void VokFocusPlace(CVokMainFrame& frame, const CVokPlace& place);
+
+// Goes to the object a check message names, looked up in the active document by its address:
+// a part or its header shows the header form, a row the row properties form. FALSE when the
+// document no longer holds it (or the target names nothing).
+BOOL VokGoToCheckTarget(CVokMainFrame& frame, const CVokCheckTarget& target);

@@ -2,9 +2,11 @@
 
 #include <QWidget>
 
+#include "vok/check/check_dlg.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
+#include "vok/views/go_to_place.h"
 #include "vok/views/header_form_view.h"
 #include "vok/views/row_form_view.h"
 #include "vok/views/row_props_form_view.h"
@@ -63,7 +65,9 @@ CRuntimeClass* CVokMainFrame::GetFormClass(int nForm) {
 
 CVokMainFrame::CVokMainFrame() = default;
 
-CVokMainFrame::~CVokMainFrame() = default;
+CVokMainFrame::~CVokMainFrame() {
+    CVokCheckDlg::SetGoToHandler(nullptr);
+}
 
 BOOL CVokMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return CFrameWnd::PreCreateWindow(cs);
@@ -87,6 +91,8 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
     m_findBar.Create(GetMainWindow());
+    CVokCheckDlg::SetGoToHandler(
+        [this](const CVokCheckTarget& target) { VokGoToCheckTarget(*this, target); });
     return 0;
 }
 

@@ -44,16 +44,6 @@ protected:
     CVokPropsCtrl* Grid(int nID) const {
         return dynamic_cast<CVokPropsCtrl*>(Pane()->GetDlgItem(nID));
     }
-    // The tree's selection as a path of labels below the file.
-    std::string Selection() const {
-        std::string path;
-        for (HTREEITEM item = Ctrl().GetSelectedItem();
-             item != nullptr && Ctrl().GetParentItem(item) != nullptr;
-             item = Ctrl().GetParentItem(item)) {
-            path = std::string(Ctrl().GetItemText(item)) + (path.empty() ? "" : "/") + path;
-        }
-        return path;
-    }
     std::string CurrentCell(int nID) const {
         CVokPropsCtrl* grid = Grid(nID);
         ROWCOL r = 0, c = 0;
