@@ -9,6 +9,7 @@
 #include "vok/model/table_search.h"
 #include "vok/resources/resource.h"
 #include "vok/views/main_frame.h"
+#include "vok/views/tree_view.h"
 
 namespace {
 
@@ -53,6 +54,55 @@ void BM_FindNext(benchmark::State& state, const char* text, unsigned what) {
 BENCHMARK_CAPTURE(BM_FindNext, row_value, "SOT23", vokFindPropertyValues)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FindNext, part_name, "PART_", vokFindPartNames)->Unit(benchmark::kMillisecond);
+
+// The tree filter on the table's 1,000 parts and 200,000 rows, from the filter text from: a text
+// in one part's name, one in some rows of every part (the rows of a part are filtered when its
+// collapsed "Part Rows" opens), and back to everything from one part shown.
+void BM_TreeFilter(benchmark::State& state, const char* text, const char* from) {
+    if (!openTable()) {
+        state.SkipWithError("the generated table was refused");
+        return;
+    }
+    auto* tree = dynamic_cast<CVokTreeView*>(frame()->GetTreeView());
+    for (auto _ : state) {
+        state.PauseTiming();
+        tree->ApplyFilter(from);
+        QApplication::processEvents();
+        state.ResumeTiming();
+        tree->ApplyFilter(text);
+        QApplication::processEvents();
+    }
+    tree->ApplyFilter("");
+}
+
+// Opening a "Part Rows" item of 200 rows under a filter that shows some of them.
+void BM_OpenFilteredPartRows(benchmark::State& state) {
+    if (!openTable()) {
+        state.SkipWithError("the generated table was refused");
+        return;
+    }
+    auto* tree = dynamic_cast<CVokTreeView*>(frame()->GetTreeView());
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    const HTREEITEM part = ctrl.GetChildItem(ctrl.GetRootItem());
+    const HTREEITEM rows = ctrl.GetNextSiblingItem(ctrl.GetChildItem(part));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ctrl.Expand(rows, TVE_COLLAPSE);
+        tree->ApplyFilter("");
+        tree->ApplyFilter("SOT23-");
+        QApplication::processEvents();
+        state.ResumeTiming();
+        ctrl.Expand(rows, TVE_EXPAND);
+        QApplication::processEvents();
+    }
+    ctrl.Expand(rows, TVE_COLLAPSE);
+    tree->ApplyFilter("");
+}
+BENCHMARK(BM_OpenFilteredPartRows)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TreeFilter, part_name, "PART_999_", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TreeFilter, row_names, "SOT23-", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_TreeFilter, cleared_after_part_name, "", "PART_999_")
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "vok/views/afx_views.h"
 
 class CVokDoc;
 class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
+class QLineEdit;
 
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
@@ -33,6 +36,14 @@ public:
     // is not (or no longer) in the document.
     BOOL SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow = nullptr);
 
+    // Shows only the parts and rows whose names hold text (ASCII letter case aside): a part of
+    // that name with all its rows, else a part with the rows of that name. The others are hidden,
+    // not deleted; an empty text shows everything. The filter field above the tree calls it.
+    void ApplyFilter(const CString& text);
+    const CString& GetFilterText() const { return m_strFilter; }
+    // The filter field above the tree, made with the tree's first fill.
+    QLineEdit* GetFilterField() const;
+
 protected:
     CString GetUniqueName(const CString& name, HTREEITEM parent);
     void UpdatePartRowEntries();
@@ -58,6 +69,13 @@ private:
     // A Tab released here counts only when it was also pressed here, while the tree had the
     // keyboard: the Tab that brought the keyboard in from the form must not send it back.
     BOOL m_bTabPressedHere = FALSE;
+    CString m_strFilter;
+    // The items the filter hid, as the tree has them hidden.
+    std::unordered_set<HTREEITEM> m_hiddenItems;
+    // "Part Rows" items whose rows the filter has not been applied to, because they are
+    // collapsed; expanding one filters its rows.
+    std::unordered_set<HTREEITEM> m_filteredRows;
+    void FilterRows(HTREEITEM hRowsItem);
 
     CVokDoc* GetVokDoc() const;
     int ItemLevel(HTREEITEM hItem) const;

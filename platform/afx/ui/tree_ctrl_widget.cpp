@@ -295,6 +295,30 @@ void CTreeCtrlWidget::updateGeometries() {
     QTreeView::updateGeometries();
 }
 
+void CTreeCtrlWidget::SetTopWidget(QWidget* widget) {
+    delete m_top.data();
+    m_top = widget;
+    if (widget != nullptr) {
+        widget->setParent(this);
+        widget->show();
+    }
+    PlaceTopWidget();
+}
+
+void CTreeCtrlWidget::PlaceTopWidget() {
+    const int height = m_top != nullptr ? m_top->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (m_top != nullptr) {
+        const QRect inside = contentsRect();
+        m_top->setGeometry(inside.left(), inside.top(), inside.width(), height);
+    }
+}
+
+void CTreeCtrlWidget::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    PlaceTopWidget();
+}
+
 void CTreeCtrlWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     QTreeView::dataChanged(topLeft, bottomRight, roles);

@@ -40,6 +40,12 @@ protected:
     QLineEdit* Field() const {
         return Bar()->GetWidget()->findChild<QLineEdit*>(QStringLiteral("vokFindText"));
     }
+    HTREEITEM PartOf(HTREEITEM item) const {
+        while (Ctrl().GetParentItem(item) != Ctrl().GetRootItem()) {
+            item = Ctrl().GetParentItem(item);
+        }
+        return item;
+    }
     CWnd* Pane() const { return Frame()->GetSplitterWnd()->GetPane(0, 1); }
     CVokPropsCtrl* Grid(int nID) const {
         return dynamic_cast<CVokPropsCtrl*>(Pane()->GetDlgItem(nID));
@@ -190,6 +196,86 @@ TEST_F(Find, AMatchDeletedSinceTheCountIsPassedOver) {
     Command(ID_VOK_FIND_NEXT);
     EXPECT_EQ(StatusText(), CString("No match for \"r-10\""));
     EXPECT_EQ(Bar()->GetMatchCount(), 0);
+}
+
+// Typing in the filter field leaves the parts and rows whose names hold the text; the others are
+// hidden, never deleted, and clearing the field shows them all again.
+TEST_F(Find, TheTreeFilterShowsOnlyMatchingPartsAndRows) {
+    QLineEdit* field = Tree()->GetFilterField();
+    ASSERT_NE(field, nullptr);
+    const HTREEITEM cap = Item("CAP_A");
+    const HTREEITEM res = Item("RES_10");
+    const HTREEITEM capRows = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(cap));
+    const HTREEITEM cap10 = Ctrl().GetChildItem(capRows);
+    const HTREEITEM cap22 = Ctrl().GetNextSiblingItem(cap10);
+    // Rows under a collapsed "Part Rows" are filtered when it opens.
+    Ctrl().Expand(capRows, TVE_EXPAND);
+    // An item counts as hidden when it or its part is.
+    auto hidden = [&] {
+        std::vector<bool> h;
+        for (HTREEITEM item : {cap, cap10, cap22, res}) {
+            h.push_back(Ctrl().IsItemHidden(item) || Ctrl().IsItemHidden(PartOf(item)));
+        }
+        return h;
+    };
+    struct Case {
+        const char* text;
+        std::vector<bool> hidden; // CAP_A, its 10N row, its 22N row, RES_10
+    };
+    const Case cases[] = {
+        {"22n", {false, true, false, true}}, // a row's name: its part with that row alone
+        {"res", {true, true, true, false}},  // a part's name: the part with every row
+        {"nothing", {true, true, true, true}},
+        {"", {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        field->clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, c.text);
+        Pump();
+        EXPECT_EQ(hidden(), c.hidden);
+        if (std::string(c.text) == "22n") {
+            Picture(Frame(), "tree-filter");
+        }
+    }
+    EXPECT_EQ(partNames(*Doc()).size(), 2u);
+
+    // A part that opens later shows its matching rows only.
+    Ctrl().Expand(capRows, TVE_COLLAPSE);
+    field->setText("10n");
+    Pump();
+    Ctrl().Expand(capRows, TVE_EXPAND);
+    Pump();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, true}));
+}
+
+// What is shown is selected and edited as usual; a selection that the filter hides goes to the
+// file's item.
+TEST_F(Find, SelectionAndEditingWorkOnWhatTheFilterShows) {
+    Select("RES_10");
+    Tree()->ApplyFilter("22N");
+    EXPECT_EQ(Selection(), "");
+    const HTREEITEM cap22 = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("CAP_A/Part Rows")));
+    const std::string row = "CAP_A/Part Rows/" + std::string(Ctrl().GetItemText(cap22));
+    Select(row);
+    TypeRename("R22");
+    EXPECT_EQ(Selection(), "CAP_A/Part Rows/R22");
+    CVokDocPartObj* cap = Tree()->GetCurrentPartObj();
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(rowNames(*cap)[1], "R22");
+    Tree()->ApplyFilter("");
+    EXPECT_FALSE(Ctrl().IsItemHidden(Item("RES_10")));
+
+    // Going to a match that the filter hides clears the filter.
+    Tree()->GetFilterField()->setText("CAP");
+    Pump();
+    ASSERT_TRUE(Ctrl().IsItemHidden(Item("RES_10")));
+    Search("RES_10");
+    Command(ID_VOK_FIND_NEXT);
+    EXPECT_EQ(Selection(), "RES_10");
+    EXPECT_FALSE(Ctrl().IsItemHidden(Item("RES_10")));
+    EXPECT_EQ(Tree()->GetFilterField()->text(), QString());
 }
 
 } // namespace
