@@ -59,16 +59,6 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The reports of the load in progress, with their codes, beside the texts that OnParseError keeps.
-std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
-
-void onLoadError(const char* text, int code) {
-    OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
-        theLoadProblems->push_back(VokDescribeLoadError(text, code));
-    }
-}
-
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save.
 FileReport checkFile(const std::string& path, std::ostream& err) {
@@ -90,12 +80,8 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
 
     VokLoadedTable table;
     std::vector<CVokCheckProblem> loadProblems;
-    theLoadProblems = &loadProblems;
-    kplErrorSetHandler(onLoadError);
     theParseErrorList.RemoveAll();
-    const int loaded = table.list.LoadFile(path.c_str());
-    kplErrorSetHandler(OnParseError);
-    theLoadProblems = nullptr;
+    const int loaded = VokLoadFileWithProblems(table.list, path.c_str(), loadProblems);
 
     if (!loaded) {
         // The reader read FILE itself, so its lines are FILE's lines.

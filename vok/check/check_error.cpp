@@ -4,7 +4,10 @@
 #include <cstring>
 
 #include "afx/core/message_box.h"
+#include "kpl/kpl.h"
 #include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/row_obj.h"
@@ -350,4 +353,27 @@ CString VokReaderSentence(const CString& workingText) {
         }
     }
     return sentence;
+}
+
+namespace {
+
+std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+
+void onLoadError(const char* text, int code) {
+    OnParseError(text, code);
+    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
+        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    }
+}
+
+} // namespace
+
+int VokLoadFileWithProblems(CVokPartList& list, const char* path,
+                            std::vector<CVokCheckProblem>& problems) {
+    theLoadProblems = &problems;
+    kplErrorSetHandler(onLoadError);
+    const int loaded = list.LoadFile(path);
+    kplErrorSetHandler(OnParseError);
+    theLoadProblems = nullptr;
+    return loaded;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "afx/core/afx.h"
 #include "vok/file/line_map.h"
@@ -37,6 +38,13 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
 // it, so line, part and row come from the reader's text alone, and the text is its first line
 // without the tag, as the load error list keeps it.
 CVokCheckProblem VokDescribeLoadError(const char* text, int code);
+
+class CVokPartList;
+// Loads path into list as CVokPartList::LoadFile does, keeping the texts in theParseErrorList as
+// always, and appends what each report says (VokDescribeLoadError) to problems; the closing
+// summary is no problem. Returns what LoadFile returns.
+int VokLoadFileWithProblems(CVokPartList& list, const char* path,
+                            std::vector<CVokCheckProblem>& problems);
 
 // The first line of a reader text without its "KPL_...:" tag.
 CString VokCheckWorkingText(const char* text);

@@ -5,7 +5,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
@@ -161,20 +160,6 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
-namespace {
-
-// The reports of the load in progress, with their codes, beside the texts that OnParseError keeps.
-std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
-
-void onLoadError(const char* text, int code) {
-    OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
-        theLoadProblems->push_back(VokDescribeLoadError(text, code));
-    }
-}
-
-} // namespace
-
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const BOOL editorHost = VokIsEditorHost();
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
@@ -183,11 +168,7 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     std::vector<CVokCheckProblem> problems;
-    theLoadProblems = &problems;
-    kplErrorSetHandler(onLoadError);
-    const int loaded = m_partList.LoadFile(lpszPathName);
-    kplErrorSetHandler(OnParseError);
-    theLoadProblems = nullptr;
+    const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
     if (loaded == 1) {
