@@ -1,16 +1,22 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "afx/ui/qt_application.h"
+#include "afx/ui/qt_text.h"
+#include "afx/ui/services.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
@@ -60,7 +66,59 @@ int measurePeak(CVokEditorApp& app, const char* path) {
     return 0;
 }
 
+std::int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// In a fresh process (--close MODE PATH): opens the table into the window, prints the monotonic
+// time and closes the window as the user does, as the editor process ("quick") or as a test
+// ("freeing") would.
+int closeChild(CVokEditorApp& app, const char* mode, const char* path) {
+    app.m_bEndWithWindow = std::strcmp(mode, "quick") == 0;
+    if (!openAndPaint(app, path)) {
+        return 1;
+    }
+    std::printf("%lld\n", static_cast<long long>(monotonicNs()));
+    std::fflush(stdout);
+    app.m_pMainWnd->SendMessage(WM_CLOSE);
+    QApplication::processEvents();
+    return 0;
+}
+
 CVokEditorApp* theApp = nullptr;
+const char* theSelf = nullptr;
+
+// From closing the window on the generated table (1,000 parts of 200 rows) until the process
+// has ended: argument 1 is the editor process, which ends with its window, 0 frees the table
+// first and ends through the normal exit.
+void BM_CloseEditorOnGeneratedTable(benchmark::State& state) {
+    const std::string& path = VokGeneratedTableFile("editor-bench");
+    const std::string command = std::string("'") + theSelf + "' --close " +
+                                (state.range(0) != 0 ? "quick" : "freeing") + " '" + path + "'";
+    for (auto _ : state) {
+        FILE* child = popen(command.c_str(), "r");
+        long long closedAt = 0;
+        const bool told = child != nullptr && std::fscanf(child, "%lld", &closedAt) == 1;
+        char rest[256];
+        while (child != nullptr && std::fgets(rest, sizeof rest, child) != nullptr) {
+        }
+        const int status = child != nullptr ? pclose(child) : -1;
+        const std::int64_t endedAt = monotonicNs();
+        if (!told || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the editor child did not open and close the table");
+            break;
+        }
+        state.SetIterationTime(static_cast<double>(endedAt - closedAt) / 1e9);
+    }
+}
+BENCHMARK(BM_CloseEditorOnGeneratedTable)
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
 
 // Opens the generated table of 1,000 parts of 200 rows into the editor window until its tree is
 // filled and painted, each time from a new document. The window and its document object are
@@ -97,13 +155,20 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
+    // A settings store of the benchmark's own: the tables it opens are no recent files of the
+    // user's.
+    QTemporaryDir settings;
+    AfxSetRegistryStore(AfxFromQString(settings.filePath("registry.ini")));
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;
     int status = 0;
+    theSelf = argv[0];
     if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
         status = measurePeak(app, argv[2]);
+    } else if (argc == 4 && std::strcmp(argv[1], "--close") == 0) {
+        status = closeChild(app, argv[2], argv[3]);
     } else {
         VokRunPeakChild(argv[0], VokGeneratedTableFile("editor-bench"));
         benchmark::Initialize(&argc, argv);

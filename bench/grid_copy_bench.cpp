@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "afx/ui/qt_application.h"
 #include "vok/grids/grid_clipboard.h"
 #include "vok/grids/props_ctrl.h"
 
@@ -69,7 +70,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    AfxQtApplication app(argc, argv);
     CWinApp winApp("grid_copy_bench");
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

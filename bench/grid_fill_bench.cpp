@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "afx/ui/qt_application.h"
 #include "grid/grid_core.h"
 #include "grid/grid_view.h"
 
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    AfxQtApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "afx/ui/qt_application.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
@@ -138,7 +139,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "afx/ui/qt_application.h"
 #include "editor/editor_app.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
@@ -222,7 +223,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;

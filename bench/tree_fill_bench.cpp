@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/tree_ctrl.h"
 #include "afx/ui/tree_ctrl_widget.h"
 
@@ -23,11 +24,15 @@ struct ShownTree {
 };
 
 // 100,000 items in the shape of a part table: a root, 20,000 parts, each with "Header" and
-// "Part Rows", and two rows below "Part Rows". The root is expanded, so every part shows.
-void BM_FillPartTree(benchmark::State& state) {
+// "Part Rows", and two rows below "Part Rows". The root is expanded, so every part shows. With
+// drawing off during the fill, as the editor fills its tree, the view hears of it in blocks.
+void fillPartTree(benchmark::State& state, bool drawingOff) {
     ShownTree t;
     char name[32];
     for (auto _ : state) {
+        if (drawingOff) {
+            t.tree.SetRedraw(FALSE);
+        }
         HTREEITEM root = t.tree.InsertItem("table.ptf");
         for (int p = 0; p < 20000; ++p) {
             std::snprintf(name, sizeof name, "PART %d", p);
@@ -38,6 +43,9 @@ void BM_FillPartTree(benchmark::State& state) {
                 std::snprintf(name, sizeof name, "PART %d-%d", p, r);
                 t.tree.InsertItem(name, rows);
             }
+        }
+        if (drawingOff) {
+            t.tree.SetRedraw(TRUE);
         }
         t.tree.Expand(root, TVE_EXPAND);
         t.tree.SelectItem(root);
@@ -52,7 +60,16 @@ void BM_FillPartTree(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * 100001);
 }
+
+void BM_FillPartTree(benchmark::State& state) {
+    fillPartTree(state, false);
+}
 BENCHMARK(BM_FillPartTree)->Unit(benchmark::kMillisecond);
+
+void BM_FillPartTreeWhileDrawingIsOff(benchmark::State& state) {
+    fillPartTree(state, true);
+}
+BENCHMARK(BM_FillPartTreeWhileDrawingIsOff)->Unit(benchmark::kMillisecond);
 
 // The worst case for the view: 100,000 visible siblings.
 void BM_FillFlatTree(benchmark::State& state) {
@@ -83,7 +100,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QApplication app(argc, argv);
+    AfxQtApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

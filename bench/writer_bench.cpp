@@ -4,7 +4,10 @@
 #include <streambuf>
 #include <vector>
 
+#include "bench_support.h"
 #include "table_generator.h"
+#include "vok/file/parsed_table_writer.h"
+#include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 
 namespace {
@@ -51,6 +54,34 @@ void BM_WriteGeneratedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteGeneratedTable)->Unit(benchmark::kMillisecond);
 
+// What `vok format` does with the generated table: read it and write it from what the reader
+// holds, without the model.
+void BM_FormatGeneratedTableFromReader(benchmark::State& state) {
+    const std::string& path = VokGeneratedTableFile("writer-bench");
+    BufferSink sink;
+    std::ostream out(&sink);
+    for (auto _ : state) {
+        sink.clear();
+        CVokParser parser;
+        parser.SetFileName(CString(path.c_str()));
+        if (parser.Open() != 0) {
+            state.SkipWithError("the generated table was refused");
+            break;
+        }
+        VokWriteParsedTable(parser, out);
+        benchmark::DoNotOptimize(sink.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(sink.size()));
+}
+BENCHMARK(BM_FormatGeneratedTableFromReader)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    VokRemoveGeneratedTableFile("writer-bench");
+    return 0;
+}

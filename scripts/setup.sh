@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Vok needs, when missing.
+# "scripts/setup.sh window-tools" adds what driving the real window needs: a private X server,
+# a window manager, key and mouse input and screen pictures.
 set -euo pipefail
 
 packages=(
@@ -11,6 +13,9 @@ packages=(
     fonts-dejavu-core fonts-dejavu-extra
     adwaita-icon-theme
 )
+if [ "${1:-}" = window-tools ]; then
+    packages+=(xvfb xdotool x11-utils imagemagick openbox)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

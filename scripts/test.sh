@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds Vok with its tests and runs every test.
-# Usage: scripts/test.sh [preset]   (default: "default"; "asan" for the sanitizer build)
+# Usage: scripts/test.sh [preset [cmake options...]]   (default: "default"; "asan" for the
+# sanitizer build; the options go to the configure step, e.g. -DVOK_WERROR=ON)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 preset=${1:-default}
+shift || true
 scripts/setup.sh
-cmake --preset "$preset"
+cmake --preset "$preset" "$@"
 cmake --build --preset "$preset" -j "$(nproc)"
 ctest --preset "$preset" -j "$(nproc)"

@@ -122,8 +122,22 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
     }
     // The check read the table as written to the scratch file; the line map tells which object
     // stands on a scratch line and the load where that object stood in FILE.
+    // A problem found in the table rather than in the text has no such line; its part and row
+    // names lead to the objects then.
     for (CVokCheckProblem p : result.problems) {
-        const int line = p.object != nullptr ? table.list.SourceLineOf(p.object) : 0;
+        const void* object = p.object;
+        if (object == nullptr && p.part) {
+            CVokNamedObj key(*p.part);
+            auto* part = VokAsPart(table.list.FindObj(&key, 0));
+            object = part;
+            if (part != nullptr && p.row) {
+                CString rowName = *p.row;
+                if (CVokDocRowObj* row = part->FindRowObj(rowName)) {
+                    object = row;
+                }
+            }
+        }
+        const int line = object != nullptr ? table.list.SourceLineOf(object) : 0;
         p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
         report.problems.push_back(std::move(p));
     }

@@ -14,6 +14,12 @@ void VokPrintUsage(std::ostream& out) {
            "                                      problem as FILE:LINE: error: MESSAGE, then a\n"
            "                                      summary (-q: the problems only); json: one\n"
            "                                      object with line, part, row, code, message\n"
+           "       vok export FILE [--format json|csv] [--part NAME] [-o OUT]\n"
+           "                                      write the table as JSON, or rows as CSV\n"
+           "       vok import IN.json -o TABLE.vok\n"
+           "       vok import IN.csv --part NAME --into TABLE.vok [-o OUT.vok]\n"
+           "                                      write a table from JSON, or replace a part's\n"
+           "                                      rows by a CSV's\n"
            "       vok --version                  print the version\n"
            "       vok --help                     show this text\n"
            "\n"
@@ -31,6 +37,12 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args[0] == "check") {
         return VokCheckCommand(rest, out, err);
+    }
+    if (args[0] == "export") {
+        return VokExportCommand(rest, out, err);
+    }
+    if (args[0] == "import") {
+        return VokImportCommand(rest, out, err);
     }
     if (args[0] == "--version") {
         out << "vok " << VOK_VERSION << "\n";

@@ -3,9 +3,11 @@
 #include "commands.h"
 #include "loaded_table.h"
 #include "readable_file.h"
-#include "vok/file/file_output.h"
+#include "vok/check/check_run.h"
+#include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/safe_save.h"
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -31,6 +33,27 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
 
+    if (!inPlace) {
+        // The text is written from what the reader holds, part by part, without the model: the
+        // same layout code as the document's writer, at a fraction of the time and memory.
+        CVokParser parser;
+        parser.SetFileName(CString(path.c_str()));
+        if (parser.Open() != 0) {
+            for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+                err << theParseErrorList.GetNext(pos).GetString() << "\n";
+            }
+            return 1;
+        }
+        VokWriteParsedTable(parser, out);
+        out.flush();
+        if (!out) {
+            err << "vok format: cannot write the formatted table to standard output\n";
+            return 2;
+        }
+        return 0;
+    }
+
+    // Replacing the file is verified against the model, as a save is.
     VokLoadedTable table;
     theParseErrorList.RemoveAll();
     if (!table.list.LoadFile(path.c_str())) {
@@ -39,20 +62,29 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
         return 1;
     }
-    if (!inPlace) {
-        table.list.Write(out);
-        out.flush();
-        if (!out) {
-            err << "vok format: cannot write the formatted table to standard output\n";
-            return 2;
-        }
-        return 0;
+    // The text that replaces the file is the one the check read back and found the same as the
+    // table loaded from it.
+    std::string text;
+    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    if (check.outcome == CVokCheckResult::notPerformed) {
+        CString message = check.message;
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << " '" << path << "' is unchanged\n";
+        return 2;
     }
-    CFileException error;
-    if (!VokWriteFileAtomically(
-            path.c_str(), [&](std::ostream& file) { table.list.Write(file); }, &error)) {
-        err << "vok format: cannot write '" << path << "': " << error.GetErrorMessage().GetString()
-            << "; the file is unchanged\n";
+    if (check.outcome == CVokCheckResult::failed) {
+        for (const CString& line : check.lines) {
+            err << line.view() << "\n";
+        }
+        err << "vok format: the formatted table would not read back as '" << path
+            << "' holds it; the file is unchanged\n";
+        return 1;
+    }
+    const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
+    if (!saved.Succeeded()) {
+        CString message = VokSaveFailureText(saved, CString(path));
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << "\n";
         return 2;
     }
     return 0;

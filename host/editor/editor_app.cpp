@@ -1,18 +1,22 @@
 #include "editor/editor_app.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QWidget>
-#include <QWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
+#include "afx/ui/qt_text.h"
 #include "editor/host_resources.h"
+#include "editor/tool_bar_icons.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/header_global_props_ctrl.h"
 #include "vok/grids/header_injected_props_ctrl.h"
@@ -90,6 +94,7 @@ CVokEditorApp::CVokEditorApp(const VokEditorOptions& options)
 
 void CVokEditorApp::InitEditor() {
     VokUseIconTheme();
+    AfxSetToolBarIconProvider(&VokToolBarIcon);
     AfxSetModuleResources(AfxGetHostModule(), &VokHostResources());
     // Dialog templates create the grids by window class name.
     CVokPropsCtrl::RegisterClass();
@@ -116,7 +121,9 @@ BOOL CVokEditorApp::InitInstance() {
         }
     }
     InitEditor();
-    if (m_options.file.empty() || OpenDocumentFile(m_options.file.c_str()) == nullptr) {
+    const bool opened =
+        !m_options.file.empty() && OpenDocumentFile(m_options.file.c_str()) != nullptr;
+    if (!opened) {
         // A file that cannot be opened leaves its results dialog over a new table.
         OnFileNew();
     }
@@ -127,7 +134,19 @@ BOOL CVokEditorApp::InitInstance() {
     }
     ShowMainWindow();
     if (!m_options.screenshot.empty()) {
-        m_nResult = TakeScreenshot() ? 0 : 1;
+        BOOL ok = TakeScreenshot();
+        if (!m_options.file.empty() && !opened) {
+            // The picture does not show the results window of a refused file: its lines go
+            // with the message.
+            for (CVokCheckDlg* dlg : CVokCheckDlg::OpenDialogs()) {
+                for (const CString& line : dlg->GetLines()) {
+                    std::fprintf(stderr, "%s\n", line.GetString());
+                }
+            }
+            std::fprintf(stderr, "vok: '%s' could not be opened\n", m_options.file.c_str());
+            ok = FALSE;
+        }
+        m_nResult = ok ? 0 : 1;
         return FALSE;
     }
     return TRUE;
@@ -175,18 +194,24 @@ void CVokEditorApp::SupplyProject(CVokDoc& doc) {
 void CVokEditorApp::ShowMainWindow() {
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
-    // Made transient for the main window, a window manager keeps them above it even though
-    // it maps the main window after them.
-    QWindow* mainWindow = m_pMainWnd->GetQWidget()->window()->windowHandle();
+    // Handed to the main window, a window manager keeps them above it even though it maps the
+    // main window after them.
     for (CVokCheckDlg* dlg : CVokCheckDlg::OpenDialogs()) {
         if (dlg->IsWindowVisible()) {
-            QWindow* window = dlg->GetQWidget()->window()->windowHandle();
-            if (window != nullptr && mainWindow != nullptr && window != mainWindow) {
-                window->setTransientParent(mainWindow);
-            }
-            dlg->SetForegroundWindow();
+            dlg->ShowInFront();
         }
     }
+}
+
+void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
+    // Only the closing main window asks without ending the session.
+    if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
+        m_pMainWnd->ShowWindow(SW_HIDE);
+        CWinApp::ExitInstance();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
+    CWinApp::CloseAllDocuments(bEndSession);
 }
 
 int CVokEditorApp::ExitInstance() {
@@ -196,24 +221,25 @@ int CVokEditorApp::ExitInstance() {
 }
 
 BOOL CVokEditorApp::TakeScreenshot() {
+    BOOL selected = TRUE;
     if (!m_options.select.empty()) {
         CVokTreeView* view = treeOf(m_pMainWnd);
-        if (view == nullptr) {
-            return FALSE;
-        }
-        CTreeCtrl& tree = view->GetTreeCtrl();
-        HTREEITEM item = VokFindTreeItem(tree, m_options.select);
+        CTreeCtrl* tree = view != nullptr ? &view->GetTreeCtrl() : nullptr;
+        HTREEITEM item = tree != nullptr ? VokFindTreeItem(*tree, m_options.select) : nullptr;
         if (item == nullptr) {
+            // The picture is still taken, of the window as it is.
             std::fprintf(stderr, "vok: no tree item '%s'\n", m_options.select.c_str());
-            return FALSE;
+            selected = FALSE;
+        } else {
+            for (HTREEITEM up = tree->GetParentItem(item); up != nullptr;
+                 up = tree->GetParentItem(up)) {
+                tree->Expand(up, TVE_EXPAND);
+            }
+            tree->SelectItem(item);
+            // The picture shows what the selected item holds.
+            tree->Expand(item, TVE_EXPAND);
+            tree->EnsureVisible(item);
         }
-        for (HTREEITEM up = tree.GetParentItem(item); up != nullptr; up = tree.GetParentItem(up)) {
-            tree.Expand(up, TVE_EXPAND);
-        }
-        tree.SelectItem(item);
-        // The picture shows what the selected item holds.
-        tree.Expand(item, TVE_EXPAND);
-        tree.EnsureVisible(item);
     }
     QWidget* window = m_pMainWnd->GetQWidget();
     for (int i = 0; i < 5; ++i) {
@@ -225,7 +251,7 @@ BOOL CVokEditorApp::TakeScreenshot() {
         std::fprintf(stderr, "vok: cannot write '%s'\n", m_options.screenshot.c_str());
         return FALSE;
     }
-    return TRUE;
+    return selected;
 }
 
 void CVokEditorApp::OnAppAbout() {
@@ -284,8 +310,23 @@ int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
         std::getenv("WAYLAND_DISPLAY") == nullptr && std::getenv("QT_QPA_PLATFORM") == nullptr) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
+    // A picture run reads the user's settings but writes only a copy of them, so that the file
+    // it opens does not join the recent files.
+    std::unique_ptr<QTemporaryDir> settingsCopy;
+    if (!options.screenshot.empty()) {
+        // Nobody is there to answer a message box.
+        AfxSetUnattended(TRUE);
+        settingsCopy = std::make_unique<QTemporaryDir>();
+        const QString copy = settingsCopy->filePath(QStringLiteral("registry.ini"));
+        QFile::copy(AfxToQString(AfxGetRegistryStore()), copy);
+        AfxSetRegistryStore(AfxFromQString(copy));
+    }
     CVokEditorApp app(options);
+    app.m_bEndWithWindow = options.screenshot.empty();
     const int status = AfxWinMain(argc, argv);
+    if (settingsCopy != nullptr) {
+        AfxSetRegistryStore(CString());
+    }
     // A picture ends the start-up on purpose; its own result is the exit status.
     return options.screenshot.empty() && app.m_nResult == 0 ? status : app.m_nResult;
 }

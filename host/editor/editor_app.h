@@ -33,6 +33,10 @@ public:
     int ExitInstance() override;
     void OnFileNew() override;
     CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override;
+    // With m_bEndWithWindow, closing the main window ends the process there and then: the
+    // settings are written, the table is not freed (a large one takes seconds that nobody
+    // waits for).
+    void CloseAllDocuments(BOOL bEndSession) override;
     // Shows the main window; results dialogs already up (the load errors of a file given on
     // the command line, shown before the window existed) stay in front of it.
     void ShowMainWindow();
@@ -44,6 +48,9 @@ public:
     void SupplyProject(CVokDoc& doc) override;
 
     int m_nResult = 0;
+    // Set by the editor process only; tests leave it off, so that everything is freed and the
+    // leak checks see it.
+    BOOL m_bEndWithWindow = FALSE;
 
 protected:
     void OnAppAbout();

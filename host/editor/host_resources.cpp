@@ -19,6 +19,7 @@ const AFX_MENUITEM kMainMenu[] = {
     {MF_POPUP, 0, "&Edit"},
     {MF_STRING, ID_EDIT_COPY, "&Copy\tCtrl+C"},
     {MF_STRING, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
+    {MF_STRING, ID_VOK_FILL_DOWN, "Fill Do&wn\tCtrl+D"},
     {MF_STRING, ID_VOK_DELETE, "&Delete\tDel"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_VOK_RENAME, "&Rename\tF2"},
@@ -65,14 +66,14 @@ const AFX_MENU_TEMPLATE kMenus[] = {
     {IDR_VOK_CONTEXT_MENU, kContextMenu},
 };
 
-// Icon names of the freedesktop icon theme naming rules.
+// Icon names of the freedesktop icon theme naming rules; "vok-" images are the host's own.
 const AFX_TOOLBAR_BUTTON kButtons[] = {
     {ID_FILE_NEW, "document-new"},   {ID_FILE_OPEN, "document-open"},
     {ID_FILE_SAVE, "document-save"}, {ID_SEPARATOR, nullptr},
-    {ID_EDIT_COPY, "edit-copy"},     {ID_EDIT_PASTE, "edit-paste"},
+    {ID_EDIT_COPY, "vok-edit-copy"}, {ID_EDIT_PASTE, "edit-paste"},
     {ID_VOK_DELETE, "edit-delete"},  {ID_SEPARATOR, nullptr},
     {ID_VOK_NEW_PART, "list-add"},   {ID_VOK_CHECK, "tools-check-spelling"},
-    {ID_SEPARATOR, nullptr},         {ID_HELP, "help-contents"},
+    {ID_SEPARATOR, nullptr},         {ID_HELP, "vok-help"},
 };
 
 const AFX_TOOLBAR_TEMPLATE kToolBars[] = {
@@ -85,6 +86,7 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
     {FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(ID_EDIT_COPY)},
     {FVIRTKEY | FCONTROL, 'V', static_cast<WORD>(ID_EDIT_PASTE)},
+    {FVIRTKEY | FCONTROL, 'D', static_cast<WORD>(ID_VOK_FILL_DOWN)},
     {FVIRTKEY, VK_DELETE, static_cast<WORD>(ID_VOK_DELETE)},
     {FVIRTKEY, VK_F1, static_cast<WORD>(ID_HELP)},
     {FVIRTKEY, VK_F2, static_cast<WORD>(ID_VOK_RENAME)},
@@ -121,6 +123,8 @@ const AFX_STRING_ENTRY kStrings[] = {
     {ID_APP_EXIT, "Quit Vok\nExit"},
     {ID_EDIT_COPY, "Copy the selection\nCopy"},
     {ID_EDIT_PASTE, "Paste what was copied\nPaste"},
+    {ID_VOK_FILL_DOWN,
+     "Copy the first selected cell of each column into the cells below\nFill Down"},
     {ID_VOK_DELETE, "Delete the selected part or part row\nDelete"},
     {ID_VOK_RENAME, "Rename the selected part or part row\nRename"},
     {ID_VOK_NEW_PART, "Add a new part to the table\nNew Part"},

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -708,14 +709,91 @@ CString CGXGridCore::GetCopyText() {
     return CString(out.data(), static_cast<int>(out.size()));
 }
 
+namespace {
+// What the last Copy of any grid put on the system clipboard, to tell it from what another
+// program put there since.
+QString& lastCopiedText() {
+    static QString text;
+    return text;
+}
+
+void appendHtmlEscaped(std::string& out, std::string_view text) {
+    for (const char ch : text) {
+        switch (ch) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        case '"':
+            out += "&quot;";
+            break;
+        case '\n':
+            out += "<br>";
+            break;
+        default:
+            out += ch;
+            break;
+        }
+    }
+}
+} // namespace
+
+CString CGXGridCore::GetCopyHtml() {
+    CRowColArray rowStart, rowEnd, colStart, colEnd;
+    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
+    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
+    std::string out = "<table>\n";
+    for (ROWCOL i = 0; i < rowRanges; ++i) {
+        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
+            out += "<tr>";
+            for (ROWCOL j = 0; j < colRanges; ++j) {
+                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
+                    out += "<td>";
+                    // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
+                    appendHtmlEscaped(out,
+                                      GXTextToQString(GetValueRowCol(r, c)).toUtf8().toStdString());
+                    out += "</td>";
+                }
+            }
+            out += "</tr>\n";
+        }
+    }
+    out += "</table>\n";
+    return CString(out.data(), static_cast<int>(out.size()));
+}
+
 BOOL CGXGridCore::Copy() {
     const CString text = GetCopyText();
     if (text.IsEmpty()) {
         return FALSE;
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        clipboard->setText(GXTextToQString(text));
+        // The HTML table beside the text: word processors then receive cells, not one line.
+        auto* data = new QMimeData;
+        data->setText(GXTextToQString(text));
+        const CString html = GetCopyHtml();
+        data->setHtml(QString::fromUtf8(html.GetString(), html.GetLength()));
+        lastCopiedText() = data->text();
+        clipboard->setMimeData(data);
     }
+    return TRUE;
+}
+
+BOOL CGXGridCore::GetForeignClipboardText(CString& strText) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return FALSE;
+    }
+    const QString text = clipboard->text();
+    if (text.isEmpty() || text == lastCopiedText()) {
+        return FALSE;
+    }
+    strText = GXTextFromQString(text);
     return TRUE;
 }
 

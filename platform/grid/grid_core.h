@@ -105,10 +105,14 @@ public:
 
     // Puts the selected cells (the current cell when nothing is selected; header cells left
     // out) on the system clipboard as tab-separated text, one line per row, in the form that
-    // spreadsheets paste. FALSE when there is nothing to copy.
+    // spreadsheets paste, with an HTML table beside it. FALSE when there is nothing to copy.
     BOOL Copy();
-    // The text Copy puts on the clipboard.
+    // The text Copy puts on the clipboard, and the HTML table it puts beside it.
     CString GetCopyText();
+    CString GetCopyHtml();
+    // The text on the system clipboard when another program put it there after the last Copy
+    // of any grid; FALSE when there is none or it is that copy's own.
+    static BOOL GetForeignClipboardText(CString& strText);
 
     // Cell controls. The grid owns the controls registered with bDeleteWithGrid.
     void RegisterControl(WORD nID, CGXControl* pControl, BOOL bDefault = FALSE,

@@ -321,7 +321,7 @@ void CGXGridView::HandleMouseMove(QMouseEvent* event) {
     m_lastDragPos = event->position().toPoint();
     if (!viewport()->rect().contains(m_lastDragPos)) {
         if (m_pCore->GetAutoScrollMode() && !m_autoScrollTimer.isActive()) {
-            m_autoScrollTimer.start(50, this);
+            m_autoScrollTimer.start(kAutoScrollIntervalMs, this);
         }
         return;
     }

@@ -27,6 +27,9 @@ private:
 // into the grid's moves and edits; it holds no data and no state of the grid.
 class CGXGridView : public QTableView {
 public:
+    // While a drag with the button held is past the edge, the grid scrolls a step this often.
+    static constexpr int kAutoScrollIntervalMs = 50;
+
     CGXGridView(CGXGridCore* pCore, QWidget* parent = nullptr);
     ~CGXGridView() override;
 

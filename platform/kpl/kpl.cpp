@@ -195,7 +195,7 @@ kplHandle kplLoadPptFile(kplHandle view, const char* path, int /*mode*/) {
         reportUnreadable(error, path, handler);
         return nullptr;
     }
-    return attach(parseText(text.data(), size, path, handler), v);
+    return attach(parseText(text.data(), size, path, handler, true), v);
 }
 
 kplHandle kplLoadPptMemory(kplHandle view, const char* data, size_t size, const char* name) {

@@ -12,7 +12,7 @@
 //
 // Every problem found goes to the installed handler, synchronously, once: the text's first line
 // is "KPL_<tag>: <message>", the code says what kind of problem it is (docs/file-format.md lists
-// them). A load that fails closes with a summary (code 331) and returns NULL.
+// them). A load that fails closes with a summary (kplErrSummary) and returns NULL.
 
 #ifdef __cplusplus
 extern "C" {
@@ -26,6 +26,21 @@ enum {
     kplPropKey = 4,      // a part's key properties, or a row's key values
     kplPropAdded = 16,   // a row's added properties
     kplPropInjected = 32 // a part's injected properties, or a row's injected values
+};
+
+// The codes of the reports (docs/file-format.md says when each comes).
+enum {
+    kplErrNoKeys = 14,      // a part without key properties
+    kplErrDupInjected = 19, // a row has a property both as injected and as added property
+    kplErrDupGlobal = 22,   // a global property named twice
+    kplErrSyntax = 24,      // a syntax error
+    kplErrRowMismatch = 27, // a row's values do not match its header, or a key is empty
+    kplErrFrame = 28,       // not a part table, or its frame is broken
+    kplErrDupHeader = 31,   // a header property named twice
+    kplErrNoInjected = 37,  // a header without injected properties
+    kplErrNote = 47,        // a note about text that is ignored
+    kplErrDupRow = 162,     // two rows of one name
+    kplErrSummary = 331     // the closing summary of a load that failed
 };
 
 enum {

@@ -136,9 +136,11 @@ struct File {
 };
 
 // Parses size bytes of text, which the file does not keep, and reports every problem to handler.
-// Returns the file, or nullptr after the closing summary.
+// Returns the file, or nullptr after the closing summary. With releaseRead, text is a private
+// anonymous mapping of the reader's own whose pages are given back (and read as zeros
+// afterwards) once the parser is past them.
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler);
+                                kplErrorHandler handler, bool releaseRead = false);
 
 // Reports a problem found before parsing (an unreadable file) with its closing summary.
 void reportUnreadable(const std::string& message, std::string_view fileName,

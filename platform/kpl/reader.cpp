@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -83,17 +84,17 @@ void adviseHuge(void* data, size_t size) {
 }
 
 enum Code {
-    codeNoKeys = 14,
-    codeDupInjected = 19,
-    codeDupGlobal = 22,
-    codeSyntax = 24,
-    codeRowMismatch = 27,
-    codeFrame = 28,
-    codeDupHeader = 31,
-    codeNoInjected = 37,
-    codeNote = 47,
-    codeDupRow = 162,
-    codeSummary = 331,
+    codeNoKeys = kplErrNoKeys,
+    codeDupInjected = kplErrDupInjected,
+    codeDupGlobal = kplErrDupGlobal,
+    codeSyntax = kplErrSyntax,
+    codeRowMismatch = kplErrRowMismatch,
+    codeFrame = kplErrFrame,
+    codeDupHeader = kplErrDupHeader,
+    codeNoInjected = kplErrNoInjected,
+    codeNote = kplErrNote,
+    codeDupRow = kplErrDupRow,
+    codeSummary = kplErrSummary,
 };
 
 // One load that lists a thousand problems has said enough; the rest would only bury them.
@@ -131,6 +132,61 @@ constexpr std::array<uint8_t, 256> kClasses = makeClasses();
 
 inline bool has(char c, uint8_t cls) {
     return (kClasses[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
+// Word-at-a-time scanning: eight bytes are looked at in one step. On a big-endian machine the
+// byte loops alone do the work.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+constexpr uint64_t kHighs = 0x8080808080808080ull;
+constexpr bool kWordScan = std::endian::native == std::endian::little;
+
+inline uint64_t loadWord(const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The high bit of every zero byte of w, and perhaps of bytes above the lowest zero byte: the
+// lowest bit set is exact.
+inline uint64_t zeroBytes(uint64_t w) {
+    return (w - kOnes) & ~w & kHighs;
+}
+
+// The first byte from p that is not a space, or end; padding comes in long runs of spaces.
+inline const char* skipSpaces(const char* p, const char* end) {
+    if constexpr (kWordScan) {
+        while (end - p >= 8) {
+            const uint64_t other = loadWord(p) ^ (kOnes * ' ');
+            if (other != 0) {
+                return p + std::countr_zero(other) / 8;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && *p == ' ') {
+        ++p;
+    }
+    return p;
+}
+
+// The first a or b from p, or end.
+inline const char* findEither(const char* p, const char* end, char a, char b) {
+    if constexpr (kWordScan) {
+        const uint64_t wordA = kOnes * static_cast<unsigned char>(a);
+        const uint64_t wordB = kOnes * static_cast<unsigned char>(b);
+        while (end - p >= 8) {
+            const uint64_t w = loadWord(p);
+            const uint64_t hits = zeroBytes(w ^ wordA) | zeroBytes(w ^ wordB);
+            if (hits != 0) {
+                return p + std::countr_zero(hits) / 8;
+            }
+            p += 8;
+        }
+    }
+    while (p < end && *p != a && *p != b) {
+        ++p;
+    }
+    return p;
 }
 
 inline char upper(char c) {
@@ -235,9 +291,9 @@ struct HeaderKey {
 class Parser {
 public:
     Parser(const char* text, size_t size, std::string_view fileName, kplErrorHandler handler,
-           File& file)
+           File& file, bool releaseRead)
         : m_text(text), m_p(text), m_end(text + size), m_fileName(fileName), m_handler(handler),
-          m_file(file) {}
+          m_file(file), m_released(releaseRead ? text : nullptr) {}
 
     bool run();
 
@@ -254,7 +310,17 @@ private:
     bool keeping() const { return m_errors == 0; }
 
     // Scanning. Blanks include comments; a line ends at a line feed outside a comment.
-    void skipBlanks();
+    void skipBlanks() {
+        // Most calls find no blank or a single one, between cells: that stays inline.
+        if (m_p < m_end && *m_p == ' ') {
+            ++m_p;
+        }
+        if (m_p == m_end || (!has(*m_p, ccBlank) && *m_p != '{')) {
+            return;
+        }
+        skipMoreBlanks();
+    }
+    void skipMoreBlanks();
     void skipComment();
     bool restIsBlank(const char* s) const;
     bool atEol() const { return m_p == m_end || *m_p == '\n'; }
@@ -289,8 +355,10 @@ private:
                   int subClass, std::string_view sub, uint32_t firstProp);
     bool addedProps(uint32_t& nAdded);
     void afterEnd();
+    void refuseNulBytes();
     bool finish();
     void reserve();
+    void releaseBefore(const char* p);
 
     const char* const m_text;
     const char* m_p;
@@ -299,6 +367,8 @@ private:
     std::string_view m_fileName;
     kplErrorHandler m_handler;
     File& m_file;
+    // Where the text not yet given back begins; null when the text is not the reader's own.
+    const char* m_released;
 
     size_t m_errors = 0;
     bool m_stopped = false;
@@ -310,7 +380,6 @@ private:
     bool m_hasHeader = false;
     bool m_headerOk = false;
     uint32_t m_partLine = 0;
-    uint32_t m_headerLine = 0;
     std::vector<HeaderKey> m_keys;
     std::vector<std::string_view> m_injected;
     std::vector<const char*> m_headerKept; // the stored names of m_keys, then of m_injected
@@ -387,8 +456,9 @@ void Parser::skipComment() {
     m_p = close + 1;
 }
 
-void Parser::skipBlanks() {
+void Parser::skipMoreBlanks() {
     for (;;) {
+        m_p = skipSpaces(m_p, m_end);
         while (m_p < m_end && has(*m_p, ccBlank)) {
             ++m_p;
         }
@@ -514,12 +584,9 @@ void Parser::addProp(Tag tag, const char* name, std::string_view value) {
 bool Parser::rowValue(std::string_view& out) {
     if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
         const char q = *m_p;
-        const char* s = m_p + 1;
-        while (s < m_end && *s != q && *s != '\n') {
-            ++s;
-        }
+        const char* s = findEither(m_p + 1, m_end, q, '\n');
         if (s < m_end && *s == q) {
-            const char* t = s + 1;
+            const char* t = skipSpaces(s + 1, m_end);
             while (t < m_end && has(*t, ccBlank)) {
                 ++t;
             }
@@ -659,6 +726,7 @@ void Parser::fileType() {
 
 void Parser::partLine() {
     const uint32_t partLine = m_line;
+    const char* partStart = m_p;
     m_p += 4;
     skipBlanks();
     std::string_view name;
@@ -714,6 +782,8 @@ void Parser::partLine() {
         endLine();
     }
 
+    // Nothing before this part is looked at again.
+    releaseBefore(partStart);
     m_state = State::Globals;
     m_partName = name;
     m_partLine = partLine;
@@ -1216,6 +1286,36 @@ void Parser::afterEnd() {
     m_p = m_end;
 }
 
+// A NUL byte would cut the name or value holding it wherever the strings are handed out, so a
+// file with one is refused, naming each line that holds one.
+void Parser::refuseNulBytes() {
+    const char* from = m_p;
+    uint32_t line = m_line;
+    const char* lineStart = m_p;
+    for (const char* nul; (nul = static_cast<const char*>(
+                               std::memchr(from, '\0', static_cast<size_t>(m_end - from))));) {
+        for (const char* s = lineStart;;) {
+            const char* lf =
+                static_cast<const char*>(std::memchr(s, '\n', static_cast<size_t>(nul - s)));
+            if (!lf) {
+                break;
+            }
+            ++line;
+            s = lineStart = lf + 1;
+        }
+        report(codeFrame, "KPL_E_FRAME: NUL byte on line " + lineText(line) + " (byte " +
+                              std::to_string(nul - lineStart + 1) +
+                              " of the line): a part table is text and cannot hold NUL bytes");
+        const char* lf =
+            static_cast<const char*>(std::memchr(nul, '\n', static_cast<size_t>(m_end - nul)));
+        if (!lf || m_stopped) {
+            return;
+        }
+        ++line;
+        from = lineStart = lf + 1;
+    }
+}
+
 bool Parser::finish() {
     if (m_errors == 0) {
         // The parts no longer move now.
@@ -1246,11 +1346,27 @@ void Parser::reserve() {
     adviseHuge(m_file.rows.data(), m_file.rows.capacity() * sizeof(Row));
 }
 
+// The text is as large as all that is kept of it: what has been read goes back to the system in
+// whole large pages as the reading goes on, instead of all at the end.
+void Parser::releaseBefore(const char* p) {
+    constexpr uintptr_t kChunk = uintptr_t{1} << 21;
+    if (m_released == nullptr) {
+        return;
+    }
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(m_released) + kChunk - 1) & ~(kChunk - 1);
+    const uintptr_t to = reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1);
+    if (to > from) {
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        m_released = reinterpret_cast<const char*>(to);
+    }
+}
+
 bool Parser::run() {
     reserve();
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_p += 3;
     }
+    refuseNulBytes();
     fileType();
     while (!m_stopped && nextLine()) {
         if (m_state == State::Outside || m_state == State::Globals || m_state == State::Rows) {
@@ -1324,11 +1440,11 @@ bool Parser::run() {
 } // namespace
 
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler) {
+                                kplErrorHandler handler, bool releaseRead) {
     auto file = std::make_unique<File>();
     try {
         file->strings.reserve(size);
-        Parser parser(text, size, fileName, handler, *file);
+        Parser parser(text, size, fileName, handler, *file, releaseRead);
         if (!parser.run()) {
             return nullptr;
         }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -20,6 +21,8 @@ struct Server {
     BOOL m_bRunning = FALSE;
     DWORD m_dwSession = 0;
     std::vector<Book> m_books;
+    // Set by the test seam: the installation that stands for the running one.
+    std::optional<CVokInstallation> m_installation;
 };
 
 Server theServer;
@@ -118,11 +121,20 @@ std::vector<Book> FindBooks(const CVokInstallation& inst) {
 
 } // namespace
 
-int lxInitForInstallation(const CVokInstallation& inst) {
+namespace {
+
+int StartOn(const CVokInstallation& inst) {
     theServer.m_books = FindBooks(inst);
     theServer.m_bRunning = !theServer.m_books.empty();
     ++theServer.m_dwSession;
     return theServer.m_bRunning ? 1 : 0;
+}
+
+} // namespace
+
+int lxInitForInstallation(const CVokInstallation& inst) {
+    theServer.m_installation = inst;
+    return StartOn(inst);
 }
 
 void lxShutdown() {
@@ -136,7 +148,7 @@ int lxInit(int argc, const char* const* argv, DWORD* pdwSession) {
     CVokInstallation inst;
     int nResult = 0;
     if (VokCurrentInstallation(inst)) {
-        nResult = lxInitForInstallation(inst);
+        nResult = StartOn(inst);
     } else {
         lxShutdown();
     }
@@ -224,7 +236,9 @@ int lxFindTopicUrl(const char* pszBook, const char* pszTag, CString& strUrl) {
         return LX_STATUS_BAD_ARGUMENT;
     }
     CVokInstallation inst;
-    if (!VokCurrentInstallation(inst)) {
+    if (theServer.m_installation.has_value()) {
+        inst = *theServer.m_installation;
+    } else if (!VokCurrentInstallation(inst)) {
         return LX_STATUS_NOT_RUNNING;
     }
     return ResolveIn(FindBooks(inst), pszBook, pszTag, strUrl);

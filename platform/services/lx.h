@@ -66,9 +66,11 @@ using LxOpenDocumentHook = BOOL (*)(const char* pszUrl);
 // Returns the hook that was installed before; nullptr removes the hook.
 LxOpenDocumentHook lxSetOpenDocumentHook(LxOpenDocumentHook hook);
 
-// Test seam: starts the server on a given installation instead of the running one.
+// Test seam: starts the server on a given installation instead of the running one; until
+// lxShutdown, lxFindTopicUrl also reads that installation.
 int lxInitForInstallation(const CVokInstallation& inst);
-// Test seam: stops the server (no books) as before the first lxInit.
+// Test seam: stops the server (no books) as before the first lxInit, and forgets the
+// installation that lxInitForInstallation gave.
 void lxShutdown();
 
 // "file://" + the path with every byte outside letters, digits and -._~/ percent-encoded.

@@ -109,6 +109,25 @@ TEST_F(CheckCommand, RefusedFileListsEachProblemAtItsLine) {
     EXPECT_EQ(entries(), 1u);
 }
 
+// A NUL byte would cut the value it stands in: the file is refused, naming its line, in both
+// output forms.
+TEST_F(CheckCommand, FileWithANulByteIsRefusedWithItsLine) {
+    const std::string bad =
+        file("nul.vok", std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a") +
+                            '\0' + "b'(!) = 'c'\nEND_PART\nEND.\n");
+    const CommandRun r = check({bad});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find(" NUL byte on line 4 (byte 4 of the line): a part table is text and "
+                         "cannot hold NUL bytes\n"),
+              std::string::npos)
+        << r.out;
+    const JsonValue f = json(check({"--format=json", bad}).out)["files"][0];
+    EXPECT_EQ(f["status"].s, "refused");
+    ASSERT_EQ(f["problems"].items.size(), 1u);
+    EXPECT_EQ(f["problems"][0]["code"].n, 28);
+    EXPECT_EQ(f["problems"][0]["line"].n, 4);
+}
+
 TEST_F(CheckCommand, SeveralFilesInOrderThenOneSummary) {
     const std::string good = file("good.vok", kGood);
     const std::string bad = file("bad.vok", kNoKeys);
@@ -238,9 +257,9 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
 }
 
 // The reader takes an optional key value in double quotes that holds "')|", but the writer puts
-// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check fails.
-// The check reads the written table, where the header stands on line 6; in the file it is on
-// line 4, and that is the line reported. The message stays the check's own.
+// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check names
+// the value that the format cannot hold. That problem is found in the table, where the part
+// stands on line 2 of the file, and that is the line reported; the message stays the check's own.
 TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
@@ -249,11 +268,18 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
                                                " '1' = 'a'\n"
                                                "END_PART\n"
                                                "END.\n");
-    const char* const message =
-        " Syntax error on line 6: expected '|', '=' or ';' after key property ''', found ')'";
+    const std::string message =
+        "The optional value of key property 'VALUE' in part 'X' cannot be saved: it has an "
+        "apostrophe followed by ')' and then '|', '=', ';' or '{'.";
+    const std::string description =
+        "Description: A part table file cannot hold this text as it is,\n"
+        "so it would not read back the same. Change it before saving.";
     const CommandRun r = check({path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, path + ":4: error:" + message + "\n" + summary(1, 0, 1, 0, "; 1 error"));
+    std::string oneLine = description;
+    oneLine.replace(oneLine.find('\n'), 1, " ");
+    EXPECT_EQ(r.out, path + ":2: error: " + message + " " + oneLine + "\n" +
+                         summary(1, 0, 1, 0, "; 1 error"));
     EXPECT_EQ(entries(), 1u);
 
     const CommandRun j = check({"--format", "json", path});
@@ -264,11 +290,11 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     EXPECT_EQ(f["status"].s, "failed");
     ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
-    EXPECT_EQ(p["code"].n, 24);
-    EXPECT_EQ(p["line"].n, 4);
+    EXPECT_EQ(p["code"].n, 500);
+    EXPECT_EQ(p["line"].n, 2);
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
-    EXPECT_EQ(p["message"].s, message);
+    EXPECT_EQ(p["message"].s, message + "\n" + description);
 }
 
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.

@@ -128,15 +128,63 @@ TEST_F(FormatCommand, UsageErrorsAndUnreadableFilesExitTwo) {
     }
 }
 
-TEST_F(FormatCommand, InPlaceInAnUnwritableFolderLeavesTheFileIntact) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "root may write into any folder";
+// What the reader accepts but the writer cannot put back the same is refused before the file is
+// touched; what reads back is replaced. A file with a NUL byte is not read at all.
+TEST_F(FormatCommand, InPlaceWritesOnlyWhatReadsBackTheSame) {
+    const std::string head = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n";
+    const std::string rows = ":K = I ;\n 'k'(!) = 'i'\nEND_PART\nEND.\n";
+    const struct {
+        const char* label;
+        std::string text;
+        int status;
+        const char* message; // in err, for a refused file
+    } cases[] = {
+        {"global value quoted around quotes", head + "NOTE=\"'x'\"\n" + rows, 1,
+         "The value of global property 'NOTE' in part 'P' cannot be saved: it has quotes "
+         "around it"},
+        {"optional value that holds a quote, ')' and '|'",
+         head + ":K(OPT=\"a')|\") = I ;\n 'k'(!) = 'i'\nEND_PART\nEND.\n", 1,
+         "The optional value of key property 'K' in part 'P' cannot be saved"},
+        {"NUL byte in a value",
+         head + ":K = I ;\n 'k" + std::string(1, '\0') + "'(!) = 'i'\nEND_PART\nEND.\n", 1,
+         "NUL byte on line 4"},
+        {"braces and quotes in a part name",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P{'x\"}'\n" + rows, 0, nullptr},
+        {"braces in a global value, UTF-8 in a row value",
+         head + "NOTE=a {b} c\n:K = I ;\n '\xc3\xa4\xe2\x82\xac'(!) = 'i'\nEND_PART\nEND.\n", 0,
+         nullptr},
+        {"both kinds of quote in a row value",
+         head + ":K = I ;\n it's\"(!) = 'i'\nEND_PART\nEND.\n", 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string path = file("t.vok", c.text);
+        EXPECT_EQ(run({"format", "-i", path}), c.status) << err;
+        if (c.status != 0) {
+            EXPECT_EQ(read(path), c.text);
+            EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        } else {
+            EXPECT_EQ(run({"format", path}), 0) << err;
+            EXPECT_EQ(read(path), out) << "the file holds its formatted text";
+        }
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+            << "no scratch file or new copy is left";
     }
+}
+
+// A second name of the file keeps seeing it: the file is written in place, not replaced.
+TEST_F(FormatCommand, InPlaceKeepsHardLinks) {
     const std::string path = file("r.vok", kMessy);
-    ASSERT_EQ(chmod(dir.c_str(), 0500), 0);
-    EXPECT_EQ(run({"format", "-i", path}), 2);
-    EXPECT_NE(err.find("the file is unchanged"), std::string::npos) << err;
-    EXPECT_EQ(read(path), kMessy);
+    const std::string other = dir + "/other-name.vok";
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+    struct stat before {};
+    ASSERT_EQ(stat(path.c_str(), &before), 0);
+    EXPECT_EQ(run({"format", "-i", path}), 0) << err;
+    EXPECT_EQ(read(other), kFormatted);
+    struct stat after {};
+    ASSERT_EQ(stat(path.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
 }
 
 TEST(Usage, HelpListsTheCommands) {

@@ -4,12 +4,14 @@
 #include <cstdlib>
 
 #include "afx/ui/services.h"
+#include "afx/ui/win_app.h"
 #include "vok/check/check_run.h"
 #include "vok/check/text_editor_command.h"
 
 BEGIN_MESSAGE_MAP(CVokCheckDlg, CDialog)
 ON_LBN_DBLCLK(IDC_VOK_CHECK_LIST, OnListDblClk)
 ON_BN_CLICKED(IDC_VOK_CHECK_OPEN_EDITOR, OnOpenEditor)
+ON_MESSAGE(CVokCheckDlg::WM_VOK_COME_TO_FRONT, OnComeToFront)
 END_MESSAGE_MAP()
 
 namespace {
@@ -123,6 +125,28 @@ void CVokCheckDlg::ForgetObjects() {
             target.object = nullptr;
         }
     }
+}
+
+void CVokCheckDlg::ShowInFront() {
+    if (m_hWnd == nullptr) {
+        return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    if (main != nullptr && main != this && main->GetSafeHwnd() != nullptr &&
+        ::GetWindow(m_hWnd, GW_OWNER) != main->GetSafeHwnd()) {
+        ::SetWindowLongPtr(m_hWnd, GWLP_HWNDPARENT,
+                           reinterpret_cast<LONG_PTR>(main->GetSafeHwnd()));
+    }
+    ShowWindow(SW_SHOW);
+    SetForegroundWindow();
+    // What the caller does next (the frame of a refused file activates itself again) may take
+    // the front; once the event loop runs again the results come back there.
+    ::PostMessage(m_hWnd, WM_VOK_COME_TO_FRONT, 0, 0);
+}
+
+LRESULT CVokCheckDlg::OnComeToFront(WPARAM, LPARAM) {
+    SetForegroundWindow();
+    return 0;
 }
 
 void CVokCheckDlg::DoDataExchange(CDataExchange* pDX) {

@@ -25,6 +25,7 @@ public:
     using Target = CVokCheckTarget;
     // Goes to a target's object; installed by the main window. The object may be gone.
     using GoToHandler = std::function<void(const Target&)>;
+    static constexpr UINT WM_VOK_COME_TO_FRONT = WM_APP + 0x151;
 
     explicit CVokCheckDlg(CWnd* pParent = nullptr);
     ~CVokCheckDlg() override;
@@ -37,6 +38,9 @@ public:
     static const std::vector<CVokCheckDlg*>& OpenDialogs();
     // Every line of the list box, in order.
     std::vector<CString> GetLines() const;
+    // Shows the dialog owned by the main window, raised above it and with the keyboard: a
+    // dialog made before the main window existed is handed to it here.
+    void ShowInFront();
 
     // Appends a line with what it names.
     void AddLine(const CString& text, const Target& target = Target());
@@ -60,6 +64,7 @@ protected:
     void OnOK() override;
     void OnListDblClk();
     void OnOpenEditor();
+    LRESULT OnComeToFront(WPARAM, LPARAM);
 
 private:
     BOOL m_bCreated = FALSE;

@@ -143,28 +143,28 @@ CString partNameOf(const CVokDocRowObj& row) {
 // Line and names that the reader's text alone gives, for every code.
 void describeFromText(const CString& w, int code, CVokCheckProblem& problem) {
     switch (code) {
-    case 14:
+    case kplErrNoKeys:
         problem.part = ExtractBetween(w, "PPT", "has no key properties");
         problem.line = lineNamedAfter(w, w.Find("has no key properties"));
         break;
-    case 19:
+    case kplErrDupInjected:
         problem.line = knownLine(
             static_cast<long long>(readNumber(ExtractBetween(w, "found on line", ""))) - 1);
         break;
-    case 22:
+    case kplErrDupGlobal:
         problem.part = ExtractBetween(w, "found for PPT", "");
         break;
-    case 27:
+    case kplErrRowMismatch:
         problem.line = knownLine(
             readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header")));
         break;
-    case 31:
+    case kplErrDupHeader:
         problem.part = ExtractBetween(w, "found for PPT", "");
         break;
-    case 37:
+    case kplErrNoInjected:
         problem.line = knownLine(readNumber(ExtractBetween(w, "not found on header line", "")));
         break;
-    case 162:
+    case kplErrDupRow:
         problem.row = ExtractBetween(w, "Ppt part name", "for ppt");
         problem.part = ExtractBetween(w, "for ppt", "is not unique");
         problem.line = lineNamedAfter(w, w.Find("is not unique"));
@@ -221,13 +221,13 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
 
     CString message;
     switch (code) {
-    case 14:
+    case kplErrNoKeys:
         message = "Part '" + ExtractBetween(w, "PPT", "has no key properties") +
                   "' has no key properties." +
                   "\nDescription: Any part should have atleast one key property," +
                   "\nto have a valid part row entry.";
         break;
-    case 19: {
+    case kplErrDupInjected: {
         // A line that records another kind of object than the code expects reads as a line
         // without one (GetRowAt and GetHeaderAt give NULL), so the reader's words stay.
         const int n = readNumber(ExtractBetween(w, "found on line", ""));
@@ -245,18 +245,18 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                   "\nfor both the injected and the added sections.";
         break;
     }
-    case 22:
+    case kplErrDupGlobal:
         message = "Duplicate global property '" +
                   ExtractBetween(w, "Duplicate global property", "found for PPT") +
                   "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
                   "\nDescription: A part entry cannot have more than one" +
                   "\nglobal property of the same name.";
         break;
-    case 24:
-    case 28:
+    case kplErrSyntax:
+    case kplErrFrame:
         message = w;
         break;
-    case 27: {
+    case kplErrRowMismatch: {
         const int n =
             readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header"));
         const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 1));
@@ -272,13 +272,13 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                   "\nproperties are left blank.";
         break;
     }
-    case 31:
+    case kplErrDupHeader:
         message = "Duplicate header property '" +
                   ExtractBetween(w, "Duplicate header property", "found for PPT") +
                   "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
                   "\nDescription: Header properties must be unique within a part.";
         break;
-    case 37: {
+    case kplErrNoInjected: {
         const int n = readNumber(ExtractBetween(w, "not found on header line", ""));
         const CVokDocHeaderObj* header = theLineMap.GetHeaderAt(entryOf(n, 1));
         if (header == nullptr) {
@@ -292,9 +292,9 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                   "\nsection of the mentioned part.";
         break;
     }
-    case 47:
+    case kplErrNote:
         break;
-    case 162:
+    case kplErrDupRow:
         message =
             "Part row name '" + ExtractBetween(w, "Ppt part name", "for ppt") +
             "' is not unique in part '" + ExtractBetween(w, "for ppt", "is not unique") + "'." +
@@ -361,7 +361,7 @@ std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
 
 void onLoadError(const char* text, int code) {
     OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != 331) {
+    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
         theLoadProblems->push_back(VokDescribeLoadError(text, code));
     }
 }

@@ -1,13 +1,16 @@
 #include "vok/check/check_run.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "kpl/kpl.h"
+#include "vok/check/save_check.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/safe_save.h"
 
 const char* const kVokNoScratchFileMessage =
     "Could not write temporary file.\nNo checks performed.";
@@ -58,8 +61,10 @@ bool createScratch(const CString& base, CString& name) {
 }
 
 // Writes the table into the scratch file that createScratch made; FALSE with the cause when
-// not every byte reached it.
-BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& error) {
+// not every byte reached it. With text, the table is written there first and the file gets
+// exactly those bytes.
+BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& error,
+                  std::string* text) {
     CFile file;
     if (!file.Open(name, CFile::modeWrite | CFile::typeBinary, &error)) {
         return FALSE;
@@ -67,7 +72,14 @@ BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& erro
     BOOL ok;
     {
         CVokFileOutput out(file);
-        parts.Write(out);
+        if (text != nullptr) {
+            text->clear();
+            CVokStringOutput inMemory(*text);
+            parts.Write(inMemory);
+            out.write(text->data(), static_cast<std::streamsize>(text->size()));
+        } else {
+            parts.Write(out);
+        }
         ok = out.Finish();
         if (!ok) {
             error = out.GetError();
@@ -78,6 +90,67 @@ BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& erro
         ok = FALSE;
     }
     return ok;
+}
+
+// Appends an error's header line and the lines of its message to theParseErrorList.
+void listProblem(const CVokCheckProblem& problem) {
+    ++theCheckErrorCount;
+    CString header;
+    header.Format("Error (#%d):", theCheckErrorCount);
+    theParseErrorList.AddTail(header);
+    CString rest = problem.text;
+    while (!rest.IsEmpty()) {
+        const int lineFeed = rest.Find('\n');
+        if (lineFeed < 0) {
+            theParseErrorList.AddTail(rest);
+            break;
+        }
+        theParseErrorList.AddTail(rest.Left(lineFeed));
+        rest = rest.Mid(lineFeed + 1);
+    }
+    theCheckProblems.push_back(problem);
+}
+
+// The end of a check that found errors: the listed lines, an empty line and the count.
+void failWithListedErrors(CVokCheckResult& result) {
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        const CString& line = theParseErrorList.GetNext(pos);
+        if (!line.IsEmpty()) {
+            result.lines.push_back(line);
+        }
+    }
+    result.lines.push_back("");
+    CString count;
+    count.Format("%d errors found on running checks.", theCheckErrorCount);
+    result.lines.push_back(count);
+    result.outcome = CVokCheckResult::failed;
+    result.status = 0;
+    result.problems = theCheckProblems;
+}
+
+void beginListing(CVokCheckResult& result) {
+    VokResetCheckErrorCount();
+    theParseErrorList.RemoveAll();
+    theCheckProblems.clear();
+    result.lines.push_back("Starting to run checks...");
+    result.lines.push_back("");
+}
+
+// Texts the file cannot hold, named as the user typed them, in place of what the reader said
+// about the written file or of the differences read back. Looked for only when the table did not
+// read back whole: a table that reads back the same holds none.
+bool listUnsavable(CVokPartList& parts, CVokCheckResult& result) {
+    const std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
+    if (unsavable.empty()) {
+        return false;
+    }
+    result.lines.clear();
+    beginListing(result);
+    for (const CVokCheckProblem& problem : unsavable) {
+        listProblem(problem);
+    }
+    failWithListedErrors(result);
+    return true;
 }
 
 } // namespace
@@ -95,29 +168,15 @@ const std::vector<CVokCheckProblem>& VokCheckProblems() {
 }
 
 void OnCheckError(const char* text, int code) {
-    if (code == 331) {
+    if (code == kplErrSummary) {
         return;
     }
     CVokCheckProblem problem;
-    const CString message = VokFormatCheckError(text, code, &problem);
-    if (message.IsEmpty()) {
+    problem.text = VokFormatCheckError(text, code, &problem);
+    if (problem.text.IsEmpty()) {
         return;
     }
-    ++theCheckErrorCount;
-    CString header;
-    header.Format("Error (#%d):", theCheckErrorCount);
-    theParseErrorList.AddTail(header);
-    CString rest = message;
-    while (!rest.IsEmpty()) {
-        const int lineFeed = rest.Find('\n');
-        if (lineFeed < 0) {
-            theParseErrorList.AddTail(rest);
-            break;
-        }
-        theParseErrorList.AddTail(rest.Left(lineFeed));
-        rest = rest.Mid(lineFeed + 1);
-    }
-    theCheckProblems.push_back(problem);
+    listProblem(problem);
 }
 
 CString VokDocumentFileName(const CString& pathName) {
@@ -131,63 +190,96 @@ CString VokDocumentFileName(const CString& pathName) {
     return cut < 0 ? pathName : pathName.Mid(cut + 1);
 }
 
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName) {
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::string* text,
+                            const std::function<void(const std::vector<CString>&)>& onReading) {
     CVokCheckResult result;
+    // Where the scratch file may go, in order: beside the document, the working folder, the
+    // user's temporary folder. A place that cannot take the whole table (a full disk) passes the
+    // check on to the next one.
+    const CString name = VokDocumentFileName(pathName);
+    const char* tmp = std::getenv("TMPDIR");
+    CString tmpDir = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    if (tmpDir.Right(1) != "/") {
+        tmpDir += "/";
+    }
+    const CString places[] = {pathName, "./" + name, tmpDir + name};
+
     CString scratch;
-    if (!createScratch(pathName, scratch) &&
-        !createScratch("./" + VokDocumentFileName(pathName), scratch)) {
+    BOOL created = FALSE;
+    BOOL written = FALSE;
+    CString firstFailed;
+    CFileException writeError;
+    for (const CString& base : places) {
+        CString candidate;
+        if (!createScratch(base, candidate)) {
+            continue;
+        }
+        created = TRUE;
+        scratch = candidate;
+        const CVokRemoveOnSignal removeOnSignal(candidate.str());
+        CFileException error;
+        if (writeScratch(parts, candidate, error, text)) {
+            written = TRUE;
+            break;
+        }
+        // A cut-off table could pass where the whole one fails, so it is not read at all.
+        CFile::Remove(candidate);
+        if (firstFailed.IsEmpty()) {
+            firstFailed = candidate;
+            writeError = error;
+        }
+    }
+    if (!created) {
         result.outcome = CVokCheckResult::notPerformed;
         result.message = kVokNoScratchFileMessage;
         return result;
     }
-    result.scratchName = scratch;
+    result.scratchName = written ? scratch : firstFailed;
 
-    CFileException writeError;
-    const BOOL written = writeScratch(parts, scratch, writeError);
-
-    VokResetCheckErrorCount();
-    theParseErrorList.RemoveAll();
-    theCheckProblems.clear();
-    result.lines.push_back("Starting to run checks...");
-    result.lines.push_back("");
-
+    beginListing(result);
+    if (onReading) {
+        onReading(result.lines);
+    }
     if (!written) {
-        // A cut-off table could pass where the whole one fails, so it is not read at all.
-        CFile::Remove(scratch);
         result.outcome = CVokCheckResult::failed;
         result.status = 0;
-        result.lines.push_back("Could not write temporary file '" + scratch +
+        result.lines.push_back("Could not write temporary file '" + firstFailed +
                                "' completely: " + writeError.GetErrorMessage() + ".");
         result.lines.push_back("No checks performed; the table counts as not checked.");
         return result;
     }
+    const CVokRemoveOnSignal removeOnSignal(scratch.str());
 
-    int opened;
     {
-        CVokParser parser;
+        // The parser of this list reads the scratch file; the list gets what it read, to be
+        // compared with the document.
+        CVokPartList readBack;
+        CVokParser& parser = readBack.GetParser();
         kplErrorSetHandler(OnCheckError);
         parser.SetFileName(scratch);
-        opened = parser.Open();
+        const int opened = parser.Open();
+        // The check's handler is for this load only; every other load reports the reader's texts.
+        kplErrorSetHandler(OnParseError);
         CFile::Remove(scratch);
         if (opened == -1) {
-            for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-                const CString& line = theParseErrorList.GetNext(pos);
-                if (!line.IsEmpty()) {
-                    result.lines.push_back(line);
-                }
+            if (!listUnsavable(parts, result)) {
+                failWithListedErrors(result);
             }
-            result.lines.push_back("");
-            CString count;
-            count.Format("%d errors found on running checks.", theCheckErrorCount);
-            result.lines.push_back(count);
-            result.outcome = CVokCheckResult::failed;
-            result.status = 0;
-            result.problems = theCheckProblems;
-        } else {
-            result.lines.push_back("No errors found.");
-            result.outcome = CVokCheckResult::passed;
-            result.status = 1;
+            return result;
+        }
+        const std::vector<CVokTableChange> changes = VokCompareReadBack(parts, readBack);
+        if (!changes.empty()) {
+            if (!listUnsavable(parts, result)) {
+                for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
+                    listProblem(problem);
+                }
+                failWithListedErrors(result);
+            }
+            return result;
         }
     }
+    result.lines.push_back("No errors found.");
+    result.outcome = CVokCheckResult::passed;
+    result.status = 1;
     return result;
 }

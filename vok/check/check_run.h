@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -45,6 +47,15 @@ struct CVokCheckResult {
 };
 
 // Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
-// working folder when that fails), loads it with the reader and the check handler, and deletes it
-// again. An existing file is never used as the scratch file.
-CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName);
+// working folder, then the temporary folder, when that fails), loads it with the reader and the
+// check handler, compares the table read back with parts, and deletes the file again. Every
+// difference fails the check; when the table does not read back whole, the texts that the file
+// format cannot hold are listed in the user's terms instead of what the reader said. An existing
+// file is never used as the scratch file.
+// With text, the table's written text is kept there: on a passed check it is exactly what was
+// read back and found the same. onReading, when given, is called with the first lines once the
+// check is sure to run and before the reader starts, so that a results window is up before the
+// reader's message boxes.
+CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
+                            std::string* text = nullptr,
+                            const std::function<void(const std::vector<CString>&)>& onReading = {});

@@ -1,5 +1,7 @@
 #include "vok/file/file_output.h"
 
+#include "vok/file/safe_save.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -83,62 +85,33 @@ BOOL CVokFileOutput::Finish() {
     return TRUE;
 }
 
-BOOL VokWriteFileAtomically(const char* pathName, const std::function<void(std::ostream&)>& write,
-                            CFileException* pError) {
-    CFileException local;
-    CFileException& error = pError != nullptr ? *pError : local;
-    // A link stays a link: the file it points to is the one replaced.
-    std::string target(pathName);
-    if (char* resolved = ::realpath(pathName, nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    const char* path = target.c_str();
-    std::string tmpl = target + ".XXXXXX";
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        error.Set(errno, path);
-        return FALSE;
-    }
-    ::close(fd);
-    struct stat old {};
-    const bool replacing = ::stat(path, &old) == 0;
+CVokStringOutput::CVokStringOutput(std::string& text) : std::ostream(nullptr), m_buf(text) {
+    rdbuf(&m_buf);
+}
 
-    BOOL ok = FALSE;
+CVokStringOutput::Buf::int_type CVokStringOutput::Buf::overflow(int_type ch) {
+    if (ch != traits_type::eof()) {
+        text.push_back(static_cast<char>(ch));
+    }
+    return traits_type::not_eof(ch);
+}
+
+std::streamsize CVokStringOutput::Buf::xsputn(const char* s, std::streamsize n) {
+    text.append(s, static_cast<size_t>(n));
+    return n;
+}
+
+BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
+                            CFileException* pError) {
+    std::string text;
     {
-        CFile file;
-        if (file.Open(tmpl.c_str(), CFile::modeWrite | CFile::typeBinary, &error)) {
-            CVokFileOutput out(file);
-            write(out);
-            ok = out.Finish();
-            if (!ok) {
-                error = out.GetError();
-            }
-            if (!file.Close() && ok) {
-                error = file.GetLastError();
-                ok = FALSE;
-            }
-        }
+        CVokStringOutput out(text);
+        write(out);
     }
-    if (ok) {
-        // mkstemp creates the file for its owner only; a replaced file keeps its permissions and
-        // a new one gets the usual ones.
-        mode_t mode;
-        if (replacing) {
-            mode = old.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode = 0666 & ~mask;
-        }
-        ::chmod(tmpl.c_str(), mode);
-        if (!CFile::Rename(tmpl.c_str(), path, &error)) {
-            ok = FALSE;
-        }
+    const CVokSaveResult result = VokSaveFile(path, text);
+    if (!result.Succeeded() && pError != nullptr) {
+        *pError = result.error;
+        pError->m_strFileName = path;
     }
-    if (!ok) {
-        ::unlink(tmpl.c_str());
-        error.m_strFileName = pathName;
-    }
-    return ok;
+    return result.Succeeded();
 }

@@ -3,6 +3,7 @@
 #include <functional>
 #include <ostream>
 #include <streambuf>
+#include <string>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -33,8 +34,23 @@ private:
     Buf m_buf;
 };
 
-// Writes a file so that it is either wholly replaced or left as it was: the text goes to a new
-// file beside it, is flushed to the device, takes the old file's permissions and is renamed over
-// it. On failure the new file is removed and pError says why.
+// An output stream that appends to a string: a table written whole in memory, to be verified
+// and then stored byte for byte.
+class CVokStringOutput : public std::ostream {
+public:
+    explicit CVokStringOutput(std::string& text);
+
+private:
+    struct Buf : std::streambuf {
+        explicit Buf(std::string& t) : text(t) {}
+        int_type overflow(int_type ch) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        std::string& text;
+    };
+    Buf m_buf;
+};
+
+// Writes the whole text that write produces into path by the safe save (VokSaveFile): the file
+// keeps what it is, and a failure leaves it as it was; pError says why.
 BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
                             CFileException* pError);

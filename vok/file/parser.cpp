@@ -33,6 +33,21 @@ CString text(const char* s) {
     return CString(s != nullptr ? s : "");
 }
 
+std::string_view textView(const char* s) {
+    return s != nullptr ? std::string_view(s) : std::string_view();
+}
+
+// The getters into a CString are the ones into a view, with a copy.
+template <class Get>
+int copied(CString& out, Get get) {
+    std::string_view view;
+    if (get(view) != 0) {
+        return -1;
+    }
+    out = CString(view);
+    return 0;
+}
+
 } // namespace
 
 void OnParseError(const char* text, int) {
@@ -105,11 +120,7 @@ int CVokParser::NextPpt() {
 }
 
 int CVokParser::GetPptName(CString& name) {
-    if (m_currentPart == nullptr) {
-        return -1;
-    }
-    name = text(kplPptName(as<PartHandle>(m_currentPart)));
-    return 0;
+    return copied(name, [&](std::string_view& v) { return GetPptName(v); });
 }
 
 int CVokParser::GetPptLines(int* partLine, int* headerLine) {
@@ -168,11 +179,7 @@ int CVokParser::GetPartName(CString& name) {
 }
 
 int CVokParser::GetPartSubtypeString(CString& subString) {
-    if (m_currentRow == nullptr) {
-        return -1;
-    }
-    subString = text(kplPptPartSubtypeString(as<RowHandle>(m_currentRow)));
-    return 0;
+    return copied(subString, [&](std::string_view& v) { return GetPartSubtypeString(v); });
 }
 
 int CVokParser::GetPartSubtypeClass(int* number) {
@@ -211,17 +218,76 @@ int CVokParser::IsPropOptional() {
 }
 
 int CVokParser::GetPropName(CString& name) {
-    if (m_currentProp == nullptr) {
-        return -1;
-    }
-    name = text(kplPropName(as<PropHandle>(m_currentProp)));
-    return 0;
+    return copied(name, [&](std::string_view& v) { return GetPropName(v); });
 }
 
 int CVokParser::GetPropValue(CString& value) {
+    return copied(value, [&](std::string_view& v) { return GetPropValue(v); });
+}
+
+int CVokParser::GetPptName(std::string_view& name) {
+    if (m_currentPart == nullptr) {
+        return -1;
+    }
+    name = textView(kplPptName(as<PartHandle>(m_currentPart)));
+    return 0;
+}
+
+int CVokParser::GetPartSubtypeString(std::string_view& subString) {
+    if (m_currentRow == nullptr) {
+        return -1;
+    }
+    subString = textView(kplPptPartSubtypeString(as<RowHandle>(m_currentRow)));
+    return 0;
+}
+
+int CVokParser::GetPropName(std::string_view& name) {
     if (m_currentProp == nullptr) {
         return -1;
     }
-    value = text(kplPropValue(as<PropHandle>(m_currentProp)));
+    name = textView(kplPropName(as<PropHandle>(m_currentProp)));
     return 0;
+}
+
+int CVokParser::GetPropValue(std::string_view& value) {
+    if (m_currentProp == nullptr) {
+        return -1;
+    }
+    value = textView(kplPropValue(as<PropHandle>(m_currentProp)));
+    return 0;
+}
+
+namespace {
+std::string_view view(const char* s) {
+    return s != nullptr ? std::string_view(s) : std::string_view();
+}
+} // namespace
+
+std::string_view CVokParser::PptNameText() const {
+    return m_currentPart != nullptr ? view(kplPptName(as<PartHandle>(m_currentPart)))
+                                    : std::string_view();
+}
+
+std::string_view CVokParser::PartNameText() const {
+    return m_currentRow != nullptr ? view(kplPptPartName(as<RowHandle>(m_currentRow)))
+                                   : std::string_view();
+}
+
+std::string_view CVokParser::PartSubtypeText() const {
+    return m_currentRow != nullptr ? view(kplPptPartSubtypeString(as<RowHandle>(m_currentRow)))
+                                   : std::string_view();
+}
+
+int CVokParser::PartSubtypeNumber() const {
+    return m_currentRow != nullptr ? kplPptPartSubtypeClass(as<RowHandle>(m_currentRow)) : 0;
+}
+
+std::string_view CVokParser::PropNameText() const {
+    return m_currentProp != nullptr ? view(kplPropName(as<PropHandle>(m_currentProp)))
+                                    : std::string_view();
+}
+
+std::string_view CVokParser::PropValueText() const {
+    return m_currentProp != nullptr ? view(kplPropValue(as<PropHandle>(m_currentProp)))
+                                    : std::string_view();
 }

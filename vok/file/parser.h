@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "afx/core/afx.h"
 
 // The texts the reader reported, in order; emptied by every new parser and before each load.
@@ -35,10 +37,27 @@ public:
     int GetPartSubtypeClass(int* number);
     int StartPartProps(int propClass);
     int NextProp();
-    // 0 when the current property is an optional key.
+    // Succeeds like the others: 0 (success) when the current property is an optional key, -1
+    // when it is not or there is none. Mind the sense: 0 means optional.
     int IsPropOptional();
     int GetPropName(CString& name);
     int GetPropValue(CString& value);
+
+    // The same texts without a copy, for writing a table straight from what the reader holds;
+    // they stay valid until the parser closes or opens another file.
+    int GetPptName(std::string_view& name);
+    int GetPartSubtypeString(std::string_view& text);
+    int GetPropName(std::string_view& name);
+    int GetPropValue(std::string_view& value);
+
+    // The texts of the current part, row and property as the reader holds them ("" where there is
+    // none), valid until Close: for callers that compare them without keeping a copy.
+    std::string_view PptNameText() const;
+    std::string_view PartNameText() const;
+    std::string_view PartSubtypeText() const;
+    int PartSubtypeNumber() const;
+    std::string_view PropNameText() const;
+    std::string_view PropValueText() const;
 
 private:
     CString m_fileName;

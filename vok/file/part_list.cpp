@@ -1,5 +1,6 @@
 #include "vok/file/part_list.h"
 
+#include "kpl/kpl.h"
 #include "vok/file/parser.h"
 
 #include <algorithm>
@@ -43,96 +44,108 @@ int CVokPartList::SourceLineOf(const void* obj) const {
 }
 
 int CVokPartList::BuildParts() {
-    CVokParser& parser = *m_pParser;
     m_sourceLines.clear();
-    // Sorted on every way out, a refused load included.
-    struct SortLines {
-        std::vector<std::pair<const void*, int>>& lines;
-        ~SortLines() {
-            std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
-                return std::less<const void*>()(a.first, b.first);
-            });
-        }
-    } sortLines{m_sourceLines};
-    if (parser.NextPpt() != 0) {
-        return 1;
+    // Only a whole load keeps lines: a part by part read frees each part before the next.
+    m_keepLines = true;
+    int read;
+    while ((read = ReadNextPart()) == 1) {
     }
-    do {
-        CString name;
-        if (parser.GetPptName(name) != 0) {
-            return 0;
-        }
-        auto* part = new CVokDocPartObj(name);
-        AddObj(part, 0);
-        auto* header = new CVokDocHeaderObj;
-        part->SetHeaderObj(header);
-        header->SetPart(part);
+    m_keepLines = false;
+    // Sorted once the load is done, a refused one included.
+    std::sort(m_sourceLines.begin(), m_sourceLines.end(), [](const auto& a, const auto& b) {
+        return std::less<const void*>()(a.first, b.first);
+    });
+    return read == 0 ? 1 : 0;
+}
+
+int CVokPartList::ReadNextPart() {
+    if (m_pParser->NextPpt() != 0) {
+        return 0;
+    }
+    return BuildCurrentPart();
+}
+
+int CVokPartList::BuildCurrentPart() {
+    CVokParser& parser = *m_pParser;
+    CString name;
+    if (parser.GetPptName(name) != 0) {
+        return -1;
+    }
+    auto* part = new CVokDocPartObj(name);
+    AddObj(part, 0);
+    auto* header = new CVokDocHeaderObj;
+    part->SetHeaderObj(header);
+    header->SetPart(part);
+    if (m_keepLines) {
         int partLine = 0;
         int headerLine = 0;
         parser.GetPptLines(&partLine, &headerLine);
         m_sourceLines.emplace_back(part, partLine);
         m_sourceLines.emplace_back(header, headerLine);
+    }
 
-        if (parser.StartPptProps(1) != 0) {
-            return 0;
-        }
-        readProps(parser,
-                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
-        if (parser.StartPptProps(4) != 0) {
-            return 0;
-        }
-        while (parser.NextProp() == 0) {
-            CString propName, value;
-            parser.GetPropName(propName);
-            parser.GetPropValue(value);
-            auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
-            key->SetValueOptional(parser.IsPropOptional() == 0 ? 1 : 0);
-            header->AddObj(key, CVokDocHeaderObj::keyList);
-        }
-        if (parser.StartPptProps(32) != 0) {
-            return 0;
-        }
-        readProps(parser,
-                  [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+    if (parser.StartPptProps(kplPropGlobal) != 0) {
+        return -1;
+    }
+    readProps(parser, [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
+    if (parser.StartPptProps(kplPropKey) != 0) {
+        return -1;
+    }
+    while (parser.NextProp() == 0) {
+        CString propName, value;
+        parser.GetPropName(propName);
+        parser.GetPropValue(value);
+        auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
+        // The reader answers 0 for an optional key.
+        const bool optional = parser.IsPropOptional() == 0;
+        key->SetValueOptional(optional ? 1 : 0);
+        header->AddObj(key, CVokDocHeaderObj::keyList);
+    }
+    if (parser.StartPptProps(kplPropInjected) != 0) {
+        return -1;
+    }
+    readProps(parser,
+              [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
 
-        if (parser.StartParts() != 0) {
-            return 0;
+    if (parser.StartParts() != 0) {
+        return -1;
+    }
+    while (parser.NextPart() == 0) {
+        CString rowName;
+        if (parser.GetPartName(rowName) != 0) {
+            return -1;
         }
-        while (parser.NextPart() == 0) {
-            CString rowName;
-            if (parser.GetPartName(rowName) != 0) {
-                return 0;
-            }
-            auto* row = new CVokDocRowObj(rowName);
-            part->AddRowObj(row);
+        auto* row = new CVokDocRowObj(rowName);
+        part->AddRowObj(row);
+        if (m_keepLines) {
             int rowLine = 0;
             parser.GetPartLine(&rowLine);
             m_sourceLines.emplace_back(row, rowLine);
-            if (parser.StartPartProps(4) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
-            });
-            CString subString;
-            int subType = 0;
-            parser.GetPartSubtypeString(subString);
-            parser.GetPartSubtypeClass(&subType);
-            row->SetSubType(subType);
-            row->SetSubString(subString);
-            if (parser.StartPartProps(32) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
-            });
-            if (parser.StartPartProps(16) != 0) {
-                return 0;
-            }
-            readProps(parser, [&](CVokPropertyObj* p) {
-                row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
-            });
         }
-    } while (parser.NextPpt() == 0);
+        if (parser.StartPartProps(kplPropKey) != 0) {
+            return -1;
+        }
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
+        });
+        CString subString;
+        int subType = 0;
+        parser.GetPartSubtypeString(subString);
+        parser.GetPartSubtypeClass(&subType);
+        row->SetSubType(subType);
+        row->SetSubString(subString);
+        if (parser.StartPartProps(kplPropInjected) != 0) {
+            return -1;
+        }
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
+        });
+        if (parser.StartPartProps(kplPropAdded) != 0) {
+            return -1;
+        }
+        readProps(parser, [&](CVokPropertyObj* p) {
+            row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
+        });
+    }
     return 1;
 }

@@ -22,6 +22,11 @@ public:
     // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it.
     int LoadFile(const char* path);
     int BuildParts();
+    // Appends the parser's next part: 1 when one was read, 0 when none is left, -1 when a step
+    // failed. A table can be read part by part this way, each freed before the next.
+    int ReadNextPart();
+    // Appends the part the parser stands on: 1, or -1 when a step failed.
+    int BuildCurrentPart();
 
     // Writes the whole table and fills theLineMap, one entry per line; always 1.
     int Write(std::ostream& out);
@@ -39,9 +44,8 @@ public:
     int SourceLineOf(const void* obj) const;
 
 private:
-    void writePart(std::string& out, CVokDocPartObj& part, std::vector<int>& widths);
-
     CVokParser* m_pParser;
     // Sorted by address once the load is done.
     std::vector<std::pair<const void*, int>> m_sourceLines;
+    bool m_keepLines = false;
 };

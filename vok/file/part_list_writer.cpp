@@ -2,89 +2,12 @@
 
 #include "vok/file/line_map.h"
 #include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
 
 namespace {
 
-constexpr std::string_view kBanner =
-    "{========================================================================================}";
-constexpr int kInitialColumns = 256;
-
-int len(const CString& s) {
-    return s.GetLength();
-}
-
-void raise(std::vector<int>& widths, size_t column, int width) {
-    if (column >= widths.size()) {
-        widths.resize(column + 1, 0);
-    }
-    if (widths[column] < width) {
-        widths[column] = width;
-    }
-}
-
-int widthAt(const std::vector<int>& widths, size_t column) {
-    return column < widths.size() ? widths[column] : 0;
-}
-
-void padFrom(std::string& out, size_t cellStart, int width) {
-    const size_t cell = out.size() - cellStart;
-    if (cell < static_cast<size_t>(width)) {
-        out.append(static_cast<size_t>(width) - cell, ' ');
-    }
-}
-
-// Row values: apostrophes around a value without one, double quotes around a value with an
-// apostrophe only, bare when it holds both. Nothing inside is escaped.
-void appendQuoted(std::string& out, std::string_view value) {
-    bool apostrophe = false;
-    bool quote = false;
-    for (char c : value) {
-        apostrophe |= c == '\'';
-        quote |= c == '"';
-    }
-    if (apostrophe && quote) {
-        out += value;
-        return;
-    }
-    const char q = apostrophe ? '"' : '\'';
-    out += q;
-    out += value;
-    out += q;
-}
-
-void appendSubTypeSuffix(std::string& out, const CVokDocRowObj& row) {
-    switch (row.GetSubType()) {
-    case CVokDocRowObj::subTypeName:
-        out += "(~";
-        out += row.GetSubString().view();
-        out += ')';
-        break;
-    case CVokDocRowObj::subTypeDefault:
-        out += "(!)";
-        break;
-    default:
-        out += '(';
-        out += row.GetSubString().view();
-        out += ')';
-        break;
-    }
-}
-
-int subTypeExtra(const CVokDocRowObj& row) {
-    switch (row.GetSubType()) {
-    case CVokDocRowObj::subTypeName:
-        return len(row.GetSubString()) + 2;
-    case CVokDocRowObj::subTypeSuffix:
-        return len(row.GetSubString()) + 3;
-    case CVokDocRowObj::subTypeDefault:
-        return 3;
-    default:
-        return 2;
-    }
-}
-
-// Walks list k of owner like its cursor would, stopping at the first element that is no property,
-// without going through the cursor: the writer visits every property of the table twice.
+// Walks list k of owner like its cursor would, stopping at the first element that is no
+// property, without going through the cursor: the writer visits every row property twice.
 template <class Fn>
 void forEachProp(CVokGenList<3>& owner, int k, Fn fn) {
     const CObList& list = *owner.GetList(k);
@@ -97,139 +20,96 @@ void forEachProp(CVokGenList<3>& owner, int k, Fn fn) {
     }
 }
 
-void line(std::string& out, std::string_view text) {
-    out += text;
-    out += '\n';
-}
+// A row of the model as the table text reads it.
+class ModelRow {
+public:
+    explicit ModelRow(CVokDocRowObj& row) : m_row(row) {}
+    CVokDocRowObj& Obj() const { return m_row; }
 
-void raiseFromHeader(std::vector<int>& widths, CVokDocHeaderObj& header, size_t& keyCount) {
-    size_t column = 0;
-    header.InitIteration(CVokDocHeaderObj::keyList);
-    while (CVokPropertyObj* key = VokAsProperty(header.GetNext(CVokDocHeaderObj::keyList))) {
-        const int name = len(key->GetName());
-        const int value = len(key->GetValue());
-        raise(widths, column, name);
-        if (!key->IsValueOptional()) {
-            raise(widths, column, value + 2);
-        } else if (value == 0) {
-            raise(widths, column, name + 7);
-        } else {
-            raise(widths, column, name + value + 10);
-        }
-        ++column;
+    template <class Fn>
+    void Keys(Fn fn) {
+        forEachProp(m_row, CVokDocRowObj::keyProperty,
+                    [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
     }
-    keyCount = column;
-    header.InitIteration(CVokDocHeaderObj::injectedList);
-    while (CVokPropertyObj* inj = VokAsProperty(header.GetNext(CVokDocHeaderObj::injectedList))) {
-        raise(widths, column, len(inj->GetName()));
-        raise(widths, column, len(inj->GetValue()) + 2);
-        ++column;
+    int SubType() const { return m_row.GetSubType(); }
+    std::string_view SubString() const { return m_row.GetSubString().view(); }
+    template <class Fn>
+    void Injected(Fn fn) {
+        forEachProp(m_row, CVokDocRowObj::injectedProperty,
+                    [&](CVokPropertyObj& p) { fn(p.GetValue().view()); });
     }
-}
+    template <class Fn>
+    void Added(Fn fn) {
+        forEachProp(m_row, CVokDocRowObj::addedProperty,
+                    [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
+    }
 
-void raiseFromRow(std::vector<int>& widths, CVokDocRowObj& row) {
-    size_t column = 0;
-    CVokPropertyObj* last = nullptr;
-    forEachProp(row, CVokDocRowObj::keyProperty, [&](CVokPropertyObj& key) {
-        raise(widths, column++, len(key.GetValue()) + 2);
-        last = &key;
-    });
-    if (last != nullptr) {
-        raise(widths, column - 1, len(last->GetName()) + subTypeExtra(row));
-    }
-    forEachProp(row, CVokDocRowObj::injectedProperty,
-                [&](CVokPropertyObj& inj) { raise(widths, column++, len(inj.GetValue()) + 2); });
-}
+private:
+    CVokDocRowObj& m_row;
+};
 
-void appendHeaderLine(std::string& out, CVokDocHeaderObj& header, const std::vector<int>& widths,
-                      size_t keyCount) {
-    out += ':';
-    size_t column = 0;
-    header.InitIteration(CVokDocHeaderObj::keyList);
-    while (CVokPropertyObj* key = VokAsProperty(header.GetNext(CVokDocHeaderObj::keyList))) {
-        if (column > 0) {
-            out += " | ";
-        }
-        const size_t start = out.size();
-        out += key->GetName().view();
-        if (key->IsValueOptional()) {
-            if (key->GetValue().IsEmpty()) {
-                out += "(OPT)";
-            } else {
-                out += "(OPT='";
-                out += key->GetValue().view();
-                out += "')";
-            }
-        }
-        padFrom(out, start, widthAt(widths, column));
-        ++column;
-    }
-    out += " = ";
-    size_t injected = 0;
-    header.InitIteration(CVokDocHeaderObj::injectedList);
-    while (CVokPropertyObj* inj = VokAsProperty(header.GetNext(CVokDocHeaderObj::injectedList))) {
-        if (injected++ > 0) {
-            out += " | ";
-        }
-        const size_t start = out.size();
-        out += inj->GetName().view();
-        padFrom(out, start, widthAt(widths, keyCount + injected - 1));
-    }
-    out += " ;\n";
-}
+// A part of the model as the table text reads it, through the model's cursors; every line
+// written goes into theLineMap with the object it came from.
+class ModelPart {
+public:
+    explicit ModelPart(CVokDocPartObj& part) : m_part(part), m_header(part.GetHeaderObj()) {}
 
-void appendRowLine(std::string& out, CVokDocRowObj& row, const std::vector<int>& widths) {
-    out += ' ';
-    size_t column = 0;
-    // The last key cell carries the sub type suffix, so each cell is closed when the next one
-    // (or the end of the keys) is seen.
-    size_t openCell = std::string::npos;
-    forEachProp(row, CVokDocRowObj::keyProperty, [&](CVokPropertyObj& key) {
-        if (column > 0) {
-            padFrom(out, openCell, widthAt(widths, column - 1));
-            out += " | ";
-        }
-        openCell = out.size();
-        appendQuoted(out, key.GetValue().view());
-        ++column;
-    });
-    if (column > 0) {
-        appendSubTypeSuffix(out, row);
-        padFrom(out, openCell, widthAt(widths, column - 1));
+    std::string_view Name() const { return m_part.GetName().view(); }
+    bool HasHeader() const { return m_header != nullptr; }
+    template <class Fn>
+    void Globals(Fn fn) {
+        eachHeaderProp(CVokDocHeaderObj::globalList,
+                       [&](CVokPropertyObj& p) { fn(p, p.GetName().view(), p.GetValue().view()); });
     }
-    out += " = ";
-    const size_t keyCount = column;
-    forEachProp(row, CVokDocRowObj::injectedProperty, [&](CVokPropertyObj& inj) {
-        if (column > keyCount) {
-            out += " | ";
+    template <class Fn>
+    void Keys(Fn fn) {
+        eachHeaderProp(CVokDocHeaderObj::keyList, [&](CVokPropertyObj& p) {
+            fn(p.GetName().view(), p.GetValue().view(), p.IsValueOptional() != 0);
+        });
+    }
+    template <class Fn>
+    void Injected(Fn fn) {
+        eachHeaderProp(CVokDocHeaderObj::injectedList,
+                       [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
+    }
+    template <class Fn>
+    void Rows(Fn fn) {
+        m_part.InitRowIteration();
+        while (CVokDocRowObj* row = m_part.GetNextRow()) {
+            ModelRow r(*row);
+            fn(r);
         }
-        const size_t start = out.size();
-        appendQuoted(out, inj.GetValue().view());
-        padFrom(out, start, widthAt(widths, column));
-        ++column;
-    });
-    bool first = true;
-    forEachProp(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& added) {
-        out += first ? " : " : " , ";
-        first = false;
-        out += added.GetName().view();
-        out += " = ";
-        appendQuoted(out, added.GetValue().view());
-    });
-    out += '\n';
-}
+    }
 
-void flush(std::ostream& out, std::string& buffer) {
-    out.write(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-    buffer.clear();
-}
+    void PartLine() { theLineMap.AddPart(&m_part); }
+    void GlobalLine(CVokPropertyObj& prop) { theLineMap.AddProperty(&prop); }
+    void HeaderLine() { theLineMap.AddHeader(m_header); }
+    void RowLine(const ModelRow& row) { theLineMap.AddRow(&row.Obj()); }
+    void NoneLines(int n) {
+        while (n-- > 0) {
+            theLineMap.AddNone();
+        }
+    }
+
+private:
+    template <class Fn>
+    void eachHeaderProp(int list, Fn fn) {
+        m_header->InitIteration(list);
+        while (CVokPropertyObj* p = VokAsProperty(m_header->GetNext(list))) {
+            fn(*p);
+        }
+    }
+
+    CVokDocPartObj& m_part;
+    CVokDocHeaderObj* m_header;
+};
 
 } // namespace
 
 void CVokPartList::QuoteValue(CString& value) {
     std::string quoted;
     quoted.reserve(static_cast<size_t>(value.GetLength()) + 2);
-    appendQuoted(quoted, value.view());
+    CVokTableText::AppendQuoted(quoted, value.view());
     value = CString(std::move(quoted));
 }
 
@@ -240,86 +120,28 @@ void CVokPartList::PadToWidth(CString& text, int width) {
 }
 
 void CVokPartList::WriteFileHeader(std::ostream& out) {
-    out << "FILE_TYPE = MULTI_PHYS_TABLE;\n\n";
+    out << kVokFileHeader;
     theLineMap.AddNone();
     theLineMap.AddNone();
 }
 
 void CVokPartList::WriteFileEnd(std::ostream& out) {
-    out << "END.\n\n";
-    theLineMap.AddNone();
-    theLineMap.AddNone();
-}
-
-void CVokPartList::writePart(std::string& out, CVokDocPartObj& part, std::vector<int>& widths) {
-    out += "PART '";
-    out += part.GetName().view();
-    out += "'\n";
-    theLineMap.AddPart(&part);
-
-    CVokDocHeaderObj* header = part.GetHeaderObj();
-    if (header == nullptr) {
-        out += "END_PART\n\n";
-        theLineMap.AddNone();
-        theLineMap.AddNone();
-        return;
-    }
-
-    header->InitIteration(CVokDocHeaderObj::globalList);
-    while (CVokPropertyObj* global = VokAsProperty(header->GetNext(CVokDocHeaderObj::globalList))) {
-        out += global->GetName().view();
-        out += '=';
-        if (global->GetValue().IsEmpty()) {
-            out += "''";
-        } else {
-            out += global->GetValue().view();
-        }
-        out += '\n';
-        theLineMap.AddProperty(global);
-    }
-    out += '\n';
-    line(out, kBanner);
-    theLineMap.AddNone();
-    theLineMap.AddNone();
-
-    size_t keyCount = 0;
-    raiseFromHeader(widths, *header, keyCount);
-    part.InitRowIteration();
-    while (CVokDocRowObj* row = part.GetNextRow()) {
-        raiseFromRow(widths, *row);
-    }
-
-    appendHeaderLine(out, *header, widths, keyCount);
-    theLineMap.AddHeader(header);
-    line(out, kBanner);
-    theLineMap.AddNone();
-
-    part.InitRowIteration();
-    while (CVokDocRowObj* row = part.GetNextRow()) {
-        appendRowLine(out, *row, widths);
-        theLineMap.AddRow(row);
-    }
-
-    out += "\nEND_PART\n\n";
-    theLineMap.AddNone();
+    out << kVokFileEnd;
     theLineMap.AddNone();
     theLineMap.AddNone();
 }
 
 int CVokPartList::Write(std::ostream& out) {
     theLineMap.RemoveAll();
-    // Widths for every column a part needs, so that wide parts are neither cut nor overflow.
-    std::vector<int> widths(kInitialColumns, 0);
     WriteFileHeader(out);
-    std::string buffer;
-    InitIteration(0);
-    while (CVokDocPartObj* part = VokAsPart(GetNext(0))) {
-        writePart(buffer, *part, widths);
-        if (buffer.size() >= (1u << 20)) {
-            flush(out, buffer);
+    {
+        CVokTableText text(out);
+        InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(GetNext(0))) {
+            ModelPart source(*part);
+            text.WritePart(source);
         }
     }
-    flush(out, buffer);
     WriteFileEnd(out);
     return 1;
 }

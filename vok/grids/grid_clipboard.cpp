@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
+#include "vok/file/delimited_text.h"
 #include "vok/grids/grid_host.h"
 #include "vok/grids/props_ctrl.h"
 
@@ -134,29 +136,77 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
         if (IsEditing()) {
             EndEditing();
         }
-        ROWCOL nRow = nRow0;
-        ROWCOL nCol = nCol0;
         ROWCOL nRows = GetRowCount();
         const ROWCOL nCols = GetColCount();
-        theGridClipboard.SeekToBegin();
-        CString strText;
-        while (!theGridClipboard.IsAtEnd()) {
-            if (VokReadGridCell(theGridClipboard, strText) == VokGridCellEnd::separator) {
-                if (nRow > nRows) {
-                    AddRow();
-                    ++nRows;
+        // Every cell goes through the grid's own editing path, so that the grid renames,
+        // announces and refuses exactly as for typed text.
+        auto pasteCell = [&](ROWCOL nRow, ROWCOL nCol, const CString& strText) {
+            if (nRow > nRows) {
+                AddRow();
+                ++nRows;
+            }
+            if (nCol <= nCols && OnStartEditing(nRow, nCol)) {
+                SetCellText(nRow, nCol, strText);
+                OnEndEditing(nRow, nCol);
+            }
+        };
+        CString strForeign;
+        if (GetForeignClipboardText(strForeign)) {
+            // Another program's copy is newer than ours: its lines are rows, its tabs cells.
+            CVokDelimitedReader reader(strForeign.view(), kTab, CVokDelimitedReader::lenientQuotes);
+            std::vector<std::string> cells;
+            for (ROWCOL nRow = nRow0; reader.Next(cells); ++nRow) {
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    pasteCell(nRow, nCol0 + static_cast<ROWCOL>(i), CString(cells[i]));
                 }
-                if (nCol <= nCols && OnStartEditing(nRow, nCol)) {
-                    SetCellText(nRow, nCol, strText);
-                    OnEndEditing(nRow, nCol);
+            }
+        } else {
+            ROWCOL nRow = nRow0;
+            ROWCOL nCol = nCol0;
+            theGridClipboard.SeekToBegin();
+            CString strText;
+            while (!theGridClipboard.IsAtEnd()) {
+                if (VokReadGridCell(theGridClipboard, strText) == VokGridCellEnd::separator) {
+                    pasteCell(nRow, nCol, strText);
+                    ++nCol;
+                } else {
+                    nCol = nCol0;
+                    ++nRow;
                 }
-                ++nCol;
-            } else {
-                nCol = nCol0;
-                ++nRow;
             }
         }
     }
     VokShowGridStatus(IDS_GRID_CELLS_PASTED);
     return TRUE;
+}
+
+BOOL CVokPropsCtrl::FillDown() {
+    if (IsEditing()) {
+        EndEditing();
+    }
+    CRowColArray awRowStart;
+    CRowColArray awRowEnd;
+    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, FALSE));
+    CRowColArray awColStart;
+    CRowColArray awColEnd;
+    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, FALSE));
+    // The first selected cell of a column is the source, even when the selection has gaps.
+    if (nRowRanges == 0 || nColRanges == 0) {
+        return FALSE;
+    }
+    const ROWCOL nFirstRow = std::max<ROWCOL>(awRowStart[0], 1);
+    const ROWCOL nLastRow = std::min(awRowEnd[nRowRanges - 1], GetRowCount());
+    for (int j = 0; j < nColRanges; ++j) {
+        const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
+        for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+            const CString strSource = GetValueRowCol(nFirstRow, nCol);
+            for (ROWCOL nRow = nFirstRow + 1; nRow <= nLastRow; ++nRow) {
+                if (IsCellSelected(nRow, nCol) && OnStartEditing(nRow, nCol)) {
+                    SetCellText(nRow, nCol, strSource);
+                    OnEndEditing(nRow, nCol);
+                }
+            }
+        }
+    }
+    return nLastRow > nFirstRow;
 }

@@ -58,7 +58,12 @@ public:
     // Empties the current row in place, so that no other row moves.
     virtual void DeleteCurrentRow();
     virtual BOOL CopyToClipBoard();
+    // Pastes another program's newer text from the system clipboard as cells, or else the cell
+    // clipboard.
     virtual BOOL PasteFromClipBoard();
+    // Copies the first selected cell of each column into the selected cells below it, each
+    // through the grid's editing path; FALSE when fewer than two rows are selected.
+    BOOL FillDown();
     virtual BOOL isInitialized();
     virtual void GetDataFromDocument();
     virtual void AddRow();

@@ -1,5 +1,8 @@
 #include "vok/grids/row_part_rows_ctrl.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "vok/grids/row_grid_support.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/vok_doc.h"
@@ -174,6 +177,28 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     VokAnnounceModelChange(form);
     VokMarkDocumentModified();
     return TRUE;
+}
+
+void CVokRowPartRowsCtrl::DeleteSelectedRows() {
+    if (IsEditing()) {
+        EndEditing();
+    }
+    CRowColArray awRowStart;
+    CRowColArray awRowEnd;
+    const int nRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
+    std::vector<ROWCOL> rows;
+    for (int i = 0; i < nRanges; ++i) {
+        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1);
+             nRow <= std::min(awRowEnd[i], GetRowCount()); ++nRow) {
+            rows.push_back(nRow);
+        }
+    }
+    ClearSelection(FALSE);
+    // From the last to the first, so that the grid rows still to go keep their numbers.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        SetCurrentCell(*it, 1, GX_UPDATENOW);
+        DeleteCurrentRow();
+    }
 }
 
 void CVokRowPartRowsCtrl::DeleteCurrentRow() {

@@ -21,6 +21,9 @@ public:
     void AddRow() override;
     // Unlinks the current grid row's part row and removes the grid row; the rows below move up.
     void DeleteCurrentRow() override;
+    // Deletes the part rows of every selected grid row (the current one when no other is
+    // selected), the last first, each as DeleteCurrentRow does.
+    void DeleteSelectedRows();
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
     void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
 

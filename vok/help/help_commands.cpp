@@ -48,6 +48,64 @@ BOOL openDocument(const char* pszUrl) {
            reinterpret_cast<HINSTANCE>(32);
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+
+// The file behind a "file://" address, as a user would type it: decoded, without the anchor.
+// Empty for any other address.
+CString localFile(const CString& address) {
+    if (address.Left(7) != "file://") {
+        return CString();
+    }
+    CString path;
+    const CString rest = address.Mid(7);
+    for (int i = 0; i < rest.GetLength() && rest[i] != '#'; ++i) {
+        if (rest[i] == '%' && i + 2 < rest.GetLength() && hexDigit(rest[i + 1]) >= 0 &&
+            hexDigit(rest[i + 2]) >= 0) {
+            path += static_cast<char>(hexDigit(rest[i + 1]) * 16 + hexDigit(rest[i + 2]));
+            i += 2;
+        } else {
+            path += rest[i];
+        }
+    }
+    return path;
+}
+
+// What to do about a page that no program could show, naming the page.
+CString unshownPageAdvice(const CString& address) {
+    const CString file = localFile(address);
+    if (!file.IsEmpty()) {
+        return "The page is the file\n" + file +
+               "\nInstall a web browser, or open that file in one yourself.";
+    }
+    return "The page is\n" + address +
+           "\nInstall a web browser, or open that address in one yourself.";
+}
+
+// A page of the manual that cannot be found: the manual is missing or incomplete.
+void reportMissingManualPage(const char* pszTitle, const char* pszPage, int nStatus,
+                             const char* pszSetting) {
+    CString text;
+    text.Format("The %s page could not be shown: %s\nIt is the page %s of Vok's manual. "
+                "Install Vok together with its manual",
+                pszTitle, lxStatusText(nStatus), pszPage);
+    if (pszSetting != nullptr) {
+        text.AppendFormat(", or set the address \"%s\" in the editor's help settings", pszSetting);
+    }
+    text += ".";
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+}
+
 } // namespace
 
 void VokResetHelpServerFlag() {
@@ -57,11 +115,11 @@ void VokResetHelpServerFlag() {
 void CVokMainFrame::OnHelp() {
     if (CWnd* main = AfxGetMainWnd()) {
         if (auto* frame = dynamic_cast<CVokMainFrame*>(main)) {
-            frame->lmanWinHelp(11);
+            frame->lmanWinHelp(kHelpContents);
             return;
         }
     }
-    lmanWinHelp(11);
+    lmanWinHelp(kHelpContents);
 }
 
 void CVokMainFrame::OnContextHelp() {
@@ -73,7 +131,7 @@ void CVokMainFrame::OnHelpIndex() {
 }
 
 void CVokMainFrame::lmanWinHelp(DWORD dwData) {
-    if (dwData != 11) {
+    if (dwData != kHelpContents) {
         return;
     }
     char book[] = "vok";
@@ -102,6 +160,14 @@ void CVokMainFrame::StartLibryx(char* book, char* topic) {
         text.Format("Help could not be launched, because libryx server returned failure status "
                     "'%d'",
                     status);
+        text += "\n";
+        text += lxStatusText(status);
+        CString url;
+        if (lxResolveTag(book, topic, url) == LX_STATUS_OK) {
+            text += "\n" + unshownPageAdvice(url);
+        } else {
+            text += "\nInstall Vok together with its manual.";
+        }
         AfxMessageBox(text, MB_OK);
     }
 }
@@ -117,21 +183,20 @@ void CVokMainFrame::OnHelpTutorial() {
         program = kTutorialProgram;
     }
     if (!fileExists(document)) {
-        // Without the PDF the manual's tutorial page stands in for it.
-        if (!theHelpServerStarted) {
-            lxSetOpenDocumentHook(&openDocument);
-            InitLibryx();
-            theHelpServerStarted = true;
-        }
+        // Without the PDF the manual's tutorial page stands in for it; it needs no server.
         CString url;
-        if (lxResolveTag("vok", "tutorial", url) == LX_STATUS_OK) {
+        const int status = lxFindTopicUrl("vok", "tutorial", url);
+        if (status == LX_STATUS_OK) {
             StartWebBrowser(url);
-            return;
+        } else {
+            reportMissingManualPage("Tutorial", "tutorial.html", status, nullptr);
         }
+        return;
     }
     if (!AfxStartProcess({program, document}, FALSE)) {
         AfxMessageBox(CString("Can not start Acrobat Reader. Required executable ") + program +
-                          " not found in the path.",
+                          " not found in the path.\nInstall a PDF viewer, or open the file\n" +
+                          document + "\nin one yourself.",
                       MB_OK | MB_ICONERROR);
     }
 }
@@ -139,7 +204,12 @@ void CVokMainFrame::OnHelpTutorial() {
 void CVokMainFrame::OnHelpManuals() {
     const char* program = lomGetInstPath("/tools/bin/lomdoc");
     if (program == nullptr || !AfxStartProcess({CString(program)}, TRUE)) {
-        AfxMessageBox("Unable to launch Brelant Standard Documentation\n", MB_OK);
+        CString text = "Unable to launch Brelant Standard Documentation\n";
+        if (program != nullptr) {
+            text += CString("The program ") + program +
+                    " could not be started. Install Vok together with its documentation.";
+        }
+        AfxMessageBox(text, MB_OK);
     }
 }
 
@@ -148,13 +218,16 @@ CString CVokMainFrame::WebAddress(const char* pszEntry, const char* pszDefaultTa
     if (!address.IsEmpty()) {
         return address;
     }
-    if (!theHelpServerStarted) {
-        lxSetOpenDocumentHook(&openDocument);
-        InitLibryx();
-        theHelpServerStarted = true;
+    // The defaults are pages of the manual, found without the documentation server.
+    CString page;
+    const int status = lxFindTopicUrl("vok", pszDefaultTag, page);
+    if (status != LX_STATUS_OK) {
+        CString title = pszEntry;
+        title.Replace(" Site", "");
+        reportMissingManualPage(title, CString(pszDefaultTag) + ".html", status, pszEntry);
+        return CString();
     }
-    lxResolveTag("vok", pszDefaultTag, address);
-    return address;
+    return page;
 }
 
 void CVokMainFrame::OnHelpWebResSource() {
@@ -170,7 +243,14 @@ void CVokMainFrame::OnHelpWebResPcb() {
 }
 
 void CVokMainFrame::StartWebBrowser(const char* address) {
-    ShellExecute(nullptr, "open", address, nullptr, nullptr, SW_SHOWNORMAL);
+    // An empty address was already reported by whoever looked it up.
+    if (address == nullptr || *address == '\0') {
+        return;
+    }
+    if (!openDocument(address)) {
+        AfxMessageBox("No program could show the page.\n" + unshownPageAdvice(address),
+                      MB_OK | MB_ICONEXCLAMATION);
+    }
 }
 
 int CVokMainFrame::RegisterBrowser(CString path) {

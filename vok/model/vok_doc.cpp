@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
@@ -12,6 +13,7 @@
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
@@ -165,6 +167,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
         return FALSE;
     }
+    // The document's parser is made once, so it does not install the loader's handler again.
+    kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
     std::vector<CVokCheckProblem> problems;
@@ -183,7 +187,6 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         delete dlg;
         return FALSE;
     }
-    dlg->ShowWindow(SW_SHOW);
     // The reader's words as sentences, each at the line of the file it names; the summary last.
     for (const CVokCheckProblem& problem : problems) {
         CString text = VokReaderSentence(problem.text).Trim();
@@ -200,17 +203,25 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     dlg->AddLine("");
     dlg->AddLine(CString("Errors found. File '") + lpszPathName + "' not loaded.");
     dlg->SetRefusedFile(lpszPathName);
+    dlg->ShowInFront();
     return FALSE;
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
-    CheckDocument();
+    // The file gets the very bytes that the check read back and found the same as the table.
+    std::string text;
+    const bool checked = RunCheck(&text);
     if (m_checkStatus == 0) {
         return FALSE;
     }
-    CFileException error;
-    if (!doSaveAs(lpszPathName, &error)) {
-        AfxMessageBox(VokSaveFailureMessage(error, lpszPathName), MB_OK | MB_ICONERROR);
+    if (!checked) {
+        // No place for a scratch file: the save goes by the earlier check, as it always has.
+        CVokStringOutput out(text);
+        m_partList.Write(out);
+    }
+    const CVokSaveResult saved = VokSaveFile(lpszPathName, text);
+    if (!saved.Succeeded()) {
+        AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
     if (VokIsEditorHost()) {
@@ -226,7 +237,20 @@ void CVokDoc::OnCloseDocument() {
 
 BOOL CVokDoc::DoSave(LPCTSTR lpszPathName, BOOL bReplace) {
     const CString previous = GetPathName();
+    // The file dialog of a new table proposes its first part's name, else "Untitled"; the title
+    // the framework would take is never set, as the window shows the file name instead.
+    const CString title = m_strTitle;
+    if ((lpszPathName == nullptr || *lpszPathName == '\0') && previous.IsEmpty()) {
+        m_strTitle = "Untitled";
+        if (CVokDocPartObj* first = VokAsPart(m_partList.GetObjAt(0, 0));
+            first != nullptr && !first->GetName().IsEmpty()) {
+            m_strTitle = first->GetName();
+            m_strTitle.MakeLower();
+        }
+        m_strTitle += ".vok";
+    }
     const BOOL result = CDocument::DoSave(lpszPathName, bReplace);
+    m_strTitle = title;
     if (m_checkStatus == 0 && !previous.IsEmpty()) {
         SetPathName(previous, VokIsEditorHost());
     }
@@ -262,23 +286,62 @@ BOOL CVokDoc::writeErrorLog(CString path, CFileException* pError) {
 }
 
 void CVokDoc::CheckDocument() {
+    RunCheck(nullptr);
+}
+
+CVokCheckTarget CVokDoc::checkTarget(const CVokCheckProblem& problem) {
+    CVokCheckTarget target;
+    target.kind = problem.kind;
+    target.object = problem.object;
+    // A problem found in the table rather than in the written text names its part and row.
+    if (target.object == nullptr && problem.part) {
+        CVokNamedObj key(*problem.part);
+        if (CVokDocPartObj* part = VokAsPart(m_partList.FindObj(&key, 0))) {
+            target.kind = CVokLineMap::kindPart;
+            target.object = part;
+            CString rowName = problem.row ? *problem.row : CString();
+            if (CVokDocRowObj* row = problem.row ? part->FindRowObj(rowName) : nullptr) {
+                target.kind = CVokLineMap::kindRow;
+                target.object = row;
+            }
+        }
+    }
+    return target;
+}
+
+bool CVokDoc::RunCheck(std::string* text) {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
-    CVokCheckResult result = VokRunCheck(m_partList, GetPathName());
+    BOOL shown = FALSE;
+    size_t listed = 0;
+    // The window is up before the reader runs, so that a message box the reader's messages
+    // raise has the results behind it.
+    CVokCheckResult result =
+        VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
+            if (!dlg->Create(IDD_VOK_CHECK)) {
+                return;
+            }
+            shown = TRUE;
+            dlg->SetWindowText("Error checks on " + GetFileName());
+            for (const CString& line : startLines) {
+                dlg->m_listBox.AddString(line);
+            }
+            listed = startLines.size();
+            dlg->ShowInFront();
+        });
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
-        return;
+        return false;
     }
-    if (dlg->Create(IDD_VOK_CHECK)) {
-        dlg->ShowWindow(SW_SHOW);
-        dlg->SetWindowText("Error checks on " + GetFileName());
+    if (shown) {
         // The lines from "Error (#n):" up to the next one belong to problem n; the empty line
         // after the last one ends them, so that the count line names nothing.
         int problem = -1;
         bool inProblem = false;
-        for (const CString& line : result.lines) {
+        for (size_t i = listed; i < result.lines.size(); ++i) {
+            const CString& line = result.lines[i];
             if (line.Find("Error (#") == 0) {
                 ++problem;
                 inProblem = true;
@@ -287,13 +350,15 @@ void CVokDoc::CheckDocument() {
             }
             CVokCheckDlg::Target target;
             if (inProblem && static_cast<size_t>(problem) < result.problems.size()) {
-                target.kind = result.problems[static_cast<size_t>(problem)].kind;
-                target.object = result.problems[static_cast<size_t>(problem)].object;
+                target = checkTarget(result.problems[static_cast<size_t>(problem)]);
             }
             dlg->AddLine(line, target);
         }
+        // The reader's work and its message boxes may have put another window on top.
+        dlg->ShowInFront();
     } else {
         delete dlg;
     }
     SetCheckStatus(result.status);
+    return true;
 }

@@ -80,6 +80,7 @@ inline constexpr unsigned ID_VOK_HELP_MANUALS = 32786;
 inline constexpr unsigned ID_VOK_FIND = 32810;
 inline constexpr unsigned ID_VOK_FIND_NEXT = 32811;
 inline constexpr unsigned ID_VOK_FIND_PREVIOUS = 32812;
+inline constexpr unsigned ID_VOK_FILL_DOWN = 32801;
 
 // The library's resource table, registered with its extension module.
 struct AFX_RESOURCE_TABLE;

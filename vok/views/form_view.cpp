@@ -85,3 +85,10 @@ CVokPropsCtrl* CVokFormView::GetFocusGrid(const int* pIDs, int nCount) const {
     }
     return nullptr;
 }
+
+void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {
+    CVokPropsCtrl* grid = GetFocusGrid(pIDs, nCount);
+    if (grid != nullptr && grid->FillDown() && GetDocument() != nullptr) {
+        GetDocument()->SetModifiedFlag(TRUE);
+    }
+}

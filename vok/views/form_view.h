@@ -5,6 +5,8 @@
 
 class CVokPropsCtrl;
 
+// The editor's CVokFormView, built on the framework's CFormView (afx/ui/form_view.h).
+//
 // The base of the right pane's forms, and itself the empty form (form 0).
 class CVokFormView : public CFormView {
     DECLARE_DYNCREATE(CVokFormView)
@@ -32,6 +34,8 @@ protected:
     // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
     // cell editor does not count: Copy and Paste then belong to the text being edited.
     CVokPropsCtrl* GetFocusGrid(const int* pIDs, int nCount) const;
+    // Edit > Fill Down in the focus grid among pIDs; the document is modified when cells were.
+    void FillDownInFocusGrid(const int* pIDs, int nCount);
 
     CRect m_rectGrid;
 

@@ -13,6 +13,7 @@ ON_WM_SIZE()
 ON_COMMAND_RANGE(IDC_VOK_KEY_ADD, IDC_VOK_GLOBAL_DELETE, OnGridButton)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 END_MESSAGE_MAP()
 
 namespace {
@@ -166,6 +167,10 @@ void CVokHeaderFormView::OnEditCopy() {
     if (CVokPropsCtrl* pGrid = GetFocusGrid(kGridIds, kGridCount)) {
         pGrid->CopyToClipBoard();
     }
+}
+
+void CVokHeaderFormView::OnEditFillDown() {
+    FillDownInFocusGrid(kGridIds, kGridCount);
 }
 
 void CVokHeaderFormView::OnEditPaste() {

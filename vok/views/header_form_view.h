@@ -23,6 +23,7 @@ protected:
     void OnGridButton(UINT nID);
     void OnEditCopy();
     void OnEditPaste();
+    void OnEditFillDown();
 
 private:
     CVokPropsCtrl* GetGrid(int nID) const;

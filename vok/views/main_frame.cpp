@@ -51,13 +51,13 @@ CRuntimeClass* theFormClasses[4] = {
 } // namespace
 
 void VokSetFormClass(int nForm, CRuntimeClass* pClass) {
-    if (nForm >= 1 && nForm <= 3) {
+    if (nForm >= CVokMainFrame::formHeader && nForm <= CVokMainFrame::formRowProperties) {
         theFormClasses[nForm] = pClass;
     }
 }
 
 CRuntimeClass* CVokMainFrame::GetFormClass(int nForm) {
-    if (nForm >= 1 && nForm <= 3 && theFormClasses[nForm] != nullptr) {
+    if (nForm >= formHeader && nForm <= formRowProperties && theFormClasses[nForm] != nullptr) {
         return theFormClasses[nForm];
     }
     return RUNTIME_CLASS(CVokFormView);
@@ -138,6 +138,18 @@ CView* CVokMainFrame::GetTreeView() {
         }
     }
     return nullptr;
+}
+
+BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+    if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
+        return TRUE;
+    }
+    if (nID != ID_VOK_NEW_PART) {
+        return FALSE;
+    }
+    CView* tree = GetTreeView();
+    return tree != nullptr && tree != GetActiveView() &&
+           tree->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 void CVokMainFrame::ChangeTitle() {

@@ -18,11 +18,16 @@ public:
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext* pContext) override;
+    // New Part works from anywhere in the window: what the usual route leaves unhandled goes to
+    // the tree. Every other command stays with the view that has the keyboard.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual CView* GetTreeView();
     virtual void ChangeTitle();
 
-    // Makes form nForm (0 empty, 1 header, 2 part rows, 3 row properties) the right pane.
+    // The form numbers of SwitchToForm and GetFormClass.
+    enum { formEmpty = 0, formHeader = 1, formPartRows = 2, formRowProperties = 3 };
+    // Makes form nForm the right pane.
     CVokFormView* SwitchToForm(int nForm);
     CStatusBar* GetStatusBar() { return &m_wndStatusBar; }
     const CSplitterWnd* GetSplitterWnd() const { return &m_wndSplitter; }
@@ -30,6 +35,8 @@ public:
     CToolBar* GetToolBar() { return &m_wndToolBar; }
     CVokFindBar* GetFindBar() { return &m_findBar; }
 
+    // The help code of the manual's contents, the one code lmanWinHelp answers.
+    static constexpr DWORD kHelpContents = 11;
     void lmanWinHelp(DWORD dwData);
 
     // The view classes of the four forms, by form number.

@@ -24,6 +24,9 @@ ON_BN_CLICKED(IDC_VOK_ROW_BY_NAME, OnByName)
 ON_BN_CLICKED(IDC_VOK_ROW_BY_SUFFIX, OnBySuffix)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
+ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateEditDelete)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -232,6 +235,10 @@ void CVokRowFormView::OnEditCopy() {
     }
 }
 
+void CVokRowFormView::OnEditFillDown() {
+    FillDownInFocusGrid(kGridIDs, 2);
+}
+
 void CVokRowFormView::OnEditPaste() {
     if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 2)) {
         grid->PasteFromClipBoard();
@@ -254,9 +261,19 @@ void CVokRowFormView::OnAddRow() {
     GridCommand(IDC_VOK_ROW_PART_ROWS, &CVokPropsCtrl::AddRow);
 }
 
+void CVokRowFormView::OnEditDelete() {
+    if (GetFocusGrid(kGridIDs, 1) != nullptr) {
+        OnDeleteRow();
+    }
+}
+
+void CVokRowFormView::OnUpdateEditDelete(CCmdUI* pCmdUI) {
+    pCmdUI->Enable(GetFocusGrid(kGridIDs, 1) != nullptr);
+}
+
 void CVokRowFormView::OnDeleteRow() {
     if (CVokRowPartRowsCtrl* rows = GetPartRowsGrid()) {
-        rows->DeleteCurrentRow();
+        rows->DeleteSelectedRows();
         // The first row becomes current, as if the user had moved there.
         if (rows->GetRowCount() > 0) {
             rows->SetCurrentCell(1, 1);

@@ -44,6 +44,10 @@ protected:
     void OnNamingTextKillFocus();
     void OnEditCopy();
     void OnEditPaste();
+    void OnEditFillDown();
+    // Edit > Delete (Del) with the focus in the part rows grid: the selected part rows go.
+    void OnEditDelete();
+    void OnUpdateEditDelete(CCmdUI* pCmdUI);
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();

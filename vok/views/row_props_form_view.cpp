@@ -21,6 +21,7 @@ ON_COMMAND(IDC_VOK_ROW_PROPS_ADD, OnAdd)
 ON_COMMAND(IDC_VOK_ROW_PROPS_DELETE, OnDelete)
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
+ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 END_MESSAGE_MAP()
 
 CVokRowPropsFormView::CVokRowPropsFormView() : CVokFormView(IDD_VOK_ROW_PROPS_FORM) {}
@@ -116,6 +117,10 @@ void CVokRowPropsFormView::OnEditCopy() {
     if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1)) {
         grid->CopyToClipBoard();
     }
+}
+
+void CVokRowPropsFormView::OnEditFillDown() {
+    FillDownInFocusGrid(kGridIDs, 1);
 }
 
 void CVokRowPropsFormView::OnEditPaste() {

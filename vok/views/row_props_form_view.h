@@ -34,6 +34,7 @@ protected:
     void OnDelete();
     void OnEditCopy();
     void OnEditPaste();
+    void OnEditFillDown();
 
 private:
     // The grid of a form is set up once, when its first initial update finds it new.

@@ -32,12 +32,20 @@ END_MESSAGE_MAP()
 
 namespace {
 
-constexpr DWORD kTreeStyle = 0x5020000B;
+constexpr DWORD kTreeStyle =
+    WS_CHILD | WS_VISIBLE | WS_VSCROLL | TVS_HASBUTTONS | TVS_HASLINES | TVS_EDITLABELS;
 const char* const kHeaderLabel = "Header";
 const char* const kPartRowsLabel = "Part Rows";
 
 CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+}
+
+// Part names are always shown in upper case, whatever the file holds.
+CString partLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
 }
 
 CDocument* activeDocument() {
@@ -107,7 +115,17 @@ CVokDocPartObj* CVokTreeView::FindPart(const CString& name) const {
         return nullptr;
     }
     CVokNamedObj key(name);
-    return VokAsPart(doc->m_partList.FindObj(&key, 0));
+    if (CVokDocPartObj* exact = VokAsPart(doc->m_partList.FindObj(&key, 0))) {
+        return exact;
+    }
+    CObList* parts = doc->m_partList.GetList(0);
+    for (POSITION pos = parts->GetHeadPosition(); pos != nullptr;) {
+        CVokDocPartObj* part = VokAsPart(parts->GetNext(pos));
+        if (part != nullptr && ::strcasecmp(part->GetName().GetString(), name.GetString()) == 0) {
+            return part;
+        }
+    }
+    return nullptr;
 }
 
 CVokDocPartObj* CVokTreeView::GetCurrentPartObj() {
@@ -336,7 +354,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(part->GetName(), root);
+        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -357,18 +375,19 @@ void CVokTreeView::OnInitialUpdate() {
 void CVokTreeView::OnSelchanged(NMHDR*, LRESULT* pResult) {
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM selected = tree.GetSelectedItem();
-    int form = 0;
+    int form = CVokMainFrame::formEmpty;
     switch (ItemLevel(selected)) {
     case 1:
         m_strCurrentPartName = tree.GetItemText(selected);
         break;
     case 2:
         m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(selected));
-        form = tree.GetItemText(selected) == kHeaderLabel ? 1 : 2;
+        form = tree.GetItemText(selected) == kHeaderLabel ? CVokMainFrame::formHeader
+                                                          : CVokMainFrame::formPartRows;
         break;
     case 3:
         m_strCurrentPartName = tree.GetItemText(tree.GetParentItem(tree.GetParentItem(selected)));
-        form = 3;
+        form = CVokMainFrame::formRowProperties;
         break;
     default:
         m_strCurrentPartName.Empty();
@@ -526,7 +545,8 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (level == 1) {
         for (HTREEITEM other = tree.GetChildItem(tree.GetRootItem()); other != nullptr;
              other = tree.GetNextSiblingItem(other)) {
-            if (other != item && tree.GetItemText(other) == text) {
+            if (other != item &&
+                ::strcasecmp(tree.GetItemText(other).GetString(), text.GetString()) == 0) {
                 AfxMessageBox("There exists a part of the same name.\nPlease enter a new name",
                               MB_OK);
                 tree.SetItemText(item, previous);
@@ -597,9 +617,12 @@ void CVokTreeView::OnFileNewPart() {
     HTREEITEM item = tree.InsertItem(name, root);
     tree.Expand(root, TVE_EXPAND);
     tree.InsertItem(kHeaderLabel, item);
-    tree.InsertItem(kPartRowsLabel, item);
+    HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, item);
     tree.SelectItem(item);
     tree.Expand(item, TVE_EXPAND);
+    // The new part and both its children come into view, however long the tree above them.
+    tree.EnsureVisible(rowsItem);
+    tree.EnsureVisible(item);
     tree.EditLabel(item);
 
     CString label = tree.GetItemText(item);
@@ -660,7 +683,7 @@ void CVokTreeView::OnEditDelete() {
 
 LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_KEYDOWN) {
-        m_bTabPressedHere = wParam == 9 ? TRUE : FALSE;
+        m_bTabPressedHere = wParam == VK_TAB ? TRUE : FALSE;
     } else if (message == WM_SETFOCUS || message == WM_KILLFOCUS) {
         m_bTabPressedHere = FALSE;
     }
@@ -670,7 +693,7 @@ LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CVokTreeView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
     const BOOL pressedHere = m_bTabPressedHere;
     m_bTabPressedHere = FALSE;
-    if (nChar == 9 && pressedHere) {
+    if (nChar == VK_TAB && pressedHere) {
         if (CVokMainFrame* frame = theMainFrame()) {
             if (CWnd* pane = frame->GetSplitterWnd()->GetPane(0, 1)) {
                 pane->SetFocus();

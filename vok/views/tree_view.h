@@ -10,6 +10,8 @@ class CVokDocPartObj;
 class CVokDocRowObj;
 class QLineEdit;
 
+// The editor's CVokTreeView, built on the framework's CTreeView (afx/ui/tree_view.h).
+//
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
 // commands create, rename and delete parts and rows.
@@ -82,6 +84,8 @@ private:
     // The part item above hItem (itself at level 1) and its "Part Rows" child.
     HTREEITEM PartItemOf(HTREEITEM hItem) const;
     HTREEITEM PartRowsItemOf(HTREEITEM hPart) const;
+    // The part that a part item's label stands for: the one of exactly that name, else the
+    // first whose name differs only in letter case (labels are upper case, names as read).
     CVokDocPartObj* FindPart(const CString& name) const;
 
     // The pastes of OnEditPaste, one per kind of held object.

@@ -140,7 +140,9 @@ QWidget* StaticFactory(const CREATESTRUCT& cs, QWidget* parent) {
     return label;
 }
 
-LRESULT CALLBACK_Static(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+// The window procedures of the built-in control classes (STATIC, BUTTON, EDIT, LISTBOX): what
+// a control answers to the messages sent to it, on its Qt widget; anything else is the default.
+LRESULT StaticWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     auto* label = qobject_cast<QLabel*>(AfxGetWidget(hWnd));
     if (label != nullptr) {
         switch (nMsg) {
@@ -251,7 +253,7 @@ void SetButtonCheck(QAbstractButton* button, int nCheck) {
     }
 }
 
-LRESULT CALLBACK_Button(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT ButtonWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     QWidget* w = AfxGetWidget(hWnd);
     auto* button = qobject_cast<QAbstractButton*>(w);
     auto* box = qobject_cast<QGroupBox*>(w);
@@ -412,7 +414,7 @@ QWidget* EditFactory(const CREATESTRUCT& cs, QWidget* parent) {
     return edit;
 }
 
-LRESULT CALLBACK_Edit(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT EditWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     auto* edit = qobject_cast<QLineEdit*>(AfxGetWidget(hWnd));
     if (edit == nullptr) {
         return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
@@ -552,7 +554,7 @@ CString ItemBytes(const QListWidgetItem* item) {
     return CString(b.constData(), static_cast<int>(b.size()));
 }
 
-LRESULT CALLBACK_ListBox(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
+LRESULT ListBoxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     auto* list = qobject_cast<QListWidget*>(AfxGetWidget(hWnd));
     if (list == nullptr) {
         return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
@@ -685,10 +687,10 @@ void AfxRegisterControlClasses() {
         AfxWidgetFactory factory;
     };
     const Builtin builtins[] = {
-        {"STATIC", &CALLBACK_Static, &StaticFactory},
-        {"BUTTON", &CALLBACK_Button, &ButtonFactory},
-        {"EDIT", &CALLBACK_Edit, &EditFactory},
-        {"LISTBOX", &CALLBACK_ListBox, &ListBoxFactory},
+        {"STATIC", &StaticWndProc, &StaticFactory},
+        {"BUTTON", &ButtonWndProc, &ButtonFactory},
+        {"EDIT", &EditWndProc, &EditFactory},
+        {"LISTBOX", &ListBoxWndProc, &ListBoxFactory},
     };
     for (const Builtin& b : builtins) {
         WNDCLASS wc{};

@@ -338,7 +338,15 @@ BOOL CDialog::CreateIndirect(const AFX_DLGTEMPLATE* lpDialogTemplate, CWnd* pPar
     }
     m_bModal = FALSE;
     m_bEnded = FALSE;
-    return CreateDlgIndirect(lpDialogTemplate, m_pParentWnd);
+    // Without a parent a pop-up dialog belongs to the main window, so that it stays in front.
+    CWnd* pOwner = m_pParentWnd;
+    if (pOwner == nullptr && (lpDialogTemplate->dwStyle & WS_CHILD) == 0) {
+        pOwner = AfxGetMainWnd();
+        if (pOwner != nullptr && pOwner->GetSafeHwnd() == nullptr) {
+            pOwner = nullptr;
+        }
+    }
+    return CreateDlgIndirect(lpDialogTemplate, pOwner);
 }
 
 INT_PTR CDialog::DoModal() {

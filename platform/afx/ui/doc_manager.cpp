@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <algorithm>
 
 #include "afx/ui/doc_template.h"
 #include "afx/ui/document.h"
@@ -193,6 +194,24 @@ BOOL CStdDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD,
         }
         return name;
     };
+    // A name without a folder is proposed in the folder used last: the one of the last file
+    // chosen here, else that of the newest recent file.
+    if (fileName.Find('/') < 0) {
+        CString folder = m_strLastFolder;
+        if (folder.IsEmpty() && m_pRecentFileList != nullptr && m_pRecentFileList->GetCount() > 0) {
+            const CString& recent = (*m_pRecentFileList)[0];
+            folder = recent.Left(std::max(recent.ReverseFind('/'), 0));
+        }
+        if (!folder.IsEmpty()) {
+            fileName = folder + "/" + fileName;
+        }
+    }
+    auto remember = [this](const CString& chosen) {
+        const int slash = chosen.ReverseFind('/');
+        if (slash > 0) {
+            m_strLastFolder = chosen.Left(slash);
+        }
+    };
     if (CAfxTestSeams* pSeams = AfxGetTestSeams()) {
         std::optional<CString> chosen =
             pSeams->OnFileDialog(bOpenFileDialog, title, filter, fileName);
@@ -200,6 +219,7 @@ BOOL CStdDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD,
             return FALSE;
         }
         fileName = withDefaultExtension(*chosen);
+        remember(fileName);
         return TRUE;
     }
     CWnd* pMain = AfxGetMainWnd();
@@ -226,6 +246,7 @@ BOOL CStdDocManager::DoPromptFileName(CString& fileName, UINT nIDSTitle, DWORD,
         return FALSE;
     }
     fileName = AfxFromQString(QDir::toNativeSeparators(path));
+    remember(fileName);
     return TRUE;
 }
 

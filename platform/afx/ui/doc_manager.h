@@ -49,6 +49,8 @@ public:
 private:
     std::vector<CDocTemplate*> m_templates;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
+    // The folder of the file chosen last in a file dialog, where a bare name is proposed.
+    CString m_strLastFolder;
 };
 
 // The application's document manager when it is ours, else nullptr.

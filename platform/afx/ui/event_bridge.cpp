@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/win_app.h"
 #include "afx/ui/window_internal.h"
@@ -31,111 +32,59 @@ bool IsOwnWidget(HWND hWnd, const QWidget* w) {
     return AfxWindowFromWidget(w) == hWnd;
 }
 
-// Qt offers an input event that a widget ignores to its parent widgets in turn: a key event as
-// the same object, a mouse or context-menu event as a copy with the same global point and time
-// stamp. The event is a message of the window whose widget translated it first; the later
-// offers are recognised by what they carry and left to Qt.
-struct InputSighting {
-    const QEvent* pKeyEvent = nullptr;
-    QEvent::Type type = QEvent::None;
-    int v[5] = {};
-    quint64 timestamp = 0;
-    QPointer<QWidget> receiver;
-    // Where the filter saw it: Qt offers it to the parents from the same frame, and deliveries
-    // nested in its handling run deeper.
-    std::uintptr_t frame = 0;
-
-    bool SameEvent(const InputSighting& o) const {
-        return pKeyEvent == o.pKeyEvent && type == o.type && std::equal(v, v + 5, o.v) &&
-               timestamp == o.timestamp;
-    }
-};
-
-bool IsMouseOrContextMenu(const QEvent* pEvent) {
-    return pEvent->type() != QEvent::KeyPress && pEvent->type() != QEvent::KeyRelease;
-}
-
-InputSighting DescribeInput(const QEvent* pEvent) {
-    InputSighting s;
-    s.type = pEvent->type();
-    switch (s.type) {
+bool IsInputEvent(QEvent::Type type) {
+    switch (type) {
     case QEvent::KeyPress:
-    case QEvent::KeyRelease: {
-        const auto* ke = static_cast<const QKeyEvent*>(pEvent);
-        s.pKeyEvent = pEvent;
-        s.v[0] = ke->key();
-        s.v[1] = static_cast<int>(ke->modifiers().toInt());
-        s.v[2] = ke->isAutoRepeat() ? 1 : 0;
-        s.timestamp = ke->timestamp();
-        break;
-    }
-    case QEvent::ContextMenu: {
-        // The copies carry no time stamp.
-        const auto* ce = static_cast<const QContextMenuEvent*>(pEvent);
-        s.v[0] = ce->globalPos().x();
-        s.v[1] = ce->globalPos().y();
-        s.v[2] = static_cast<int>(ce->reason());
-        s.v[3] = static_cast<int>(ce->modifiers().toInt());
-        break;
-    }
-    default: {
-        const auto* me = static_cast<const QMouseEvent*>(pEvent);
-        const QPoint g = me->globalPosition().toPoint();
-        s.v[0] = g.x();
-        s.v[1] = g.y();
-        s.v[2] = static_cast<int>(me->button());
-        s.v[3] = static_cast<int>(me->buttons().toInt());
-        s.v[4] = static_cast<int>(me->modifiers().toInt());
-        s.timestamp = me->timestamp();
-        break;
-    }
-    }
-    return s;
-}
-
-// Translated input events whose delivery may still go on, innermost last.
-std::vector<InputSighting> g_sightings;
-
-// True when pWidget is offered an event that a widget below it has already translated.
-bool IsPropagatedInput(QWidget* pWidget, const QEvent* pEvent, std::uintptr_t frame) {
-    // A sighting from deeper down the stack belongs to a delivery that has ended.
-    std::erase_if(g_sightings, [frame](const InputSighting& s) {
-        return s.frame < frame || s.receiver.isNull();
-    });
-    // Qt's copies for the parents are never spontaneous.
-    if (IsMouseOrContextMenu(pEvent) && pEvent->spontaneous()) {
+    case QEvent::KeyRelease:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::ContextMenu:
+        return true;
+    default:
         return false;
     }
-    const InputSighting now = DescribeInput(pEvent);
-    return std::any_of(g_sightings.begin(), g_sightings.end(), [&](const InputSighting& s) {
-        return s.frame == frame && s.SameEvent(now) && s.receiver != pWidget &&
-               pWidget->isAncestorOf(s.receiver);
-    });
 }
 
-void NoteTranslatedInput(QWidget* pWidget, QEvent* pEvent, std::uintptr_t frame) {
-    // Deliveries seen at this depth before have ended; those above are the ones this one is
-    // nested in.
-    std::erase_if(g_sightings, [frame](const InputSighting& s) { return s.frame <= frame; });
-    // A synthesized event without a time stamp gets one, so that the next one built at the
-    // same address and sent to a parent is not taken for this one on its way up.
-    if (pEvent->type() != QEvent::ContextMenu) {
-        static quint64 s_nLastStamp = 0;
-        auto* ie = static_cast<QInputEvent*>(pEvent);
-        if (ie->timestamp() == 0) {
-            ie->setTimestamp(++s_nLastStamp);
-        }
+// The open input deliveries, innermost last: each holds the widget whose window made its event
+// a message, or null while none has. A filter only ever sees the event of the innermost one
+// (a nested send opens its own and is over before its sender goes on).
+std::vector<QPointer<QWidget>> g_deliveries;
+
+// True when pWidget is offered, in the innermost delivery, an event that a widget below it has
+// already translated.
+bool IsOfferToParent(const QWidget* pWidget) {
+    if (g_deliveries.empty()) {
+        return false;
     }
-    InputSighting s = DescribeInput(pEvent);
-    s.receiver = pWidget;
-    s.frame = frame;
-    g_sightings.push_back(std::move(s));
+    const QWidget* translated = g_deliveries.back().data();
+    // isAncestorOf is true for the widget itself, which is no parent.
+    return translated != nullptr && translated != pWidget && pWidget->isAncestorOf(translated);
+}
+
+void NoteTranslated(QWidget* pWidget) {
+    if (!g_deliveries.empty()) {
+        g_deliveries.back() = pWidget;
+    }
 }
 
 // The window that lost the focus last, for WM_SETFOCUS.
 HWND g_hWndLostFocus = nullptr;
 
 } // namespace
+
+AfxInputDelivery::AfxInputDelivery(const QEvent* pEvent) : m_bOpen(IsInputEvent(pEvent->type())) {
+    if (m_bOpen) {
+        g_deliveries.emplace_back();
+    }
+}
+
+AfxInputDelivery::~AfxInputDelivery() {
+    if (m_bOpen) {
+        g_deliveries.pop_back();
+    }
+}
 
 UINT AfxVirtualKeyFromQt(int key) {
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9)) {
@@ -239,14 +188,14 @@ bool AfxEventBridge::SendForEvent(UINT nMsg, WPARAM wParam, LPARAM lParam, bool 
     return !ctx.bQtDefault;
 }
 
-bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
+bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent) {
     auto* ke = static_cast<QKeyEvent*>(pEvent);
     auto* w = qobject_cast<QWidget*>(pWatched);
     UINT vk = AfxVirtualKeyFromQt(ke->key());
     if (w == nullptr || vk == 0) {
         return false;
     }
-    NoteTranslatedInput(w, pEvent, frame);
+    NoteTranslated(w);
     bool press = pEvent->type() == QEvent::KeyPress;
     if (press && !ke->isAutoRepeat()) {
         AfxNoteKeyPress(vk);
@@ -287,7 +236,7 @@ bool AfxEventBridge::TranslateKey(QObject* pWatched, QEvent* pEvent, std::uintpt
     return eaten;
 }
 
-bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
+bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent) {
     auto* me = static_cast<QMouseEvent*>(pEvent);
     QWidget* w = qobject_cast<QWidget*>(pWatched);
     if (w == nullptr) {
@@ -341,7 +290,7 @@ bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent, std::uint
     if (msg == 0) {
         return false;
     }
-    NoteTranslatedInput(w, pEvent, frame);
+    NoteTranslated(w);
     if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN) {
         HWND top = AfxWindowFromWidget(w->window());
         AfxDispatchScope scope;
@@ -358,14 +307,14 @@ bool AfxEventBridge::TranslateMouse(QObject* pWatched, QEvent* pEvent, std::uint
                         false);
 }
 
-bool AfxEventBridge::TranslateContextMenu(QObject* pWatched, QEvent* pEvent, std::uintptr_t frame) {
+bool AfxEventBridge::TranslateContextMenu(QObject* pWatched, QEvent* pEvent) {
     auto* ce = static_cast<QContextMenuEvent*>(pEvent);
     QWidget* w = qobject_cast<QWidget*>(pWatched);
     QWidget* under = w != nullptr ? w->childAt(ce->pos()) : nullptr;
     if (w == nullptr || (under != nullptr && !IsOwnWidget(m_hWnd, under))) {
         return false;
     }
-    NoteTranslatedInput(w, pEvent, frame);
+    NoteTranslated(w);
     QPoint g = ce->globalPos();
     LPARAM l = ce->reason() == QContextMenuEvent::Keyboard
                    ? static_cast<LPARAM>(-1)
@@ -432,34 +381,22 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
     if (!IsWindow(m_hWnd)) {
         return false;
     }
-    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    switch (pEvent->type()) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::ContextMenu:
-        if (auto* w = qobject_cast<QWidget*>(pWatched);
-            w == nullptr || IsPropagatedInput(w, pEvent, frame)) {
+    if (IsInputEvent(pEvent->type())) {
+        if (auto* w = qobject_cast<QWidget*>(pWatched); w == nullptr || IsOfferToParent(w)) {
             return false;
         }
-        break;
-    default:
-        break;
     }
     switch (pEvent->type()) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-        return TranslateKey(pWatched, pEvent, frame);
+        return TranslateKey(pWatched, pEvent);
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        return TranslateMouse(pWatched, pEvent, frame);
+        return TranslateMouse(pWatched, pEvent);
     case QEvent::ContextMenu:
-        return TranslateContextMenu(pWatched, pEvent, frame);
+        return TranslateContextMenu(pWatched, pEvent);
     case QEvent::DragEnter:
     case QEvent::DragMove:
     case QEvent::Drop:
@@ -509,6 +446,9 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
 }
 
 void AfxInstallEventBridge(AfxWindowRecord* pRec) {
+    if (dynamic_cast<AfxQtApplication*>(QCoreApplication::instance()) == nullptr) {
+        qFatal("afx: windows need the framework's Qt application (AfxWinInit, AfxQtApplication)");
+    }
     pRec->bridge = std::make_unique<AfxEventBridge>(pRec->hWnd);
     AfxBridgeInputWidget(pRec, pRec->widget);
 }

@@ -5,6 +5,9 @@
 class CDataExchange;
 struct AFX_DLGTEMPLATE;
 
+// The framework's CFormView; the editor's forms (CVokFormView) derive from it in
+// vok/views/form_view.h.
+//
 // A view made from a dialog template: the template's controls sit on the scroll surface at
 // their dialog-unit positions, and the view scrolls when the pane is smaller than the template.
 // Buttons send their commands to the view, which routes them on to its document.

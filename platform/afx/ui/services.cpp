@@ -56,6 +56,7 @@ void AfxThrowResourceException() {
 namespace {
 
 CAfxTestSeams* g_pSeams = nullptr;
+BOOL g_bUnattended = FALSE;
 
 int DefaultAnswer(UINT nType) {
     UINT kind = nType & MB_TYPEMASK;
@@ -74,7 +75,7 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
     if (g_pSeams != nullptr) {
         return g_pSeams->OnMessageBox(text, caption, nType);
     }
-    if (QApplication::instance() == nullptr) {
+    if (QApplication::instance() == nullptr || g_bUnattended) {
         std::fprintf(stderr, "%s: %s\n", caption.GetString(), text.GetString());
         return DefaultAnswer(nType);
     }
@@ -164,6 +165,10 @@ void AfxSetTestSeams(CAfxTestSeams* pSeams) {
 }
 CAfxTestSeams* AfxGetTestSeams() {
     return g_pSeams;
+}
+
+void AfxSetUnattended(BOOL bUnattended) {
+    g_bUnattended = bUnattended;
 }
 
 int MessageBox(HWND hWnd, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType) {

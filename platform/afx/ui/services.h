@@ -9,6 +9,10 @@
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 int MessageBox(HWND hWnd, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType);
+// For runs that nobody watches (a picture taken from the command line): message boxes are not
+// shown but written to standard error and answered with their default button. Test seams, when
+// installed, still see every box first.
+void AfxSetUnattended(BOOL bUnattended);
 
 // Shows the wait cursor for its lifetime; nests.
 class CWaitCursor {

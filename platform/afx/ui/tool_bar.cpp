@@ -63,9 +63,16 @@ LPCTSTR ToolBarClassName() {
     return name;
 }
 
+AfxToolBarIconProvider theIconProvider = nullptr;
+
 QIcon ButtonIcon(LPCTSTR lpszImage, const QStyle* style) {
     if (lpszImage == nullptr || *lpszImage == '\0') {
         return {};
+    }
+    if (theIconProvider != nullptr) {
+        if (QIcon own = theIconProvider(lpszImage); !own.isNull()) {
+            return own;
+        }
     }
     if (lpszImage[0] == 'S' && lpszImage[1] == 'P' && lpszImage[2] == '_') {
         bool ok = false;
@@ -78,6 +85,10 @@ QIcon ButtonIcon(LPCTSTR lpszImage, const QStyle* style) {
 }
 
 } // namespace
+
+void AfxSetToolBarIconProvider(AfxToolBarIconProvider pfnProvider) {
+    theIconProvider = pfnProvider;
+}
 
 CToolBar::CToolBar() = default;
 CToolBar::~CToolBar() = default;

@@ -5,7 +5,13 @@
 #include "afx/ui/control_bar.h"
 
 class QAction;
+class QIcon;
 class QToolBar;
+
+// A host's own button images: asked first for every image name of a tool bar template; a null
+// icon leaves the name to the standard pixmaps and the icon theme.
+using AfxToolBarIconProvider = QIcon (*)(const char* pszImage);
+void AfxSetToolBarIconProvider(AfxToolBarIconProvider pfnProvider);
 
 // A row of command buttons. Buttons send WM_COMMAND to the frame; their enabled and checked
 // state comes from the frame's command update; with CBRS_TOOLTIPS they show the short text of

@@ -130,6 +130,15 @@ LRESULT TreeWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
             // Clicks land on the viewport; they are the tree window's mouse messages.
             AfxBridgeInputWidget(AfxLookupWindow(hWnd), tree->viewport());
             break;
+        case WM_SETREDRAW:
+            // A caller that stops drawing is about to fill the tree: its items are announced
+            // to the view in blocks when drawing resumes.
+            if (wParam == FALSE) {
+                tree->Model().BeginFill();
+            } else {
+                tree->Model().EndFill();
+            }
+            break;
         case WM_STYLECHANGED:
             if (static_cast<int>(wParam) == GWL_STYLE) {
                 tree->ApplyStyle(reinterpret_cast<const STYLESTRUCT*>(lParam)->styleNew);
@@ -340,7 +349,7 @@ UINT CTreeCtrl::GetItemState(HTREEITEM hItem, UINT nStateMask) const {
     if (w->Selected() == node) {
         state |= TVIS_SELECTED;
     }
-    if (w->isExpanded(w->Model().IndexOf(node))) {
+    if (w->isExpanded(w->ShownIndex(node))) {
         state |= TVIS_EXPANDED;
     }
     return state & nStateMask;
@@ -372,7 +381,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
     for (CTreeItemStore::Node* a = node->parent; a != w->Model().Store().Root(); a = a->parent) {
         w->ExpandNode(a, true);
     }
-    w->scrollTo(w->Model().IndexOf(node));
+    w->scrollTo(w->ShownIndex(node));
     return TRUE;
 }
 
@@ -398,7 +407,7 @@ BOOL CTreeCtrl::Expand(HTREEITEM hItem, UINT nCode) {
     if (node == nullptr || node->children.empty()) {
         return FALSE;
     }
-    const bool expanded = w->isExpanded(w->Model().IndexOf(node));
+    const bool expanded = w->isExpanded(w->ShownIndex(node));
     switch (nCode & 0x3) {
     case TVE_COLLAPSE:
         w->ExpandNode(node, false);
@@ -421,7 +430,7 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL) const {
     if (node == nullptr || lpRect == nullptr) {
         return FALSE;
     }
-    const QRect r = w->visualRect(w->Model().IndexOf(node)).translated(w->viewport()->pos());
+    const QRect r = w->visualRect(w->ShownIndex(node)).translated(w->viewport()->pos());
     if (r.isEmpty()) {
         return FALSE;
     }

@@ -84,6 +84,13 @@ CTreeCtrlWidget::Node* CTreeCtrlWidget::InsertNode(Node* parent, Node* after, st
     return node;
 }
 
+QModelIndex CTreeCtrlWidget::ShownIndex(Node* node) {
+    if (!CTreeItemModel::ChildrenShown(node->parent)) {
+        m_model->AnnouncePending();
+    }
+    return m_model->IndexOf(node);
+}
+
 void CTreeCtrlWidget::DeleteNode(Node* node) {
     if (Node* edited = EditedNode(); edited != nullptr && CTreeItemStore::Contains(node, edited)) {
         EndEditNow(true);
@@ -122,7 +129,7 @@ void CTreeCtrlWidget::DeleteAllNodes() {
 void CTreeCtrlWidget::SelectNode(Node* node, int action) {
     if (node == m_selected) {
         if (node != nullptr) {
-            scrollTo(m_model->IndexOf(node));
+            scrollTo(ShownIndex(node));
         }
         return;
     }
@@ -133,12 +140,12 @@ void CTreeCtrlWidget::ChangeSelection(HTREEITEM oldItem, Node* node, int action)
     m_selected = node;
     if (node != nullptr) {
         for (Node* a = node->parent; a != m_model->Store().Root(); a = a->parent) {
-            setExpanded(m_model->IndexOf(a), true);
+            setExpanded(ShownIndex(a), true);
         }
     }
     MirrorSelection();
     if (node != nullptr) {
-        scrollTo(m_model->IndexOf(node));
+        scrollTo(ShownIndex(node));
     }
     if (m_listener != nullptr) {
         m_listener->OnTreeSelChanged(oldItem, CTreeItemStore::Handle(node), action);
@@ -148,7 +155,7 @@ void CTreeCtrlWidget::ChangeSelection(HTREEITEM oldItem, Node* node, int action)
 void CTreeCtrlWidget::MirrorSelection() {
     m_quiet = true;
     if (m_selected != nullptr) {
-        selectionModel()->setCurrentIndex(m_model->IndexOf(m_selected),
+        selectionModel()->setCurrentIndex(ShownIndex(m_selected),
                                           QItemSelectionModel::ClearAndSelect);
     } else {
         selectionModel()->clearSelection();
@@ -177,7 +184,7 @@ void CTreeCtrlWidget::ExpandNode(Node* node, bool expand) {
     if (node->children.empty()) {
         return;
     }
-    setExpanded(m_model->IndexOf(node), expand);
+    setExpanded(ShownIndex(node), expand);
 }
 
 CTreeCtrlWidget::Node* CTreeCtrlWidget::EditedNode() const {
@@ -192,7 +199,7 @@ QLineEdit* CTreeCtrlWidget::EditNode(Node* node) {
         return nullptr;
     }
     EndEditNow(false);
-    const QModelIndex index = m_model->IndexOf(node);
+    const QModelIndex index = ShownIndex(node);
     scrollTo(index);
     if (!QTreeView::edit(index, AllEditTriggers, nullptr)) {
         return nullptr;
@@ -379,7 +386,7 @@ void CTreeCtrlWidget::drawBranches(QPainter* painter, const QRect& rect,
             x -= indent;
         }
     }
-    if (m_hasButtons && !node->children.empty()) {
+    if (m_hasButtons && m_model->hasChildren(index)) {
         const QRect box(midX - 4, midY - 4, 8, 8);
         painter->setPen(QPen(palette().color(QPalette::Dark), 1, Qt::SolidLine));
         painter->fillRect(box, palette().color(QPalette::Base));

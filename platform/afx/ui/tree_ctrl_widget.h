@@ -50,6 +50,9 @@ public:
     // Selects node (null clears the selection); tells the listener when the selection changed.
     void SelectNode(Node* node, int action);
     void ExpandNode(Node* node, bool expand);
+    // node's index for the view; children still waiting to be announced above it are announced
+    // first, so that the view never gets an index of an item it was not told about.
+    QModelIndex ShownIndex(Node* node);
 
     // Starts editing node's label; returns the editor or null when refused.
     QLineEdit* EditNode(Node* node);

@@ -13,7 +13,23 @@ QString TreeLabelToQt(const std::string& bytes) {
 
 CTreeItemModel::CTreeItemModel(QObject* parent) : QAbstractItemModel(parent) {}
 
+bool CTreeItemModel::ChildrenShown(const Node* node) {
+    for (; node != nullptr; node = node->parent) {
+        if (node->childrenPending) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int CTreeItemModel::ShownChildCount(const Node* node) {
+    return node->childrenPending ? 0 : static_cast<int>(node->children.size());
+}
+
 CTreeItemModel::Node* CTreeItemModel::InsertItem(Node* parent, int row, std::string text) {
+    if (!ChildrenShown(parent)) {
+        return m_store.Insert(parent, row, std::move(text));
+    }
     const int count = static_cast<int>(parent->children.size());
     if (row < 0 || row > count) {
         row = count;
@@ -21,10 +37,18 @@ CTreeItemModel::Node* CTreeItemModel::InsertItem(Node* parent, int row, std::str
     beginInsertRows(IndexOf(parent), row, row);
     Node* node = m_store.Insert(parent, row, std::move(text));
     endInsertRows();
+    if (m_filling) {
+        node->childrenPending = true;
+        m_pending.push_back(node->id);
+    }
     return node;
 }
 
 void CTreeItemModel::RemoveItem(Node* node) {
+    if (!ChildrenShown(node->parent)) {
+        m_store.Remove(node);
+        return;
+    }
     beginRemoveRows(IndexOf(node->parent), node->row, node->row);
     m_store.Remove(node);
     endRemoveRows();
@@ -33,6 +57,7 @@ void CTreeItemModel::RemoveItem(Node* node) {
 void CTreeItemModel::RemoveAll() {
     beginResetModel();
     m_store.Clear();
+    m_pending.clear();
     endResetModel();
 }
 
@@ -41,8 +66,38 @@ void CTreeItemModel::SetItemText(Node* node, std::string text) {
         return;
     }
     node->text = std::move(text);
+    if (!ChildrenShown(node->parent)) {
+        return;
+    }
     const QModelIndex index = IndexOf(node);
     emit dataChanged(index, index, {Qt::DisplayRole, Qt::EditRole});
+}
+
+void CTreeItemModel::BeginFill() {
+    m_filling = true;
+}
+
+void CTreeItemModel::EndFill() {
+    m_filling = false;
+    AnnouncePending();
+}
+
+void CTreeItemModel::AnnouncePending() {
+    std::vector<std::uintptr_t> pending;
+    pending.swap(m_pending);
+    for (std::uintptr_t id : pending) {
+        Node* node = m_store.Find(reinterpret_cast<HTREEITEM>(id));
+        if (node == nullptr) {
+            continue;
+        }
+        if (node->children.empty()) {
+            node->childrenPending = false;
+            continue;
+        }
+        beginInsertRows(IndexOf(node), 0, static_cast<int>(node->children.size()) - 1);
+        node->childrenPending = false;
+        endInsertRows();
+    }
 }
 
 QModelIndex CTreeItemModel::IndexOf(const Node* node) const {
@@ -61,7 +116,7 @@ QModelIndex CTreeItemModel::index(int row, int column, const QModelIndex& parent
         return {};
     }
     const Node* p = NodeOf(parent);
-    if (row >= static_cast<int>(p->children.size())) {
+    if (row >= ShownChildCount(p)) {
         return {};
     }
     return createIndex(row, 0, p->children[static_cast<size_t>(row)].get());
@@ -78,7 +133,7 @@ int CTreeItemModel::rowCount(const QModelIndex& parent) const {
     if (parent.isValid() && parent.column() != 0) {
         return 0;
     }
-    return static_cast<int>(NodeOf(parent)->children.size());
+    return ShownChildCount(NodeOf(parent));
 }
 
 int CTreeItemModel::columnCount(const QModelIndex&) const {

@@ -6,6 +6,7 @@
 
 // The Qt face of a tree control's item store: one column, the label. Every structural change goes
 // through this class so that views hear of it row by row; only emptying the whole tree resets.
+// During a fill, items below an item inserted in that fill are announced with it as one block.
 class CTreeItemModel : public QAbstractItemModel {
 public:
     using Node = CTreeItemStore::Node;
@@ -20,6 +21,15 @@ public:
     void RemoveAll();
     void SetItemText(Node* node, std::string text);
 
+    // Between BeginFill and EndFill an item inserted below an announced item is announced at
+    // once, and everything inserted below it later waits: views see it without children until
+    // AnnouncePending (or EndFill) announces them, one block per such item. A fill of any size
+    // thus costs a few signals instead of one per item. Nested fills count as one.
+    void BeginFill();
+    void EndFill();
+    void AnnouncePending();
+    bool IsFilling() const { return m_filling; }
+
     QModelIndex IndexOf(const Node* node) const;
     Node* NodeOf(const QModelIndex& index) const;
 
@@ -31,8 +41,17 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+    // True when views may know node's children: neither it nor an ancestor keeps them waiting.
+    static bool ChildrenShown(const Node* node);
+
 private:
+    static int ShownChildCount(const Node* node);
+
     CTreeItemStore m_store;
+    bool m_filling = false;
+    // Items whose children wait, by handle, so that one deleted meanwhile is skipped. None of
+    // them lies below another: only an item that views can see is made to wait.
+    std::vector<std::uintptr_t> m_pending;
 };
 
 // Labels are bytes; they are shown as UTF-8 when valid and as Latin-1 otherwise.

@@ -2,13 +2,23 @@
 
 CTreeItemStore::CTreeItemStore() : m_root(std::make_unique<Node>()) {}
 
+namespace {
+
+// Generations start at 1, so that no handle is null.
+std::uintptr_t handleOf(std::uint32_t slot, std::uint32_t generation) {
+    return (static_cast<std::uintptr_t>(generation) << 32) | slot;
+}
+
+} // namespace
+
 CTreeItemStore::Node* CTreeItemStore::Find(HTREEITEM hItem) const {
-    auto key = reinterpret_cast<std::uintptr_t>(hItem);
-    if (key == 0 || key >= m_nextId) {
+    const auto key = reinterpret_cast<std::uintptr_t>(hItem);
+    const auto slot = static_cast<std::uint32_t>(key);
+    if (slot >= m_slots.size()) {
         return nullptr;
     }
-    auto it = m_byId.find(key);
-    return it == m_byId.end() ? nullptr : it->second;
+    const Slot& s = m_slots[slot];
+    return s.node != nullptr && handleOf(slot, s.generation) == key ? s.node : nullptr;
 }
 
 CTreeItemStore::Node* CTreeItemStore::FindParent(HTREEITEM hParent) const {
@@ -31,13 +41,24 @@ CTreeItemStore::Node* CTreeItemStore::Insert(Node* parent, int row, std::string 
     node->text = std::move(text);
     node->parent = parent;
     node->row = row;
-    node->id = m_nextId++;
+    std::uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& s = m_slots[slot];
+    s.node = node.get();
+    ++s.generation;
+    node->id = handleOf(slot, s.generation);
+    ++m_count;
     Node* raw = node.get();
     children.insert(children.begin() + row, std::move(node));
     for (size_t i = static_cast<size_t>(row) + 1; i < children.size(); ++i) {
         children[i]->row = static_cast<int>(i);
     }
-    m_byId.emplace(raw->id, raw);
     return raw;
 }
 
@@ -47,7 +68,13 @@ void CTreeItemStore::Unregister(Node* node) {
     while (!pending.empty()) {
         Node* n = pending.back();
         pending.pop_back();
-        m_byId.erase(n->id);
+        const auto slot = static_cast<std::uint32_t>(n->id);
+        m_slots[slot].node = nullptr;
+        // A slot whose generations are used up is retired rather than reused.
+        if (m_slots[slot].generation != UINT32_MAX) {
+            m_freeSlots.push_back(slot);
+        }
+        --m_count;
         for (auto& child : n->children) {
             pending.push_back(child.get());
         }

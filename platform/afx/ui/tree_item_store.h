@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 struct _TREEITEM;
@@ -15,9 +14,10 @@ inline HTREEITEM const TVI_FIRST =
     reinterpret_cast<HTREEITEM>(-static_cast<std::intptr_t>(0x0FFFF));
 inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(-static_cast<std::intptr_t>(0x0FFFE));
 
-// The items of a tree control: labels in a hierarchy, without any Qt. A handle is a serial
-// number that is never reused, so a handle of a deleted item is recognised as stale and never
-// reaches freed memory.
+// The items of a tree control: labels in a hierarchy, without any Qt. A handle names a slot and
+// the slot's generation; a slot freed by a deletion serves a later item only under the next
+// generation, so no handle comes back and a handle of a deleted item is recognised as stale
+// and never reaches freed memory, while the slots stay as many as the most items ever held.
 class CTreeItemStore {
 public:
     struct Node {
@@ -26,6 +26,9 @@ public:
         std::vector<std::unique_ptr<Node>> children;
         int row = 0; // position among the parent's children, kept current on every change
         std::uintptr_t id = 0;
+        // The views know this item but not yet its children: to them it has none until the
+        // model announces them (see CTreeItemModel::BeginFill).
+        bool childrenPending = false;
     };
 
     CTreeItemStore();
@@ -48,14 +51,21 @@ public:
     void Remove(Node* node);
     void Clear();
 
-    int Count() const { return static_cast<int>(m_byId.size()); }
+    int Count() const { return m_count; }
     // True when node is ancestor or the same as item.
     static bool Contains(const Node* node, const Node* item);
 
 private:
+    struct Slot {
+        Node* node = nullptr;
+        std::uint32_t generation = 0;
+    };
+    static_assert(sizeof(std::uintptr_t) >= 8, "a handle holds a slot and its generation");
+
     void Unregister(Node* node);
 
     std::unique_ptr<Node> m_root;
-    std::unordered_map<std::uintptr_t, Node*> m_byId;
-    std::uintptr_t m_nextId = 1;
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_freeSlots;
+    int m_count = 0;
 };

@@ -3,6 +3,9 @@
 #include "afx/ui/tree_ctrl.h"
 #include "afx/ui/view.h"
 
+// The framework's CTreeView; the editor's outline (CVokTreeView) derives from it in
+// vok/views/tree_view.h.
+//
 // A view that is a tree control: its window is of the tree class, so the control's
 // notifications come back to the view's own message map as reflected notifications.
 class CTreeView : public CView {

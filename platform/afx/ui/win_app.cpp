@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/resources.h"
 #include "afx/ui/services.h"
 #include "afx/ui/window_internal.h"
@@ -349,9 +350,9 @@ QApplication* AfxWinInit(int& argc, char** argv) {
         return existing;
     }
     if (argv == nullptr || argc <= 0) {
-        g_pOwnedQtApp = new QApplication(g_argc, g_argv);
+        g_pOwnedQtApp = new AfxQtApplication(g_argc, g_argv);
     } else {
-        g_pOwnedQtApp = new QApplication(argc, argv);
+        g_pOwnedQtApp = new AfxQtApplication(argc, argv);
     }
     return g_pOwnedQtApp;
 }

@@ -123,6 +123,7 @@ HINSTANCE AfxGetInstanceHandle();
 // Process start-up: creates the Qt application (unless one exists), runs InitInstance, Run and
 // ExitInstance of the one CWinApp. The host's main() returns its result.
 int AfxWinMain(int argc, char** argv);
-// Creates the Qt application for the framework when none exists yet; returns it.
+// Creates the Qt application for the framework (an AfxQtApplication) when none exists yet;
+// returns the one there is.
 QApplication* AfxWinInit(int& argc, char** argv);
 void AfxWinTerm();

@@ -473,6 +473,11 @@ LRESULT DefWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
         AfxApplyCommonStyle(rec);
         return 0;
+    case WM_SETREDRAW:
+        if (rec->widget != nullptr) {
+            rec->widget->setUpdatesEnabled(wParam != FALSE);
+        }
+        return 0;
     default:
         return 0;
     }
@@ -559,7 +564,17 @@ LONG_PTR SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong) {
         break;
     case GWLP_HWNDPARENT:
         if (rec->hWndParent == nullptr) {
-            rec->hWndOwner = reinterpret_cast<HWND>(dwNewLong);
+            HWND hOwner = reinterpret_cast<HWND>(dwNewLong);
+            AfxWindowRecord* owner = hOwner != hWnd ? AfxLookupWindow(hOwner) : nullptr;
+            rec->hWndOwner = owner != nullptr ? hOwner : nullptr;
+            // An owned window stays above its owner and goes with it, as a transient window of
+            // the owner's one does.
+            if (rec->widget != nullptr && (rec->dwStyle & WS_CHILD) == 0) {
+                const bool visible = !rec->widget->isHidden();
+                rec->widget->setParent(owner != nullptr ? AfxClientWidget(owner) : nullptr,
+                                       rec->widget->windowFlags());
+                rec->widget->setVisible(visible);
+            }
         }
         break;
     default:

@@ -632,9 +632,8 @@ BOOL CWnd::RedrawWindow(LPCRECT lpRectUpdate, void*, UINT flags) {
 }
 
 void CWnd::SetRedraw(BOOL bRedraw) {
-    if (QWidget* w = GetQWidget()) {
-        w->setUpdatesEnabled(bRedraw != FALSE);
-    }
+    // A message, so that a control can take it as the bracket around a bulk change.
+    ::SendMessage(m_hWnd, WM_SETREDRAW, static_cast<WPARAM>(bRedraw), 0);
 }
 
 void CWnd::SetWindowText(LPCTSTR lpszString) {

@@ -341,7 +341,13 @@ TEST(GridScrolling, DraggingPastTheEdgeScrollsOnlyWithAutoScroll) {
         QWidget* area = s.view->viewport();
         QTest::mousePress(area, Qt::LeftButton, {}, s.view->CellRect(2, 1).center());
         QTest::mouseMove(area, QPoint(20, area->height() + 30));
-        QTest::qWait(300);
+        // Long enough for several scroll steps; with auto scroll the first one ends the wait.
+        const int steps = 6 * CGXGridView::kAutoScrollIntervalMs;
+        if (autoScroll) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return s.grid.GetTopRow() > 1; }, 20 * steps));
+        } else {
+            QTest::qWait(steps);
+        }
         QTest::mouseRelease(area, Qt::LeftButton, {}, QPoint(20, area->height() + 30));
         CRowColArray starts, ends;
         s.grid.GetSelectedRows(starts, ends);
@@ -352,7 +358,7 @@ TEST(GridScrolling, DraggingPastTheEdgeScrollsOnlyWithAutoScroll) {
             EXPECT_EQ(s.grid.GetTopRow(), 1u);
         }
         const ROWCOL top = s.grid.GetTopRow();
-        QTest::qWait(150);
+        QTest::qWait(steps);
         EXPECT_EQ(s.grid.GetTopRow(), top) << "scrolling stops with the button";
     }
 }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
-// One QApplication for the whole test program, made before the first test and destroyed after
+#include "afx/ui/qt_application.h"
+
+// One Qt application for the whole test program, made before the first test and destroyed after
 // the last.
 class GridTestApp : public ::testing::Environment {
 public:
@@ -12,7 +14,7 @@ public:
         static int argc = 1;
         static char name[] = "grid_tests";
         static char* argv[] = {name, nullptr};
-        m_app = new QApplication(argc, argv);
+        m_app = new AfxQtApplication(argc, argv);
     }
     void TearDown() override {
         delete m_app;

@@ -129,6 +129,18 @@ TEST(KplErrors, EachProblemIsReportedWithItsCodeTextAndLine) {
          "\n\nHello, world\n",
          {{28, "KPL_E_FRAME: Line 3 does not begin with FILE_TYPE: not a part table"}}},
         {"28 empty file", "", {{28, "KPL_E_FRAME: The file is empty: not a part table"}}},
+        {"28 NUL bytes, once per line that holds them",
+         kType + "PART 'P'\nA=x" + std::string(1, '\0') + "y\n:K = I ;\n '" + std::string(2, '\0') +
+             "b'(!) = 'c" + std::string(1, '\0') + "'\nEND_PART\nEND.\n",
+         {{28, "KPL_E_FRAME: NUL byte on line 3 (byte 4 of the line): a part table is text and "
+               "cannot hold NUL bytes"},
+          {28, "KPL_E_FRAME: NUL byte on line 5 (byte 3 of the line): a part table is text and "
+               "cannot hold NUL bytes"}}},
+        {"28 NUL byte on the first line",
+         std::string(1, '\0') + kType + "END.\n",
+         {{28, "KPL_E_FRAME: NUL byte on line 1 (byte 1 of the line): a part table is text and "
+               "cannot hold NUL bytes"},
+          {28, "KPL_E_FRAME: Line 1 does not begin with FILE_TYPE: not a part table"}}},
         {"28 only blanks and comments",
          " \n{ nothing }\n\n",
          {{28, "KPL_E_FRAME: No FILE_TYPE line found: not a part table"}}},

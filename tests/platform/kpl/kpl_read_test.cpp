@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
 
 using namespace kpltest;
 
@@ -245,6 +249,57 @@ TEST(KplRead, CorpusFilesBehaveAsTheirNamesSay) {
         }
     }
     EXPECT_GE(seen, 5);
+}
+
+// A file of several megabytes, so that the reader gives back the text it has read while it
+// goes on. A file load then reads exactly what a load of the same text from memory reads:
+// every part, row and report, those that name parts far into the file included.
+TEST(KplRead, ALargeFileReadsAsTheSameTextFromMemory) {
+    constexpr int kParts = 800;
+    int planted = 0;
+    for (int p = 0; p < kParts; ++p) {
+        planted += (p % 37 == 5 ? 1 : 0) + (p % 53 == 7 ? 1 : 0);
+    }
+    auto table = [](bool withErrors) {
+        std::string text = "FILE_TYPE = MULTI_PHYS_TABLE;\n\n";
+        for (int p = 0; p < kParts; ++p) {
+            const std::string name = "PART_" + std::to_string(p);
+            text += "PART '" + name +
+                    "'\nCLASS=DISCRETE\n\n{====}\n"
+                    ":PACK_TYPE | VALUE        | TOL(OPT)  = PART_NUMBER    | NOTE ;\n{====}\n";
+            for (int r = 0; r < 100; ++r) {
+                const int v = withErrors && p % 37 == 5 && r == 99 ? 98 : r; // a duplicate row
+                text += " '0603'    | '" + std::to_string(v) + "K'        | '1%'      = 'N-" +
+                        std::to_string(p * 1000 + r) + "'       | 'n'  : POWER = '0.1W'\n";
+            }
+            // Parts that never end are reported with their name when the next one begins.
+            if (!(withErrors && p % 53 == 7)) {
+                text += "\nEND_PART\n\n";
+            }
+        }
+        return text + "END.\n";
+    };
+    const std::string path = ::testing::TempDir() + "kpl-large-" + std::to_string(getpid());
+    for (bool withErrors : {false, true}) {
+        SCOPED_TRACE(withErrors);
+        const std::string text = table(withErrors);
+        ASSERT_GT(text.size(), size_t{6} << 20);
+        std::ofstream(path, std::ios::binary) << text;
+        const Loaded fromFile = loadFile(path);
+        const Loaded fromMemory = loadText(text);
+        EXPECT_EQ(fromFile.ok, !withErrors);
+        EXPECT_EQ(fromFile.ok, fromMemory.ok);
+        EXPECT_EQ(fromFile.dump, fromMemory.dump);
+        ASSERT_EQ(fromFile.reports.size(), fromMemory.reports.size());
+        EXPECT_EQ(fromFile.reports.size(), withErrors ? static_cast<size_t>(planted) + 1 : 0u);
+        for (size_t i = 0; i + 1 < fromFile.reports.size(); ++i) {
+            EXPECT_EQ(fromFile.reports[i], fromMemory.reports[i]);
+        }
+        if (withErrors) {
+            EXPECT_NE(fromFile.reports[0].firstLine.find("PART_5"), std::string::npos);
+        }
+    }
+    std::remove(path.c_str());
 }
 
 } // namespace

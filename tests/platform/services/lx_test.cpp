@@ -231,6 +231,19 @@ TEST_F(ManualTest, WebPageDefaultsResolveWithoutTheServer) {
     EXPECT_EQ(lxFindTopicUrl("vok", "no-such-topic", strUrl), LX_STATUS_UNKNOWN_TAG);
 }
 
+// The seam's installation stands for the running one until the server stops, so that tests can
+// play an installation without its manual.
+TEST_F(ManualTest, WebPageDefaultsReadTheSeamsInstallationUntilShutdown) {
+    CVokInstallation bare;
+    bare.m_strRoot = "/nonexistent-vok-root";
+    EXPECT_EQ(lxInitForInstallation(bare), 0);
+    CString strUrl = "unchanged";
+    EXPECT_EQ(lxFindTopicUrl("vok", "support", strUrl), LX_STATUS_UNKNOWN_BOOK);
+    EXPECT_EQ(strUrl, "unchanged");
+    lxShutdown();
+    EXPECT_EQ(lxFindTopicUrl("vok", "support", strUrl), LX_STATUS_OK);
+}
+
 TEST_F(ManualTest, EveryTagResolvesToAPageAndAnchorThatExist) {
     std::istringstream tags(ReadFile(m_folder + "/tags"));
     std::string line;

@@ -210,21 +210,21 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
     EXPECT_EQ(theBoxes, 0);
 }
 
-// Values that the format cannot hold break the written text: the reader's own words are listed,
-// and the line they name leads back to the row.
-TEST_F(CheckPairs, TextTheFormatCannotHoldIsListedInTheReadersWords) {
+// Texts that the format cannot hold are named as the user typed them, instead of the reader's
+// words about the broken text.
+TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
     {
         TestModel m;
         CVokDocPartObj* part = basicPart(m);
         namedRow(part, "R1", "1K", {{"PN", "line\nfeed"}});
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
-        ASSERT_FALSE(r.problems.empty());
-        EXPECT_EQ(r.problems[0].code, 28);
+        ASSERT_EQ(r.problems.size(), 1u);
+        EXPECT_EQ(r.problems[0].code, 500);
+        EXPECT_EQ(r.problems[0].part, CString("RES"));
         EXPECT_EQ(r.problems[0].row, CString("R1"));
-        EXPECT_EQ(r.problems[0].line, 8);
-        EXPECT_EQ(r.lines[3], r.problems[0].text);
-        EXPECT_NE(r.lines[3].Find("line 8"), -1);
+        EXPECT_EQ(r.lines[3], "The value of injected property 'PN' of row 'R1' in part 'RES' "
+                              "cannot be saved: it has a line break.");
     }
     {
         TestModel m;
@@ -234,9 +234,10 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsListedInTheReadersWords) {
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
         ASSERT_EQ(r.problems.size(), 1u);
-        EXPECT_EQ(r.problems[0].code, 24);
-        EXPECT_EQ(r.problems[0].line, 5);
-        EXPECT_NE(r.lines[3].Find("Syntax error on line 5"), -1);
+        EXPECT_EQ(r.problems[0].code, 500);
+        EXPECT_FALSE(r.problems[0].row.has_value());
+        EXPECT_EQ(r.lines[3], "The value of global property 'NOTE' in part 'RES' cannot be "
+                              "saved: it has a line break.");
     }
     EXPECT_EQ(theBoxes, 0);
 }

@@ -3,6 +3,8 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
@@ -12,8 +14,10 @@
 #include "afx/core/message_box.h"
 #include "test_model.h"
 #include "vok/check/check_run.h"
+#include "vok/check/save_check.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
+#include "vok/file/part_list.h"
 
 namespace fs = std::filesystem;
 
@@ -46,8 +50,51 @@ void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// Restores the file size limit and the signal that exceeding it raises.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
+
+// Sets an environment variable for one test and puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
+        if (const char* old = std::getenv(name)) {
+            m_old = old;
+        }
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (m_old.has_value()) {
+            ::setenv(m_name, m_old->c_str(), 1);
+        } else {
+            ::unsetenv(m_name);
+        }
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
 // Each test works in a folder of its own, which is also the working folder, where the check
-// falls back to when the document's folder cannot take its scratch file.
+// falls back to when the document's folder cannot take its scratch file; the temporary folder,
+// the last place, is a folder of the test too.
 class CheckRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -56,13 +103,21 @@ protected:
               ("vok-check-" + std::to_string(::getpid()) + "-" + info->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
+        tmp = fs::temp_directory_path() /
+              ("vok-check-tmp-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(tmp);
+        fs::create_directories(tmp);
+        tmpEnv = std::make_unique<ScopedEnv>("TMPDIR", tmp.string());
         before = fs::current_path();
         fs::current_path(dir);
     }
     void TearDown() override {
         fs::current_path(before);
+        tmpEnv.reset();
         fs::remove_all(dir);
+        fs::remove_all(tmp);
     }
+    static bool empty(const fs::path& folder) { return fs::is_empty(folder); }
     std::vector<std::string> files() const {
         std::vector<std::string> names;
         for (const auto& entry : fs::directory_iterator(dir)) {
@@ -85,7 +140,9 @@ protected:
     }
 
     fs::path dir;
+    fs::path tmp;
     fs::path before;
+    std::unique_ptr<ScopedEnv> tmpEnv;
 };
 
 TEST_F(CheckRun, GoodTablePassesAndLeavesNoScratchFile) {
@@ -100,6 +157,75 @@ TEST_F(CheckRun, GoodTablePassesAndLeavesNoScratchFile) {
     EXPECT_TRUE(r.problems.empty());
     EXPECT_EQ(r.scratchName, doc() + ".chk");
     EXPECT_TRUE(files().empty());
+}
+
+// A save writes the text that the check read back, byte for byte.
+TEST_F(CheckRun, PassedCheckKeepsTheTextItReadBack) {
+    TestModel m;
+    goodPart(m);
+    std::string text;
+    const CVokCheckResult r = VokRunCheck(m.list, doc(), &text);
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    std::ostringstream written;
+    m.list.Write(written);
+    EXPECT_EQ(text, written.str());
+}
+
+// A row whose name only lags behind its keys (deleting a key renames no rows) reads back under
+// the name its part and keys give it: nothing typed is lost, so the check passes.
+TEST_F(CheckRun, ARowNameLaggingBehindItsKeysIsNoDifference) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    part->GetRowObjAt(1)->SetName("SECOND"); // the file names it by its suffix, RES-ALT
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed) << (r.lines.size() > 3 ? r.lines[3].str() : "");
+    EXPECT_TRUE(files().empty());
+}
+
+// A difference read back names part, row, both texts and the row's line in the written table.
+TEST_F(CheckRun, DifferencesReadBackNameTheirRowAndLine) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    std::ostringstream written;
+    m.list.Write(written); // fills the line map the problems look their lines up in
+    CVokTableChange c;
+    c.kind = CVokTableChange::valueChanged;
+    c.where = CVokTableChange::rowInjected;
+    c.partName = "RES";
+    c.rowName = part->GetRowObjAt(1)->GetName();
+    c.propertyName = "PART_NUMBER";
+    c.oldText = "R'2";
+    c.newText = "R";
+    c.oldPart = part;
+    c.oldRow = part->GetRowObjAt(1);
+    const std::vector<CVokCheckProblem> problems = VokRoundTripProblems({c});
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].code, 501);
+    EXPECT_EQ(problems[0].part, CString("RES"));
+    EXPECT_EQ(problems[0].row, c.rowName);
+    EXPECT_EQ(problems[0].line, 10);
+    EXPECT_EQ(problems[0].text.str(),
+              "The value of injected property 'PART_NUMBER' of row '" + c.rowName.str() +
+                  "' in part 'RES' does not survive saving: 'R'2' reads back as 'R'.\n"
+                  "Description: The file would not read back as the table is,\n"
+                  "so it is not written. Change the text named above.");
+}
+
+// What no file holds (an injected header value, a required key's value, the text of a default
+// row, add-as-phys) is not a difference: the check passes, and the file simply does not keep it.
+TEST_F(CheckRun, TextsNoFileHoldsDoNotFailTheCheck) {
+    TestModel m;
+    goodPart(m);
+    CVokDocPartObj* part = VokAsPart(m.list.GetObjAt(0, 0));
+    CVokDocHeaderObj& header = *part->GetHeaderObj();
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::injectedList))->SetValue("header value");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetValue("default");
+    VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->SetAddAsPhys(1);
+    part->GetRowObjAt(0)->SetSubString("left over");
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed) << (r.lines.size() > 3 ? r.lines[3].str() : "");
 }
 
 TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
@@ -241,6 +367,111 @@ TEST_F(CheckRun, UntitledDocumentUsesTheBareSuffix) {
     EXPECT_TRUE(files().empty());
 }
 
+// A working folder that was deleted takes no file either; then the temporary folder is used.
+TEST_F(CheckRun, FallsBackToTheTemporaryFolderWhenTheWorkingFolderFailsToo) {
+    TestModel m;
+    goodPart(m);
+    fs::create_directories(dir / "gone");
+    fs::current_path(dir / "gone");
+    fs::remove(dir / "gone");
+    const CString missing = (dir / "missing" / "table.vok").string();
+
+    const CVokCheckResult r = VokRunCheck(m.list, missing);
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, (tmp / "table.vok.chk").string());
+    EXPECT_TRUE(empty(tmp));
+
+    // A TMPDIR given with its slash, or none at all, still makes a name in that folder.
+    {
+        ScopedEnv slash("TMPDIR", tmp.string() + "/");
+        EXPECT_EQ(VokRunCheck(m.list, missing).scratchName, (tmp / "table.vok.chk").string());
+    }
+    {
+        ScopedEnv none("TMPDIR", "");
+        const CVokCheckResult plain = VokRunCheck(m.list, missing);
+        EXPECT_EQ(plain.outcome, CVokCheckResult::passed);
+        EXPECT_EQ(plain.scratchName.Left(15), "/tmp/table.vok.");
+    }
+}
+
+// The handler the check installs serves its own load only: a later load of a refused file by a
+// parser made before the check lists the reader's texts, not translated check messages.
+TEST_F(CheckRun, LaterLoadsReportTheReadersOwnTexts) {
+    const std::string broken = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n:A | B ;\n 'a' 'b' |\n";
+    writeFile(dir / "broken.vok", broken);
+    std::vector<std::string> expected;
+    {
+        CVokPartList fresh;
+        ASSERT_EQ(fresh.LoadFile((dir / "broken.vok").c_str()), 0);
+        expected = parseErrorList();
+    }
+    ASSERT_FALSE(expected.empty());
+
+    CVokPartList document;
+    TestModel m;
+    CVokDocPartObj* noKeys = m.part("NOKEYS");
+    TestModel::injected(noKeys, {"PN"});
+    ASSERT_EQ(VokRunCheck(m.list, doc()).outcome, CVokCheckResult::failed);
+    theParseErrorList.RemoveAll(); // as the document does before it loads
+    EXPECT_EQ(document.LoadFile((dir / "broken.vok").c_str()), 0);
+    EXPECT_EQ(parseErrorList(), expected);
+    EXPECT_EQ(VokCheckErrorCount(), 1); // the load did not count as check errors
+}
+
+// The caller learns that the reader is about to run while the whole table is in the scratch
+// file, and only when the check runs at all.
+TEST_F(CheckRun, ReadingIsAnnouncedBeforeTheReaderRuns) {
+    TestModel m;
+    goodPart(m);
+    struct Case {
+        const char* name;
+        CString path;
+        rlim_t sizeLimit; // 0: none
+        CVokCheckResult::Outcome outcome;
+        int calls;
+    };
+    const Case cases[] = {
+        {"passes", doc(), 0, CVokCheckResult::passed, 1},
+        {"scratch file cut off", doc(), 100, CVokCheckResult::failed, 1},
+        {"no place at all", (dir / "missing" / std::string(300, 'x')).string(), 0,
+         CVokCheckResult::notPerformed, 0},
+    };
+    std::ostringstream text;
+    m.list.Write(text);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        std::vector<std::string> seen;
+        std::string scratch;
+        auto onReading = [&](const std::vector<CString>& lines) {
+            ++calls;
+            seen = strings(lines);
+            EXPECT_EQ(VokCheckErrorCount(), 0);
+            EXPECT_TRUE(theParseErrorList.IsEmpty());
+            for (const fs::path& folder : {dir, tmp}) {
+                for (const auto& entry : fs::directory_iterator(folder)) {
+                    scratch = readFile(entry.path());
+                }
+            }
+        };
+        std::optional<FileSizeLimit> limit;
+        if (c.sizeLimit != 0) {
+            limit.emplace(c.sizeLimit);
+        }
+        const CVokCheckResult r = VokRunCheck(m.list, c.path, nullptr, onReading);
+        limit.reset();
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(calls, c.calls);
+        if (c.calls == 0) {
+            continue;
+        }
+        EXPECT_EQ(seen, (std::vector<std::string>{"Starting to run checks...", ""}));
+        EXPECT_EQ(scratch, c.outcome == CVokCheckResult::passed ? text.str() : "");
+        EXPECT_TRUE(files().empty());
+        EXPECT_TRUE(empty(tmp));
+    }
+}
+
 TEST_F(CheckRun, NoPlaceForTheScratchFileMeansNoCheck) {
     TestModel m;
     goodPart(m);
@@ -252,26 +483,6 @@ TEST_F(CheckRun, NoPlaceForTheScratchFileMeansNoCheck) {
     EXPECT_TRUE(r.lines.empty());
     EXPECT_TRUE(files().empty());
 }
-
-// Restores the file size limit and the signal that exceeding it raises.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &m_before);
-        m_signal = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_before;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &m_before);
-        std::signal(SIGXFSZ, m_signal);
-    }
-
-private:
-    rlimit m_before{};
-    void (*m_signal)(int);
-};
 
 // A cut-off table is not a table the reader may pass or fail: the check says it did not run.
 TEST_F(CheckRun, ScratchFileNotWrittenWholeFailsTheCheckWithoutReadingIt) {
@@ -293,7 +504,9 @@ TEST_F(CheckRun, ScratchFileNotWrittenWholeFailsTheCheckWithoutReadingIt) {
               "Could not write temporary file '" + doc() + ".chk' completely: File too large.");
     EXPECT_EQ(r.lines[3], "No checks performed; the table counts as not checked.");
     EXPECT_TRUE(r.problems.empty());
+    // Every place was tried, and none keeps a cut-off table.
     EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(empty(tmp));
 
     // The same table passes once it can be written.
     EXPECT_EQ(VokRunCheck(m.list, doc()).outcome, CVokCheckResult::passed);

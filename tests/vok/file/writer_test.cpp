@@ -154,8 +154,16 @@ TEST(Writer, QuotesRowValuesButNotHeaderTexts) {
         const char* quoted;
     };
     const std::vector<Case> cases = {
-        {"plain", "'plain'"},           {"", "''"}, {"it's", "\"it's\""}, {"both'\"", "both'\""},
+        {"plain", "'plain'"},
+        {"", "''"},
+        {"it's", "\"it's\""},
+        {"both'\"", "both'\""},
         {"say \"hi\"", "'say \"hi\"'"},
+        // Long values: a quote in a later word, or none among bytes of every kind.
+        {"0123456789abcdef'", "\"0123456789abcdef'\""},
+        {"01234567\"9abcdefghi'", "01234567\"9abcdefghi'"},
+        {"\xC3\xA4\xE2\x82\xAC\x80\xFF\x01 0123456789",
+         "'\xC3\xA4\xE2\x82\xAC\x80\xFF\x01 0123456789'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -1,8 +1,13 @@
 #include "grids_test_support.h"
+#include "afx/ui/qt_application.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <memory>
+
+#include "afx/ui/qt_text.h"
 
 namespace {
 
@@ -33,12 +38,17 @@ const AFX_DLGTEMPLATE theHostTemplate{
 class GridsTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        m_qtApp = new QApplication(m_argc, m_argv);
+        m_qtApp = new AfxQtApplication(m_argc, m_argv);
+        // The program's own settings store: no test writes the user's.
+        m_settings = std::make_unique<QTemporaryDir>();
+        AfxSetRegistryStore(AfxFromQString(m_settings->filePath("registry.ini")));
         m_app = new CWinApp("vok_grids_tests");
         AfxSetModuleResources(AfxGetHostModule(), &theHostResources);
     }
     void TearDown() override {
         delete m_app;
+        AfxSetRegistryStore(CString());
+        m_settings.reset();
         delete m_qtApp;
     }
 
@@ -48,6 +58,7 @@ private:
     char* m_argv[2] = {m_arg0, nullptr};
     QApplication* m_qtApp = nullptr;
     CWinApp* m_app = nullptr;
+    std::unique_ptr<QTemporaryDir> m_settings;
 };
 
 [[maybe_unused]] ::testing::Environment* const theGridsEnvironment =

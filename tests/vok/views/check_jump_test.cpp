@@ -13,11 +13,9 @@
 
 namespace {
 
-// A's optional key value holds "')|", which the writer cannot put down so that it reads back:
-// the check reports a syntax error on A's header line.
 const char* const kTable = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                            "PART 'A'\n"
-                           ":VALUE(OPT=\"a')|\") = PN ;\n"
+                           ":VALUE = PN ;\n"
                            " '1' = 'a'\n"
                            "END_PART\n"
                            "PART 'B'\n"
@@ -80,7 +78,6 @@ TEST_F(CheckJump, EachMessageGoesToWhatItNamesAndTheDialogStaysOpen) {
         std::string selection;
     };
     const Case cases[] = {
-        {"Syntax error", "A/Header"},                      // written on A's header line
         {"Duplicate global property 'CLASS'", "B/Header"}, // a part's message
         {"row '", row},                                    // the row's message, a later line of it
         {"Description: A part entry", "B/Header"},
@@ -138,9 +135,27 @@ TEST_F(CheckJump, AMessageWhoseObjectIsGoneDoesNothing) {
 
     Doc()->SetModifiedFlag(FALSE);
     ASSERT_NE(Open(WriteFile("other.vok", kTable)), nullptr);
-    m_pDlg->GoToLine(LineWith("Syntax error"));
+    EXPECT_EQ(m_pDlg->GetTarget(LineWith("Duplicate global property")).object, nullptr);
+    m_pDlg->GoToLine(LineWith("Duplicate global property"));
     Pump();
-    EXPECT_EQ(m_pDlg->GetTarget(LineWith("Syntax error")).object, nullptr);
+    EXPECT_EQ(Selection(), "");
+}
+
+// A problem found in the table before anything is written names its part, and goes there: A's
+// optional key value holds "')|", which a part table file cannot hold.
+TEST_F(CheckJump, AMessageAboutATextTheFileCannotHoldGoesToItsPart) {
+    Doc()->SetModifiedFlag(FALSE);
+    ASSERT_NE(Open(WriteFile("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\n"
+                                          ":VALUE(OPT=\"a')|\") = PN ;\n '1' = 'a'\n"
+                                          "END_PART\nEND.\n")),
+              nullptr);
+    Select("A");
+    Command(ID_VOK_CHECK);
+    m_pDlg = LastResults();
+    ASSERT_NE(m_pDlg, nullptr);
+    m_pDlg->GoToLine(LineWith("cannot be saved"));
+    Pump();
+    EXPECT_EQ(Selection(), "A/Header");
 }
 
 // The refused file's button starts the text editor from $VISUAL at the selected line, with the

@@ -1,13 +1,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
+#include "vok/check/check_dlg.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 #include "vok/resources/resource.h"
 
 namespace {
@@ -66,40 +74,98 @@ TEST_F(Document, SaveRefusedByTheCheckWritesNothingAndKeepsTheName) {
     EXPECT_EQ(LastResults()->GetLines().back().Right(32), " errors found on running checks.");
 }
 
-// A folder this process cannot create files in, holding table.vok. As root, permissions do not
-// stop writes, so a read-only file system stands in for the read-only folder.
-std::string unwritableTable(const std::string& dir) {
-    if (::geteuid() != 0) {
-        const std::string path = dir + "/table.vok";
-        std::ofstream(path) << "old contents\n";
-        ::chmod(dir.c_str(), 0555);
-        return path;
+// File calls that fail as a test asks: the open of the file itself, or a write once a number
+// of bytes went through.
+struct FailingCalls {
+    static inline int openError = 0;
+    static inline long long bytesBeforeFailure = -1;
+    static inline long long written = 0;
+
+    static int open(const char* path, int flags) {
+        if (openError != 0) {
+            errno = openError;
+            return -1;
+        }
+        return ::open(path, flags);
     }
-    return "/proc/version";
-}
+    // Writes up to the limit, then fails once with a full disk: putting old bytes back works.
+    static ssize_t pwrite(int fd, const void* data, size_t size, off_t offset) {
+        if (bytesBeforeFailure >= 0 &&
+            written + static_cast<long long>(size) > bytesBeforeFailure) {
+            const auto part = static_cast<size_t>(bytesBeforeFailure - written);
+            if (part > 0) {
+                const ssize_t n = ::pwrite(fd, data, part, offset);
+                written += n > 0 ? n : 0;
+                return n;
+            }
+            bytesBeforeFailure = -1;
+            errno = ENOSPC;
+            return -1;
+        }
+        const ssize_t n = ::pwrite(fd, data, size, offset);
+        written += n > 0 ? n : 0;
+        return n;
+    }
+    static int fsync(int fd) { return ::fsync(fd); }
+};
 
-TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCause) {
-    CVokDoc* doc = Open(Example("resistors.vok"));
-    ASSERT_NE(doc, nullptr);
-    QDir(m_dir.path()).mkdir("locked");
-    const std::string locked = Path("locked");
-    const std::string target = unwritableTable(locked);
-    const std::string before = ReadFile(target);
-    doc->SetModifiedFlag(TRUE);
+// A save that cannot write says which case it was and why, and leaves the file (and its links)
+// as it was.
+TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCase) {
+    const struct {
+        const char* label;
+        int openError;
+        long long bytesBeforeFailure;
+        bool hardLink;
+        const char* start;
+        const char* end;
+    } cases[] = {
+        {"the file may not be written", EACCES, -1, false, "Failed to open file ",
+         " for writing.\nPermission denied."},
+        {"the new copy beside it fills the disk", 0, 100, false, "Failed to write the new copy ",
+         ": No space left on device. The file is unchanged."},
+        {"written in place for its second link, fails part way", 0, 100, true,
+         "Failed to write file ",
+         " (written in place because it has 2 hard links, which a new copy would not keep): No "
+         "space left on device. Its old contents were put back."},
+    };
+    const CVokSaveSeam seam{FailingCalls::open, FailingCalls::pwrite, FailingCalls::fsync};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        CVokDoc* doc = Open(Example("resistors.vok"));
+        ASSERT_NE(doc, nullptr);
+        const std::string target = WriteFile("table.vok", "old contents\n");
+        const std::string link = Path("link.vok");
+        ::unlink(link.c_str());
+        if (c.hardLink) {
+            ASSERT_EQ(::link(target.c_str(), link.c_str()), 0);
+        }
+        doc->SetModifiedFlag(TRUE);
+        m_seams.m_messageBoxes.clear();
+        FailingCalls::openError = c.openError;
+        FailingCalls::bytesBeforeFailure = c.bytesBeforeFailure;
+        FailingCalls::written = 0;
+        VokSetSaveSeam(&seam);
+        const BOOL saved = doc->OnSaveDocument(target.c_str());
+        VokSetSaveSeam(nullptr);
 
-    EXPECT_FALSE(doc->OnSaveDocument(target.c_str()));
-    ::chmod(locked.c_str(), 0755);
-    EXPECT_EQ(ReadFile(target), before);
-    EXPECT_TRUE(doc->IsModified());
-    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
-    const CString& text = m_seams.m_messageBoxes[0].strText;
-    const CString start = CString("Failed to open file ");
-    EXPECT_EQ(text.Left(start.GetLength()), start);
-    const int cut = text.Find(" for writing.\n");
-    ASSERT_GT(cut, 0);
-    EXPECT_GT(text.GetLength(), cut + 14) << "the cause follows the sentence";
-    EXPECT_EQ(m_seams.m_messageBoxes[0].nType & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
-    EXPECT_NE(StatusText(), "File saved");
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(ReadFile(target), "old contents\n");
+        if (c.hardLink) {
+            EXPECT_EQ(ReadFile(link), "old contents\n");
+        }
+        EXPECT_TRUE(doc->IsModified());
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const std::string text = m_seams.m_messageBoxes[0].strText.str();
+        EXPECT_EQ(text.substr(0, std::strlen(c.start)), c.start) << text;
+        EXPECT_EQ(text.substr(text.size() - std::min(text.size(), std::strlen(c.end))), c.end)
+            << text;
+        EXPECT_EQ(m_seams.m_messageBoxes[0].nType & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_NE(StatusText(), "File saved");
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("vok-save"),
+                  QStringList{})
+            << "no new copy is left";
+    }
 }
 
 TEST_F(Document, SaveAsAndTheErrorLogReportFailedWrites) {
@@ -122,6 +188,19 @@ TEST_F(Document, SaveAsAndTheErrorLogReportFailedWrites) {
     theParseErrorList.RemoveAll();
     EXPECT_TRUE(CVokDoc::writeErrorLog(log.c_str()));
     EXPECT_EQ(ReadFile(log), "");
+}
+
+TEST_F(Document, FileWithANulByteIsNotOpenedAndTheResultsNameItsLine) {
+    const std::string path =
+        WriteFile("nul.vok", std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\nNOTE=a") + '\0' +
+                                 "\n:K = I ;\n 'a'(!) = 'c'\nEND_PART\nEND.\n");
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_NE(LastResults(), nullptr);
+    const std::vector<CString> lines = LastResults()->GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].str(), "Line 3: NUL byte on line 3 (byte 7 of the line): a part table is "
+                              "text and cannot hold NUL bytes");
+    EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
 }
 
 TEST_F(Document, SetTitleNamesTheFrameNotTheDocument) {
@@ -151,6 +230,40 @@ TEST_F(Document, ReopeningReplacesTheParts) {
 } // namespace
 
 namespace {
+
+// A new table's Save proposes "Untitled.vok", or its first part's name in lower case, in the
+// folder used last; a table with a file proposes that file.
+TEST_F(Document, SaveOfANewTableProposesANameInTheFolderUsedLast) {
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    Command(ID_FILE_SAVE); // cancelled
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u);
+    const CString first = m_seams.m_fileDialogs[0].strInitialPath;
+    EXPECT_TRUE(first == "Untitled.vok" || first.Right(13) == "/Untitled.vok") << first.GetString();
+
+    // A file chosen in the dialog decides the folder, whether or not the save then passes.
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Op_Amp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    QDir(m_dir.path()).mkdir("tables");
+    m_seams.m_fileDialogAnswers.push_back(CString(Path("tables/first.vok").c_str()));
+    Command(ID_FILE_SAVE);
+    EXPECT_TRUE(doc->GetPathName().IsEmpty()); // a part without keys fails its check
+    Command(ID_FILE_SAVE);
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 3u);
+    EXPECT_EQ(m_seams.m_fileDialogs[2].strInitialPath, CString(Path("tables/op_amp.vok").c_str()));
+
+    doc->SetModifiedFlag(FALSE);
+    CVokDoc* opened = Open(Example("capacitors.vok"));
+    ASSERT_NE(opened, nullptr);
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 4u);
+    EXPECT_EQ(m_seams.m_fileDialogs[3].strInitialPath, opened->GetPathName());
+    EXPECT_EQ(Title(), "Vok Editor - capacitors.vok");
+}
 
 TEST_F(Document, SaveAsOffersPartTablesAndSavesUnderTheChosenName) {
     // A name typed without an extension gets the part table extension.

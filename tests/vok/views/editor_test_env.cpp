@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "afx/ui/qt_application.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
 
@@ -18,7 +19,7 @@ namespace {
 class EditorEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        m_qt = new QApplication(m_argc, m_argv);
+        m_qt = new AfxQtApplication(m_argc, m_argv);
         m_registry.reset(new QTemporaryDir);
         AfxSetRegistryStore(AfxFromQString(m_registry->filePath("registry.ini")));
         m_app = new CVokEditorApp;

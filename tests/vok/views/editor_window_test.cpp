@@ -1,7 +1,12 @@
+#include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
 #include <QTest>
 #include <QWindow>
+#include <cstdlib>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
@@ -109,6 +114,127 @@ TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfter
               Frame()->GetQWidget()->window()->windowHandle());
 }
 
+// Whatever brings it up, the results window belongs to the main window, stands above it and
+// has the keyboard, also when the main window had it a moment before.
+TEST_F(EditorWindow, ResultsComeUpInFrontOfTheMainWindowOnEveryPath) {
+    const std::string broken = WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
+    const std::string good = Example("resistors.vok");
+    enum Way { openRefused, check, failingSave };
+    const std::pair<Way, const char*> cases[] = {
+        {openRefused, "open of a refused file"},
+        {check, "check"},
+        {failingSave, "save that fails its check"},
+    };
+    for (const auto& [way, name] : cases) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(Open(good), nullptr);
+        QWidget* main = Frame()->GetQWidget()->window();
+        main->activateWindow();
+        Pump();
+        ASSERT_EQ(QApplication::activeWindow(), main);
+        const size_t before = CVokCheckDlg::OpenDialogs().size();
+        switch (way) {
+        case openRefused:
+            EXPECT_EQ(Open(broken), nullptr);
+            break;
+        case check:
+            Command(ID_VOK_CHECK);
+            break;
+        case failingSave:
+            Command(ID_VOK_NEW_PART);
+            Ctrl().EndEditLabelNow(FALSE);
+            EXPECT_FALSE(Doc()->OnSaveDocument(Path("saved.vok").c_str()));
+            break;
+        }
+        Pump();
+        ASSERT_EQ(CVokCheckDlg::OpenDialogs().size(), before + 1);
+        CVokCheckDlg* dlg = LastResults();
+        QWidget* results = dlg->GetQWidget()->window();
+        EXPECT_TRUE(results->isVisible());
+        EXPECT_EQ(::GetWindow(dlg->GetSafeHwnd(), GW_OWNER), Frame()->GetSafeHwnd());
+        ASSERT_NE(results->windowHandle(), nullptr);
+        EXPECT_EQ(results->windowHandle()->transientParent(), main->windowHandle());
+        EXPECT_EQ(QApplication::activeWindow(), results);
+        Picture(Frame(), (std::string("results-in-front-") + std::to_string(way)).c_str());
+    }
+}
+
+// A check installs its own error handler for its load; the next file the reader refuses must
+// list the reader's texts again, not check messages looked up in the check's line map.
+TEST_F(EditorWindow, AfterACheckARefusedFileStillListsTheReadersTexts) {
+    const std::string path =
+        WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n:A | B ;\n 'a' 'b' |\n");
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_NE(LastResults(), nullptr);
+    const std::vector<CString> expected = LastResults()->GetLines();
+
+    ASSERT_NE(NewDocument(), nullptr);
+    Command(ID_VOK_NEW_PART);
+    Ctrl().EndEditLabelNow(FALSE);
+    Pump();
+    Command(ID_VOK_CHECK);
+    ASSERT_GE(LastResults()->GetLines().size(), 3u);
+    ASSERT_EQ(LastResults()->GetLines()[2], "Error (#1):");
+
+    Doc()->SetModifiedFlag(FALSE);
+    EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(LastResults()->GetLines(), expected);
+}
+
+// How colourful an image is: the mean saturation of its opaque pixels (0 grey to 255).
+double meanSaturation(const QImage& image) {
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.alpha() > 128) {
+                sum += c.hsvSaturation() < 0 ? 0 : c.hsvSaturation();
+                ++count;
+            }
+        }
+    }
+    return count == 0 ? 0 : sum / count;
+}
+
+// Every button reads as enabled while it is, and its disabled image is plainly another; the
+// images the host draws itself (where the theme's looked disabled) are clearly coloured.
+TEST_F(EditorWindow, ToolBarButtonsLookEnabledAndDisabledDifferently) {
+    ASSERT_NE(NewDocument(), nullptr);
+    CToolBar* bar = DYNAMIC_DOWNCAST(CToolBar, Frame()->GetDescendantWindow(AFX_IDW_TOOLBAR));
+    ASSERT_NE(bar, nullptr);
+    QImage strip(24 * bar->GetCount(), 48, QImage::Format_ARGB32);
+    strip.fill(Qt::white);
+    QPainter painter(&strip);
+    int buttons = 0;
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        QAction* action = bar->GetButtonAction(i);
+        if (action->isSeparator()) {
+            continue;
+        }
+        ++buttons;
+        const UINT id = bar->GetItemID(i);
+        SCOPED_TRACE(action->text().toStdString());
+        ASSERT_FALSE(action->icon().isNull());
+        const QImage normal = action->icon().pixmap(QSize(24, 24), QIcon::Normal).toImage();
+        const QImage disabled = action->icon().pixmap(QSize(24, 24), QIcon::Disabled).toImage();
+        EXPECT_NE(normal, disabled);
+        EXPECT_LE(meanSaturation(disabled), 5.0);
+        EXPECT_GE(meanSaturation(normal), meanSaturation(disabled) + 10.0);
+        if (id == ID_EDIT_COPY || id == ID_HELP) {
+            EXPECT_GE(meanSaturation(normal), 60.0);
+        }
+        painter.drawImage(24 * i, 0, normal);
+        painter.drawImage(24 * i, 24, disabled);
+    }
+    painter.end();
+    EXPECT_EQ(buttons, 9);
+    Picture(bar, "tool-bar");
+    if (const char* folder = std::getenv("VOK_TEST_PICTURES")) {
+        strip.save(QString::fromLocal8Bit(folder) + "/tool-bar-states.png");
+    }
+}
+
 TEST_F(EditorWindow, SelectionDecidesTheCurrentPartAndTheForm) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     CVokFormView* empty = Frame()->SwitchToForm(0);
@@ -167,14 +293,30 @@ TEST_F(EditorWindow, RowSelectionNamesTheGrandparentPart) {
     EXPECT_EQ(Tree()->GetItemPosition(nullptr), -1);
 }
 
+// Gives the tree the keyboard and presses Tab there, as a user moving to the form.
+void tabFromTheTree(QWidget* tree) {
+    tree->window()->activateWindow();
+    tree->setFocus();
+    EditorTest::Pump();
+    QTest::keyClick(tree, Qt::Key_Tab);
+    EditorTest::Pump();
+}
+
+// What the command update of nID says through the frame's route: TRUE, FALSE, or -1 for none.
+int enabledState(CFrameWnd* frame, UINT nID) {
+    struct Probe : CCmdUI {
+        void Enable(BOOL bOn) override { enabled = bOn; }
+        int enabled = -1;
+    } probe;
+    probe.m_nID = nID;
+    probe.DoUpdate(frame, TRUE);
+    return probe.enabled;
+}
+
 TEST_F(EditorWindow, TabInTheTreeMovesTheFocusToTheForm) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     QWidget* tree = TreeWidget();
-    tree->window()->activateWindow();
-    tree->setFocus();
-    Pump();
-    QTest::keyClick(tree, Qt::Key_Tab);
-    Pump();
+    tabFromTheTree(tree);
     CWnd* pane = Frame()->GetSplitterWnd()->GetPane(0, 1);
     CWnd* focus = CWnd::GetFocus();
     ASSERT_NE(focus, nullptr);
@@ -185,11 +327,7 @@ TEST_F(EditorWindow, TabFromTheFormBringsTheKeyboardAndTheTreeCommandsBack) {
     ASSERT_NE(Open(Example("resistors.vok")), nullptr);
     Select("RES_0805");
     QWidget* tree = TreeWidget();
-    tree->window()->activateWindow();
-    tree->setFocus();
-    Pump();
-    QTest::keyClick(tree, Qt::Key_Tab);
-    Pump();
+    tabFromTheTree(tree);
     QWidget* form = QApplication::focusWidget();
     ASSERT_NE(form, nullptr);
     ASSERT_NE(form, tree);
@@ -202,13 +340,32 @@ TEST_F(EditorWindow, TabFromTheFormBringsTheKeyboardAndTheTreeCommandsBack) {
     Pump();
     EXPECT_EQ(QApplication::focusWidget(), tree);
     EXPECT_EQ(Frame()->GetActiveView(), Tree());
-    struct Probe : CCmdUI {
-        void Enable(BOOL bOn) override { enabled = bOn; }
-        int enabled = -1;
-    } newPart;
-    newPart.m_nID = ID_VOK_NEW_PART;
-    newPart.DoUpdate(Frame(), TRUE);
-    EXPECT_EQ(newPart.enabled, TRUE);
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_NEW_PART), TRUE);
+}
+
+// With the keyboard in a form, New Part still works (the frame hands it to the tree) and opens
+// the new part's label for typing; Delete stays with the form, which does not handle it.
+TEST_F(EditorWindow, NewPartWorksFromTheFormWhileDeleteStaysThere) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    tabFromTheTree(TreeWidget());
+    ASSERT_NE(Frame()->GetActiveView(), Tree());
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_NEW_PART), TRUE);
+    EXPECT_EQ(enabledState(Frame(), ID_VOK_DELETE), FALSE);
+
+    Command(ID_VOK_DELETE);
+    EXPECT_NE(Item("RES_0805"), nullptr);
+    Command(ID_VOK_NEW_PART);
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "opamp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()),
+              (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL", "OPAMP"}));
+    CVokNamedObj key(CString("OPAMP"));
+    EXPECT_NE(doc->m_partList.FindObj(&key, 0), nullptr);
 }
 
 TEST_F(EditorWindow, CheckOfAGoodTableFindsNoErrors) {

@@ -605,9 +605,10 @@ TEST_F(HeaderForm, MnemonicsTabAndAltTMoveTheFocus) {
     const ROWCOL globalRows = Globals()->GetRowCount();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-    QTest::qWait(300);
-    EXPECT_EQ(Injected()->GetRowCount(), injectedRows + 1);
-    EXPECT_EQ(Globals()->GetRowCount(), globalRows + 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return Injected()->GetRowCount() == injectedRows + 1 &&
+               Globals()->GetRowCount() == globalRows + 1;
+    }));
 
     Click(Globals(), 1, 1);
     Key(Globals(), Qt::Key_T, Qt::AltModifier);

@@ -44,9 +44,59 @@ TEST_F(Help, TheServerIsStartedOnlyOnce) {
     ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
     CString expected;
     expected.Format(
-        "Help could not be launched, because libryx server returned failure status '%d'",
+        "Help could not be launched, because libryx server returned failure status '%d'\n",
         LX_STATUS_NOT_RUNNING);
-    EXPECT_EQ(m_seams.m_messageBoxes[0].strText, expected);
+    EXPECT_EQ(m_seams.m_messageBoxes[0].strText.Left(expected.GetLength()), expected);
+}
+
+// A help command that cannot show its page says which page it is and what the user can do; it
+// never hands an empty address to the desktop.
+TEST_F(Help, EveryHelpCommandThatCannotShowItsPageSaysWhichAndWhatToDo) {
+    ASSERT_NE(NewDocument(), nullptr);
+    const struct {
+        UINT command;
+        const char* page;
+    } cases[] = {
+        {ID_HELP, "index.html"},
+        {ID_VOK_HELP_TUTORIAL, "tutorial.html"},
+        {ID_VOK_HELP_WEB_SUPPORT, "support.html"},
+        {ID_VOK_HELP_WEB_TRAINING, "training.html"},
+        {ID_VOK_HELP_WEB_COMMUNITY, "community.html"},
+    };
+    m_seams.m_bShellOpenSucceeds = FALSE;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        m_seams.m_messageBoxes.clear();
+        m_seams.m_shellOpens.clear();
+        Command(c.command);
+        ASSERT_EQ(m_seams.m_shellOpens.size(), 1u);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const CString& text = m_seams.m_messageBoxes[0].strText;
+        EXPECT_GE(text.Find(CString("\n" VOK_SOURCE_DIR "/docs/manual/") + c.page + "\n"), 0)
+            << text.GetString();
+        EXPECT_GE(text.Find("Install a web browser, or open that file"), 0) << text.GetString();
+    }
+
+    // Without the manual nothing is opened at all; each says what is missing.
+    Command(ID_HELP); // the server was started with the manual, and is not started again
+    CVokInstallation bare;
+    bare.m_strRoot = m_dir.path().toStdString().c_str();
+    lxInitForInstallation(bare);
+    m_seams.m_bShellOpenSucceeds = TRUE;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        m_seams.m_messageBoxes.clear();
+        m_seams.m_shellOpens.clear();
+        Command(c.command);
+        EXPECT_TRUE(m_seams.m_shellOpens.empty());
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const CString& text = m_seams.m_messageBoxes[0].strText;
+        EXPECT_GE(text.Find("Install Vok together with its manual"), 0) << text.GetString();
+        if (c.command != ID_HELP) {
+            EXPECT_GE(text.Find(CString(" ") + c.page + " "), 0) << text.GetString();
+        }
+    }
+    lxShutdown();
 }
 
 TEST_F(Help, OnlyTheHelpBookValueShowsAnything) {
@@ -113,8 +163,9 @@ TEST_F(Help, ManualsStartTheDocumentationProgramDetached) {
     m_seams.m_bProcessStartSucceeds = FALSE;
     Command(ID_VOK_HELP_MANUALS);
     ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
-    EXPECT_EQ(m_seams.m_messageBoxes[0].strText,
-              "Unable to launch Brelant Standard Documentation\n");
+    const CString& text = m_seams.m_messageBoxes[0].strText;
+    EXPECT_EQ(text.Left(48), "Unable to launch Brelant Standard Documentation\n");
+    EXPECT_GE(text.Find(m_seams.m_processes[0].argv[0] + " could not be started"), 0);
 }
 
 TEST_F(Help, RegisteredBrowserIsReadBackFromTheRegistry) {

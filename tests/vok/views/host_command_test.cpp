@@ -1,6 +1,8 @@
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/wait.h>
@@ -10,16 +12,21 @@
 
 namespace {
 
-// Runs the vok executable without a display; its exit status.
-int runVok(const std::string& arguments) {
-    const std::string command =
-        std::string("env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ") + VOK_EXE + " " +
-        arguments + " >/dev/null 2>&1";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-using HostCommand = EditorTest;
+// Runs the vok executable without a display, with the test's folder as its home; its exit
+// status. Standard error goes to ERR in that folder.
+class HostCommand : public EditorTest {
+protected:
+    int runVok(const std::string& arguments) const {
+        const std::string home = m_dir.path().toStdString();
+        const std::string command =
+            "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + home +
+            "' XDG_CONFIG_HOME='" + home + "/config' " + VOK_EXE + " " + arguments +
+            " >/dev/null 2>'" + home + "/ERR'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    std::string Settings() const { return Path("config/vok/registry.ini"); }
+};
 
 TEST_F(HostCommand, ScreenshotRendersTheWindowWithoutADisplay) {
     const std::string picture = Path("editor.png");
@@ -32,10 +39,73 @@ TEST_F(HostCommand, ScreenshotRendersTheWindowWithoutADisplay) {
     EXPECT_EQ(image.height(), 650);
 }
 
-TEST_F(HostCommand, ScreenshotOfAMissingTreeItemFails) {
-    EXPECT_EQ(runVok("--screenshot '" + Path("x.png") + "' --select NO_SUCH_PART '" +
-                     Example("resistors.vok") + "'"),
-              1);
+// A picture run opens a file, which would make it a recent file: the user's settings stay as
+// they were, and are not created when there were none.
+TEST_F(HostCommand, ScreenshotLeavesTheUsersSettingsAlone) {
+    const std::string table = Example("resistors.vok");
+    ASSERT_EQ(runVok("--screenshot '" + Path("a.png") + "' '" + table + "'"), 0);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(Settings())));
+
+    // Settings the user has: the run reads them (the recent file is still listed in its File
+    // menu) and leaves the file byte for byte.
+    QDir().mkpath(QString::fromStdString(Path("config/vok")));
+    const std::string before = "[General]\nkept=1\n";
+    { std::ofstream(Settings(), std::ios::binary) << before; }
+    ASSERT_EQ(runVok("--screenshot '" + Path("b.png") + "' '" + table + "'"), 0);
+    EXPECT_EQ(ReadFile(Settings()), before);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(Path("b.png"))));
+}
+
+// A picture run shows no box that would wait for a click: what went wrong goes to standard
+// error, the picture is still written, and the status is 1.
+TEST_F(HostCommand, ScreenshotOfWhatCannotBeOpenedSaysSoAndFails) {
+    const std::string refused = WriteFile("refused.vok", "not a part table\n");
+    struct Case {
+        const char* name;
+        std::string arguments;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing file", "'" + Path("missing.vok") + "'",
+         "Cannot open the file " + Path("missing.vok")},
+        {"folder", "'" + m_dir.path().toStdString() + "'", "Is a directory"},
+        {"refused file", "'" + refused + "'", "Errors found. File '" + refused + "' not loaded."},
+        {"missing tree item", "--select NO_SUCH_PART '" + Example("resistors.vok") + "'",
+         "vok: no tree item 'NO_SUCH_PART'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string picture = Path("shot.png");
+        QFile::remove(QString::fromStdString(picture));
+        EXPECT_EQ(runVok("--screenshot '" + picture + "' " + c.arguments), 1);
+        const std::string err = ReadFile(Path("ERR"));
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+        EXPECT_FALSE(QImage(QString::fromStdString(picture)).isNull());
+    }
+}
+
+using EditorExitDeathTest = EditorTest;
+
+// The editor process ends inside the close of its window, with success, instead of freeing the
+// table first; without the process's setting the close returns as before (and tests free all).
+TEST_F(EditorExitDeathTest, ClosingTheWindowEndsTheEditorProcessAtOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string table = Example("resistors.vok");
+    EXPECT_EXIT(
+        {
+            TheEditorApp().m_bEndWithWindow = TRUE;
+            Open(table);
+            Frame()->SendMessage(WM_CLOSE);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            Open(table);
+            Frame()->SendMessage(WM_CLOSE);
+            std::_Exit(AfxGetMainWnd() == nullptr ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
 }
 
 TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {

@@ -1,5 +1,7 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
@@ -711,9 +713,8 @@ TEST_F(RowForms, EditsSaveToAFileThatReadsBackIntoTheSameModelAndIsFormatted) {
     ClickButton(IDC_VOK_ROW_DELETE);
     Click(Rows(), 2, 1);
     ClickButton(IDC_VOK_ROW_DEFAULT);
-    EXPECT_EQ(rowNames(*Part()),
-              (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A", kRow4,
-                                    "DIODE_SOD323-N1"}));
+    EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{"DIODE_SOD123-120V,1A", "DIODE_SMA-400V,1A",
+                                                       kRow4, "DIODE_SOD323-N1"}));
     Select("DIODE/Part Rows/DIODE_SOD123-120V,1A");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 1, "grade");
     TypeInto(PropsForm()->GetPropsGrid(), 7, 2, "industrial");
@@ -895,6 +896,112 @@ TEST_F(RowForms, TheRowPropertiesGridWidensWithThePaneButNeverBelowItsTemplateWi
             EXPECT_EQ(grid.Width(), original.Width());
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// What a spreadsheet puts on the clipboard: tabs, CRLF, quotes where a cell needs them.
+TEST_F(RowForms, PasteOfAnotherProgramsTextGoesCellByCellAndAppendsRows) {
+    ShowRows();
+    QGuiApplication::clipboard()->setText(
+        "SMB\t\"800V\"\t\"3\"\"A\"\t\"D-8\nrev B\"\tArdent\tx\ty\r\n"
+        "SMC\t900V\t4A\tD-9\tArdent\r\n"
+        "SMD\t1000V\t5A\r\n");
+    Click(Rows(), 3, 1);
+    Command(ID_EDIT_PASTE);
+    EXPECT_EQ(StatusText(), "Cells pasted");
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 5);
+    // The named row keeps its name; the default row and the appended one are named by keys.
+    EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{kRow1, kRow2, kRow3, "DIODE_SMC-900V,4A",
+                                                       "DIODE_SMD-1000V,5A"}));
+    EXPECT_EQ(RowLabels(), rowNames(*Part()));
+    CVokDocRowObj* row3 = Part()->GetRowObjAt(2);
+    EXPECT_EQ(row3->GetPropertyObjAt(1, CVokDocRowObj::keyProperty)->GetValue(), "800V");
+    EXPECT_EQ(row3->GetPropertyObjAt(2, CVokDocRowObj::keyProperty)->GetValue(), "3\"A");
+    EXPECT_EQ(row3->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)->GetValue(), "D-8\nrev B");
+    // Cells beyond the last column are dropped, not added as properties.
+    EXPECT_EQ(row3->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
+    // A short line leaves the rest of its row as the header made it.
+    CVokDocRowObj* row5 = Part()->GetRowObjAt(4);
+    EXPECT_EQ(row5->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)->GetValue(), "");
+    EXPECT_EQ(gridRow(*Rows(), 5), (std::vector<CString>{"SMD", "1000V", "5A", "", ""}));
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(RowForms, CopyPutsAnHtmlTableBesideTheTextAndOwnCopiesPasteFromTheCellClipboard) {
+    ShowRows();
+    Click(Rows(), 1, 1);
+    QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(FocusWidget(), Qt::Key_Right, Qt::ShiftModifier);
+    Pump();
+    Command(ID_EDIT_COPY);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text().toStdString(), "SOD123\t100V\nSOD123\t200V\n");
+    ASSERT_TRUE(data->hasHtml());
+    EXPECT_EQ(data->html().toStdString(), "<table>\n<tr><td>SOD123</td><td>100V</td></tr>\n"
+                                          "<tr><td>SOD123</td><td>200V</td></tr>\n</table>\n");
+    CString text;
+    EXPECT_FALSE(CGXGridCore::GetForeignClipboardText(text));
+    QGuiApplication::clipboard()->setText("<b>&");
+    ASSERT_TRUE(CGXGridCore::GetForeignClipboardText(text));
+    EXPECT_EQ(text, "<b>&");
+}
+
+TEST_F(RowForms, FillDownCopiesTheFirstSelectedCellDownAndRenamesTheRows) {
+    ShowRows();
+    Click(Rows(), 2, 3);
+    QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(FocusWidget(), Qt::Key_Left, Qt::ShiftModifier);
+    Pump();
+    // Ctrl+D, as the menu's accelerator.
+    QTest::keyClick(FocusWidget(), Qt::Key_D, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(gridRow(*Rows(), 4), (std::vector<CString>{"SMA", "200V", "1A", "D-600", "Ardent"}));
+    EXPECT_EQ(gridRow(*Rows(), 3), (std::vector<CString>{"SMA", "200V", "1A", "D-400", "Ardent"}));
+    EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{kRow1, kRow2, kRow3, "DIODE_SMA-200V,1A"}));
+    EXPECT_EQ(RowLabels(), rowNames(*Part()));
+    EXPECT_EQ(Part()->GetRowObjAt(3)->GetPropertyObjAt(1, CVokDocRowObj::keyProperty)->GetValue(),
+              "200V");
+    EXPECT_TRUE(Doc()->IsModified());
+
+    // One selected row has nothing below it to fill.
+    Doc()->SetModifiedFlag(FALSE);
+    Click(Rows(), 1, 2);
+    Command(ID_VOK_FILL_DOWN);
+    EXPECT_EQ(Rows()->GetValueRowCol(2, 2), "200V");
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(RowForms, DeleteRemovesEverySelectedRowByButtonOrDelKey) {
+    for (const bool button : {true, false}) {
+        SCOPED_TRACE(button ? "Delete button" : "Del key");
+        Reload();
+        ShowRows();
+        Click(Rows(), 2, 1);
+        QTest::keyClick(FocusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        Pump();
+        if (button) {
+            ClickButton(IDC_VOK_ROW_DELETE);
+        } else {
+            QTest::keyClick(FocusWidget(), Qt::Key_Delete);
+            Pump();
+        }
+        EXPECT_EQ(rowNames(*Part()), (std::vector<CString>{kRow1, kRow4}));
+        EXPECT_EQ(RowLabels(), rowNames(*Part()));
+        ASSERT_EQ(Rows()->GetRowCount(), 2u);
+        EXPECT_EQ(gridRow(*Rows(), 2)[1], "600V");
+        EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(0));
+        EXPECT_TRUE(Doc()->IsModified());
+    }
+    // Del outside the part rows grid leaves the rows alone.
+    Click(Added(), 1, 1);
+    QTest::keyClick(FocusWidget(), Qt::Key_Delete);
+    Pump();
+    EXPECT_EQ(Part()->GetList(0)->GetCount(), 2);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
+#include <QWidget>
+#include <string>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
@@ -44,6 +46,38 @@ TEST_F(TreeEdit, NewPartNumbersItsNamesUntilTheNextDocument) {
     Command(ID_VOK_NEW_PART);
     pressEnterInLabelEditor(Ctrl());
     EXPECT_EQ(partNames(*next), std::vector<CString>{"NEW PART"});
+}
+
+// At the end of a long, expanded tree the new part is scrolled into view with its children.
+TEST_F(TreeEdit, NewPartComesIntoViewWithItsChildren) {
+    std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\n";
+    for (int i = 0; i < 40; ++i) {
+        table += "PART 'P" + std::to_string(i) + "'\n:VALUE = PART_NUMBER ;\n '1K' = 'A" +
+                 std::to_string(i) + "'\n '2K' = 'B" + std::to_string(i) + "'\nEND_PART\n";
+    }
+    table += "END.\n";
+    ASSERT_NE(Open(WriteFile("long.vok", table)), nullptr);
+    for (HTREEITEM part = Ctrl().GetChildItem(Ctrl().GetRootItem()); part != nullptr;
+         part = Ctrl().GetNextSiblingItem(part)) {
+        Ctrl().Expand(part, TVE_EXPAND);
+        Ctrl().Expand(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(part)), TVE_EXPAND);
+    }
+    Pump();
+    QWidget* viewport = Ctrl().GetTreeWidget()->viewport();
+    const QRect visible = viewport->geometry();
+    CRect rect;
+    ASSERT_TRUE(Ctrl().GetItemRect(Item("P39"), &rect, TRUE));
+    ASSERT_FALSE(visible.contains(QRect(rect.left, rect.top, rect.Width(), rect.Height())))
+        << "the table is too short to show the fault";
+
+    Command(ID_VOK_NEW_PART);
+    Picture(Frame(), "new-part-in-view");
+    for (const char* path : {"NEW PART", "NEW PART/Header", "NEW PART/Part Rows"}) {
+        SCOPED_TRACE(path);
+        ASSERT_TRUE(Ctrl().GetItemRect(Item(path), &rect, TRUE));
+        EXPECT_TRUE(visible.contains(QRect(rect.left, rect.top, rect.Width(), rect.Height())));
+    }
+    pressEnterInLabelEditor(Ctrl());
 }
 
 TEST_F(TreeEdit, TypingOverANewPartsLabelNamesThePart) {
@@ -102,6 +136,46 @@ TEST_F(TreeEdit, RenamingAPartToAnotherPartsNameIsRefused) {
     QTest::keyClick(editor, Qt::Key_Escape);
     Pump();
     EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
+}
+
+// A file may name a part in lower case: the tree shows it in upper case, finds it all the same,
+// and a rename to that name in any letter case is refused like any other duplicate.
+TEST_F(TreeEdit, LowerCasePartNamesShowInUpperCaseAndCountAsDuplicates) {
+    const std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                              "PART 'res_x'\n:VALUE = PART_NUMBER ;\n '1K' = 'R-1'\nEND_PART\n"
+                              "PART 'CAP'\n:VALUE = PART_NUMBER ;\n '1U' = 'C-1'\nEND_PART\n"
+                              "END.\n";
+    CVokDoc* doc = Open(WriteFile("lower.vok", table));
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_X", "CAP"}));
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"res_x", "CAP"}));
+    Select("RES_X/Part Rows");
+    CVokDocPartObj* lower = Tree()->GetCurrentPartObj();
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower->GetName(), "res_x");
+    EXPECT_EQ(Labels(Item("RES_X/Part Rows")), rowNames(*lower));
+
+    for (const char* name : {"res_x", "RES_X", "Res_X"}) {
+        SCOPED_TRACE(name);
+        m_seams.m_messageBoxes.clear();
+        Select("CAP");
+        TypeRename(name);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        EXPECT_EQ(m_seams.m_messageBoxes[0].strText,
+                  "There exists a part of the same name.\nPlease enter a new name");
+        ASSERT_NE(Ctrl().GetTreeWidget()->Editor(), nullptr);
+        QTest::keyClick(Ctrl().GetTreeWidget()->Editor(), Qt::Key_Escape);
+        Pump();
+        EXPECT_EQ(partNames(*doc), (std::vector<CString>{"res_x", "CAP"}));
+    }
+
+    // The rename stores what it shows.
+    m_seams.m_messageBoxes.clear();
+    Select("RES_X");
+    TypeRename("res_y");
+    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
+    EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_Y", "CAP"}));
+    EXPECT_EQ(Tree()->GetCurrentPartObj(), lower);
 }
 
 TEST_F(TreeEdit, BlankOrCancelledLabelKeepsThePreviousName) {

@@ -109,7 +109,9 @@ TEST_F(DocumentTest, OpenNewAndSaveAsRunThePromptsAndReuseTheOneDocument) {
     ASSERT_EQ(m_seams.m_fileDialogs.size(), dialogs + 1);
     EXPECT_FALSE(m_seams.m_fileDialogs.back().bOpen);
     EXPECT_EQ(m_seams.m_fileDialogs.back().strTitle, "Save As");
-    EXPECT_EQ(m_seams.m_fileDialogs.back().strInitialPath, "Names.names");
+    // The proposed name stands in the folder of the file chosen last.
+    EXPECT_EQ(m_seams.m_fileDialogs.back().strInitialPath,
+              AfxFromQString(m_dir.filePath("Names.names")));
     EXPECT_TRUE(doc->IsModified());
     const CString c = AfxFromQString(m_dir.filePath("c.names"));
     m_seams.m_fileDialogAnswers.push_back(std::optional<CString>(c));
@@ -124,6 +126,25 @@ TEST_F(DocumentTest, OpenNewAndSaveAsRunThePromptsAndReuseTheOneDocument) {
     Command(ID_FILE_SAVE);
     EXPECT_EQ(m_seams.m_fileDialogs.size(), dialogs + 2);
     EXPECT_EQ(ReadFile(c), "Name 1\nName 2\n");
+}
+
+// A bare name is proposed in the folder used last: that of the file chosen last in a dialog,
+// before that the newest recent file's; a name with a folder is left as it is.
+TEST_F(DocumentTest, ABareNameIsProposedInTheFolderUsedLast) {
+    CStdDocManager manager;
+    const auto prompt = [&](const char* name) {
+        CString fileName = name;
+        manager.DoPromptFileName(fileName, 0, 0, FALSE, nullptr);
+        return m_seams.m_fileDialogs.back().strInitialPath;
+    };
+    EXPECT_EQ(prompt("a.names"), "a.names");
+    manager.LoadStdProfileSettings(4);
+    manager.AddToRecentFileList("/data/recent/old.names");
+    EXPECT_EQ(prompt("a.names"), "/data/recent/a.names");
+    m_seams.m_fileDialogAnswers.push_back(CString("/data/chosen/b.names"));
+    EXPECT_EQ(prompt("b.names"), "/data/recent/b.names");
+    EXPECT_EQ(prompt("c.names"), "/data/chosen/c.names");
+    EXPECT_EQ(prompt("/elsewhere/d.names"), "/elsewhere/d.names");
 }
 
 TEST_F(DocumentTest, RecentFilesLiveInTheRegistryAndTheFileMenu) {

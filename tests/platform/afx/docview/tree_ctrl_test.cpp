@@ -1,7 +1,10 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <string>
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
@@ -267,6 +270,40 @@ TEST_F(TreeCtrlTest, ArrowKeysMoveTheSelectionWithNotifications) {
     ASSERT_EQ(view->m_selChanges.size(), 3u);
     EXPECT_EQ(view->m_selChanges[2].first, Name(1));
     EXPECT_EQ(view->m_selChanges[2].second, Name(0));
+}
+
+// Items inserted while drawing is off reach the view in blocks; whatever the caller does with
+// one of them meanwhile, and the keyboard afterwards, finds each item where it belongs.
+TEST_F(TreeCtrlTest, AFillWhileDrawingIsOffReachesTheViewWholeInAFewSignals) {
+    QSignalSpy inserted(&widget->Model(), &QAbstractItemModel::rowsInserted);
+    view->SetRedraw(FALSE);
+    EXPECT_FALSE(widget->updatesEnabled());
+    HTREEITEM part = tree->InsertItem("Delta", root);
+    HTREEITEM rows = tree->InsertItem("Rows", part);
+    HTREEITEM last = nullptr;
+    for (int i = 0; i < 50; ++i) {
+        last = tree->InsertItem(("Row " + std::to_string(i)).c_str(), rows);
+    }
+    ASSERT_TRUE(tree->SelectItem(last));
+    ASSERT_EQ(view->m_selChanges.size(), 1u);
+    EXPECT_EQ(view->m_selChanges[0].second, last);
+    EXPECT_EQ(tree->GetItemState(rows, TVIS_EXPANDED), TVIS_EXPANDED);
+    HTREEITEM after = tree->InsertItem("Epsilon", root);
+    HTREEITEM inside = tree->InsertItem("Inside", after);
+    view->SetRedraw(TRUE);
+    EXPECT_TRUE(widget->updatesEnabled());
+    QApplication::processEvents();
+
+    // Delta and Epsilon as they came, then what each holds in one block.
+    EXPECT_EQ(inserted.count(), 4);
+    RECT rect{};
+    EXPECT_TRUE(tree->GetItemRect(last, &rect, TRUE));
+    QTest::keyClick(widget, Qt::Key_Down);
+    EXPECT_EQ(tree->GetSelectedItem(), after);
+    QTest::keyClick(widget, Qt::Key_Right); // expands
+    QTest::keyClick(widget, Qt::Key_Down);
+    EXPECT_EQ(tree->GetSelectedItem(), inside);
+    EXPECT_EQ(tree->GetCount(), 4u + 2 + 50 + 2);
 }
 
 } // namespace

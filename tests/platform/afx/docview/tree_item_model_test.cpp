@@ -3,6 +3,9 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 
+#include <set>
+#include <string>
+
 #include "afx/ui/tree_item_model.h"
 
 namespace {
@@ -69,6 +72,23 @@ TEST_F(TreeItemModelTest, HandlesOfDeletedItemsAreStaleNotDangling) {
     EXPECT_EQ(model.Store().Find(TVI_ROOT), nullptr);
     EXPECT_EQ(model.Store().FindParent(TVI_ROOT), Root());
     EXPECT_EQ(model.Store().FindParent(hPart), nullptr);
+
+    // Items that come and go, one at a time or all at once, never get a handle seen before.
+    std::set<HTREEITEM> seen{hPart, hChild, CTreeItemStore::Handle(fresh)};
+    for (int round = 0; round < 50; ++round) {
+        Node* a = Add(Root(), "a");
+        Node* b = Add(a, "b");
+        EXPECT_TRUE(seen.insert(CTreeItemStore::Handle(a)).second);
+        EXPECT_TRUE(seen.insert(CTreeItemStore::Handle(b)).second);
+        if (round % 2 == 0) {
+            model.RemoveItem(a);
+        } else {
+            model.RemoveAll();
+        }
+    }
+    for (HTREEITEM h : seen) {
+        EXPECT_EQ(model.Store().Find(h), nullptr);
+    }
 }
 
 TEST_F(TreeItemModelTest, LabelsShowUtf8AndFallBackToLatin1) {
@@ -76,6 +96,81 @@ TEST_F(TreeItemModelTest, LabelsShowUtf8AndFallBackToLatin1) {
     Node* latin1 = Add(Root(), "R\xe9sistance");
     EXPECT_EQ(model.IndexOf(utf8).data().toString(), QString::fromUtf8("R\xc3\xa9sistance"));
     EXPECT_EQ(model.IndexOf(latin1).data().toString(), QString::fromUtf8("R\xc3\xa9sistance"));
+}
+
+// What a view can reach of the model, as "label(children...)", from the top.
+std::string Shown(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    std::string text;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex child = model.index(r, 0, parent);
+        text += (r > 0 ? " " : "") + child.data().toString().toStdString();
+        if (model.rowCount(child) > 0) {
+            text += "(" + Shown(model, child) + ")";
+        }
+    }
+    return text;
+}
+
+TEST_F(TreeItemModelTest, AFillIsAnnouncedInOneBlockBelowEachItemTheViewsKnew) {
+    Node* top = Add(Root(), "table");
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+
+    model.BeginFill();
+    for (int p = 0; p < 3; ++p) {
+        Node* part = Add(top, ("P" + std::to_string(p)).c_str());
+        Add(part, "Header");
+        Node* rows = Add(part, "Part Rows");
+        for (int r = 0; r < 3; ++r) {
+            Add(rows, ("R" + std::to_string(r)).c_str());
+        }
+    }
+    // Changes below items whose children the views do not know yet go unannounced too.
+    Node* p1 = top->children[1].get();
+    model.RemoveItem(p1->children[1]->children[0].get());
+    model.SetItemText(p1->children[0].get(), "Header*");
+    Node* doomed = Add(p1, "gone");
+    Add(doomed, "child");
+    model.RemoveItem(doomed);
+    // A new top-level item: the whole of it in two signals.
+    Node* second = Add(Root(), "second");
+    Node* inside = Add(second, "inside");
+    Add(inside, "deeper");
+    EXPECT_EQ(Shown(model), "table(P0 P1 P2) second");
+    model.EndFill();
+
+    EXPECT_EQ(Shown(model), "table(P0(Header Part Rows(R0 R1 R2)) P1(Header* Part Rows(R1 R2)) "
+                            "P2(Header Part Rows(R0 R1 R2))) second(inside(deeper))");
+    // Each part as it came, then its items as one block; "second" likewise.
+    EXPECT_EQ(inserted.count(), 3 + 3 + 2);
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(model.Store().Count(), 1 + 3 * 6 - 1 + 3);
+
+    // Afterwards each change is announced on its own again.
+    Add(top->children[0].get(), "extra");
+    EXPECT_EQ(inserted.count(), 9);
+}
+
+TEST_F(TreeItemModelTest, AnnouncingDuringAFillShowsWhatIsThereAndKeepsFilling) {
+    model.BeginFill();
+    Node* top = Add(Root(), "table");
+    Add(top, "A");
+    model.AnnouncePending();
+    EXPECT_EQ(Shown(model), "table(A)");
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    Node* b = Add(top, "B");
+    Add(b, "B1");
+    Add(b, "B2");
+    EXPECT_EQ(Shown(model), "table(A B)");
+    model.RemoveAll();
+    EXPECT_EQ(Shown(model), "");
+    Node* again = Add(Root(), "again");
+    Add(again, "C");
+    model.EndFill();
+    EXPECT_EQ(Shown(model), "again(C)");
+    EXPECT_EQ(inserted.count(), 3); // B, again, again's block
 }
 
 TEST_F(TreeItemModelTest, DeepChainIsRemovedWithoutRecursion) {

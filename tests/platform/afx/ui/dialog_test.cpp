@@ -328,7 +328,7 @@ public:
         }
         m_pMainWnd = &m_main;
         m_main.ShowWindow(SW_SHOW);
-        QTimer::singleShot(20, [this]() { m_main.SendMessage(WM_CLOSE); });
+        QTimer::singleShot(0, [this]() { m_main.SendMessage(WM_CLOSE); });
         return TRUE;
     }
     int ExitInstance() override {

@@ -1,9 +1,12 @@
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -174,16 +177,36 @@ TEST_F(InputBridgeTest, SuccessiveKeysToAChildAndToItsParentReachEachWindow) {
     EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F7), 1);
 }
 
-TEST_F(InputBridgeTest, AKeyDeliveredInsideAHandlerLeavesTheOuterKeyOneMessage) {
+TEST_F(InputBridgeTest, AKeySentByAHandlerIsADeliveryOfItsOwn) {
     CreateChild();
-    m_pViewport->setFocus();
-    m_top.m_pNestedKeyTarget = m_child.GetQWidget();
-    QTest::keyClick(m_pViewport, Qt::Key_F8);
-    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F8), 1);
-    EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F8), 1);
-    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F9), 0);
-    EXPECT_EQ(m_child.Count(WM_KEYDOWN, VK_F9), 1);
-    EXPECT_EQ(m_child.Count(WM_KEYUP, VK_F9), 1);
+    // The handler of the first key sends a key of its own while the first key's delivery goes
+    // on (and offers it to the parent widgets afterwards): each key is one message of the
+    // window it was sent to, in either direction between child and parent.
+    struct Case {
+        const char* name;
+        CInputLogWnd* sender;
+        QWidget* first;
+        CInputLogWnd* other;
+        QWidget* nested;
+    };
+    const Case cases[] = {
+        {"parent to child", &m_top, m_pViewport, &m_child, m_child.GetQWidget()},
+        {"child to parent", &m_child, m_child.GetQWidget(), &m_top, m_pViewport},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_top.m_messages.clear();
+        m_child.m_messages.clear();
+        c.first->setFocus();
+        c.sender->m_pNestedKeyTarget = c.nested;
+        QTest::keyClick(c.first, Qt::Key_F8);
+        EXPECT_EQ(c.sender->Count(WM_KEYDOWN, VK_F8), 1);
+        EXPECT_EQ(c.sender->Count(WM_KEYUP, VK_F8), 1);
+        EXPECT_EQ(c.sender->Count(WM_KEYDOWN, VK_F9), 0);
+        EXPECT_EQ(c.other->Count(WM_KEYDOWN, VK_F8), 0);
+        EXPECT_EQ(c.other->Count(WM_KEYDOWN, VK_F9), 1);
+        EXPECT_EQ(c.other->Count(WM_KEYUP, VK_F9), 1);
+    }
 }
 
 TEST_F(InputBridgeTest, AClickIgnoredByInnerWidgetsIsOneMessageOfItsWindow) {
@@ -209,6 +232,70 @@ TEST_F(InputBridgeTest, AContextMenuIgnoredByInnerWidgetsIsOneMessageOfItsWindow
         QApplication::sendEvent(m_pViewport, &e);
         EXPECT_EQ(m_top.Count(WM_CONTEXTMENU), 1) << reason;
     }
+}
+
+TEST_F(InputBridgeTest, EverySendIsANewDeliveryWhateverTheEventCarries) {
+    CreateChild();
+    // One event object, with no time stamp, sent to an inner widget, then to a widget that
+    // contains it, then to the inner one again: three deliveries, each a message of the window
+    // of the widget it was sent to. Neither the object's address nor its content ties one send
+    // to another. (A click is the message of the window under the pointer, so its three sends
+    // stay inside the top window.)
+    QWidget* child = m_child.GetQWidget();
+    QWidget* top = m_top.GetQWidget();
+    const QPoint local(10, 10);
+    struct Case {
+        const char* name;
+        UINT nMsg;
+        QWidget* inner;
+        QWidget* outer;
+        // The messages of the child and of the top window after each send. An unhandled
+        // context menu of the child goes up to the top window through the child's default
+        // handling, as one more message of the top window.
+        int childAfter[3];
+        int topAfter[3];
+    };
+    const Case cases[] = {
+        {"key", WM_KEYDOWN, child, top, {1, 1, 2}, {0, 1, 1}},
+        {"context menu", WM_CONTEXTMENU, child, top, {1, 1, 2}, {1, 2, 3}},
+        {"mouse", WM_LBUTTONDOWN, m_pViewport, m_pView, {0, 0, 0}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_top.m_messages.clear();
+        m_child.m_messages.clear();
+        const QPoint global = c.inner->mapToGlobal(local);
+        std::unique_ptr<QInputEvent> e;
+        if (c.nMsg == WM_KEYDOWN) {
+            e = std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+        } else if (c.nMsg == WM_CONTEXTMENU) {
+            e = std::make_unique<QContextMenuEvent>(QContextMenuEvent::Mouse, local, global);
+        } else {
+            e = std::make_unique<QMouseEvent>(QEvent::MouseButtonPress, QPointF(local),
+                                              QPointF(global), Qt::LeftButton, Qt::LeftButton,
+                                              Qt::NoModifier);
+        }
+        ASSERT_EQ(e->timestamp(), 0u);
+        QWidget* receivers[] = {c.inner, c.outer, c.inner};
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            e->setAccepted(false);
+            QApplication::sendEvent(receivers[i], e.get());
+            EXPECT_EQ(m_child.Count(c.nMsg), c.childAfter[i]);
+            EXPECT_EQ(m_top.Count(c.nMsg), c.topAfter[i]);
+        }
+    }
+}
+
+TEST_F(InputBridgeTest, TheSameKeyTwiceInARowIsTwoMessages) {
+    m_pViewport->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == m_pViewport; }));
+    // QTest builds both events at the same address and gives them the same content.
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(m_pViewport, Qt::Key_F3);
+    }
+    EXPECT_EQ(m_top.Count(WM_KEYDOWN, VK_F3), 2);
+    EXPECT_EQ(m_top.Count(WM_KEYUP, VK_F3), 2);
 }
 
 } // namespace

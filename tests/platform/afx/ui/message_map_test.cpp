@@ -180,8 +180,11 @@ public:
     int m_nIdleUpdates = 0;
 
 protected:
+    // The first idle update closes the window, once the update is over.
     LRESULT OnIdleUpdateCmdUI(WPARAM, LPARAM) {
-        ++m_nIdleUpdates;
+        if (++m_nIdleUpdates == 1) {
+            QTimer::singleShot(0, [this]() { DestroyWindow(); });
+        }
         return 0;
     }
     DECLARE_MESSAGE_MAP()
@@ -199,7 +202,11 @@ TEST(WinAppTest, RunUpdatesCommandsWhenIdleAndEndsWithTheMainWindow) {
     app.m_pMainWnd = &main;
     EXPECT_EQ(AfxGetMainWnd(), &main);
     main.ShowWindow(SW_SHOW);
-    QTimer::singleShot(50, [&main]() { main.DestroyWindow(); });
+    // Without idle updates the window closes anyway, and the test fails instead of hanging.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&main]() { main.DestroyWindow(); });
+    guard.start(5000);
     EXPECT_EQ(app.Run(), 0);
     EXPECT_GT(main.m_nIdleUpdates, 0);
     EXPECT_EQ(main.m_hWnd, nullptr);

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "vok/file/part_list.h"
+
+// What `vok export` and `vok import` share.
+
+// The whole file in text; false, after a message on err, when it cannot be read.
+bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& err);
+
+// The part of that name, letter case ignored (part names are upper case), or NULL.
+CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name);
+
+// Checks parts as a save does and, when the reader accepts them, replaces path with the table
+// atomically. The exit status: 0 written, 1 the check failed (its lines on err), 2 not written.
+int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
+                          std::ostream& err);
+
+// Takes the value of an option given as "NAME VALUE" or "NAME=VALUE" at args[i]; matched tells
+// whether args[i] was that option. False, after a message on err, when the value is missing.
+bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+                    std::string& value, bool& matched, std::ostream& err, const char* command,
+                    const char* usage);
+
+// Loads the table at path into parts as the editor opens a file; the exit status when it cannot
+// (2 unreadable, 1 refused, with the reader's messages on err), else 0.
+int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err);

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+#include "afx/core/message_box.h"
+#include "test_model.h"
+#include "vok/check/check_run.h"
+#include "vok/file/format_limits.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int noBox(const char*, UINT, UINT) {
+    return IDOK;
+}
+
+// A table of one part P: global NOTE, optional key K, injected I, one row with added A; the
+// text goes to one place (a row value: the injected one, which does not begin the line).
+void build(TestModel& m, CVokTextPlace place, const std::string& text) {
+    CVokDocPartObj* part = m.part("P");
+    CString t(text);
+    if (place == CVokTextPlace::partName) {
+        part->SetName(t);
+    }
+    TestModel::header(part, CVokDocHeaderObj::globalList,
+                      place == CVokTextPlace::globalName ? text.c_str() : "NOTE",
+                      place == CVokTextPlace::globalValue ? text.c_str() : "n");
+    TestModel::header(part, CVokDocHeaderObj::keyList,
+                      place == CVokTextPlace::headerName ? text.c_str() : "K",
+                      place == CVokTextPlace::optionalValue ? text.c_str() : "", 1);
+    TestModel::header(part, CVokDocHeaderObj::injectedList, "I");
+    const char* keyName = place == CVokTextPlace::headerName ? text.c_str() : "K";
+    const int subType = place == CVokTextPlace::nameText     ? CVokDocRowObj::subTypeName
+                        : place == CVokTextPlace::suffixText ? CVokDocRowObj::subTypeSuffix
+                                                             : CVokDocRowObj::subTypeDefault;
+    TestModel::row(part, {{keyName, place == CVokTextPlace::firstRowValue ? text.c_str() : "k"}},
+                   {{"I", place == CVokTextPlace::rowValue ? text.c_str() : "i"}},
+                   {{place == CVokTextPlace::addedName ? text.c_str() : "A", "a"}}, subType,
+                   subType == CVokDocRowObj::subTypeDefault ? "" : text.c_str());
+}
+
+// The limits say exactly what reads back: every text the rules pass saves and reads back the
+// same, and every text they refuse does not. Random texts of the characters that matter, for
+// each place.
+TEST(FormatLimits, TheRulesAreExactlyWhatReadsBack) {
+    const fs::path dir = fs::temp_directory_path() / ("vok-limits-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const CString path((dir / "t.vok").string().c_str());
+    const auto before = AfxSetCoreMessageBoxHandler(noBox);
+    const std::string alphabet = " \t\r'\"|=:,;(){}~!.xPARTEND_\n";
+    const CVokTextPlace places[] = {
+        CVokTextPlace::partName,   CVokTextPlace::globalName,    CVokTextPlace::globalValue,
+        CVokTextPlace::headerName, CVokTextPlace::optionalValue, CVokTextPlace::rowValue,
+        CVokTextPlace::addedName,  CVokTextPlace::nameText,      CVokTextPlace::suffixText,
+    };
+    std::mt19937 rng(14);
+    for (const CVokTextPlace place : places) {
+        SCOPED_TRACE(static_cast<int>(place));
+        for (int i = 0; i < 400; ++i) {
+            std::string text;
+            const size_t length = rng() % 7;
+            for (size_t k = 0; k < length; ++k) {
+                text += alphabet[rng() % alphabet.size()];
+            }
+            if (i % 50 == 0) {
+                text = "PART" + text; // the keyword rules of global names
+            }
+            // Names that clash with the table's other names fail for another reason.
+            if (text == "I" || text == "K" || text == "A" || text == "NOTE" ||
+                text.find('\0') != std::string::npos) {
+                continue;
+            }
+            const bool isName = place == CVokTextPlace::globalName ||
+                                place == CVokTextPlace::headerName ||
+                                place == CVokTextPlace::addedName;
+            const bool holds =
+                VokFormatCannotHold(place, text).empty() && !(isName && text.empty());
+            TestModel m;
+            build(m, place, text);
+            const CVokCheckResult r = VokRunCheck(m.list, path);
+            EXPECT_EQ(r.outcome == CVokCheckResult::passed, holds)
+                << "text '" << text << "': " << VokFormatCannotHold(place, text) << "\n"
+                << (r.lines.size() > 3 ? r.lines[3].str() : "");
+        }
+    }
+    AfxSetCoreMessageBoxHandler(before);
+    fs::remove_all(dir);
+}
+
+} // namespace

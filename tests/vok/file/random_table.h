@@ -1,0 +1,179 @@
+#pragma once
+
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vok/file/part_list.h"
+
+// Random tables that the reader must accept: unique names where the reader demands them, at
+// least one key and one injected property per header, the same number of values in every row.
+class RandomTable {
+public:
+    explicit RandomTable(unsigned seed) : m_rng(seed) {}
+
+    void fill(CVokPartList& list) {
+        const int parts = below(4);
+        for (int p = 0; p < parts; ++p) {
+            CString name(word(kPartChars, 1, 8) + "_" + std::to_string(p));
+            auto* part = new CVokDocPartObj(name);
+            list.AddObj(part, 0);
+            fillPart(*part);
+        }
+    }
+
+private:
+    // Property names: no delimiters of the format. Part names, global and optional key values
+    // are written as they are, so they take braces, both quotes and the delimiters too. Row
+    // values: blanks, one kind of quote, the delimiters and UTF-8; both kinds of quote only
+    // without delimiters (the format cannot hold both).
+    static constexpr const char* kNameChars = "ABCXYZ019_\xC3\x84\xCE\xA9";
+    static constexpr const char* kPartChars = "ABC019_ {}'\"|=:,;()\xC3\x84";
+    static constexpr const char* kValueChars = "abc XYZ 0.9%|=,:;-+/\xC3\xA4\xE2\x82\xAC";
+    static constexpr const char* kGlobalChars = "ab XY09.%-{}{'\"|=,:;()\xC3\xA4";
+    static constexpr const char* kOptChars = "ab09 {}'\"(|=;";
+    static constexpr const char* kSubChars = "ABCxyz019_- {}'\"(!";
+
+    int below(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
+
+    // Picks whole UTF-8 sequences so that no character is cut.
+    std::string word(const char* chars, int minLen, int maxLen) {
+        std::vector<std::string> units;
+        for (const char* c = chars; *c != '\0';) {
+            int n = (static_cast<unsigned char>(*c) < 0x80)
+                        ? 1
+                        : (static_cast<unsigned char>(*c) < 0xE0 ? 2 : 3);
+            units.emplace_back(c, static_cast<size_t>(n));
+            c += n;
+        }
+        std::string out;
+        const int len = minLen + below(maxLen - minLen + 1);
+        for (int i = 0; i < len; ++i) {
+            out += units[static_cast<size_t>(below(static_cast<int>(units.size())))];
+        }
+        return out;
+    }
+
+    std::string value() {
+        std::string v = word(kValueChars, 0, 10);
+        switch (below(6)) {
+        case 0:
+            v.insert(static_cast<size_t>(below(static_cast<int>(v.size()) + 1)), "'");
+            break;
+        case 1:
+            v.insert(static_cast<size_t>(below(static_cast<int>(v.size()) + 1)), "\"");
+            break;
+        case 2:
+            v = word("abXY09.%", 1, 6) + "'" + word("ab09", 0, 3) + "\"" + word("xy", 1, 3);
+            break;
+        default:
+            break;
+        }
+        return v;
+    }
+
+    // Blanks at the ends are trimmed, and a value that a quote opens and the next like quote
+    // closes loses its quotes: the format's limits for global values.
+    std::string globalValue() {
+        if (below(4) == 0) {
+            return "";
+        }
+        std::string v = word(kGlobalChars, 1, 10);
+        if (v.front() == ' ') {
+            v.insert(0, "x");
+        }
+        if (v.back() == ' ') {
+            v += "x";
+        }
+        if (v.size() >= 2 && (v[0] == '\'' || v[0] == '"') && v.find(v[0], 1) == v.size() - 1) {
+            v += "x";
+        }
+        return v;
+    }
+
+    // The value may hold ")" after a quote, as long as the key cell does not seem to end there.
+    std::string optValue() {
+        std::string v = word(kOptChars, 1, 6);
+        if (below(3) == 0) {
+            v.insert(static_cast<size_t>(below(static_cast<int>(v.size()) + 1)), "')");
+        }
+        for (size_t q = v.find("')"); q != std::string::npos; q = v.find("')", q + 1)) {
+            const size_t next = v.find_first_not_of(' ', q + 2);
+            if (next == std::string::npos ||
+                std::string_view("|=;{").find(v[next]) != std::string_view::npos) {
+                v.insert(q + 2, "x");
+            }
+        }
+        return v;
+    }
+
+    static CVokPropertyObj* prop(const std::string& name, const std::string& value) {
+        CString n(name), v(value);
+        return new CVokPropertyObj(n, v);
+    }
+
+    void fillPart(CVokDocPartObj& part) {
+        CVokDocHeaderObj& header = *part.GetHeaderObj();
+        const int globals = below(3);
+        for (int g = 0; g < globals; ++g) {
+            header.AddObj(prop("G" + std::to_string(g) + word(kNameChars, 0, 4), globalValue()),
+                          CVokDocHeaderObj::globalList);
+        }
+        std::vector<std::string> keyNames;
+        std::vector<bool> keyOptional;
+        const int keys = 1 + below(3);
+        for (int k = 0; k < keys; ++k) {
+            keyNames.push_back(k == 0 && below(2) == 0
+                                   ? "PACK_TYPE"
+                                   : "K" + std::to_string(k) + word(kNameChars, 0, 5));
+            CVokPropertyObj* key = prop(keyNames.back(), "");
+            key->SetValueOptional(below(2));
+            keyOptional.push_back(key->IsValueOptional() != 0);
+            if (key->IsValueOptional() && below(2) == 0) {
+                CString v(optValue());
+                key->SetValue(v);
+            }
+            header.AddObj(key, CVokDocHeaderObj::keyList);
+        }
+        std::vector<std::string> injNames;
+        const int injected = 1 + below(3);
+        for (int j = 0; j < injected; ++j) {
+            injNames.push_back("I" + std::to_string(j) + word(kNameChars, 0, 5));
+            header.AddObj(prop(injNames.back(), ""), CVokDocHeaderObj::injectedList);
+        }
+        const int rows = below(5);
+        for (int r = 0; r < rows; ++r) {
+            auto* row = new CVokDocRowObj;
+            for (int k = 0; k < keys; ++k) {
+                // The first key carries the row's index, so that default names stay unique.
+                std::string v = value();
+                if (k == 0) {
+                    v += "#" + std::to_string(r);
+                } else if (v.empty() && !keyOptional[static_cast<size_t>(k)]) {
+                    v = "v"; // a key that is not optional needs a value
+                }
+                row->AddPropertyObj(prop(keyNames[static_cast<size_t>(k)], v),
+                                    CVokDocRowObj::keyProperty, 0);
+            }
+            for (int j = 0; j < injected; ++j) {
+                row->AddPropertyObj(prop(injNames[static_cast<size_t>(j)], value()),
+                                    CVokDocRowObj::injectedProperty, 0);
+            }
+            const int added = below(3);
+            for (int a = 0; a < added; ++a) {
+                row->AddPropertyObj(prop("A" + std::to_string(a) + word(kNameChars, 0, 3), value()),
+                                    CVokDocRowObj::addedProperty, 0);
+            }
+            const int subType = 1 + below(3);
+            row->SetSubType(subType);
+            if (subType != CVokDocRowObj::subTypeDefault) {
+                row->SetSubString(word(kSubChars, 0, 6) + "n" + std::to_string(r));
+            }
+            part.AddRowObj(row);
+            row->UpdateName();
+        }
+    }
+
+    std::mt19937 m_rng;
+};

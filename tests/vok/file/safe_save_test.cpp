@@ -1,0 +1,286 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "vok/file/safe_save.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kOld = "old contents\n";
+constexpr const char* kNew = "FILE_TYPE = MULTI_PHYS_TABLE;\n\nEND.\n\n";
+
+std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+struct Outcome {
+    CVokSaveResult::Failure failure = CVokSaveResult::none;
+    CVokSaveResult::How how = CVokSaveResult::notSaved;
+    std::string message;
+};
+
+// Runs the save in a child process as the given user, so that permissions apply as they do to
+// users; nullopt when the child could not become that user.
+std::optional<Outcome> saveAs(uid_t uid, gid_t gid, const std::string& path) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return std::nullopt;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        if (uid != ::geteuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+            ::_exit(77);
+        }
+        ::umask(022);
+        const CVokSaveResult r = VokSaveFile(path.c_str(), kNew);
+        const std::string message = VokSaveFailureText(r, CString(path.c_str())).str();
+        const char head[2] = {static_cast<char>(r.failure), static_cast<char>(r.how)};
+        bool ok = ::write(pipeFds[1], head, 2) == 2;
+        ok = ok && ::write(pipeFds[1], message.data(), message.size()) ==
+                       static_cast<ssize_t>(message.size());
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string data;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0;) {
+        data.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || data.size() < 2) {
+        return std::nullopt;
+    }
+    Outcome o;
+    o.failure = static_cast<CVokSaveResult::Failure>(data[0]);
+    o.how = static_cast<CVokSaveResult::How>(data[1]);
+    o.message = data.substr(2);
+    return o;
+}
+
+class SafeSave : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/vok-save-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(tmpl), nullptr);
+        root = tmpl;
+        // Other users must reach the folders below.
+        ::chmod(root.c_str(), 0755);
+    }
+    void TearDown() override {
+        for (const auto& e : fs::recursive_directory_iterator(root)) {
+            if (e.is_directory()) {
+                ::chmod(e.path().c_str(), 0755);
+            }
+        }
+        fs::remove_all(root);
+    }
+    std::vector<std::string> leftovers(const std::string& dir) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().filename().string().find(".vok-save-") != std::string::npos) {
+                names.push_back(e.path().filename().string());
+            }
+        }
+        return names;
+    }
+    std::string root;
+};
+
+// Who saves which file in which folder, and what becomes of the file. "user" is an account
+// without privileges; root may write anything, so the permission cases need it.
+TEST_F(SafeSave, FilesKeepWhatTheyAreAndWhatMayNotBeWrittenIsRefused) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr) {
+        GTEST_SKIP() << "no unprivileged account to save as";
+    }
+    const uid_t me = ::geteuid();
+    const uid_t user = nobody->pw_uid;
+    const gid_t group = nobody->pw_gid;
+    enum Saver { asUser, asRoot };
+    const struct {
+        const char* label;
+        uid_t folderOwner;
+        mode_t folderMode;
+        std::optional<uid_t> fileOwner; // no file when empty
+        mode_t fileMode;
+        bool secondLink;
+        Saver saver;
+        CVokSaveResult::Failure failure;
+        CVokSaveResult::How how;
+        const char* messageEnd;
+    } cases[] = {
+        {"own file in own folder: replaced", user, 0755, user, 0644, false, asUser,
+         CVokSaveResult::none, CVokSaveResult::replaced, ""},
+        {"read-only file: refused", user, 0755, user, 0444, false, asUser,
+         CVokSaveResult::cannotOpen, CVokSaveResult::notSaved, " for writing.\nPermission denied."},
+        {"another user's file in own folder: refused", user, 0755, 0, 0644, false, asUser,
+         CVokSaveResult::cannotOpen, CVokSaveResult::notSaved, " for writing.\nPermission denied."},
+        {"own file in a folder the user may not write: in place", 0, 0755, user, 0644, false,
+         asUser, CVokSaveResult::none, CVokSaveResult::writtenInPlace, ""},
+        {"another user's writable file in a writable folder: in place, owner kept", 0, 0777, 0,
+         0666, false, asUser, CVokSaveResult::none, CVokSaveResult::writtenInPlace, ""},
+        {"two hard links: in place", user, 0755, user, 0644, true, asUser, CVokSaveResult::none,
+         CVokSaveResult::writtenInPlace, ""},
+        {"root saves a user's file: replaced, owner and group kept", 0, 0755, user, 0640, false,
+         asRoot, CVokSaveResult::none, CVokSaveResult::replaced, ""},
+        {"new file in own folder", user, 0755, std::nullopt, 0, false, asUser, CVokSaveResult::none,
+         CVokSaveResult::created, ""},
+        {"new file in a folder the user may not write: refused", 0, 0755, std::nullopt, 0, false,
+         asUser, CVokSaveResult::cannotOpen, CVokSaveResult::notSaved,
+         " for writing.\nPermission denied."},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        if (me != 0) {
+            GTEST_SKIP() << "changing owners and users needs root; running as uid " << me;
+        }
+        const std::string dir = root + "/case" + std::to_string(++n);
+        fs::create_directory(dir);
+        const std::string path = dir + "/table.vok";
+        const std::string link = dir + "/link.vok";
+        const gid_t fileGroup = c.fileOwner == user ? group : 0;
+        if (c.fileOwner) {
+            std::ofstream(path, std::ios::binary) << kOld;
+            ASSERT_EQ(::chown(path.c_str(), *c.fileOwner, fileGroup), 0);
+            ASSERT_EQ(::chmod(path.c_str(), c.fileMode), 0);
+            if (c.secondLink) {
+                ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+            }
+        }
+        ASSERT_EQ(::chown(dir.c_str(), c.folderOwner, c.folderOwner == user ? group : 0), 0);
+        ASSERT_EQ(::chmod(dir.c_str(), c.folderMode), 0);
+        struct stat before {};
+        ::stat(path.c_str(), &before);
+
+        const std::optional<Outcome> o =
+            c.saver == asUser ? saveAs(user, group, path) : saveAs(0, 0, path);
+        ASSERT_TRUE(o.has_value()) << "the save did not run as the user";
+        EXPECT_EQ(o->failure, c.failure) << o->message;
+        EXPECT_EQ(o->how, c.how);
+        const std::string end = c.messageEnd;
+        EXPECT_EQ(o->message.substr(o->message.size() - std::min(o->message.size(), end.size())),
+                  end);
+
+        struct stat after {};
+        const bool exists = ::stat(path.c_str(), &after) == 0;
+        if (c.failure != CVokSaveResult::none) {
+            EXPECT_EQ(exists ? read(path) : "", c.fileOwner ? kOld : "");
+            EXPECT_EQ(o->message.rfind("Failed to open file " + path, 0), 0u) << o->message;
+        } else {
+            ASSERT_TRUE(exists);
+            EXPECT_EQ(read(path), kNew);
+        }
+        if (c.fileOwner) {
+            EXPECT_EQ(after.st_uid, *c.fileOwner);
+            EXPECT_EQ(after.st_gid, fileGroup);
+            EXPECT_EQ(after.st_mode & 07777, c.fileMode);
+            EXPECT_EQ(after.st_nlink, before.st_nlink);
+            if (c.how != CVokSaveResult::replaced) {
+                EXPECT_EQ(after.st_ino, before.st_ino) << "the file itself was written";
+            }
+        } else if (exists) {
+            EXPECT_EQ(after.st_uid, user);
+            EXPECT_EQ(after.st_mode & 07777, 0644u);
+        }
+        if (c.secondLink) {
+            EXPECT_EQ(read(link), kNew);
+        }
+        EXPECT_EQ(leftovers(dir), std::vector<std::string>{});
+    }
+}
+
+// A copy that a killed save left behind is removed by the next save of the same file; the copy
+// of a save that still runs, and copies of other files, stay.
+TEST_F(SafeSave, TheNextSaveRemovesCopiesThatKilledSavesLeft) {
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(dead, nullptr, 0);
+    const std::string deadCopy = ".t.vok.vok-save-" + std::to_string(dead) + "-abc123";
+    const std::string liveCopy = ".t.vok.vok-save-" + std::to_string(::getppid()) + "-def456";
+    const std::string otherFile = ".u.vok.vok-save-" + std::to_string(dead) + "-ghi789";
+    for (const std::string& name : {deadCopy, liveCopy, otherFile}) {
+        std::ofstream(root + "/" + name) << "half a table";
+    }
+    const std::string path = root + "/t.vok";
+    std::ofstream(path) << kOld;
+    ASSERT_TRUE(VokSaveFile(path.c_str(), kNew).Succeeded());
+    EXPECT_EQ(read(path), kNew);
+    EXPECT_FALSE(fs::exists(root + "/" + deadCopy));
+    EXPECT_TRUE(fs::exists(root + "/" + liveCopy));
+    EXPECT_TRUE(fs::exists(root + "/" + otherFile));
+}
+
+// A name near the file system's limit still leaves room for the new copy's name.
+TEST_F(SafeSave, ALongFileNameIsCreatedAndReplaced) {
+    const std::string path = root + "/" + std::string(250, 'n') + ".vok";
+    CVokSaveResult r = VokSaveFile(path.c_str(), kOld);
+    EXPECT_EQ(r.how, CVokSaveResult::created) << VokSaveFailureText(r, path.c_str()).str();
+    r = VokSaveFile(path.c_str(), kNew);
+    EXPECT_EQ(r.how, CVokSaveResult::replaced) << VokSaveFailureText(r, path.c_str()).str();
+    EXPECT_EQ(read(path), kNew);
+    EXPECT_EQ(leftovers(root), std::vector<std::string>{});
+}
+
+// Writes of a save that block until the test has seen the new copy and sent the signal.
+ssize_t slowWrite(int fd, const void* data, size_t size, off_t offset) {
+    const ssize_t n = ::pwrite(fd, data, size, offset);
+    ::sleep(30);
+    return n;
+}
+int openFile(const char* path, int flags) {
+    return ::open(path, flags);
+}
+
+TEST_F(SafeSave, InterruptOrTerminateWhileWritingRemovesTheNewCopy) {
+    for (const int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const std::string path = root + "/t.vok";
+        std::ofstream(path) << kOld;
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(SIGINT, SIG_DFL);
+            ::signal(SIGTERM, SIG_DFL);
+            const CVokSaveSeam seam{openFile, slowWrite, ::fsync};
+            VokSetSaveSeam(&seam);
+            VokSaveFile(path.c_str(), kNew);
+            ::_exit(0);
+        }
+        bool seen = false;
+        for (int i = 0; i < 500 && !seen; ++i) {
+            seen = !leftovers(root).empty();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(seen) << "the save made no new copy";
+        ::kill(child, sig);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << status;
+        EXPECT_EQ(leftovers(root), std::vector<std::string>{});
+        EXPECT_EQ(read(path), kOld);
+    }
+}
+
+} // namespace

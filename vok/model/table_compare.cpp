@@ -1,0 +1,505 @@
+#include "vok/model/table_compare.h"
+
+#include <algorithm>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+using Change = CVokTableChange;
+
+// The pairing of two lists: pairs found by name, pairs of what was left (renames), and what
+// stayed alone on either side. Indexes count from 0.
+struct Pairing {
+    std::vector<std::pair<int, int>> byName;
+    std::vector<std::pair<int, int>> renamed;
+    std::vector<int> removed;
+    std::vector<int> added;
+    std::vector<bool> moved; // per byName pair
+};
+
+// The pairs that keep their order form the longest increasing run of new indexes; every other
+// pair found by name has moved.
+void markMoved(Pairing& p) {
+    p.moved.assign(p.byName.size(), false);
+    bool ordered = true;
+    for (size_t i = 1; i < p.byName.size() && ordered; ++i) {
+        ordered = p.byName[i - 1].second < p.byName[i].second;
+    }
+    if (ordered) {
+        return;
+    }
+    const size_t n = p.byName.size();
+    std::vector<size_t> tails;   // index into byName of the smallest tail of each run length
+    std::vector<size_t> prev(n); // predecessor in the run that ends at i
+    constexpr size_t none = static_cast<size_t>(-1);
+    for (size_t i = 0; i < n; ++i) {
+        const int value = p.byName[i].second;
+        const auto at = std::lower_bound(tails.begin(), tails.end(), value,
+                                         [&](size_t t, int v) { return p.byName[t].second < v; });
+        prev[i] = at == tails.begin() ? none : *(at - 1);
+        if (at == tails.end()) {
+            tails.push_back(i);
+        } else {
+            *at = i;
+        }
+    }
+    std::vector<bool> kept(n, false);
+    for (size_t i = tails.empty() ? none : tails.back(); i != none; i = prev[i]) {
+        kept[i] = true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        p.moved[i] = !kept[i];
+    }
+}
+
+template <class T, class NameOf>
+Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nameOf) {
+    Pairing p;
+    int same = 0;
+    const int na = static_cast<int>(a.size());
+    const int nb = static_cast<int>(b.size());
+    while (same < na && same < nb && nameOf(*a[same]) == nameOf(*b[same])) {
+        p.byName.emplace_back(same, same);
+        ++same;
+    }
+    if (same < na || same < nb) {
+        // Names that stand more than once are paired in their order.
+        std::unordered_map<std::string_view, std::vector<int>> left;
+        left.reserve(static_cast<size_t>(nb - same));
+        for (int j = nb - 1; j >= same; --j) {
+            left[nameOf(*b[j])].push_back(j);
+        }
+        std::vector<bool> used(static_cast<size_t>(nb), false);
+        std::vector<int> aloneA;
+        for (int i = same; i < na; ++i) {
+            const auto it = left.find(nameOf(*a[i]));
+            if (it == left.end() || it->second.empty()) {
+                aloneA.push_back(i);
+                continue;
+            }
+            const int j = it->second.back();
+            it->second.pop_back();
+            used[static_cast<size_t>(j)] = true;
+            p.byName.emplace_back(i, j);
+        }
+        std::vector<int> aloneB;
+        for (int j = same; j < nb; ++j) {
+            if (!used[static_cast<size_t>(j)]) {
+                aloneB.push_back(j);
+            }
+        }
+        const size_t pairs = std::min(aloneA.size(), aloneB.size());
+        for (size_t k = 0; k < pairs; ++k) {
+            p.renamed.emplace_back(aloneA[k], aloneB[k]);
+        }
+        p.removed.assign(aloneA.begin() + static_cast<std::ptrdiff_t>(pairs), aloneA.end());
+        p.added.assign(aloneB.begin() + static_cast<std::ptrdiff_t>(pairs), aloneB.end());
+    }
+    markMoved(p);
+    return p;
+}
+
+// The elements of a list up to the first one that is not of the kind asked for, as the writer
+// and the cursors see them.
+template <class T>
+std::vector<T*> elements(const CObList& list, T* (*as)(CObject*)) {
+    std::vector<T*> out;
+    out.reserve(static_cast<size_t>(list.GetCount()));
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        T* element = as(list.GetNext(pos));
+        if (element == nullptr) {
+            break;
+        }
+        out.push_back(element);
+    }
+    return out;
+}
+
+template <int N>
+std::vector<CVokPropertyObj*> properties(CVokGenList<N>* owner, int k) {
+    if (owner == nullptr) {
+        return {};
+    }
+    return elements(*owner->GetList(k), VokAsProperty);
+}
+
+std::vector<CVokDocPartObj*> partsOf(CVokGenList<1>& list) {
+    return elements(*list.GetList(0), VokAsPart);
+}
+
+std::vector<CVokDocRowObj*> rowsOf(CVokDocPartObj& part) {
+    return elements(*part.GetList(0), VokAsRow);
+}
+
+std::string_view nameView(const CVokNamedObj& obj) {
+    return obj.GetName().view();
+}
+
+std::vector<std::string_view> namesOf(const std::vector<CVokPropertyObj*>& props) {
+    std::vector<std::string_view> out;
+    out.reserve(props.size());
+    for (const CVokPropertyObj* p : props) {
+        out.push_back(p->GetName().view());
+    }
+    return out;
+}
+
+CString flagText(int flag) {
+    return flag ? "Yes" : "No";
+}
+
+class Comparer {
+public:
+    Comparer(const CVokCompareOptions& options, std::vector<Change>& out)
+        : m_options(options), m_out(out) {}
+
+    bool full() const { return m_out.size() >= m_options.limit; }
+
+    void compare(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
+        const std::vector<CVokDocPartObj*> a = partsOf(oldParts);
+        const std::vector<CVokDocPartObj*> b = partsOf(newParts);
+        const Pairing p = pairLists(a, b, nameView);
+        for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
+            const auto [i, j] = p.byName[k];
+            if (p.moved[k]) {
+                Change& c =
+                    partChange(Change::moved, a[static_cast<size_t>(i)], b[static_cast<size_t>(j)]);
+                c.oldIndex = i;
+                c.newIndex = j;
+            }
+            comparePart(*a[static_cast<size_t>(i)], *b[static_cast<size_t>(j)]);
+        }
+        for (const auto& [i, j] : p.renamed) {
+            if (full()) {
+                return;
+            }
+            comparePair(*a[static_cast<size_t>(i)], *b[static_cast<size_t>(j)], i, j);
+        }
+        for (int i : p.removed) {
+            if (full()) {
+                return;
+            }
+            partChange(Change::removed, a[static_cast<size_t>(i)], nullptr).oldIndex = i;
+        }
+        for (int j : p.added) {
+            if (full()) {
+                return;
+            }
+            partChange(Change::added, nullptr, b[static_cast<size_t>(j)]).newIndex = j;
+        }
+    }
+
+    // Two parts taken for the same one: a rename when their names differ.
+    void comparePair(CVokDocPartObj& a, CVokDocPartObj& b, int i, int j) {
+        if (a.GetName() != b.GetName() && !full()) {
+            Change& c = partChange(Change::renamed, &a, &b);
+            c.oldText = a.GetName();
+            c.newText = b.GetName();
+            c.oldIndex = i;
+            c.newIndex = j;
+        }
+        comparePart(a, b);
+    }
+
+private:
+    Change& emit(Change::Kind kind, Change::Where where) {
+        Change& c = m_out.emplace_back();
+        c.kind = kind;
+        c.where = where;
+        c.oldPart = m_oldPart;
+        c.newPart = m_newPart;
+        c.partName = m_oldPart != nullptr ? m_oldPart->GetName() : m_newPart->GetName();
+        return c;
+    }
+
+    Change& partChange(Change::Kind kind, CVokDocPartObj* a, CVokDocPartObj* b) {
+        m_oldPart = a;
+        m_newPart = b;
+        return emit(kind, Change::part);
+    }
+
+    Change& rowChange(Change::Kind kind, Change::Where where, CVokDocRowObj* a, CVokDocRowObj* b) {
+        Change& c = emit(kind, where);
+        c.oldRow = a;
+        c.newRow = b;
+        c.rowName = a != nullptr ? a->GetName() : b->GetName();
+        return c;
+    }
+
+    Change& propChange(Change& c, CVokPropertyObj* a, CVokPropertyObj* b, int i, int j) {
+        c.oldProperty = a;
+        c.newProperty = b;
+        if (const CVokPropertyObj* named = a != nullptr ? a : b) {
+            c.propertyName = named->GetName();
+        }
+        c.oldIndex = i;
+        c.newIndex = j;
+        return c;
+    }
+
+    void comparePart(CVokDocPartObj& a, CVokDocPartObj& b) {
+        m_oldPart = &a;
+        m_newPart = &b;
+        CVokDocHeaderObj* ha = a.GetHeaderObj();
+        CVokDocHeaderObj* hb = b.GetHeaderObj();
+        const auto keysA = properties(ha, CVokDocHeaderObj::keyList);
+        const auto keysB = properties(hb, CVokDocHeaderObj::keyList);
+        const auto injA = properties(ha, CVokDocHeaderObj::injectedList);
+        const auto injB = properties(hb, CVokDocHeaderObj::injectedList);
+        compareList(properties(ha, CVokDocHeaderObj::globalList),
+                    properties(hb, CVokDocHeaderObj::globalList), Change::headerGlobal, nullptr,
+                    nullptr);
+        compareList(keysA, keysB, Change::headerKey, nullptr, nullptr);
+        compareList(injA, injB, Change::headerInjected, nullptr, nullptr);
+        m_keyNamesA = namesOf(keysA);
+        m_keyNamesB = namesOf(keysB);
+        m_injNamesA = namesOf(injA);
+        m_injNamesB = namesOf(injB);
+
+        const std::vector<CVokDocRowObj*> ra = rowsOf(a);
+        const std::vector<CVokDocRowObj*> rb = rowsOf(b);
+        const Pairing p = pairLists(ra, rb, nameView);
+        for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
+            const auto [i, j] = p.byName[k];
+            CVokDocRowObj* x = ra[static_cast<size_t>(i)];
+            CVokDocRowObj* y = rb[static_cast<size_t>(j)];
+            if (p.moved[k]) {
+                Change& c = rowChange(Change::moved, Change::row, x, y);
+                c.oldIndex = i;
+                c.newIndex = j;
+            }
+            compareRow(*x, *y);
+        }
+        for (const auto& [i, j] : p.renamed) {
+            if (full()) {
+                return;
+            }
+            CVokDocRowObj* x = ra[static_cast<size_t>(i)];
+            CVokDocRowObj* y = rb[static_cast<size_t>(j)];
+            Change& c = rowChange(Change::renamed, Change::row, x, y);
+            c.oldText = x->GetName();
+            c.newText = y->GetName();
+            c.oldIndex = i;
+            c.newIndex = j;
+            compareRow(*x, *y);
+        }
+        for (int i : p.removed) {
+            if (full()) {
+                return;
+            }
+            rowChange(Change::removed, Change::row, ra[static_cast<size_t>(i)], nullptr).oldIndex =
+                i;
+        }
+        for (int j : p.added) {
+            if (full()) {
+                return;
+            }
+            rowChange(Change::added, Change::row, nullptr, rb[static_cast<size_t>(j)]).newIndex = j;
+        }
+    }
+
+    // Whether a property's value is part of what the file holds.
+    bool valueHeld(Change::Where where, const CVokPropertyObj& a, const CVokPropertyObj& b) const {
+        if (!m_options.fileContentsOnly) {
+            return true;
+        }
+        switch (where) {
+        case Change::headerInjected:
+            return false;
+        case Change::headerKey:
+            return a.IsValueOptional() || b.IsValueOptional();
+        default:
+            return true;
+        }
+    }
+
+    void comparePair(CVokPropertyObj& a, CVokPropertyObj& b, int i, int j, Change::Where where,
+                     CVokDocRowObj* ra, CVokDocRowObj* rb) {
+        auto change = [&](Change::Kind kind) -> Change& {
+            Change& c = ra != nullptr ? rowChange(kind, where, ra, rb) : emit(kind, where);
+            return propChange(c, &a, &b, i, j);
+        };
+        if (where == Change::headerKey || !m_options.fileContentsOnly) {
+            if (a.IsValueOptional() != b.IsValueOptional() && !full()) {
+                Change& c = change(Change::optionalChanged);
+                c.oldText = flagText(a.IsValueOptional());
+                c.newText = flagText(b.IsValueOptional());
+            }
+        }
+        if (valueHeld(where, a, b) && a.GetValue() != b.GetValue() && !full()) {
+            Change& c = change(Change::valueChanged);
+            c.oldText = a.GetValue();
+            c.newText = b.GetValue();
+        }
+        if (!m_options.fileContentsOnly && a.IsAddAsPhys() != b.IsAddAsPhys() && !full()) {
+            Change& c = change(Change::flagChanged);
+            c.oldText = flagText(a.IsAddAsPhys());
+            c.newText = flagText(b.IsAddAsPhys());
+        }
+    }
+
+    // Most rows have the same added properties in the same order on both sides: their values are
+    // compared in one walk, without pairing them by name. False, having compared nothing, when
+    // the names or their number differ.
+    bool sameNamesCompared(CVokDocRowObj& a, CVokDocRowObj& b) {
+        const CObList& la = *a.GetList(CVokDocRowObj::addedProperty);
+        const CObList& lb = *b.GetList(CVokDocRowObj::addedProperty);
+        if (la.GetCount() != lb.GetCount()) {
+            return false;
+        }
+        for (POSITION pa = la.GetHeadPosition(), pb = lb.GetHeadPosition(); pa != nullptr;) {
+            const CVokPropertyObj* x = VokAsProperty(la.GetNext(pa));
+            const CVokPropertyObj* y = VokAsProperty(lb.GetNext(pb));
+            if (x == nullptr || y == nullptr || x->GetName() != y->GetName()) {
+                return false;
+            }
+        }
+        int i = 0;
+        for (POSITION pa = la.GetHeadPosition(), pb = lb.GetHeadPosition(); pa != nullptr; ++i) {
+            comparePair(*VokAsProperty(la.GetNext(pa)), *VokAsProperty(lb.GetNext(pb)), i, i,
+                        Change::rowAdded, &a, &b);
+        }
+        return true;
+    }
+
+    // A list whose properties are matched by name: the header's three, a row's added ones.
+    void compareList(const std::vector<CVokPropertyObj*>& a, const std::vector<CVokPropertyObj*>& b,
+                     Change::Where where, CVokDocRowObj* ra, CVokDocRowObj* rb) {
+        const Pairing p = pairLists(a, b, nameView);
+        auto change = [&](Change::Kind kind, CVokPropertyObj* x, CVokPropertyObj* y, int i,
+                          int j) -> Change& {
+            Change& c =
+                ra != nullptr || rb != nullptr ? rowChange(kind, where, ra, rb) : emit(kind, where);
+            return propChange(c, x, y, i, j);
+        };
+        for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
+            const auto [i, j] = p.byName[k];
+            CVokPropertyObj* x = a[static_cast<size_t>(i)];
+            CVokPropertyObj* y = b[static_cast<size_t>(j)];
+            if (p.moved[k]) {
+                change(Change::moved, x, y, i, j);
+            }
+            comparePair(*x, *y, i, j, where, ra, rb);
+        }
+        for (const auto& [i, j] : p.renamed) {
+            if (full()) {
+                return;
+            }
+            CVokPropertyObj* x = a[static_cast<size_t>(i)];
+            CVokPropertyObj* y = b[static_cast<size_t>(j)];
+            Change& c = change(Change::renamed, x, y, i, j);
+            c.oldText = x->GetName();
+            c.newText = y->GetName();
+            comparePair(*x, *y, i, j, where, ra, rb);
+        }
+        for (int i : p.removed) {
+            if (full()) {
+                return;
+            }
+            CVokPropertyObj* x = a[static_cast<size_t>(i)];
+            change(Change::removed, x, nullptr, i, -1).oldText = x->GetValue();
+        }
+        for (int j : p.added) {
+            if (full()) {
+                return;
+            }
+            CVokPropertyObj* y = b[static_cast<size_t>(j)];
+            change(Change::added, nullptr, y, -1, j).newText = y->GetValue();
+        }
+    }
+
+    // Key or injected values of a row: the columns of the header, by position. A row's name for
+    // a column differs only where the header's names do not already say so.
+    void compareColumns(CVokDocRowObj& ra, CVokDocRowObj& rb, int k, Change::Where where,
+                        const std::vector<std::string_view>& headerA,
+                        const std::vector<std::string_view>& headerB) {
+        const CObList& la = *ra.GetList(k);
+        const CObList& lb = *rb.GetList(k);
+        POSITION pa = la.GetHeadPosition();
+        POSITION pb = lb.GetHeadPosition();
+        for (int i = 0; !full(); ++i) {
+            CVokPropertyObj* x = pa != nullptr ? VokAsProperty(la.GetNext(pa)) : nullptr;
+            CVokPropertyObj* y = pb != nullptr ? VokAsProperty(lb.GetNext(pb)) : nullptr;
+            if (x == nullptr && y == nullptr) {
+                return;
+            }
+            if (x == nullptr || y == nullptr) {
+                Change& c =
+                    rowChange(x != nullptr ? Change::removed : Change::added, where, &ra, &rb);
+                propChange(c, x, y, x != nullptr ? i : -1, y != nullptr ? i : -1);
+                (x != nullptr ? c.oldText : c.newText) = (x != nullptr ? x : y)->GetValue();
+                if (x == nullptr) {
+                    pa = nullptr;
+                } else {
+                    pb = nullptr;
+                }
+                continue;
+            }
+            if (x->GetName() != y->GetName()) {
+                const auto at = static_cast<size_t>(i);
+                const bool told = at < headerA.size() && at < headerB.size() &&
+                                  headerA[at] == x->GetName().view() &&
+                                  headerB[at] == y->GetName().view();
+                if (!told) {
+                    Change& c = propChange(rowChange(Change::renamed, where, &ra, &rb), x, y, i, i);
+                    c.oldText = x->GetName();
+                    c.newText = y->GetName();
+                }
+            }
+            comparePair(*x, *y, i, i, where, &ra, &rb);
+        }
+    }
+
+    void compareRow(CVokDocRowObj& a, CVokDocRowObj& b) {
+        const bool textHeld =
+            !m_options.fileContentsOnly || a.GetSubType() != CVokDocRowObj::subTypeDefault;
+        if (a.GetSubType() != b.GetSubType() ||
+            (textHeld && a.GetSubString() != b.GetSubString())) {
+            if (!full()) {
+                Change& c = rowChange(Change::subTypeChanged, Change::row, &a, &b);
+                c.oldText = VokSubTypeSuffix(a);
+                c.newText = VokSubTypeSuffix(b);
+            }
+        }
+        compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA, m_keyNamesB);
+        compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
+                       m_injNamesB);
+        if (!sameNamesCompared(a, b)) {
+            compareList(properties(&a, CVokDocRowObj::addedProperty),
+                        properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
+        }
+    }
+
+    const CVokCompareOptions& m_options;
+    std::vector<Change>& m_out;
+    CVokDocPartObj* m_oldPart = nullptr;
+    CVokDocPartObj* m_newPart = nullptr;
+    std::vector<std::string_view> m_keyNamesA, m_keyNamesB, m_injNamesA, m_injNamesB;
+};
+
+} // namespace
+
+std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenList<1>& newParts,
+                                              const CVokCompareOptions& options) {
+    std::vector<CVokTableChange> changes;
+    Comparer(options, changes).compare(oldParts, newParts);
+    return changes;
+}
+
+void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
+                     std::vector<CVokTableChange>& changes, const CVokCompareOptions& options) {
+    Comparer(options, changes).comparePair(oldPart, newPart, -1, -1);
+}
+
+CString VokSubTypeSuffix(const CVokDocRowObj& row) {
+    switch (row.GetSubType()) {
+    case CVokDocRowObj::subTypeName:
+        return "(~" + row.GetSubString() + ")";
+    case CVokDocRowObj::subTypeDefault:
+        return "(!)";
+    default:
+        return "(" + row.GetSubString() + ")";
+    }
+}
