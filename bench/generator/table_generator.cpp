@@ -4,6 +4,7 @@
 
 #include "vok/file/part_list.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/undo_hooks.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ CVokPropertyObj* newProp(const std::string& name, const std::string& value) {
 } // namespace
 
 void VokGenerateTable(CVokPartList& list, const VokTableShape& shape) {
+    // A table made from nothing is no edit of the document being edited.
+    const CVokUndoSuspend generating;
     Rng rng(shape.seed);
     for (int p = 0; p < shape.parts; ++p) {
         CString partName(std::string("PART_") + std::to_string(p) + "_" + kPacks[p % 8]);

@@ -14,6 +14,11 @@ void VokPrintUsage(std::ostream& out) {
            "                                      problem as FILE:LINE: error: MESSAGE, then a\n"
            "                                      summary (-q: the problems only); json: one\n"
            "                                      object with line, part, row, code, message\n"
+           "       vok diff [--format json] [--color=WHEN] OLD NEW\n"
+           "                                      list the changes part by part, row by row\n"
+           "       vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]\n"
+           "                                      three-way merge of tables (into OURS without "
+           "-o)\n"
            "       vok export FILE [--format json|csv] [--part NAME] [-o OUT]\n"
            "                                      write the table as JSON, or rows as CSV\n"
            "       vok import IN.json -o TABLE.vok\n"
@@ -24,7 +29,7 @@ void VokPrintUsage(std::ostream& out) {
            "       vok --help                     show this text\n"
            "\n"
            "Exit status: 0 success, 1 a table was refused or failed its check, 2 usage error or\n"
-           "unreadable file.\n";
+           "unreadable file; vok diff: 1 the tables differ, vok merge: 1 conflicts.\n";
 }
 
 int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -37,6 +42,12 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args[0] == "check") {
         return VokCheckCommand(rest, out, err);
+    }
+    if (args[0] == "diff") {
+        return VokDiffCommand(rest, out, err);
+    }
+    if (args[0] == "merge") {
+        return VokMergeCommand(rest, out, err);
     }
     if (args[0] == "export") {
         return VokExportCommand(rest, out, err);

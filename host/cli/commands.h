@@ -9,6 +9,8 @@
 // 2 a usage error or an unreadable file. None of them needs a display.
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 

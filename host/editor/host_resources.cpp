@@ -17,6 +17,9 @@ const AFX_MENUITEM kMainMenu[] = {
     {MF_STRING, ID_APP_EXIT, "E&xit"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Edit"},
+    {MF_STRING, ID_EDIT_UNDO, "&Undo\tCtrl+Z"},
+    {MF_STRING, ID_EDIT_REDO, "&Redo\tCtrl+Y"},
+    {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_EDIT_COPY, "&Copy\tCtrl+C"},
     {MF_STRING, ID_EDIT_PASTE, "&Paste\tCtrl+V"},
     {MF_STRING, ID_VOK_FILL_DOWN, "Fill Do&wn\tCtrl+D"},
@@ -51,6 +54,9 @@ const AFX_MENUITEM kMainMenu[] = {
 // Its first sub-menu is the tree's context menu.
 const AFX_MENUITEM kContextMenu[] = {
     {MF_POPUP, 0, "Tree"},
+    {MF_STRING, ID_EDIT_UNDO, "&Undo"},
+    {MF_STRING, ID_EDIT_REDO, "&Redo"},
+    {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_VOK_NEW_PART, "&New Part"},
     {MF_STRING, ID_VOK_DELETE, "&Delete"},
     {MF_SEPARATOR, 0, nullptr},
@@ -68,12 +74,21 @@ const AFX_MENU_TEMPLATE kMenus[] = {
 
 // Icon names of the freedesktop icon theme naming rules; "vok-" images are the host's own.
 const AFX_TOOLBAR_BUTTON kButtons[] = {
-    {ID_FILE_NEW, "document-new"},   {ID_FILE_OPEN, "document-open"},
-    {ID_FILE_SAVE, "document-save"}, {ID_SEPARATOR, nullptr},
-    {ID_EDIT_COPY, "vok-edit-copy"}, {ID_EDIT_PASTE, "edit-paste"},
-    {ID_VOK_DELETE, "edit-delete"},  {ID_SEPARATOR, nullptr},
-    {ID_VOK_NEW_PART, "list-add"},   {ID_VOK_CHECK, "tools-check-spelling"},
-    {ID_SEPARATOR, nullptr},         {ID_HELP, "vok-help"},
+    {ID_FILE_NEW, "document-new"},
+    {ID_FILE_OPEN, "document-open"},
+    {ID_FILE_SAVE, "document-save"},
+    {ID_SEPARATOR, nullptr},
+    {ID_EDIT_UNDO, "edit-undo"},
+    {ID_EDIT_REDO, "edit-redo"},
+    {ID_SEPARATOR, nullptr},
+    {ID_EDIT_COPY, "vok-edit-copy"},
+    {ID_EDIT_PASTE, "edit-paste"},
+    {ID_VOK_DELETE, "edit-delete"},
+    {ID_SEPARATOR, nullptr},
+    {ID_VOK_NEW_PART, "list-add"},
+    {ID_VOK_CHECK, "tools-check-spelling"},
+    {ID_SEPARATOR, nullptr},
+    {ID_HELP, "vok-help"},
 };
 
 const AFX_TOOLBAR_TEMPLATE kToolBars[] = {
@@ -86,6 +101,9 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY | FCONTROL, 'S', static_cast<WORD>(ID_FILE_SAVE)},
     {FVIRTKEY | FCONTROL, 'C', static_cast<WORD>(ID_EDIT_COPY)},
     {FVIRTKEY | FCONTROL, 'V', static_cast<WORD>(ID_EDIT_PASTE)},
+    {FVIRTKEY | FCONTROL, 'Z', static_cast<WORD>(ID_EDIT_UNDO)},
+    {FVIRTKEY | FCONTROL, 'Y', static_cast<WORD>(ID_EDIT_REDO)},
+    {FVIRTKEY | FCONTROL | FSHIFT, 'Z', static_cast<WORD>(ID_EDIT_REDO)},
     {FVIRTKEY | FCONTROL, 'D', static_cast<WORD>(ID_VOK_FILL_DOWN)},
     {FVIRTKEY, VK_DELETE, static_cast<WORD>(ID_VOK_DELETE)},
     {FVIRTKEY, VK_F1, static_cast<WORD>(ID_HELP)},
@@ -121,6 +139,8 @@ const AFX_STRING_ENTRY kStrings[] = {
     {ID_FILE_SAVE_AS, "Check the part table and save it under a new name\nSave As"},
     {ID_FILE_MRU_FILE1, "Open this part table"},
     {ID_APP_EXIT, "Quit Vok\nExit"},
+    {ID_EDIT_UNDO, "Take back the last change\nUndo"},
+    {ID_EDIT_REDO, "Make the change that was taken back again\nRedo"},
     {ID_EDIT_COPY, "Copy the selection\nCopy"},
     {ID_EDIT_PASTE, "Paste what was copied\nPaste"},
     {ID_VOK_FILL_DOWN,

@@ -8,7 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -44,35 +44,12 @@ const char* const kFormatted =
 
 const char* const kRefused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n";
 
-class FormatCommand : public ::testing::Test {
+class FormatCommand : public CliFixture {
 protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/vok-format-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
-    }
     void TearDown() override {
         chmod(dir.c_str(), 0700);
-        fs::remove_all(dir);
+        CliFixture::TearDown();
     }
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int run(const std::vector<std::string>& args) {
-        std::ostringstream o, e;
-        const int status = VokRunCommand(args, o, e);
-        out = o.str();
-        err = e.str();
-        return status;
-    }
-
-    std::string dir, out, err;
 };
 
 TEST_F(FormatCommand, WritesTheStandardLayoutToStandardOutput) {
@@ -190,7 +167,8 @@ TEST_F(FormatCommand, InPlaceKeepsHardLinks) {
 TEST(Usage, HelpListsTheCommands) {
     std::ostringstream out, err;
     EXPECT_EQ(VokRunCommand({"--help"}, out, err), 0);
-    for (const char* command : {"vok format", "vok check", "--format json"}) {
+    for (const char* command :
+         {"vok format", "vok check", "--format json", "vok diff", "vok merge"}) {
         EXPECT_NE(out.str().find(command), std::string::npos) << command;
     }
     EXPECT_EQ(VokRunCommand({"frobnicate"}, out, err), -1);

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "cli/commands.h"
+#include "cli_fixture.h"
 #include "json_value.h"
 
 namespace fs = std::filesystem;
@@ -27,36 +27,16 @@ const char* const kMessy = "file_type = MULTI_PHYS_TABLE;\n"
                            "end_part\n"
                            "end.\n";
 
-class TableCommands : public ::testing::Test {
+class TableCommands : public CliFixture {
 protected:
     void SetUp() override {
-        char tmpl[] = "/tmp/vok-tables-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir = tmpl;
+        CliFixture::SetUp();
         table = file("t.vok", kMessy);
         ASSERT_EQ(run({"format", table}), 0) << err;
         formatted = out;
     }
-    void TearDown() override { fs::remove_all(dir); }
 
-    std::string file(const std::string& name, const std::string& text) {
-        const std::string path = dir + "/" + name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
-    }
-    static std::string read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    int run(const std::vector<std::string>& args) {
-        std::ostringstream o, e;
-        const int status = VokRunCommand(args, o, e);
-        out = o.str();
-        err = e.str();
-        return status;
-    }
-
-    std::string dir, table, formatted, out, err;
+    std::string table, formatted;
 };
 
 TEST_F(TableCommands, ExportedJsonIsStrictJsonAndImportsToTheFormattedTable) {

@@ -13,6 +13,8 @@ CVokPartList::~CVokPartList() {
 }
 
 int CVokPartList::LoadFile(const char* path) {
+    // Loading builds a table, it does not edit one.
+    const CVokUndoSuspend loading;
     m_pParser->SetFileName(CString(path));
     if (m_pParser->Open() != 0) {
         return 0;
@@ -44,6 +46,7 @@ int CVokPartList::SourceLineOf(const void* obj) const {
 }
 
 int CVokPartList::BuildParts() {
+    const CVokUndoSuspend loading;
     m_sourceLines.clear();
     // Only a whole load keeps lines: a part by part read frees each part before the next.
     m_keepLines = true;
@@ -66,6 +69,7 @@ int CVokPartList::ReadNextPart() {
 }
 
 int CVokPartList::BuildCurrentPart() {
+    const CVokUndoSuspend loading;
     CVokParser& parser = *m_pParser;
     CString name;
     if (parser.GetPptName(name) != 0) {

@@ -7,6 +7,7 @@
 #include "vok/file/delimited_text.h"
 #include "vok/grids/grid_host.h"
 #include "vok/grids/props_ctrl.h"
+#include "vok/model/undo_history.h"
 
 namespace {
 constexpr UINT IDS_GRID_CELLS_COPIED = 148;
@@ -136,6 +137,8 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
         if (IsEditing()) {
             EndEditing();
         }
+        // Every cell of the paste, and every row it adds, undo as one step.
+        const CVokUndoStep step("Paste Cells");
         ROWCOL nRows = GetRowCount();
         const ROWCOL nCols = GetColCount();
         // Every cell goes through the grid's own editing path, so that the grid renames,
@@ -194,6 +197,7 @@ BOOL CVokPropsCtrl::FillDown() {
     if (nRowRanges == 0 || nColRanges == 0) {
         return FALSE;
     }
+    const CVokUndoStep step("Fill Down");
     const ROWCOL nFirstRow = std::max<ROWCOL>(awRowStart[0], 1);
     const ROWCOL nLastRow = std::min(awRowEnd[nRowRanges - 1], GetRowCount());
     for (int j = 0; j < nColRanges; ++j) {

@@ -75,6 +75,8 @@ public:
     void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
     // The grid row that shows pObject, 0 when none does.
     ROWCOL FindObjectRow(const CObject* pObject) const;
+    // Which grid row shows which model object, for finding an object's row again.
+    const CVokCtrlHelper& GetRowObjects() const { return m_helper; }
 
     int GetColWidth(ROWCOL nCol) override;
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vok/model/named_obj.h"
+#include "vok/model/undo_hooks.h"
 
 // N ordered lists of model objects, each with its own iteration cursor. The lists never own
 // their elements: every removal only unlinks. List numbers are the caller's to keep in range.
@@ -30,13 +31,21 @@ public:
         return m_lists[k].GetNext(m_cursors[k]);
     }
 
-    virtual POSITION AddObj(CObject* obj, int k) { return m_lists[k].AddTail(obj); }
+    virtual POSITION AddObj(CObject* obj, int k) {
+        if (theVokUndoRecorder != nullptr) {
+            record(k, m_lists[k].GetCount(), obj, true);
+        }
+        return m_lists[k].AddTail(obj);
+    }
 
     virtual void InsertObjAt(CObject* obj, int i, int k) {
         if (i < 0) {
             return;
         }
         const POSITION at = m_lists[k].FindIndex(i);
+        if (theVokUndoRecorder != nullptr) {
+            record(k, at != nullptr ? i : m_lists[k].GetCount(), obj, true);
+        }
         if (at != nullptr) {
             m_lists[k].InsertBefore(at, obj);
         } else {
@@ -61,6 +70,9 @@ public:
         }
         const POSITION at = m_lists[k].Find(found);
         if (at != nullptr) {
+            if (theVokUndoRecorder != nullptr) {
+                record(k, GetObjPosition(found, k), found, false);
+            }
             unlink(at, k);
         }
     }
@@ -68,6 +80,9 @@ public:
     virtual void DeleteObjAt(int i, int k) {
         const POSITION at = m_lists[k].FindIndex(i);
         if (at != nullptr) {
+            if (theVokUndoRecorder != nullptr) {
+                record(k, i, m_lists[k].GetAt(at), false);
+            }
             unlink(at, k);
         }
     }
@@ -86,6 +101,9 @@ public:
     }
 
     virtual void DeleteAllObjects(int k) {
+        if (theVokUndoRecorder != nullptr && !m_lists[k].IsEmpty()) {
+            VokUndoRecordUnlinkAll(this, N, &m_lists[k], &m_cursors[k], k);
+        }
         m_lists[k].RemoveAll();
         m_cursors[k] = nullptr;
     }
@@ -97,6 +115,10 @@ protected:
     CVokGenList& self() const { return const_cast<CVokGenList&>(*this); }
 
 private:
+    void record(int k, int index, CObject* obj, bool link) {
+        VokUndoRecordLink(this, N, &m_lists[k], &m_cursors[k], k, index, obj, link);
+    }
+
     POSITION findPosition(CVokNamedObj* key, int k) {
         if (key == nullptr) {
             return nullptr;

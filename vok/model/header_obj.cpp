@@ -5,6 +5,7 @@
 CVokDocHeaderObj::CVokDocHeaderObj() = default;
 
 CVokDocHeaderObj::CVokDocHeaderObj(const CVokDocHeaderObj& other) : CVokGenList<3>() {
+    const CVokUndoSuspend building;
     auto& source = const_cast<CVokDocHeaderObj&>(other);
     for (int k = keyList; k <= globalList; ++k) {
         source.InitIteration(k);

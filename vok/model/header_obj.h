@@ -14,10 +14,17 @@ public:
     CVokDocHeaderObj(const CVokDocHeaderObj& other);
     ~CVokDocHeaderObj() override;
 
-    void SetPart(CVokDocPartObj* part) { m_pPart = part; }
+    void SetPart(CVokDocPartObj* part) {
+        if (theVokUndoRecorder != nullptr && part != m_pPart) {
+            VokUndoRecordHeaderPart(this, m_pPart);
+        }
+        m_pPart = part;
+    }
     CVokDocPartObj* GetPart() { return m_pPart; }
     const CVokDocPartObj* GetPart() const { return m_pPart; }
 
 private:
+    friend class CVokUndoHistory;
+
     CVokDocPartObj* m_pPart = nullptr;
 };

@@ -4,7 +4,9 @@
 
 namespace {
 
+// What is destroyed here has left the table for good: nothing of it is an edit to record.
 void deleteProperties(CVokGenList<3>& owner) {
+    const CVokUndoSuspend retiring;
     for (int k = 0; k < 3; ++k) {
         CObList& list = *owner.GetList(k);
         for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
@@ -20,6 +22,7 @@ void VokDeleteRow(CVokDocRowObj* row) {
     if (row == nullptr) {
         return;
     }
+    const CVokUndoSuspend retiring;
     deleteProperties(*row);
     delete row;
 }
@@ -28,6 +31,7 @@ void VokDeleteHeader(CVokDocHeaderObj* header) {
     if (header == nullptr) {
         return;
     }
+    const CVokUndoSuspend retiring;
     deleteProperties(*header);
     delete header;
 }
@@ -36,6 +40,7 @@ void VokDeletePart(CVokDocPartObj* part) {
     if (part == nullptr) {
         return;
     }
+    const CVokUndoSuspend retiring;
     if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
         deleteProperties(*header);
     }
@@ -48,6 +53,7 @@ void VokDeletePart(CVokDocPartObj* part) {
 }
 
 void VokDeleteAllParts(CVokGenList<1>& parts) {
+    const CVokUndoSuspend retiring;
     CObList& list = *parts.GetList(0);
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         VokDeletePart(VokAsPart(list.GetNext(pos)));

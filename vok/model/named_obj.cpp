@@ -20,6 +20,9 @@ const CString& CVokNamedObj::GetName() const {
 }
 
 void CVokNamedObj::SetName(const CString& name) {
+    if (theVokUndoRecorder != nullptr && name != m_strName) {
+        VokUndoRecordName(this, m_strName);
+    }
     m_strName = name;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "afx/core/afx.h"
+#include "vok/model/undo_hooks.h"
 
 // A model object known by its name: a property, a part row, a part.
 class CVokNamedObj : public CObject {
@@ -18,9 +19,16 @@ public:
     virtual operator const char*();
 
     CVokNamedObj* GetParent() const { return m_pParent; }
-    void SetParent(CVokNamedObj* parent) { m_pParent = parent; }
+    void SetParent(CVokNamedObj* parent) {
+        if (theVokUndoRecorder != nullptr && parent != m_pParent) {
+            VokUndoRecordParent(this, m_pParent);
+        }
+        m_pParent = parent;
+    }
 
 private:
+    friend class CVokUndoHistory;
+
     CVokNamedObj* m_pParent = nullptr;
     CString m_strName;
 };

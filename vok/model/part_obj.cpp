@@ -15,6 +15,7 @@ CVokDocPartObj::CVokDocPartObj(CString& name)
 
 CVokDocPartObj::CVokDocPartObj(const CVokDocPartObj& other)
     : CVokGenList<1>(), CVokNamedObj(other) {
+    const CVokUndoSuspend building;
     SetParent(nullptr);
     m_pHeader =
         other.m_pHeader != nullptr ? new CVokDocHeaderObj(*other.m_pHeader) : new CVokDocHeaderObj;
@@ -47,6 +48,11 @@ void CVokDocPartObj::SetHeaderObj(CVokDocHeaderObj* header) {
     if (header == m_pHeader) {
         return;
     }
+    if (theVokUndoRecorder != nullptr) {
+        VokUndoRecordHeader(this, m_pHeader);
+        m_pHeader = header;
+        return;
+    }
     delete m_pHeader;
     m_pHeader = header;
 }
@@ -56,6 +62,9 @@ CVokDocHeaderObj* CVokDocPartObj::ReplaceHeaderObj(CVokDocHeaderObj* header) {
         return nullptr;
     }
     CVokDocHeaderObj* previous = m_pHeader;
+    if (theVokUndoRecorder != nullptr) {
+        VokUndoRecordHeader(this, m_pHeader);
+    }
     m_pHeader = header;
     return previous;
 }

@@ -14,7 +14,8 @@ public:
     void InitRowIteration() const;
     CVokDocRowObj* GetNextRow() const;
     void AddRowObj(CVokDocRowObj* row);
-    // Destroys the current header; the caller links the new one back with SetPart.
+    // Destroys the current header, unless a history records the change and keeps it for undo;
+    // the caller links the new one back with SetPart.
     void SetHeaderObj(CVokDocHeaderObj* header);
     // Like SetHeaderObj, but hands the previous header to the caller instead of destroying it,
     // for an editor that must keep it alive while views may still point at it.
@@ -28,6 +29,8 @@ public:
     void DeleteAllRowObjects();
 
 private:
+    friend class CVokUndoHistory;
+
     CVokDocHeaderObj* m_pHeader = nullptr;
 };
 

@@ -16,6 +16,7 @@ CVokPropertyObj::CVokPropertyObj(CString&& name, CString&& value)
 CVokPropertyObj::CVokPropertyObj(const CVokPropertyObj& other)
     : CVokNamedObj(other), m_valueOptional(other.m_valueOptional), m_addAsPhys(other.m_addAsPhys),
       m_value(other.GetValue()) {
+    const CVokUndoSuspend building;
     SetParent(nullptr);
 }
 

@@ -22,15 +22,33 @@ public:
     void SetName(CString& name);
 
     const CString& GetValue() const { return m_value; }
-    void SetValue(CString& value) { m_value = value; }
-    void SetValue(const char* value) { m_value = value; }
+    void SetValue(CString& value) { SetValue(static_cast<const CString&>(value)); }
+    void SetValue(const CString& value) {
+        if (theVokUndoRecorder != nullptr && value != m_value) {
+            VokUndoRecordValue(this, m_value);
+        }
+        m_value = value;
+    }
+    void SetValue(const char* value) { SetValue(CString(value)); }
 
     int IsValueOptional() const { return m_valueOptional; }
-    void SetValueOptional(int optional) { m_valueOptional = optional; }
+    void SetValueOptional(int optional) {
+        if (theVokUndoRecorder != nullptr && optional != m_valueOptional) {
+            VokUndoRecordOptional(this, m_valueOptional);
+        }
+        m_valueOptional = optional;
+    }
     int IsAddAsPhys() const { return m_addAsPhys; }
-    void SetAddAsPhys(int addAsPhys) { m_addAsPhys = addAsPhys; }
+    void SetAddAsPhys(int addAsPhys) {
+        if (theVokUndoRecorder != nullptr && addAsPhys != m_addAsPhys) {
+            VokUndoRecordAddAsPhys(this, m_addAsPhys);
+        }
+        m_addAsPhys = addAsPhys;
+    }
 
 private:
+    friend class CVokUndoHistory;
+
     int m_valueOptional = 1;
     int m_addAsPhys = 0;
     // The value text alone: a whole named object per value would cost every property a vtable

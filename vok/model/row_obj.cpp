@@ -26,6 +26,7 @@ CVokDocRowObj::CVokDocRowObj(CString& name) : CVokNamedObj(name) {}
 CVokDocRowObj::CVokDocRowObj(const CVokDocRowObj& other)
     : CVokGenList<3>(), CVokNamedObj(other), m_subString(other.m_subString),
       m_subType(other.m_subType) {
+    const CVokUndoSuspend building;
     SetParent(nullptr);
     CVokDocRowObj& source = const_cast<CVokDocRowObj&>(other);
     for (int k = keyProperty; k <= addedProperty; ++k) {

@@ -27,15 +27,27 @@ public:
     CVokPropertyObj* GetPropertyObjAt(int index, propertyKind kind);
     int GetObjectPosition(CVokPropertyObj* prop, int kind);
 
-    void SetSubString(const CString& subString) { m_subString = subString; }
+    void SetSubString(const CString& subString) {
+        if (theVokUndoRecorder != nullptr && subString != m_subString) {
+            VokUndoRecordSubString(this, m_subString);
+        }
+        m_subString = subString;
+    }
     const CString& GetSubString() const { return m_subString; }
-    void SetSubType(int subType) { m_subType = subType; }
+    void SetSubType(int subType) {
+        if (theVokUndoRecorder != nullptr && subType != m_subType) {
+            VokUndoRecordSubType(this, m_subType);
+        }
+        m_subType = subType;
+    }
     int GetSubType() const { return m_subType; }
 
     // Renames the row by the row name rule; a row outside any part keeps its name.
     void UpdateName();
 
 private:
+    friend class CVokUndoHistory;
+
     CString m_subString;
     int m_subType = subTypeDefault;
 };

@@ -1,6 +1,8 @@
 #include "vok/model/table_compare.h"
 
 #include <algorithm>
+#include <functional>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -54,8 +56,15 @@ void markMoved(Pairing& p) {
     }
 }
 
+// Pairs more of what the names left alone, taking the pairs out of aloneA and aloneB.
+template <class T>
+using MatchAlone =
+    std::function<void(const std::vector<T*>&, const std::vector<T*>&, std::vector<int>&,
+                       std::vector<int>&, std::vector<std::pair<int, int>>&)>;
+
 template <class T, class NameOf>
-Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nameOf) {
+Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nameOf,
+                  const MatchAlone<T>& matchAlone = {}) {
     Pairing p;
     int same = 0;
     const int na = static_cast<int>(a.size());
@@ -89,6 +98,9 @@ Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nam
             if (!used[static_cast<size_t>(j)]) {
                 aloneB.push_back(j);
             }
+        }
+        if (matchAlone) {
+            matchAlone(a, b, aloneA, aloneB, p.byName);
         }
         const size_t pairs = std::min(aloneA.size(), aloneB.size());
         for (size_t k = 0; k < pairs; ++k) {
@@ -144,6 +156,53 @@ std::vector<std::string_view> namesOf(const std::vector<CVokPropertyObj*>& props
         out.push_back(p->GetName().view());
     }
     return out;
+}
+
+// The row's key values, joined by a byte no value holds.
+std::string keyText(const CVokDocRowObj& row) {
+    std::string out;
+    const CObList& keys = *const_cast<CVokDocRowObj&>(row).GetList(CVokDocRowObj::keyProperty);
+    for (POSITION pos = keys.GetHeadPosition(); pos != nullptr;) {
+        if (const CVokPropertyObj* key = VokAsProperty(keys.GetNext(pos))) {
+            out += key->GetValue().view();
+        }
+        out += '\x1f';
+    }
+    return out;
+}
+
+// Rows with the same key values are the same row under another name; equal keys are paired in
+// their order.
+void matchByKeys(const std::vector<CVokDocRowObj*>& a, const std::vector<CVokDocRowObj*>& b,
+                 std::vector<int>& aloneA, std::vector<int>& aloneB,
+                 std::vector<std::pair<int, int>>& pairs) {
+    if (aloneA.empty() || aloneB.empty()) {
+        return;
+    }
+    std::unordered_map<std::string, std::vector<int>> byKeys;
+    for (auto it = aloneB.rbegin(); it != aloneB.rend(); ++it) {
+        byKeys[keyText(*b[static_cast<size_t>(*it)])].push_back(*it);
+    }
+    std::vector<int> restA;
+    std::vector<bool> usedB(b.size(), false);
+    for (int i : aloneA) {
+        const auto it = byKeys.find(keyText(*a[static_cast<size_t>(i)]));
+        if (it == byKeys.end() || it->second.empty()) {
+            restA.push_back(i);
+            continue;
+        }
+        usedB[static_cast<size_t>(it->second.back())] = true;
+        pairs.emplace_back(i, it->second.back());
+        it->second.pop_back();
+    }
+    std::sort(pairs.begin(), pairs.end());
+    aloneA = std::move(restA);
+    std::erase_if(aloneB, [&](int j) { return usedB[static_cast<size_t>(j)]; });
+}
+
+MatchAlone<CVokDocRowObj> rowMatcher(const CVokCompareOptions& options) {
+    return options.matchRowsByKeys ? MatchAlone<CVokDocRowObj>(matchByKeys)
+                                   : MatchAlone<CVokDocRowObj>();
 }
 
 CString flagText(int flag) {
@@ -257,16 +316,26 @@ private:
         m_keyNamesB = namesOf(keysB);
         m_injNamesA = namesOf(injA);
         m_injNamesB = namesOf(injB);
+        m_keyColumns = columnsMoved(keysA, keysB);
+        m_injColumns = columnsMoved(injA, injB);
 
         const std::vector<CVokDocRowObj*> ra = rowsOf(a);
         const std::vector<CVokDocRowObj*> rb = rowsOf(b);
-        const Pairing p = pairLists(ra, rb, nameView);
+        const Pairing p = pairLists(ra, rb, nameView, rowMatcher(m_options));
         for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
             const auto [i, j] = p.byName[k];
             CVokDocRowObj* x = ra[static_cast<size_t>(i)];
             CVokDocRowObj* y = rb[static_cast<size_t>(j)];
             if (p.moved[k]) {
                 Change& c = rowChange(Change::moved, Change::row, x, y);
+                c.oldIndex = i;
+                c.newIndex = j;
+            }
+            if (m_options.matchRowsByKeys && x->GetName() != y->GetName() && !full()) {
+                // Paired by its key values.
+                Change& c = rowChange(Change::renamed, Change::row, x, y);
+                c.oldText = x->GetName();
+                c.newText = y->GetName();
                 c.oldIndex = i;
                 c.newIndex = j;
             }
@@ -452,6 +521,52 @@ private:
         }
     }
 
+    // With columnsByHeader, for each new column the old one the header pairs it with (-1: added)
+    // where a header column changed its place; empty where rows compare by position.
+    std::vector<int> columnsMoved(const std::vector<CVokPropertyObj*>& a,
+                                  const std::vector<CVokPropertyObj*>& b) const {
+        if (!m_options.columnsByHeader) {
+            return {};
+        }
+        const Pairing p = pairLists(a, b, nameView);
+        std::vector<int> out(b.size(), -1);
+        bool moved = false;
+        for (const auto* pairs : {&p.byName, &p.renamed}) {
+            for (const auto& [i, j] : *pairs) {
+                out[static_cast<size_t>(j)] = i;
+                moved = moved || i != j;
+            }
+        }
+        return moved ? out : std::vector<int>{};
+    }
+
+    // Row values under moved header columns: each pair the header made, then what the header
+    // added or removed.
+    void compareMovedColumns(CVokDocRowObj& ra, CVokDocRowObj& rb, int k, Change::Where where,
+                             const std::vector<int>& oldOf) {
+        const auto a = properties(&ra, k);
+        const auto b = properties(&rb, k);
+        std::vector<bool> paired(a.size(), false);
+        for (size_t j = 0; j < b.size() && !full(); ++j) {
+            const int i = j < oldOf.size() ? oldOf[j] : -1;
+            CVokPropertyObj* x =
+                i >= 0 && static_cast<size_t>(i) < a.size() ? a[static_cast<size_t>(i)] : nullptr;
+            if (x == nullptr) {
+                Change& c = rowChange(Change::added, where, &ra, &rb);
+                propChange(c, nullptr, b[j], -1, static_cast<int>(j)).newText = b[j]->GetValue();
+                continue;
+            }
+            paired[static_cast<size_t>(i)] = true;
+            comparePair(*x, *b[j], i, static_cast<int>(j), where, &ra, &rb);
+        }
+        for (size_t i = 0; i < a.size() && !full(); ++i) {
+            if (!paired[i]) {
+                Change& c = rowChange(Change::removed, where, &ra, &rb);
+                propChange(c, a[i], nullptr, static_cast<int>(i), -1).oldText = a[i]->GetValue();
+            }
+        }
+    }
+
     void compareRow(CVokDocRowObj& a, CVokDocRowObj& b) {
         const bool textHeld =
             !m_options.fileContentsOnly || a.GetSubType() != CVokDocRowObj::subTypeDefault;
@@ -463,9 +578,19 @@ private:
                 c.newText = VokSubTypeSuffix(b);
             }
         }
-        compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA, m_keyNamesB);
-        compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
-                       m_injNamesB);
+        if (m_keyColumns.empty()) {
+            compareColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyNamesA,
+                           m_keyNamesB);
+        } else {
+            compareMovedColumns(a, b, CVokDocRowObj::keyProperty, Change::rowKey, m_keyColumns);
+        }
+        if (m_injColumns.empty()) {
+            compareColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected, m_injNamesA,
+                           m_injNamesB);
+        } else {
+            compareMovedColumns(a, b, CVokDocRowObj::injectedProperty, Change::rowInjected,
+                                m_injColumns);
+        }
         if (!sameNamesCompared(a, b)) {
             compareList(properties(&a, CVokDocRowObj::addedProperty),
                         properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
@@ -477,6 +602,7 @@ private:
     CVokDocPartObj* m_oldPart = nullptr;
     CVokDocPartObj* m_newPart = nullptr;
     std::vector<std::string_view> m_keyNamesA, m_keyNamesB, m_injNamesA, m_injNamesB;
+    std::vector<int> m_keyColumns, m_injColumns;
 };
 
 } // namespace
@@ -491,6 +617,45 @@ std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenL
 void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                      std::vector<CVokTableChange>& changes, const CVokCompareOptions& options) {
     Comparer(options, changes).comparePair(oldPart, newPart, -1, -1);
+}
+
+namespace {
+
+std::vector<int> oldToNew(const Pairing& p, size_t oldCount) {
+    std::vector<int> out(oldCount, -1);
+    for (const auto& [i, j] : p.byName) {
+        out[static_cast<size_t>(i)] = j;
+    }
+    for (const auto& [i, j] : p.renamed) {
+        out[static_cast<size_t>(i)] = j;
+    }
+    return out;
+}
+
+} // namespace
+
+std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
+    const std::vector<CVokDocPartObj*> a = partsOf(oldParts);
+    return oldToNew(pairLists(a, partsOf(newParts), nameView), a.size());
+}
+
+std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
+                              const CVokCompareOptions& options) {
+    const std::vector<CVokDocRowObj*> a = rowsOf(oldPart);
+    return oldToNew(pairLists(a, rowsOf(newPart), nameView, rowMatcher(options)), a.size());
+}
+
+bool VokRenameFollowsPart(const CVokTableChange& c) {
+    if (c.kind != Change::renamed || c.where != Change::row || c.oldPart == nullptr ||
+        c.newPart == nullptr) {
+        return false;
+    }
+    const std::string_view oldPart = c.oldPart->GetName().view();
+    const std::string_view newPart = c.newPart->GetName().view();
+    const std::string_view oldRow = c.oldText.view();
+    const std::string_view newRow = c.newText.view();
+    return oldPart != newPart && oldRow.starts_with(oldPart) && newRow.starts_with(newPart) &&
+           oldRow.substr(oldPart.size()) == newRow.substr(newPart.size());
 }
 
 CString VokSubTypeSuffix(const CVokDocRowObj& row) {

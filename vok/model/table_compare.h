@@ -58,6 +58,12 @@ struct CVokCompareOptions {
     bool fileContentsOnly = true;
     // Stop after this many changes.
     size_t limit = std::numeric_limits<size_t>::max();
+    // Rows left unmatched by name are matched by equal key values before the rest is paired in
+    // order: a row renamed by hand, or whose part was renamed, is still the same row.
+    bool matchRowsByKeys = false;
+    // Where a header moved a key or injected column, rows' values are compared by the header's
+    // pairing of the columns, so that the move is one change and not one per row and column.
+    bool columnsByHeader = false;
 };
 
 // Compares two tables. Parts are matched by name, rows by name within their part and the
@@ -72,6 +78,18 @@ std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenL
 // changes; for callers that walk two tables part by part without holding either whole.
 void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                      std::vector<CVokTableChange>& changes, const CVokCompareOptions& options = {});
+
+// For each part of oldParts, in order, the index of the part of newParts that the comparison
+// takes for the same one, or -1 for a removed part.
+std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts);
+
+// For each row of oldPart, the index of the row of newPart the comparison takes for it, or -1.
+std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
+                              const CVokCompareOptions& options = {});
+
+// Whether the change is a row's rename that only follows its part's: row names begin with the
+// part's name.
+bool VokRenameFollowsPart(const CVokTableChange& change);
 
 // The row's sub type suffix as the writer puts it after the last key value: "(~X)", "(X)",
 // "(!)".

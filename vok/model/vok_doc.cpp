@@ -72,7 +72,28 @@ CString VokSaveFailureMessage(const CFileException& error, const CString& path) 
     return text;
 }
 
-CVokDoc::CVokDoc() = default;
+CVokDoc::CVokDoc() {
+    m_history.SetKeptQuery([this](const void* obj) { return m_unlinkedSet.count(obj) != 0; });
+    m_history.SetChangeListener(
+        [this] { SetModifiedFlag(m_history.IsAtSavedPoint() ? FALSE : TRUE); });
+    m_history.SetFreeListener([](const std::vector<const void*>& objects) {
+        // The line map and the hint may point at what goes now.
+        theLineMap.RemoveAll();
+        for (const void* obj : objects) {
+            if (obj == static_cast<const CObject*>(theHintObject.GetRowObj()) ||
+                obj == theHintObject.GetHeaderObj()) {
+                theHintObject.SetRowObj(nullptr);
+                theHintObject.SetHeaderObj(nullptr);
+            }
+        }
+    });
+    m_history.SetPlaceCapture([](CVokUndoPlace& place) {
+        if (CVokMainFrame* frame = mainFrame()) {
+            frame->CaptureUndoPlace(place);
+        }
+    });
+    MakeUndoRecorder();
+}
 
 CVokDoc::~CVokDoc() {
     FreeParts();
@@ -99,26 +120,26 @@ const CString& CVokDoc::GetFileName() {
     return m_strFileName;
 }
 
-void CVokDoc::KeepUnlinkedPart(CVokDocPartObj* part) {
-    if (part != nullptr) {
-        m_unlinkedParts.push_back(part);
+void CVokDoc::Keep(CObject* obj) {
+    if (obj != nullptr && m_unlinkedSet.insert(obj).second) {
+        m_unlinked.push_back(obj);
     }
+}
+
+void CVokDoc::KeepUnlinkedPart(CVokDocPartObj* part) {
+    Keep(static_cast<CVokNamedObj*>(part));
 }
 
 void CVokDoc::KeepUnlinkedRow(CVokDocRowObj* row) {
-    if (row != nullptr) {
-        m_unlinkedRows.push_back(row);
-    }
+    Keep(static_cast<CVokNamedObj*>(row));
 }
 
 void CVokDoc::KeepUnlinkedProperty(CVokPropertyObj* property) {
-    if (property != nullptr) {
-        m_unlinkedProperties.push_back(property);
-    }
+    Keep(property);
 }
 
 void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
-    if (header != nullptr) {
+    if (header != nullptr && m_unlinkedSet.insert(header).second) {
         m_unlinkedHeaders.push_back(header);
     }
 }
@@ -129,23 +150,11 @@ void CVokDoc::FreeParts() {
     CVokCheckDlg::ForgetObjects();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
-    VokDeleteAllParts(m_partList);
-    for (CVokDocPartObj* part : m_unlinkedParts) {
-        VokDeletePart(part);
-    }
-    m_unlinkedParts.clear();
-    for (CVokDocRowObj* row : m_unlinkedRows) {
-        VokDeleteRow(row);
-    }
-    m_unlinkedRows.clear();
-    for (CVokPropertyObj* property : m_unlinkedProperties) {
-        delete property;
-    }
-    m_unlinkedProperties.clear();
-    for (CVokDocHeaderObj* header : m_unlinkedHeaders) {
-        VokDeleteHeader(header);
-    }
+    // The table, what the commands unlinked and what the history holds, each object once.
+    m_history.FreeAll(m_partList, m_unlinked, m_unlinkedHeaders);
+    m_unlinked.clear();
     m_unlinkedHeaders.clear();
+    m_unlinkedSet.clear();
 }
 
 void CVokDoc::DeleteContents() {
@@ -158,6 +167,7 @@ BOOL CVokDoc::OnNewDocument() {
     if (!CDocument::OnNewDocument()) {
         return FALSE;
     }
+    MakeUndoRecorder();
     ChangeTitle();
     return TRUE;
 }
@@ -171,6 +181,9 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
     CWaitCursor wait;
+    // A table opened on top of another (outside the editor host) starts a history of its own.
+    m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
+    MakeUndoRecorder();
     std::vector<CVokCheckProblem> problems;
     const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
@@ -208,6 +221,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+    // What is saved must be the end of a step, so that undoing to here finds this text.
+    m_history.CommitOpenStep();
     // The file gets the very bytes that the check read back and found the same as the table.
     std::string text;
     const bool checked = RunCheck(&text);
@@ -227,6 +242,7 @@ BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
     if (VokIsEditorHost()) {
         showInTree(*this, "File saved");
     }
+    m_history.MarkSaved();
     SetModifiedFlag(FALSE);
     return TRUE;
 }

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "afx/ui/document.h"
 #include "vok/file/part_list.h"
+#include "vok/model/undo_history.h"
 
 class CBackEndProject;
 
@@ -66,6 +68,11 @@ public:
     // Likewise for a header that a paste replaced, with its properties.
     void KeepUnlinkedHeader(CVokDocHeaderObj* header);
 
+    // The document's undo history: empty for a new or opened table, kept across saves. While
+    // this document is the one being edited, the model records into it.
+    CVokUndoHistory& GetUndoHistory() { return m_history; }
+    void MakeUndoRecorder() { CVokUndoHistory::SetRecorder(&m_history); }
+
 private:
     void FreeParts();
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
@@ -73,11 +80,14 @@ private:
     bool RunCheck(std::string* text);
     // What a listed check problem names: its object, or else the part and row of its names.
     CVokCheckTarget checkTarget(const CVokCheckProblem& problem);
+    void Keep(CObject* obj);
 
     CString m_strFileName;
-    std::vector<CVokDocPartObj*> m_unlinkedParts;
-    std::vector<CVokDocRowObj*> m_unlinkedRows;
-    std::vector<CVokPropertyObj*> m_unlinkedProperties;
+    // What the commands unlinked, each once; undo may link an object back while it is kept,
+    // and the history frees it with the table, never twice.
+    std::vector<CObject*> m_unlinked;
+    std::unordered_set<const void*> m_unlinkedSet;
+    CVokUndoHistory m_history;
     std::vector<CVokDocHeaderObj*> m_unlinkedHeaders;
 
     DECLARE_MESSAGE_MAP()

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/back_end.h"
+#include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/physprops/back_end_host.h"
 #include "vok/resources/resource.h"
@@ -34,6 +35,7 @@ void CVokTreeView::OnUpdatePhysProps(CCmdUI* pCmdUI) {
 }
 
 void CVokTreeView::OnPhysProps() {
+    const CVokUndoStep step("Physical Properties");
     std::optional<CWaitCursor> wait(std::in_place);
     CVokDoc* doc = GetVokDoc();
     CTreeCtrl& tree = GetTreeCtrl();

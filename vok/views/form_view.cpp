@@ -2,6 +2,7 @@
 
 #include "grid/grid_wnd.h"
 #include "vok/grids/props_ctrl.h"
+#include "vok/model/undo_history.h"
 
 IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
 
@@ -84,6 +85,17 @@ CVokPropsCtrl* CVokFormView::GetFocusGrid(const int* pIDs, int nCount) const {
         }
     }
     return nullptr;
+}
+
+BOOL CVokFormView::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A cell still being typed in is a change of its own, before the command's.
+    for (CWnd* child = GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(child); grid != nullptr && grid->IsEditing()) {
+            grid->EndEditing();
+        }
+    }
+    const CVokUndoStep step(nullptr);
+    return CFormView::OnCommand(wParam, lParam);
 }
 
 void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {

@@ -22,6 +22,9 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // Reloads the form's controls from the document for the tree's selection.
     virtual void RefreshFromDocument();
+    // A button, check box or edit of the form is one user action: what it changes is one undo
+    // step, apart from a cell edit that it ends first.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // F2 in one of the form's grids edits its current cell, as everywhere in a grid; the
     // host's F2 renames the tree's item and belongs to the tree.
     BOOL PreTranslateMessage(MSG* pMsg) override;

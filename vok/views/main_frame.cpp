@@ -1,6 +1,15 @@
 #include "vok/views/main_frame.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QToolBar>
 #include <QWidget>
+
+#include <unordered_set>
+
+#include "grid/grid_wnd.h"
+#include "vok/grids/props_ctrl.h"
 
 #include "vok/check/check_dlg.h"
 #include "vok/model/vok_doc.h"
@@ -34,6 +43,10 @@ ON_COMMAND(ID_VOK_HELP_MANUALS, OnHelpManuals)
 ON_COMMAND(ID_HELP_FINDER, OnHelp)
 ON_COMMAND(ID_CONTEXT_HELP, OnContextHelp)
 ON_COMMAND(ID_DEFAULT_HELP, OnHelpIndex)
+ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
+ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
+ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
 END_MESSAGE_MAP()
 
 namespace {
@@ -47,6 +60,66 @@ CRuntimeClass* theFormClasses[4] = {
     RUNTIME_CLASS(CVokRowFormView),
     RUNTIME_CLASS(CVokRowPropsFormView),
 };
+
+CVokDoc* activeVokDoc() {
+    auto* frame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
+    return frame != nullptr ? dynamic_cast<CVokDoc*>(frame->GetActiveDocument()) : nullptr;
+}
+
+// One user action is everything that happens between two inputs: a key or a click ends the
+// implicit step of the action before it. Explicit steps end with their scope.
+class CVokUndoInputFilter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::ContextMenu:
+            if (CVokDoc* doc = activeVokDoc()) {
+                doc->MakeUndoRecorder();
+                doc->GetUndoHistory().CloseImplicitStep();
+            }
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// The grids of the form in the right pane.
+std::vector<CGXGridWnd*> formGrids(CWnd* form) {
+    std::vector<CGXGridWnd*> grids;
+    if (form == nullptr) {
+        return grids;
+    }
+    for (CWnd* child = form->GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(child)) {
+            grids.push_back(grid);
+        }
+    }
+    return grids;
+}
+
+// "&Undo Rename Part\tCtrl+Z" for the menu, "Undo Rename Part" for the tool bar's tip.
+void showUndoCommand(CCmdUI* pCmdUI, const char* verb, const CString& step, const char* keys) {
+    pCmdUI->Enable(step.IsEmpty() ? FALSE : TRUE);
+    CString text = verb;
+    if (!step.IsEmpty()) {
+        text += " " + step;
+    }
+    // A tool bar button keeps its icon and shows the step in its tip.
+    QAction* action = pCmdUI->m_pAction;
+    if (action != nullptr && qobject_cast<QToolBar*>(action->parent()) != nullptr) {
+        const QString tip = QString::fromUtf8(text.GetString());
+        if (action->toolTip() != tip) {
+            action->setToolTip(tip);
+        }
+    } else {
+        pCmdUI->SetText("&" + text + "\t" + keys);
+    }
+}
 
 } // namespace
 
@@ -67,6 +140,7 @@ CVokMainFrame::CVokMainFrame() = default;
 
 CVokMainFrame::~CVokMainFrame() {
     CVokCheckDlg::SetGoToHandler(nullptr);
+    delete m_pInputFilter;
 }
 
 BOOL CVokMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
@@ -93,6 +167,10 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_findBar.Create(GetMainWindow());
     CVokCheckDlg::SetGoToHandler(
         [this](const CVokCheckTarget& target) { VokGoToCheckTarget(*this, target); });
+    if (m_pInputFilter == nullptr && qApp != nullptr) {
+        m_pInputFilter = new CVokUndoInputFilter;
+        qApp->installEventFilter(m_pInputFilter);
+    }
     return 0;
 }
 
@@ -241,4 +319,158 @@ void CVokMainFrame::OnCheck() {
 
 void CVokMainFrame::OnUpdateHelp(CCmdUI* pCmdUI) {
     pCmdUI->Enable(TRUE);
+}
+
+void CVokMainFrame::CaptureUndoPlace(CVokUndoPlace& place) {
+    auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView());
+    if (tree == nullptr || tree->GetSafeHwnd() == nullptr) {
+        return;
+    }
+    CTreeCtrl& ctrl = tree->GetTreeCtrl();
+    HTREEITEM selected = ctrl.GetSelectedItem();
+    place.level = tree->GetSelectedItemLevel();
+    place.part = tree->GetCurrentPartObj();
+    place.header = place.level == 2 && ctrl.GetItemText(selected) == "Header";
+    if (place.level == 3 && place.part != nullptr) {
+        place.row = place.part->GetRowObjAt(tree->GetItemPosition(selected));
+    }
+    if (m_wndSplitter.GetSafeHwnd() == nullptr) {
+        return;
+    }
+    // The grid that has the keyboard, or holds the cell editor that has it; with the focus
+    // elsewhere (a button of the form), the first grid with a current cell.
+    CWnd* focus = CWnd::GetFocus();
+    const std::vector<CGXGridWnd*> grids = formGrids(m_wndSplitter.GetPane(0, 1));
+    CGXGridWnd* chosen = nullptr;
+    for (CGXGridWnd* grid : grids) {
+        ROWCOL row = 0;
+        ROWCOL col = 0;
+        const bool focused = focus != nullptr && (focus == grid || grid->IsChild(focus));
+        if ((focused || chosen == nullptr) && grid->GetCurrentCell(row, col)) {
+            chosen = grid;
+            place.control = grid->GetDlgCtrlID();
+            place.gridRow = static_cast<int>(row);
+            place.gridCol = static_cast<int>(col);
+        }
+        if (focused) {
+            break;
+        }
+    }
+}
+
+void CVokMainFrame::EndOpenEdits() {
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        if (tree->GetTreeCtrl().GetEditControl() != nullptr) {
+            tree->GetTreeCtrl().EndEditLabelNow(FALSE);
+        }
+    }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        for (CGXGridWnd* grid : formGrids(m_wndSplitter.GetPane(0, 1))) {
+            if (grid->IsEditing()) {
+                grid->EndEditing();
+            }
+        }
+    }
+}
+
+void CVokMainFrame::UndoRedo(BOOL bRedo) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    if (doc == nullptr) {
+        return;
+    }
+    EndOpenEdits();
+    doc->MakeUndoRecorder();
+    CVokUndoHistory& history = doc->GetUndoHistory();
+    const CVokUndoStepData* step = bRedo ? history.Redo() : history.Undo();
+    if (step == nullptr) {
+        return;
+    }
+    const CVokUndoPlace& place = bRedo ? step->after : step->before;
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        tree->ShowUndoStep(*step, bRedo != FALSE);
+        SetActiveView(tree, TRUE);
+    }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        ShowChangedCell(*step, place);
+    }
+    // A form's reload may mark the table modified; what counts is the saved point.
+    doc->SetModifiedFlag(history.IsAtSavedPoint() ? FALSE : TRUE);
+    if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
+        m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
+    }
+}
+
+void CVokMainFrame::ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place) {
+    CWnd* form = m_wndSplitter.GetPane(0, 1);
+    // The cell the user was in, when the step began in a grid of this form.
+    if (auto* grid = dynamic_cast<CGXGridWnd*>(form->GetDlgItem(place.control));
+        grid != nullptr && place.control != 0) {
+        const auto row = static_cast<ROWCOL>(place.gridRow);
+        const auto col = static_cast<ROWCOL>(place.gridCol);
+        if (row >= 1 && col >= 1 && row <= grid->GetRowCount() && col <= grid->GetColCount()) {
+            grid->SetCurrentCell(row, col);
+            grid->SetFocus();
+            return;
+        }
+    }
+    // Otherwise (a button's step) the first grid row that shows an object the step changed:
+    // a row, a property, or the row of a changed property.
+    std::unordered_set<const void*> changed;
+    for (const CVokUndoRecord& record : step.records) {
+        switch (record.kind) {
+        case CVokUndoRecord::kLink:
+        case CVokUndoRecord::kUnlink:
+            changed.insert(static_cast<CObject*>(record.other));
+            break;
+        case CVokUndoRecord::kValue:
+        case CVokUndoRecord::kOptional:
+        case CVokUndoRecord::kAddAsPhys:
+        case CVokUndoRecord::kName:
+        case CVokUndoRecord::kSubType:
+        case CVokUndoRecord::kSubString: {
+            auto* obj = static_cast<CVokNamedObj*>(record.target);
+            changed.insert(static_cast<CObject*>(obj));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    for (CGXGridWnd* grid : formGrids(form)) {
+        auto* props = dynamic_cast<CVokPropsCtrl*>(grid);
+        if (props == nullptr) {
+            continue;
+        }
+        const CVokCtrlHelper& rows = props->GetRowObjects();
+        for (int i = 0; i < rows.GetCount(); ++i) {
+            const CVokCtrlHelper::ROWOBJ& pair = rows.GetAt(i);
+            if (changed.count(pair.pObject) != 0 && pair.nRow >= 1 &&
+                pair.nRow <= grid->GetRowCount() && grid->GetColCount() >= 1) {
+                grid->SetCurrentCell(pair.nRow, 1);
+                return;
+            }
+        }
+    }
+}
+
+void CVokMainFrame::OnEditUndo() {
+    UndoRedo(FALSE);
+}
+
+void CVokMainFrame::OnEditRedo() {
+    UndoRedo(TRUE);
+}
+
+void CVokMainFrame::OnUpdateEditUndo(CCmdUI* pCmdUI) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    CVokUndoHistory* history = doc != nullptr ? &doc->GetUndoHistory() : nullptr;
+    showUndoCommand(pCmdUI, "Undo", history != nullptr ? history->GetUndoName() : CString(),
+                    "Ctrl+Z");
+}
+
+void CVokMainFrame::OnUpdateEditRedo(CCmdUI* pCmdUI) {
+    auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
+    CVokUndoHistory* history = doc != nullptr ? &doc->GetUndoHistory() : nullptr;
+    showUndoCommand(pCmdUI, "Redo", history != nullptr ? history->GetRedoName() : CString(),
+                    "Ctrl+Y");
 }

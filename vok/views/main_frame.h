@@ -4,6 +4,9 @@
 #include "vok/views/find_bar.h"
 
 class CVokFormView;
+class QObject;
+struct CVokUndoPlace;
+struct CVokUndoStepData;
 
 // The editor window: tool bar, status bar and a static splitter with the tree on the left and
 // the form of the tree's selection on the right. It also owns the Check, context menu and help
@@ -42,6 +45,10 @@ public:
     // The view classes of the four forms, by form number.
     static CRuntimeClass* GetFormClass(int nForm);
 
+    // Where the user is now, for the undo history: the tree's selection and the form's current
+    // grid cell.
+    void CaptureUndoPlace(CVokUndoPlace& place);
+
 protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
@@ -63,6 +70,10 @@ protected:
     void OnHelpWebResPcb();
     void OnContextHelp();
     void OnHelpIndex();
+    void OnEditUndo();
+    void OnEditRedo();
+    void OnUpdateEditUndo(CCmdUI* pCmdUI);
+    void OnUpdateEditRedo(CCmdUI* pCmdUI);
 
 private:
     friend class CVokMainFrameTestAccess;
@@ -74,6 +85,15 @@ private:
     int GetRegisteredBrowser(CString& path);
     // The address of web page setting pszEntry, or the manual page of tag pszDefaultTag.
     CString WebAddress(const char* pszEntry, const char* pszDefaultTag);
+    // Undo (bRedo FALSE) or redo one step of the active document and show its result.
+    void UndoRedo(BOOL bRedo);
+    // Ends an open label or cell edit, so that what was typed becomes a step of its own first.
+    void EndOpenEdits();
+    // Puts the current cell of the visible form where step changed the table.
+    void ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place);
+
+    // Closes the implicit undo step at each user input.
+    QObject* m_pInputFilter = nullptr;
 
     DECLARE_MESSAGE_MAP()
 };

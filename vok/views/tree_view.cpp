@@ -9,6 +9,7 @@
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
 #include "vok/model/hint_object.h"
+#include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
@@ -442,27 +443,8 @@ void CVokTreeView::UpdatePartRowEntries() {
     if (rowsItem == nullptr) {
         return;
     }
-    CVokDocPartObj* part = GetCurrentPartObj();
-    if (part == nullptr) {
-        return;
-    }
-    HTREEITEM child = tree.GetChildItem(rowsItem);
-    part->InitRowIteration();
-    CVokDocRowObj* row = part->GetNextRow();
-    while (row != nullptr && child != nullptr) {
-        if (tree.GetItemText(child) != row->GetName()) {
-            tree.SetItemText(child, row->GetName());
-        }
-        child = tree.GetNextSiblingItem(child);
-        row = part->GetNextRow();
-    }
-    for (; row != nullptr; row = part->GetNextRow()) {
-        tree.InsertItem(row->GetName(), rowsItem);
-    }
-    while (child != nullptr) {
-        HTREEITEM next = tree.GetNextSiblingItem(child);
-        tree.DeleteItem(child);
-        child = next;
+    if (CVokDocPartObj* part = GetCurrentPartObj()) {
+        SyncRowItems(rowsItem, *part);
     }
 }
 
@@ -528,6 +510,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
+    const CVokUndoStep step(ItemLevel(item) == 1 ? "Rename Part" : "Rename Row");
     const CString previous = tree.GetItemText(item);
     CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
     text.Trim();
@@ -601,6 +584,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CVokTreeView::OnFileNewPart() {
+    const CVokUndoStep step("New Part");
     CString name = "New Part";
     if (m_nNewPartCount != 0) {
         name.AppendFormat("(%d)", m_nNewPartCount);
@@ -650,6 +634,7 @@ void CVokTreeView::OnEditDelete() {
     if (level != 1 && level != 3) {
         return;
     }
+    const CVokUndoStep step(level == 1 ? "Delete Part" : "Delete Row");
     CVokDoc* doc = GetVokDoc();
     if (level == 1) {
         if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {
@@ -660,12 +645,12 @@ void CVokTreeView::OnEditDelete() {
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
         const int position = GetItemPosition(selected);
         CVokDocRowObj* row = part->GetRowObjAt(position);
-        if (row != nullptr) {
-            CString name = row->GetName();
-            if (CVokDocRowObj* first = part->FindRowObj(name); first != nullptr && doc) {
-                part->DeleteRowObj(first);
-                doc->KeepUnlinkedRow(first);
-            }
+        // The row at the item's position goes, as the item does: by name, a row sharing its
+        // name with an earlier one would take that one out and leave the tree showing rows
+        // the part no longer has.
+        if (row != nullptr && doc != nullptr) {
+            part->DeleteRowObj(position);
+            doc->KeepUnlinkedRow(row);
         }
         theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
         theHintObject.SetRowObj(row);

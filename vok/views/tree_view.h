@@ -9,6 +9,8 @@ class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
 class QLineEdit;
+struct CVokUndoPlace;
+struct CVokUndoStepData;
 
 // The editor's CVokTreeView, built on the framework's CTreeView (afx/ui/tree_view.h).
 //
@@ -45,6 +47,10 @@ public:
     const CString& GetFilterText() const { return m_strFilter; }
     // The filter field above the tree, made with the tree's first fill.
     QLineEdit* GetFilterField() const;
+    // After an undo (redo false) or redo of step: makes the items equal to the model again and
+    // selects where the user was before (after) the step, which shows its form refreshed.
+    void ShowUndoStep(const CVokUndoStepData& step, bool redo);
+    void SelectUndoPlace(const CVokUndoPlace& place);
 
 protected:
     CString GetUniqueName(const CString& name, HTREEITEM parent);
@@ -87,6 +93,9 @@ private:
     // The part that a part item's label stands for: the one of exactly that name, else the
     // first whose name differs only in letter case (labels are upper case, names as read).
     CVokDocPartObj* FindPart(const CString& name) const;
+    HTREEITEM ChildAt(HTREEITEM parent, int index) const;
+    // Makes the children of rowsItem the names of part's rows.
+    void SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part);
 
     // The pastes of OnEditPaste, one per kind of held object.
     void PastePart(const CVokDocPartObj& held);

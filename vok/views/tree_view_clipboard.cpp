@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vok/model/hint_object.h"
+#include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/confirm_header_paste_dlg.h"
@@ -86,15 +87,21 @@ void CVokTreeView::OnEditPaste() {
         return;
     }
     switch (theTreeClipboard.GetKind()) {
-    case CVokTreeClipboard::clipPart:
+    case CVokTreeClipboard::clipPart: {
+        const CVokUndoStep step("Paste Part");
         PastePart(*theTreeClipboard.GetPart());
         break;
-    case CVokTreeClipboard::clipHeader:
+    }
+    case CVokTreeClipboard::clipHeader: {
+        const CVokUndoStep step("Paste Header");
         PasteHeader(*theTreeClipboard.GetHeader());
         break;
-    case CVokTreeClipboard::clipRow:
+    }
+    case CVokTreeClipboard::clipRow: {
+        const CVokUndoStep step("Paste Row");
         PasteRow(*theTreeClipboard.GetRow());
         break;
+    }
     default:
         if (CDocument* doc = GetDocument()) {
             doc->SetModifiedFlag(TRUE);

@@ -298,7 +298,9 @@ void CTreeCtrlWidget::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEdi
 }
 
 void CTreeCtrlWidget::updateGeometries() {
-    FitColumn(false);
+    // A layout only widens the column: narrowed to the labels in view, it would let a scroll
+    // bar go, bring a wider label into view and widen again, without end.
+    FitColumn(true);
     QTreeView::updateGeometries();
 }
 
@@ -326,6 +328,12 @@ void CTreeCtrlWidget::resizeEvent(QResizeEvent* event) {
     PlaceTopWidget();
 }
 
+void CTreeCtrlWidget::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
+    // The widest label may be among them; the next fit measures afresh.
+    m_nLabelWidth = 0;
+    QTreeView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void CTreeCtrlWidget::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                   const QList<int>& roles) {
     QTreeView::dataChanged(topLeft, bottomRight, roles);
@@ -348,10 +356,12 @@ void CTreeCtrlWidget::FitColumn(bool growOnly) {
     m_fitting = true;
     // Only the rows in view are measured, so this stays cheap for a tree of any size; rows
     // scrolled into view widen the column as they come.
-    int width = std::max(sizeHintForColumn(0), viewport()->width());
-    if (growOnly) {
-        width = std::max(width, columnWidth(0));
-    }
+    // Growing keeps the widest label seen, never a width the viewport had: a column kept as
+    // wide as the viewport was before its vertical scroll bar appeared would bring up the
+    // horizontal one.
+    const int labels = sizeHintForColumn(0);
+    m_nLabelWidth = growOnly ? std::max(m_nLabelWidth, labels) : labels;
+    const int width = std::max(m_nLabelWidth, viewport()->width());
     if (width != columnWidth(0)) {
         header()->resizeSection(0, width);
     }

@@ -76,6 +76,7 @@ protected:
                       const QModelIndex& index) const override;
     void updateGeometries() override;
     void resizeEvent(QResizeEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
 
@@ -102,6 +103,8 @@ private:
     bool m_ending = false;
     bool m_quiet = false;
     bool m_fitting = false;
+    // The widest label measured since the column was last fitted from scratch.
+    int m_nLabelWidth = 0;
     bool m_hasLines = false;
     bool m_hasButtons = false;
     bool m_editLabels = false;

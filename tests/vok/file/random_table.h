@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "vok/file/part_list.h"
+#include "vok/model/model_delete.h"
+#include "vok/model/part_obj.h"
 
 // Random tables that the reader must accept: unique names where the reader demands them, at
 // least one key and one injected property per header, the same number of values in every row.
@@ -13,13 +15,94 @@ class RandomTable {
 public:
     explicit RandomTable(unsigned seed) : m_rng(seed) {}
 
-    void fill(CVokPartList& list) {
+    void fill(CVokGenList<1>& list) {
         const int parts = below(4);
         for (int p = 0; p < parts; ++p) {
             CString name(word(kPartChars, 1, 8) + "_" + std::to_string(p));
             auto* part = new CVokDocPartObj(name);
             list.AddObj(part, 0);
             fillPart(*part);
+        }
+    }
+
+    // A few random edits that keep the table one the reader accepts: values, rows and parts
+    // changed, added, removed and renamed.
+    void edit(CVokGenList<1>& list) {
+        const int edits = 1 + below(4);
+        for (int e = 0; e < edits; ++e) {
+            std::vector<CVokDocPartObj*> parts;
+            for (POSITION pos = list.GetList(0)->GetHeadPosition(); pos != nullptr;) {
+                parts.push_back(VokAsPart(list.GetList(0)->GetNext(pos)));
+            }
+            if (parts.empty() || below(8) == 0) {
+                CString name(word(kPartChars, 1, 8) + "_n" + std::to_string(++m_added));
+                auto* part = new CVokDocPartObj(name);
+                list.AddObj(part, 0);
+                fillPart(*part);
+                continue;
+            }
+            CVokDocPartObj& part =
+                *parts[static_cast<size_t>(below(static_cast<int>(parts.size())))];
+            std::vector<CVokDocRowObj*> rows;
+            part.InitRowIteration();
+            while (CVokDocRowObj* row = part.GetNextRow()) {
+                rows.push_back(row);
+            }
+            CVokDocRowObj* row =
+                rows.empty() ? nullptr
+                             : rows[static_cast<size_t>(below(static_cast<int>(rows.size())))];
+            switch (below(7)) {
+            case 0: {
+                CString name(part.GetName().str() + "_r" + std::to_string(++m_added));
+                part.SetName(name);
+                for (CVokDocRowObj* r : rows) {
+                    r->UpdateName();
+                }
+                break;
+            }
+            case 1:
+                if (CVokPropertyObj* g = VokAsProperty(
+                        part.GetHeaderObj()->GetObjAt(0, CVokDocHeaderObj::globalList))) {
+                    CString v(globalValue());
+                    g->SetValue(v);
+                }
+                break;
+            case 2:
+                if (row != nullptr) {
+                    part.DeleteRowObj(row);
+                    VokDeleteRow(row);
+                }
+                break;
+            case 3:
+                if (row != nullptr) {
+                    auto* copy = new CVokDocRowObj(*row);
+                    CString v(value() + "#n" + std::to_string(++m_added));
+                    copy->GetPropertyObjAt(0, CVokDocRowObj::keyProperty)->SetValue(v);
+                    if (copy->GetSubType() != CVokDocRowObj::subTypeDefault) {
+                        // Named by its text: that must differ too.
+                        copy->SetSubString(copy->GetSubString() + "c" + std::to_string(m_added));
+                    }
+                    part.AddRowObj(copy);
+                    copy->UpdateName();
+                }
+                break;
+            case 4:
+                if (row != nullptr) {
+                    CString v(value());
+                    row->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)->SetValue(v);
+                }
+                break;
+            case 5:
+                if (row != nullptr) {
+                    row->AddPropertyObj(prop("E" + std::to_string(++m_added), value()),
+                                        CVokDocRowObj::addedProperty, 0);
+                }
+                break;
+            default:
+                list.GetList(0)->RemoveAt(list.GetList(0)->Find(static_cast<CVokNamedObj*>(&part)));
+                VokDeletePart(&part);
+                break;
+            }
         }
     }
 
@@ -176,4 +259,5 @@ private:
     }
 
     std::mt19937 m_rng;
+    int m_added = 0;
 };

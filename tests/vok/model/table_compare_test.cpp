@@ -253,4 +253,41 @@ TEST(TableCompare, RowsAreMatchedByNameWhereverTheyStandAndTheLimitStopsTheList)
     EXPECT_EQ(VokCompareTables(before.list, after.list, options).size(), 2u);
 }
 
+// Renaming a part renames its rows; with the rows in another order as well, only their key
+// values still tell which is which.
+TEST(TableCompare, RowsOfARenamedPartAreMatchedByKeyValuesWhenAsked) {
+    TestModel before, after;
+    build(before);
+    build(after);
+    CVokDocPartObj* res = part(after, 0);
+    res->SetName(CString("RESISTOR"));
+    CVokDocRowObj* first = row(after, 0);
+    res->DeleteRowObj(0);
+    res->AddRowObj(first);
+    for (int r = 0; r < 2; ++r) {
+        row(after, r)->UpdateName();
+    }
+    CVokCompareOptions byKeys;
+    byKeys.matchRowsByKeys = true;
+    std::vector<std::string> got;
+    for (const CVokTableChange& change : VokCompareTables(before.list, after.list, byKeys)) {
+        if (change.where == CVokTableChange::part || change.where == CVokTableChange::row) {
+            got.push_back(describe(change));
+        } else {
+            ADD_FAILURE() << "a value compared with another row's: " << describe(change);
+        }
+    }
+    EXPECT_EQ(got, (std::vector<std::string>{
+                       "renamed part RES//: RES -> RESISTOR",
+                       "moved row RES/RES-10K,1%/:  -> ",
+                       "renamed row RES/RES-10K,1%/: RES-10K,1% -> RESISTOR-10K,1%",
+                       "renamed row RES/RES-20K,2%/: RES-20K,2% -> RESISTOR-20K,2%",
+                   }));
+    EXPECT_EQ(VokMatchRows(*part(before, 0), *res, byKeys), (std::vector<int>{1, 0}));
+    EXPECT_EQ(VokMatchParts(before.list, after.list), (std::vector<int>{0, 1}));
+
+    // Without the option the rows left over are paired in order, as the save's check wants.
+    EXPECT_EQ(VokMatchRows(*part(before, 0), *res), (std::vector<int>{0, 1}));
+}
+
 } // namespace

@@ -228,7 +228,7 @@ TEST_F(EditorWindow, ToolBarButtonsLookEnabledAndDisabledDifferently) {
         painter.drawImage(24 * i, 24, disabled);
     }
     painter.end();
-    EXPECT_EQ(buttons, 9);
+    EXPECT_EQ(buttons, 11);
     Picture(bar, "tool-bar");
     if (const char* folder = std::getenv("VOK_TEST_PICTURES")) {
         strip.save(QString::fromLocal8Bit(folder) + "/tool-bar-states.png");
@@ -523,12 +523,14 @@ TEST_F(EditorContextMenu, OffersTheTreeCommandsAndSendsTheChosenOne) {
     for (const auto& item : menu.items) {
         ids.push_back(item.nID);
         texts.push_back(item.strText);
-        EXPECT_TRUE(item.nID == 0 || item.bEnabled) << item.strText.GetString();
+        // Nothing to undo or redo in a table just opened.
+        const bool history = item.nID == ID_EDIT_UNDO || item.nID == ID_EDIT_REDO;
+        EXPECT_TRUE(item.nID == 0 || item.bEnabled != history) << item.strText.GetString();
     }
-    EXPECT_EQ(ids, (std::vector<UINT>{ID_VOK_NEW_PART, ID_VOK_DELETE, 0, ID_EDIT_COPY,
-                                      ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
-    EXPECT_EQ(texts,
-              (std::vector<CString>{"&New Part", "&Delete", "", "&Copy", "&Paste", "", "C&heck"}));
+    EXPECT_EQ(ids, (std::vector<UINT>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VOK_NEW_PART, ID_VOK_DELETE,
+                                      0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
+    EXPECT_EQ(texts, (std::vector<CString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&New Part",
+                                           "&Delete", "", "&Copy", "&Paste", "", "C&heck"}));
     EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_0603", "RES_AXIAL"}));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(StatusText(), [] {
@@ -539,6 +541,10 @@ TEST_F(EditorContextMenu, OffersTheTreeCommandsAndSendsTheChosenOne) {
 
     m_seams.m_popupMenuAnswers.push_back(ID_VOK_NEW_PART);
     RightClick(QContextMenuEvent::Mouse, QPoint(10, 10));
+    ASSERT_EQ(m_seams.m_popupMenus.size(), 2u);
+    const auto& undo = m_seams.m_popupMenus.back().items.front();
+    EXPECT_TRUE(undo.bEnabled);
+    EXPECT_EQ(undo.strText, "&Undo Delete Part\tCtrl+Z");
     EXPECT_EQ(Labels(Ctrl().GetRootItem()),
               (std::vector<CString>{"RES_0603", "RES_AXIAL", "NEW PART"}));
     Ctrl().GetTreeWidget()->EndEditNow(true);

@@ -304,6 +304,35 @@ TEST_F(TreeEdit, DeleteKeyRemovesARowAndTellsTheOtherViews) {
     EXPECT_TRUE(doc->IsModified());
 }
 
+TEST_F(TreeEdit, DeletingARowThatSharesItsNameTakesTheSelectedOne) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    CVokNamedObj key("RES_0805");
+    CVokDocPartObj* part = VokAsPart(doc->m_partList.FindObj(&key, 0));
+    ASSERT_NE(part, nullptr);
+    // A copy of the first row, pasted at the end, has the first row's name.
+    Select("RES_0805/Part Rows/" + rowNames(*part).front().str());
+    QTest::keyClick(TreeWidget(), Qt::Key_C, Qt::ControlModifier);
+    Select("RES_0805/Part Rows");
+    QTest::keyClick(TreeWidget(), Qt::Key_V, Qt::ControlModifier);
+    Pump();
+    std::vector<CString> rows = rowNames(*part);
+    ASSERT_EQ(rows.front(), rows.back());
+    CVokDocRowObj* first = part->GetRowObjAt(0);
+    HTREEITEM last = Ctrl().GetChildItem(Item("RES_0805/Part Rows"));
+    while (Ctrl().GetNextSiblingItem(last) != nullptr) {
+        last = Ctrl().GetNextSiblingItem(last);
+    }
+    Ctrl().SelectItem(last);
+    Pump();
+    QTest::keyClick(TreeWidget(), Qt::Key_Delete);
+    Pump();
+    rows.pop_back();
+    EXPECT_EQ(rowNames(*part), rows);
+    EXPECT_EQ(Labels(Item("RES_0805/Part Rows")), rows);
+    EXPECT_EQ(part->GetRowObjAt(0), first);
+}
+
 TEST_F(TreeEdit, DeleteOnTheRootHeaderOrPartRowsDoesNothing) {
     CVokDoc* doc = Open(Example("resistors.vok"));
     ASSERT_NE(doc, nullptr);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "vok/model/gen_list.h"
+
+// A change both sides made to one thing, differently: where it is and its three texts. An
+// absent side (a removed row, a property one side never had) reads "(none)".
+struct CVokMergeConflict {
+    std::string part;
+    std::string row;      // empty for a conflict in the part's name or header
+    std::string property; // empty for a conflict about a whole part or row
+    std::string base;
+    std::string ours;
+    std::string theirs;
+};
+
+// Brings the changes theirs made since base into ours, in place: parts, header properties, rows
+// and single values combine; the same change on both sides is taken once. Where both sides
+// changed one thing differently, ours keeps its own and a conflict is returned. The model's
+// lists own nothing: what the merge takes out of ours it frees, what it adds it copies.
+std::vector<CVokMergeConflict> VokMergeTables(CVokGenList<1>& base, CVokGenList<1>& ours,
+                                              CVokGenList<1>& theirs);
+
+// "PART / ROW / PROPERTY: base 'B', ours 'O', theirs 'T'"
+std::string VokConflictLine(const CVokMergeConflict& conflict);

@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "cli_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+bool onPath(const std::string& program) {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path != nullptr ? path : "";
+    for (size_t start = 0; start <= dirs.size();) {
+        const size_t end = std::min(dirs.find(':', start), dirs.size());
+        if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+// Git in a repository of its own, with no settings of the user's or the machine's.
+class GitDriver : public CliFixture {
+protected:
+    void SetUp() override {
+        CliFixture::SetUp();
+        if (!onPath("git")) {
+            GTEST_SKIP() << "git is not installed (scripts/setup.sh installs it)";
+        }
+        repo = dir + "/repo";
+        ASSERT_EQ(git({"init", "-q", "-b", "main", repo}), 0) << output;
+        const std::vector<std::vector<std::string>> settings = {
+            {"user.name", "Vok Test"},
+            {"user.email", "vok@example.invalid"},
+            {"diff.vok.command", VOK_EXE " diff"},
+            {"merge.vok.name", "part tables"},
+            {"merge.vok.driver", VOK_EXE " merge %O %A %B"},
+        };
+        for (const auto& s : settings) {
+            ASSERT_EQ(git({"config", s[0], s[1]}), 0) << output;
+        }
+        file("repo/.gitattributes", "*.vok diff=vok merge=vok\n");
+        commit(kBase, "base");
+    }
+
+    // Runs git with args in the repository (no shell between); output gets what it printed.
+    int git(std::vector<std::string> args) {
+        if (!repo.empty() && args[0] != "init") {
+            args.insert(args.begin(), {"-C", repo});
+        }
+        args.insert(args.begin(), "git");
+        std::vector<char*> argv;
+        for (std::string& a : args) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1",
+                                        "GIT_CONFIG_GLOBAL=/dev/null", "LC_ALL=C"};
+        for (char** e = environ; *e != nullptr; ++e) {
+            const std::string_view v(*e);
+            if (!v.starts_with("HOME=") && !v.starts_with("GIT_") && !v.starts_with("LC_ALL=")) {
+                env.emplace_back(v);
+            }
+        }
+        std::vector<char*> envp;
+        for (std::string& e : env) {
+            envp.push_back(e.data());
+        }
+        envp.push_back(nullptr);
+        const std::string log = dir + "/git-output";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        pid_t pid = 0;
+        const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            output = "cannot start git";
+            return -1;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        output = read(log);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void commit(const std::string& text, const std::string& message) {
+        file("repo/table.vok", text);
+        ASSERT_EQ(git({"add", "-A"}), 0) << output;
+        ASSERT_EQ(git({"commit", "-q", "-m", message}), 0) << output;
+    }
+
+    // Two branches from the base, each with its own edit; then theirs merged into ours.
+    int mergeBranches(const Edits& ours, const Edits& theirs) {
+        EXPECT_EQ(git({"checkout", "-q", "-b", "theirs"}), 0) << output;
+        commit(edited(theirs), "theirs");
+        EXPECT_EQ(git({"checkout", "-q", "main"}), 0) << output;
+        commit(edited(ours), "ours");
+        return git({"merge", "--no-edit", "theirs"});
+    }
+
+    std::string repo, output;
+};
+
+TEST_F(GitDriver, GitDiffListsTheTableChanges) {
+    file("repo/table.vok", edited({{"'R-1'", "'R-9'"}}));
+    ASSERT_EQ(git({"diff"}), 0) << output;
+    EXPECT_EQ(output, "diff --vok a/table.vok b/table.vok\n"
+                      "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n");
+
+    // With textconv a line diff of the formatted tables: one line, not a reflowed part.
+    ASSERT_EQ(git({"config", "--unset", "diff.vok.command"}), 0) << output;
+    ASSERT_EQ(git({"config", "diff.vok.textconv", VOK_EXE " format"}), 0) << output;
+    ASSERT_EQ(git({"diff", "-U0"}), 0) << output;
+    EXPECT_NE(output.find("\n- '10K' | '1%'(!)    = 'R-1' | 'M'   : POWER = '1W'\n"
+                          "+ '10K' | '1%'(!)    = 'R-9' | 'M'   : POWER = '1W'\n"),
+              std::string::npos)
+        << output;
+}
+
+TEST_F(GitDriver, BranchesThatTouchDifferentRowsMergeWithoutAHandEdit) {
+    ASSERT_EQ(mergeBranches({{"'R-1'", "'R-9'"}}, {{"'R-2'", "'R-8'"}, {"NOTE=x", "NOTE=y"}}), 0)
+        << output;
+    const std::string base = file("base.vok", kBase);
+    ASSERT_EQ(run({"diff", base, repo + "/table.vok"}), 1) << err;
+    EXPECT_EQ(out, "part RES\n  ~ global NOTE: 'x' -> 'y'\n"
+                   "  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"
+                   "  ~ row RES-20K,2%: PN: 'R-2' -> 'R-8'\n");
+}
+
+TEST_F(GitDriver, AConflictStopsTheMergeWithTheReportAndOursInTheFile) {
+    const Edits ours = {{"'R-1'", "'R-9'"}};
+    EXPECT_NE(mergeBranches(ours, {{"'R-1'", "'R-8'"}}), 0);
+    EXPECT_NE(output.find("CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', "
+                          "theirs 'R-8'"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(read(repo + "/table.vok"), edited(ours));
+    ASSERT_EQ(git({"status", "--porcelain"}), 0);
+    EXPECT_NE(output.find("UU table.vok"), std::string::npos) << output;
+}
+
+} // namespace

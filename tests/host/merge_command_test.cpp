@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../vok/file/random_table.h"
+#include "cli/table_merge.h"
+#include "cli_fixture.h"
+#include "vok/file/part_list.h"
+#include "vok/model/table_compare.h"
+
+namespace {
+
+class MergeCommand : public CliFixture {
+protected:
+    // What the merged file holds, as vok diff reports it against the base.
+    std::string changesSinceBase(const std::string& merged) {
+        const std::string base = file("base-again.vok", kBase);
+        run({"diff", "--color=never", base, merged});
+        return out;
+    }
+};
+
+struct MergeCase {
+    const char* label;
+    Edits ours;
+    Edits theirs;
+    const char* result; // clean: the changes of the merged table; else the conflict lines
+};
+
+TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
+    const std::vector<MergeCase> cases = {
+        {"different rows",
+         {{"'R-1'", "'R-9'"}},
+         {{"'R-2'", "'R-8'"}},
+         "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n  ~ row RES-20K,2%: PN: 'R-2' -> "
+         "'R-8'\n"},
+        {"different values of one row",
+         {{"'R-1' | 'M'", "'R-9' | 'M'"}},
+         {{"'R-1' | 'M'", "'R-1' | 'N'"}},
+         "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n  ~ row RES-10K,1%: MAKER: 'M' -> "
+         "'N'\n"},
+        // The row's new key value renames it; it is still the row ours changed.
+        {"a key value and another value of one row",
+         {{"'R-1'", "'R-9'"}},
+         {{"'10K'", "'11K'"}},
+         "part RES\n  ~ row RES-10K,1% renamed to RES-11K,1%\n  ~ row RES-10K,1%: VALUE: '10K' -> "
+         "'11K'\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"},
+        {"the same change on both sides",
+         {{"'R-1'", "'R-9'"}},
+         {{"'R-1'", "'R-9'"}},
+         "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"},
+        {"a global and a row",
+         {{"NOTE=x", "NOTE=y"}},
+         {{"'C-1'", "'C-2'"}},
+         "part RES\n  ~ global NOTE: 'x' -> 'y'\npart CAP\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n"},
+        {"a row removed, another changed",
+         {{"'R-3'", "'R-7'"}},
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         "part RES\n  ~ row RES-30K,2%: PN: 'R-3' -> 'R-7'\n  - row RES-20K,2%\n"},
+        {"rows added on both sides",
+         {{" '30K'", " '40K' | '5%'(!) = 'R-4' | 'M'\n '30K'"}},
+         {{"'R-3' | 'M'\n", "'R-3' | 'M'\n '50K' | '5%'(!) = 'R-5' | 'M'\n"}},
+         "part RES\n  + row RES-40K,5%\n  + row RES-50K,5%\n"},
+        {"a key renamed, a value changed",
+         {{"'R-2'", "'R-8'"}},
+         {{"TOL", "TOLER"}},
+         "part RES\n  ~ key TOL renamed to TOLER\n  ~ row RES-20K,2%: PN: 'R-2' -> 'R-8'\n"},
+        {"a column added, a row added",
+         {{" '30K'", " '40K' | '5%'(!) = 'R-4' | 'M'\n '30K'"}},
+         {{"PN | MAKER;", "PN | MAKER | SIZE;"}, {"| 'M'", "| 'M' | 'S'"}},
+         "part RES\n  + injected SIZE = ''\n  + row RES-10K,1%: injected SIZE = 'S'\n"
+         "  + row RES-20K,2%: injected SIZE = 'S'\n  + row RES-30K,2%: injected SIZE = 'S'\n"
+         "  + row RES-40K,5%\n"},
+        {"a part renamed, one of its rows changed",
+         {{"'C-1'", "'C-2'"}},
+         {{"CAP", "CAPX"}},
+         "- part CAP\n+ part CAPX\n"},
+        {"a part added, another removed",
+         {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
+         {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
+         "- part CAP\n+ part IND\n"},
+    };
+    const std::string base = file("base.vok", kBase);
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string ours = file("ours.vok", edited(c.ours));
+        const std::string theirs = file("theirs.vok", edited(c.theirs));
+        const std::string merged = dir + "/merged.vok";
+        ASSERT_EQ(run({"merge", base, ours, theirs, "-o", merged}), 0) << out << err;
+        EXPECT_EQ(changesSinceBase(merged), c.result);
+        // Written as vok format writes it.
+        const std::string text = read(merged);
+        ASSERT_EQ(run({"format", merged}), 0);
+        EXPECT_EQ(out, text);
+    }
+}
+
+// A renamed part renames its rows; they are not changed by that, so theirs may remove one.
+TEST_F(MergeCommand, APartRenamedOnOneSideTakesTheRowChangesOfTheOther) {
+    const Edits renamed = {{"'RES'", "'RESX'"}};
+    const Edits removed = {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}, {"'R-3'", "'R-7'"}};
+    Edits both = renamed;
+    both.insert(both.end(), removed.begin(), removed.end());
+    const std::string base = file("base.vok", kBase);
+    const std::string merged = dir + "/merged.vok";
+    for (const auto& [ours, theirs] : {std::pair{renamed, removed}, std::pair{removed, renamed}}) {
+        ASSERT_EQ(run({"merge", base, file("ours.vok", edited(ours)),
+                       file("theirs.vok", edited(theirs)), "-o", merged}),
+                  0)
+            << out << err;
+        EXPECT_EQ(run({"diff", file("expected.vok", edited(both)), merged}), 0) << out;
+    }
+}
+
+TEST_F(MergeCommand, TwoChangesToOneThingAreConflictsAndOursStaysAsItWas) {
+    const std::vector<MergeCase> cases = {
+        {"one value changed differently",
+         {{"'R-1'", "'R-9'"}},
+         {{"'R-1'", "'R-8'"}},
+         "CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', theirs 'R-8'\n"},
+        {"a key value changed differently",
+         {{"'10K'", "'12K'"}},
+         {{"'10K'", "'11K'"}},
+         "CONFLICT part RES, row RES-12K,1%, VALUE: base '10K', ours '12K', theirs '11K'\n"},
+        {"a row changed and removed",
+         {{"'R-2'", "'R-8'"}},
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         "CONFLICT part RES, row RES-20K,2%: base present, ours changed, theirs removed\n"},
+        {"a row removed and changed",
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         {{"'R-2'", "'R-8'"}},
+         "CONFLICT part RES, row RES-20K,2%: base present, ours removed, theirs changed\n"},
+        {"a key renamed differently",
+         {{"TOL", "TOLA"}},
+         {{"TOL", "TOLB"}},
+         "CONFLICT part RES, key columns: base VALUE, TOL, ours VALUE, TOLA, theirs VALUE, TOLB\n"},
+        {"a global changed differently",
+         {{"NOTE=x", "NOTE=y"}},
+         {{"NOTE=x", "NOTE=z"}},
+         "CONFLICT part RES, NOTE: base 'x', ours 'y', theirs 'z'\n"},
+        {"a part changed and removed",
+         {{"'C-1'", "'C-2'"}},
+         {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
+         "CONFLICT part CAP: base present, ours changed, theirs removed\n"},
+        {"a row added differently on both sides",
+         {{" '30K'", " '40K' | '5%'(!) = 'R-4' | 'M'\n '30K'"}},
+         {{" '30K'", " '40K' | '5%'(!) = 'R-5' | 'M'\n '30K'"}},
+         "CONFLICT part RES, row RES-40K,5%: base (none), ours added, theirs added differently\n"},
+    };
+    const std::string base = file("base.vok", kBase);
+    for (const MergeCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string oursText = edited(c.ours);
+        const std::string ours = file("ours.vok", oursText);
+        const std::string theirs = file("theirs.vok", edited(c.theirs));
+        // As git's driver: the result would go into ours.
+        EXPECT_EQ(run({"merge", base, ours, theirs}), 1) << err;
+        EXPECT_EQ(out, c.result);
+        EXPECT_NE(err.find("1 conflict"), std::string::npos) << err;
+        EXPECT_EQ(read(ours), oursText);
+    }
+}
+
+TEST_F(MergeCommand, KeepConflictsWritesOursValuesAndTheReportBesideIt) {
+    const std::string base = file("base.vok", kBase);
+    const std::string ours = file("ours.vok", edited({{"'R-1'", "'R-9'"}}));
+    const std::string theirs = file("theirs.vok", edited({{"'R-1'", "'R-8'"}, {"'C-1'", "'C-2'"}}));
+    const std::string merged = dir + "/merged.vok";
+    ASSERT_EQ(run({"merge", "--keep-conflicts", base, ours, theirs, "-o", merged}), 1) << err;
+    EXPECT_EQ(read(merged + ".conflicts"),
+              "part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', theirs 'R-8'\n");
+    EXPECT_EQ(changesSinceBase(merged), "part RES\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-9'\n"
+                                        "part CAP\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n");
+}
+
+TEST_F(MergeCommand, UsageErrorsAndUnreadableTablesExitTwoAndWriteNothing) {
+    const std::string base = file("base.vok", kBase);
+    const std::string refused = file("refused.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
+    const std::string merged = dir + "/merged.vok";
+    const std::vector<std::vector<std::string>> cases = {
+        {"merge", base, base},
+        {"merge", base, base, base, base},
+        {"merge", base, base, base, "-o"},
+        {"merge", "--theirs", base, base, base},
+        {"merge", base, dir + "/missing.vok", base, "-o", merged},
+        {"merge", base, base, refused, "-o", merged},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(::testing::PrintToString(args));
+        EXPECT_EQ(run(args), 2);
+        EXPECT_FALSE(err.empty());
+        EXPECT_FALSE(std::filesystem::exists(merged));
+    }
+}
+
+// The lists own nothing: each side of a merge frees its own parts.
+struct OwnedTable {
+    OwnedTable() = default;
+    OwnedTable(const OwnedTable&) = delete;
+    OwnedTable& operator=(const OwnedTable&) = delete;
+    ~OwnedTable() { VokDeleteAllParts(list); }
+
+    void copyOf(CVokGenList<1>& other) {
+        for (POSITION pos = other.GetList(0)->GetHeadPosition(); pos != nullptr;) {
+            list.AddObj(new CVokDocPartObj(*VokAsPart(other.GetList(0)->GetNext(pos))), 0);
+        }
+    }
+
+    CVokPartList list;
+};
+
+std::vector<std::string> differences(CVokGenList<1>& a, CVokGenList<1>& b) {
+    std::vector<std::string> out;
+    for (const CVokTableChange& c : VokCompareTables(a, b)) {
+        out.push_back(std::to_string(c.kind) + " " + std::to_string(c.where) + " " +
+                      c.partName.str() + "/" + c.rowName.str() + "/" + c.propertyName.str() + ": " +
+                      c.oldText.str() + " -> " + c.newText.str());
+    }
+    return out;
+}
+
+// For random tables A and random edits B of them, merging one side's changes with none, or with
+// the same changes, gives those changes.
+TEST(TableMerge, OneSidesChangesOrTheSameOnBothSidesGiveThatSide) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        OwnedTable a, b;
+        RandomTable generator(seed);
+        generator.fill(a.list);
+        b.copyOf(a.list);
+        generator.edit(b.list);
+        struct Case {
+            const char* label;
+            CVokGenList<1>* ours;
+            CVokGenList<1>* theirs;
+        } cases[] = {{"merge(A, B, A)", &b.list, &a.list},
+                     {"merge(A, B, B)", &b.list, &b.list},
+                     {"merge(A, A, B)", &a.list, &b.list}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            OwnedTable ours, theirs;
+            ours.copyOf(*c.ours);
+            theirs.copyOf(*c.theirs);
+            const std::vector<CVokMergeConflict> conflicts =
+                VokMergeTables(a.list, ours.list, theirs.list);
+            for (const CVokMergeConflict& conflict : conflicts) {
+                ADD_FAILURE() << VokConflictLine(conflict);
+            }
+            EXPECT_EQ(differences(ours.list, b.list), std::vector<std::string>{});
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,243 @@
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "vok/model/undo_history.h"
+#include "vok/model/vok_doc.h"
+#include "vok/views/tree_view.h"
+
+// After an undo or redo the tree follows the step's records rather than rebuilding: part items
+// come and go at the positions the records name, and only the parts the step touched get their
+// labels and row items compared with the model. Items carry no pointers, so nothing in the tree
+// can outlive the objects undo takes away.
+
+namespace {
+
+CVokDocPartObj* partOwner(void* owner) {
+    return static_cast<CVokDocPartObj*>(static_cast<CVokGenList<1>*>(owner));
+}
+
+CObject* recordElement(const CVokUndoRecord& record) {
+    if (record.kind == CVokUndoRecord::kUnlinkAll) {
+        return record.all->empty() ? nullptr : record.all->front();
+    }
+    return static_cast<CObject*>(record.other);
+}
+
+} // namespace
+
+HTREEITEM CVokTreeView::ChildAt(HTREEITEM parent, int index) const {
+    const CTreeCtrl& tree = GetTreeCtrl();
+    if (parent == nullptr || index < 0) {
+        return nullptr;
+    }
+    HTREEITEM child = tree.GetChildItem(parent);
+    for (int i = 0; child != nullptr && i < index; ++i) {
+        child = tree.GetNextSiblingItem(child);
+    }
+    return child;
+}
+
+void CVokTreeView::SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM child = tree.GetChildItem(rowsItem);
+    part.InitRowIteration();
+    CVokDocRowObj* row = part.GetNextRow();
+    while (row != nullptr && child != nullptr) {
+        if (tree.GetItemText(child) != row->GetName()) {
+            tree.SetItemText(child, row->GetName());
+        }
+        child = tree.GetNextSiblingItem(child);
+        row = part.GetNextRow();
+    }
+    for (; row != nullptr; row = part.GetNextRow()) {
+        tree.InsertItem(row->GetName(), rowsItem);
+    }
+    while (child != nullptr) {
+        HTREEITEM next = tree.GetNextSiblingItem(child);
+        tree.DeleteItem(child);
+        child = next;
+    }
+}
+
+void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
+    CVokDoc* doc = GetVokDoc();
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM root = tree.GetRootItem();
+    if (doc == nullptr || root == nullptr) {
+        return;
+    }
+    void* const partList = static_cast<CVokGenList<1>*>(&doc->m_partList);
+    bool partsMoved = false;
+    for (const CVokUndoRecord& record : step.records) {
+        partsMoved =
+            partsMoved || (record.kind >= CVokUndoRecord::kLink && record.target == partList);
+    }
+    // Parts whose row items are compared with the model at the end, and rows to relabel.
+    std::unordered_set<CVokDocPartObj*> resync;
+    std::unordered_set<CVokDocPartObj*> built;
+    std::unordered_map<CVokDocPartObj*, std::vector<CVokDocRowObj*>> renamed;
+    std::unordered_map<CVokDocPartObj*, HTREEITEM> rowsItems;
+    auto rowsItemOf = [&](CVokDocPartObj* part) -> HTREEITEM {
+        auto [it, added] = rowsItems.emplace(part, nullptr);
+        if (added) {
+            const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+            it->second = PartRowsItemOf(ChildAt(root, index));
+        }
+        return it->second;
+    };
+    bool rebuild = false;
+    auto follow = [&](const CVokUndoRecord& record) {
+        switch (record.kind) {
+        case CVokUndoRecord::kLink:
+        case CVokUndoRecord::kUnlink:
+        case CVokUndoRecord::kUnlinkAll: {
+            CObject* element = recordElement(record);
+            const bool inserts = (record.kind == CVokUndoRecord::kLink) == redo;
+            if (CVokDocPartObj* part = VokAsPart(element)) {
+                if (record.target != partList) {
+                    break;
+                }
+                if (record.kind == CVokUndoRecord::kUnlinkAll) {
+                    rebuild = true;
+                } else if (inserts) {
+                    HTREEITEM after =
+                        record.index == 0 ? TVI_FIRST : ChildAt(root, record.index - 1);
+                    HTREEITEM item =
+                        tree.InsertItem(part->GetName(), root, after != nullptr ? after : TVI_LAST);
+                    tree.InsertItem("Header", item);
+                    SyncRowItems(tree.InsertItem("Part Rows", item), *part);
+                    built.insert(part);
+                } else if (HTREEITEM item = ChildAt(root, record.index)) {
+                    tree.DeleteItem(item);
+                }
+            } else if (VokAsRow(element) != nullptr && record.n == 1) {
+                CVokDocPartObj* part = partOwner(record.target);
+                if (partsMoved || record.kind == CVokUndoRecord::kUnlinkAll) {
+                    // Positions of part items may differ from the model's in between.
+                    resync.insert(part);
+                } else if (built.count(part) == 0) {
+                    HTREEITEM rows = rowsItemOf(part);
+                    if (rows == nullptr) {
+                        break;
+                    }
+                    if (inserts) {
+                        HTREEITEM after =
+                            record.index == 0 ? TVI_FIRST : ChildAt(rows, record.index - 1);
+                        tree.InsertItem(VokAsRow(element)->GetName(), rows,
+                                        after != nullptr ? after : TVI_LAST);
+                    } else if (HTREEITEM item = ChildAt(rows, record.index)) {
+                        tree.DeleteItem(item);
+                    }
+                }
+            }
+            break;
+        }
+        case CVokUndoRecord::kName: {
+            CObject* obj = static_cast<CVokNamedObj*>(record.target);
+            if (CVokDocPartObj* part = VokAsPart(obj)) {
+                renamed[part];
+            } else if (CVokDocRowObj* row = VokAsRow(obj)) {
+                if (CVokDocPartObj* part = VokAsPart(row->GetParent())) {
+                    renamed[part].push_back(row);
+                }
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    };
+    if (redo) {
+        for (const CVokUndoRecord& record : step.records) {
+            follow(record);
+        }
+    } else {
+        for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
+            follow(*it);
+        }
+    }
+    if (rebuild) {
+        const int newParts = m_nNewPartCount;
+        OnInitialUpdate();
+        m_nNewPartCount = newParts;
+        SelectUndoPlace(redo ? step.after : step.before);
+        return;
+    }
+    // Relabelling costs the tree far more than comparing, so only labels that differ are set:
+    // a few renamed rows by their positions, many by one walk over the part's rows.
+    constexpr std::size_t kWalkFrom = 64;
+    for (auto& [part, rows] : renamed) {
+        if (rows.size() >= kWalkFrom) {
+            resync.insert(part);
+        }
+    }
+    for (auto& [part, rows] : renamed) {
+        const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+        HTREEITEM item = ChildAt(root, index);
+        if (item == nullptr) {
+            continue;
+        }
+        if (tree.GetItemText(item) != part->GetName()) {
+            tree.SetItemText(item, part->GetName());
+        }
+        HTREEITEM rowsItem = PartRowsItemOf(item);
+        if (resync.count(part) != 0 || rowsItem == nullptr) {
+            continue;
+        }
+        for (CVokDocRowObj* row : rows) {
+            if (HTREEITEM rowItem = ChildAt(rowsItem, part->GetRowPosition(row))) {
+                if (tree.GetItemText(rowItem) != row->GetName()) {
+                    tree.SetItemText(rowItem, row->GetName());
+                }
+            }
+        }
+    }
+    for (CVokDocPartObj* part : resync) {
+        const int index = doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(part), 0);
+        if (HTREEITEM rows = PartRowsItemOf(ChildAt(root, index))) {
+            SyncRowItems(rows, *part);
+        }
+    }
+    SelectUndoPlace(redo ? step.after : step.before);
+}
+
+void CVokTreeView::SelectUndoPlace(const CVokUndoPlace& place) {
+    CVokDoc* doc = GetVokDoc();
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM target = tree.GetRootItem();
+    if (doc == nullptr || target == nullptr) {
+        return;
+    }
+    const int index =
+        place.part != nullptr
+            ? doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(place.part), 0)
+            : -1;
+    if (HTREEITEM partItem = ChildAt(target, index)) {
+        target = partItem;
+        HTREEITEM header = tree.GetChildItem(partItem);
+        HTREEITEM rows = PartRowsItemOf(partItem);
+        if (place.level == 2) {
+            target = place.header ? header : rows;
+        } else if (place.level == 3 && rows != nullptr) {
+            const int position = place.part->GetRowPosition(place.row);
+            HTREEITEM rowItem = ChildAt(rows, position);
+            target = rowItem != nullptr ? rowItem : rows;
+        }
+        if (target == nullptr) {
+            target = partItem;
+        }
+        if (target != partItem) {
+            tree.Expand(partItem, TVE_EXPAND);
+        }
+        if (target != partItem && target != header && target != rows) {
+            tree.Expand(rows, TVE_EXPAND);
+        }
+    }
+    if (tree.GetSelectedItem() != target) {
+        tree.SelectItem(target);
+    }
+    // The selection may be the same item with a new label or new contents: take the part name
+    // and the form from it again.
+    OnSelchanged(nullptr, nullptr);
+}
