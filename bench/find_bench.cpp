@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "afx/ui/qt_application.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
 #include "vok/model/table_search.h"
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
     int qtArgc = 1;
-    QApplication qt(qtArgc, argv);
+    AfxQtApplication qt(qtArgc, argv);
     CVokEditorApp app;
     app.InitEditor();
     theApp = &app;
