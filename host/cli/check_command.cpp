@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok check [--format text|json] FILE...";
+const char* const kUsage = "usage: vok check [-q] [--format text|json] FILE...";
 
 struct FileReport {
     enum Status { passed, failed, refused, unreadable, notChecked };
@@ -20,9 +20,14 @@ struct FileReport {
     std::string path;
     Status status = passed;
     std::string error;
-    std::vector<CString> lines;
+    // As the command reports them: text is the message, line a line of the checked file.
     std::vector<CVokCheckProblem> problems;
 };
+
+// The reader's notes about ignored text are the only problems that do not refuse a file.
+bool isWarning(const CVokCheckProblem& problem) {
+    return problem.code == 47;
+}
 
 const char* statusName(FileReport::Status status) {
     switch (status) {
@@ -54,16 +59,6 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The reports of the load in progress, with their codes, beside the texts that OnParseError keeps.
-std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
-
-void onLoadError(const char* text, int code) {
-    OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
-        theLoadProblems->push_back(VokDescribeLoadError(text, code));
-    }
-}
-
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save.
 FileReport checkFile(const std::string& path, std::ostream& err) {
@@ -85,21 +80,16 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
 
     VokLoadedTable table;
     std::vector<CVokCheckProblem> loadProblems;
-    theLoadProblems = &loadProblems;
-    kplErrorSetHandler(onLoadError);
     theParseErrorList.RemoveAll();
-    const int loaded = table.list.LoadFile(path.c_str());
-    kplErrorSetHandler(OnParseError);
-    theLoadProblems = nullptr;
+    const int loaded = VokLoadFileWithProblems(table.list, path.c_str(), loadProblems);
 
     if (!loaded) {
+        // The reader read FILE itself, so its lines are FILE's lines.
         report.status = FileReport::refused;
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            report.lines.push_back(theParseErrorList.GetNext(pos));
+        for (CVokCheckProblem& p : loadProblems) {
+            p.text = VokReaderSentence(p.text).Trim();
+            report.problems.push_back(std::move(p));
         }
-        report.lines.push_back("");
-        report.lines.push_back("Errors found. File '" + CString(path) + "' not loaded.");
-        report.problems = std::move(loadProblems);
         return report;
     }
 
@@ -120,8 +110,37 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
         report.status = FileReport::failed;
         break;
     }
-    report.lines = std::move(result.lines);
-    report.problems = std::move(result.problems);
+    if (result.outcome == CVokCheckResult::failed && result.problems.empty()) {
+        // Not a problem of the table: the scratch file could not be written whole.
+        CString message;
+        for (size_t i = 2; i < result.lines.size(); ++i) {
+            message += (message.IsEmpty() ? "" : " ") + result.lines[i];
+        }
+        CVokCheckProblem problem;
+        problem.text = message;
+        report.problems.push_back(std::move(problem));
+    }
+    // The check read the table as written to the scratch file; the line map tells which object
+    // stands on a scratch line and the load where that object stood in FILE.
+    // A problem found in the table rather than in the text has no such line; its part and row
+    // names lead to the objects then.
+    for (CVokCheckProblem p : result.problems) {
+        const void* object = p.object;
+        if (object == nullptr && p.part) {
+            CVokNamedObj key(*p.part);
+            auto* part = VokAsPart(table.list.FindObj(&key, 0));
+            object = part;
+            if (part != nullptr && p.row) {
+                CString rowName = *p.row;
+                if (CVokDocRowObj* row = part->FindRowObj(rowName)) {
+                    object = row;
+                }
+            }
+        }
+        const int line = object != nullptr ? table.list.SourceLineOf(object) : 0;
+        p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
+        report.problems.push_back(std::move(p));
+    }
     return report;
 }
 
@@ -203,7 +222,8 @@ void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
         out << ", \"row\": ";
         writeJsonString(out, problem.row->view());
     }
-    out << ", \"text\": ";
+    out << ", \"severity\": \"" << (isWarning(problem) ? "warning" : "error")
+        << "\", \"message\": ";
     writeJsonString(out, problem.text.view());
     out << "}";
 }
@@ -225,12 +245,7 @@ void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int ex
             writeJsonString(out, r.error);
             out << ",\n";
         }
-        out << "      \"lines\": [";
-        for (size_t i = 0; i < r.lines.size(); ++i) {
-            out << (i == 0 ? "\n        " : ",\n        ");
-            writeJsonString(out, r.lines[i].view());
-        }
-        out << (r.lines.empty() ? "],\n" : "\n      ],\n") << "      \"problems\": [";
+        out << "      \"problems\": [";
         for (size_t i = 0; i < r.problems.size(); ++i) {
             out << (i == 0 ? "\n        " : ",\n        ");
             writeJsonProblem(out, r.problems[i]);
@@ -240,16 +255,63 @@ void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int ex
     out << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
 }
 
+// FILE:LINE: error: MESSAGE, as compilers write it, so that editors and CI can take the reader
+// to the place; a message of several lines is put on one.
+void writeTextProblem(std::ostream& out, const std::string& path, const CVokCheckProblem& problem) {
+    out << path << ':';
+    if (problem.line) {
+        out << *problem.line << ':';
+    }
+    out << (isWarning(problem) ? " warning: " : " error: ");
+    CString message = problem.text;
+    message.Replace("\n", " ");
+    message.TrimLeft();
+    out << message.view() << "\n";
+}
+
+std::string counted(size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+void writeSummary(std::ostream& out, const std::vector<FileReport>& reports) {
+    size_t byStatus[5] = {};
+    size_t errors = 0;
+    size_t warnings = 0;
+    for (const FileReport& r : reports) {
+        ++byStatus[r.status];
+        for (const CVokCheckProblem& p : r.problems) {
+            ++(isWarning(p) ? warnings : errors);
+        }
+    }
+    out << counted(reports.size(), "file", "files") << " checked: " << byStatus[FileReport::passed]
+        << " passed, " << byStatus[FileReport::failed] << " failed, "
+        << byStatus[FileReport::refused] << " refused";
+    if (const size_t n = byStatus[FileReport::unreadable]) {
+        out << ", " << n << " unreadable";
+    }
+    if (const size_t n = byStatus[FileReport::notChecked]) {
+        out << ", " << n << " not checked";
+    }
+    out << "; " << counted(errors, "error", "errors");
+    if (warnings > 0) {
+        out << ", " << counted(warnings, "warning", "warnings");
+    }
+    out << "\n";
+}
+
 } // namespace
 
 int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool json = false;
+    bool quiet = false;
     bool optionsEnded = false;
     std::vector<std::string> paths;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (!optionsEnded && arg == "--") {
             optionsEnded = true;
+        } else if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
+            quiet = true;
         } else if (!optionsEnded && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
             std::string format;
             if (arg == "--format") {
@@ -281,14 +343,11 @@ int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<FileReport> reports;
     int exitStatus = 0;
     for (const std::string& path : paths) {
-        if (!json) {
-            out << path << "\n";
-        }
         FileReport report = checkFile(path, err);
         exitStatus = std::max(exitStatus, exitStatusOf(report.status));
         if (!json) {
-            for (const CString& line : report.lines) {
-                out << line.view() << "\n";
+            for (const CVokCheckProblem& problem : report.problems) {
+                writeTextProblem(out, path, problem);
             }
             out.flush();
         }
@@ -296,6 +355,8 @@ int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     if (json) {
         writeJson(out, reports, exitStatus);
+    } else if (!quiet) {
+        writeSummary(out, reports);
     }
     out.flush();
     return out ? exitStatus : 2;

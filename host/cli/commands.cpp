@@ -9,8 +9,11 @@ void VokPrintUsage(std::ostream& out) {
            "                                      PART, PART/Header or PART/Part Rows/ROW)\n"
            "       vok format [-i] FILE           write FILE in the standard layout to standard\n"
            "                                      output, or back into FILE with -i\n"
-           "       vok check [--format json] FILE...\n"
-           "                                      check part tables as the editor does\n"
+           "       vok check [-q] [--format json] FILE...\n"
+           "                                      check part tables as the editor does; each\n"
+           "                                      problem as FILE:LINE: error: MESSAGE, then a\n"
+           "                                      summary (-q: the problems only); json: one\n"
+           "                                      object with line, part, row, code, message\n"
            "       vok diff [--format json] [--color=WHEN] OLD NEW\n"
            "                                      list the changes part by part, row by row\n"
            "       vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]\n"
@@ -22,6 +25,7 @@ void VokPrintUsage(std::ostream& out) {
            "       vok import IN.csv --part NAME --into TABLE.vok [-o OUT.vok]\n"
            "                                      write a table from JSON, or replace a part's\n"
            "                                      rows by a CSV's\n"
+           "       vok --version                  print the version\n"
            "       vok --help                     show this text\n"
            "\n"
            "Exit status: 0 success, 1 a table was refused or failed its check, 2 usage error or\n"
@@ -50,6 +54,10 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     }
     if (args[0] == "import") {
         return VokImportCommand(rest, out, err);
+    }
+    if (args[0] == "--version") {
+        out << "vok " << VOK_VERSION << "\n";
+        return 0;
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         VokPrintUsage(out);

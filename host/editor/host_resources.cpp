@@ -26,6 +26,10 @@ const AFX_MENUITEM kMainMenu[] = {
     {MF_STRING, ID_VOK_DELETE, "&Delete\tDel"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_VOK_RENAME, "&Rename\tF2"},
+    {MF_SEPARATOR, 0, nullptr},
+    {MF_STRING, ID_VOK_FIND, "&Find...\tCtrl+F"},
+    {MF_STRING, ID_VOK_FIND_NEXT, "Find &Next\tF3"},
+    {MF_STRING, ID_VOK_FIND_PREVIOUS, "Find Pre&vious\tShift+F3"},
     {MF_END, 0, nullptr},
     {MF_POPUP, 0, "&Part"},
     {MF_STRING, ID_VOK_NEW_PART, "&New Part"},
@@ -104,6 +108,9 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY, VK_DELETE, static_cast<WORD>(ID_VOK_DELETE)},
     {FVIRTKEY, VK_F1, static_cast<WORD>(ID_HELP)},
     {FVIRTKEY, VK_F2, static_cast<WORD>(ID_VOK_RENAME)},
+    {FVIRTKEY | FCONTROL, 'F', static_cast<WORD>(ID_VOK_FIND)},
+    {FVIRTKEY, VK_F3, static_cast<WORD>(ID_VOK_FIND_NEXT)},
+    {FVIRTKEY | FSHIFT, VK_F3, static_cast<WORD>(ID_VOK_FIND_PREVIOUS)},
 };
 
 const AFX_ACCEL_TABLE kAccelTables[] = {
@@ -141,6 +148,9 @@ const AFX_STRING_ENTRY kStrings[] = {
     {ID_VOK_DELETE, "Delete the selected part or part row\nDelete"},
     {ID_VOK_RENAME, "Rename the selected part or part row\nRename"},
     {ID_VOK_NEW_PART, "Add a new part to the table\nNew Part"},
+    {ID_VOK_FIND, "Find a part, row, property or value\nFind"},
+    {ID_VOK_FIND_NEXT, "Go to the next match\nFind Next"},
+    {ID_VOK_FIND_PREVIOUS, "Go to the previous match\nFind Previous"},
     {ID_VOK_CHECK, "Check the part table for errors\nCheck"},
     {ID_VOK_PHYS_PROPS, "Fetch the physical properties of the selected row\nPhysical Properties"},
     {ID_HELP, "Open the Vok manual\nHelp"},

@@ -310,6 +310,26 @@ int kplPptPartSubtypeClass(kplHandle row) {
     return r ? r->subClass : 0;
 }
 
+int kplPptLine(kplHandle part) {
+    const Part* p = as<Part>(part, tagPart);
+    return p ? static_cast<int>(p->line) : 0;
+}
+
+int kplPptHeaderLine(kplHandle part) {
+    const Part* p = as<Part>(part, tagPart);
+    return p ? static_cast<int>(p->headerLine) : 0;
+}
+
+int kplPptPartLine(kplHandle row) {
+    const Row* r = as<Row>(row, tagRow);
+    if (!r) {
+        return 0;
+    }
+    const File& file = *r->part->file;
+    const auto i = static_cast<size_t>(r - file.rows.data());
+    return i < file.rowLines.size() ? static_cast<int>(file.rowLines[i]) : 0;
+}
+
 int kplStopGen(kplHandle generator) {
     if (!generator) {
         return 0;

@@ -79,6 +79,12 @@ const char* kplPptPartName(kplHandle row);
 const char* kplPptPartSubtypeString(kplHandle row);
 int kplPptPartSubtypeClass(kplHandle row);
 
+// The line of the file a part's PART line, its header line or a row was read on; 0 for any other
+// handle, and for the header line of a part without one.
+int kplPptLine(kplHandle part);
+int kplPptHeaderLine(kplHandle part);
+int kplPptPartLine(kplHandle row);
+
 // Returns 0. A generator may be stopped before it is exhausted; stopping it twice is harmless.
 int kplStopGen(kplHandle generator);
 // Releases a file (with everything it handed out) or an unused view; other handles and NULL are

@@ -65,6 +65,8 @@ struct Part {
     uint32_t nInjected = 0;
     uint32_t firstRow = 0;
     uint32_t nRow = 0;
+    uint32_t line = 0;       // the PART line
+    uint32_t headerLine = 0; // the header line, 0 without one
 };
 
 // A row's properties lie in File::props as its key values, injected values, added properties;
@@ -124,6 +126,8 @@ struct File {
     StringBlock strings;
     std::vector<Part> parts;
     std::vector<Row> rows;
+    // The line each row was read on, beside rows so that a row stays small for the scan.
+    std::vector<uint32_t> rowLines;
     std::vector<Prop> props;
     NameArena names;
     std::unique_ptr<View> view;

@@ -300,8 +300,9 @@ public:
 private:
     enum class State { Outside, Globals, Rows, Done };
 
-    // Reporting.
-    void report(int code, const std::string& text);
+    // Reporting. The text's second line, "line N", names the line of the file the problem is on
+    // (line 0: the current line), for readers of the report that cannot parse the first line.
+    void report(int code, const std::string& text, uint32_t line = 0);
     void syntax(const std::string& what);
     void frame(const std::string& what) { report(codeFrame, "KPL_E_FRAME: " + what); }
     std::string found() const;
@@ -378,6 +379,7 @@ private:
     std::string_view m_partName;
     bool m_hasHeader = false;
     bool m_headerOk = false;
+    uint32_t m_partLine = 0;
     std::vector<HeaderKey> m_keys;
     std::vector<std::string_view> m_injected;
     std::vector<const char*> m_headerKept; // the stored names of m_keys, then of m_injected
@@ -394,7 +396,7 @@ private:
     std::string m_rowName;
 };
 
-void Parser::report(int code, const std::string& text) {
+void Parser::report(int code, const std::string& text, uint32_t line) {
     if (m_stopped) {
         return;
     }
@@ -402,7 +404,12 @@ void Parser::report(int code, const std::string& text) {
         ++m_errors;
     }
     if (m_handler) {
-        m_handler(text.c_str(), code);
+        if (code == codeSummary) {
+            m_handler(text.c_str(), code);
+        } else {
+            const std::string located = text + "\nline " + lineText(line != 0 ? line : m_line);
+            m_handler(located.c_str(), code);
+        }
     }
     if (m_errors == kMaxErrors) {
         if (m_handler) {
@@ -718,6 +725,7 @@ void Parser::fileType() {
 }
 
 void Parser::partLine() {
+    const uint32_t partLine = m_line;
     const char* partStart = m_p;
     m_p += 4;
     skipBlanks();
@@ -778,6 +786,7 @@ void Parser::partLine() {
     releaseBefore(partStart);
     m_state = State::Globals;
     m_partName = name;
+    m_partLine = partLine;
     m_hasHeader = false;
     m_headerOk = false;
     m_keys.clear();
@@ -794,6 +803,7 @@ void Parser::partLine() {
         part.firstGlobal = static_cast<uint32_t>(m_file.props.size());
         part.firstKey = part.firstGlobal;
         part.firstRow = static_cast<uint32_t>(m_file.rows.size());
+        part.line = partLine;
         m_file.parts.push_back(part);
     }
 }
@@ -803,8 +813,10 @@ void Parser::endPart(bool atEndOfFile) {
         return;
     }
     if (!m_hasHeader) {
-        report(codeNoKeys, "KPL_E_NOKEYS: PPT " + shown(m_partName) +
-                               "has no key properties (it has no header line)");
+        report(codeNoKeys,
+               "KPL_E_NOKEYS: PPT " + shown(m_partName) +
+                   "has no key properties (it has no header line)",
+               m_partLine);
     }
     if (atEndOfFile) {
         if (!m_commentRunaway) {
@@ -1027,6 +1039,7 @@ void Parser::headerLine() {
     }
     if (keeping()) {
         Part& part = m_file.parts.back();
+        part.headerLine = headerLine;
         part.firstKey = static_cast<uint32_t>(m_file.props.size());
         part.nKey = static_cast<uint32_t>(m_keys.size());
         part.nInjected = static_cast<uint32_t>(m_injected.size());
@@ -1236,6 +1249,7 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
         row.firstProp = firstProp;
         row.nAdded = nAdded;
         m_file.rows.push_back(row);
+        m_file.rowLines.push_back(rowLine);
         ++m_file.parts.back().nRow;
     }
 }
@@ -1327,6 +1341,7 @@ void Parser::reserve() {
     const size_t size = static_cast<size_t>(m_end - m_p);
     m_file.props.reserve(std::min(size / 4 + 64, kMaxReserved));
     m_file.rows.reserve(std::min(size / 16 + 16, kMaxReserved));
+    m_file.rowLines.reserve(m_file.rows.capacity());
     adviseHuge(m_file.props.data(), m_file.props.capacity() * sizeof(Prop));
     adviseHuge(m_file.rows.data(), m_file.rows.capacity() * sizeof(Row));
 }

@@ -83,29 +83,29 @@ protected:
     fs::path dir;
 };
 
-const char* const kPassed = "Starting to run checks...\n\nNo errors found.\n";
+std::string summary(int files, int passed, int failed, int refused, const std::string& rest) {
+    return std::to_string(files) + (files == 1 ? " file" : " files") +
+           " checked: " + std::to_string(passed) + " passed, " + std::to_string(failed) +
+           " failed, " + std::to_string(refused) + " refused" + rest + "\n";
+}
 
-TEST_F(CheckCommand, GoodFilePrintsItsPathAndTheResultsDialogLines) {
+TEST_F(CheckCommand, GoodFilePrintsOnlyTheSummary) {
     const std::string good = file("good.vok", kGood);
     const CommandRun r = check({good});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, good + "\n" + kPassed);
+    EXPECT_EQ(r.out, summary(1, 1, 0, 0, "; 0 errors"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(entries(), 1u); // the scratch file is gone
+    EXPECT_EQ(check({"-q", good}).out, "");
 }
 
-TEST_F(CheckCommand, RefusedFilePrintsWhatTheEditorListsWhenItCannotOpenIt) {
+// The reader's words as a sentence, at the line it names, in the form editors jump to.
+TEST_F(CheckCommand, RefusedFileListsEachProblemAtItsLine) {
     const std::string bad = file("bad.vok", kNoKeys);
     const CommandRun r = check({bad});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, bad + "\n" +
-                         " PPT NOKEYShas no key properties (header line 3)\n"
-                         " 1 error found, file " +
-                         bad +
-                         " not loaded\n"
-                         "\n"
-                         "Errors found. File '" +
-                         bad + "' not loaded.\n");
+    EXPECT_EQ(r.out, bad + ":3: error: PPT NOKEYS has no key properties (header line 3)\n" +
+                         summary(1, 0, 0, 1, "; 1 error"));
     EXPECT_EQ(entries(), 1u);
 }
 
@@ -128,21 +128,29 @@ TEST_F(CheckCommand, FileWithANulByteIsRefusedWithItsLine) {
     EXPECT_EQ(f["problems"][0]["line"].n, 4);
 }
 
-TEST_F(CheckCommand, SeveralFilesEachAfterTheirPath) {
+TEST_F(CheckCommand, SeveralFilesInOrderThenOneSummary) {
     const std::string good = file("good.vok", kGood);
     const std::string bad = file("bad.vok", kNoKeys);
-    const std::string other = file("other.vok", kGood);
-    const CommandRun r = check({good, bad, other});
+    const std::string dup = file("dup.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                            "PART 'A'\n"
+                                            "CLASS=1\n"
+                                            "CLASS=2\n"
+                                            ":K = PN ;\n"
+                                            " 'x' = 'a'\n"
+                                            " 'y' = 'b'\n"
+                                            " 'y' = 'c'\n"
+                                            "END_PART\n"
+                                            "END.\n");
+    const std::string problems =
+        bad + ":3: error: PPT NOKEYS has no key properties (header line 3)\n" + dup +
+        ":4: error: Duplicate global property CLASS found for PPT A\n" + dup +
+        ":8: error: Ppt part name A-y for ppt A is not unique (line 8)\n";
+    const CommandRun r = check({good, bad, dup, good});
     EXPECT_EQ(r.status, 1);
-    const std::string refused = " PPT NOKEYShas no key properties (header line 3)\n"
-                                " 1 error found, file " +
-                                bad + " not loaded\n\nErrors found. File '" + bad +
-                                "' not loaded.\n";
-    EXPECT_EQ(r.out, good + "\n" + kPassed + bad + "\n" + refused + other + "\n" + kPassed);
-
-    const CommandRun passed = check({good, other});
-    EXPECT_EQ(passed.status, 0);
-    EXPECT_EQ(passed.out, good + "\n" + kPassed + other + "\n" + kPassed);
+    EXPECT_EQ(r.out, problems + summary(4, 2, 0, 2, "; 3 errors"));
+    const CommandRun quiet = check({good, bad, "-q", dup, good});
+    EXPECT_EQ(quiet.status, 1);
+    EXPECT_EQ(quiet.out, problems);
 }
 
 TEST_F(CheckCommand, UnreadableFilesExitTwoAndTheOthersAreStillChecked) {
@@ -150,7 +158,7 @@ TEST_F(CheckCommand, UnreadableFilesExitTwoAndTheOthersAreStillChecked) {
     const std::string missing = (dir / "missing.vok").string();
     const CommandRun r = check({missing, good, dir.string()});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, missing + "\n" + good + "\n" + kPassed + dir.string() + "\n");
+    EXPECT_EQ(r.out, summary(3, 1, 0, 0, ", 2 unreadable; 0 errors"));
     EXPECT_NE(r.err.find("cannot read '" + missing + "'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("cannot read '" + dir.string() + "'"), std::string::npos) << r.err;
 }
@@ -176,7 +184,7 @@ TEST_F(CheckCommand, UsageErrorsExitTwo) {
     // After "--" a name that begins with a dash is a file.
     const CommandRun dashed = check({"--", "-missing"});
     EXPECT_EQ(dashed.status, 2);
-    EXPECT_EQ(dashed.out, "-missing\n");
+    EXPECT_EQ(dashed.out, summary(1, 0, 0, 0, ", 1 unreadable; 0 errors"));
     EXPECT_NE(dashed.err.find("cannot read '-missing'"), std::string::npos);
 }
 
@@ -202,34 +210,43 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
     const JsonValue& g = v["files"][0];
     EXPECT_EQ(g["path"].s, good);
     EXPECT_EQ(g["status"].s, "passed");
-    ASSERT_EQ(g["lines"].items.size(), 3u);
-    EXPECT_EQ(g["lines"][2].s, "No errors found.");
     EXPECT_TRUE(g["problems"].items.empty());
     EXPECT_FALSE(g.has("error"));
 
     const JsonValue& b = v["files"][1];
     EXPECT_EQ(b["status"].s, "refused");
-    EXPECT_EQ(b["lines"].items.back().s, "Errors found. File '" + bad + "' not loaded.");
     const JsonValue& problems = b["problems"];
     ASSERT_EQ(problems.items.size(), 4u) << r.out;
-    EXPECT_EQ(problems[0]["code"].n, 22);
+    struct Expected {
+        int code;
+        int line;
+        const char* severity;
+        const char* message;
+    };
+    const Expected expected[] = {
+        {22, 4, "error", "Duplicate global property G found for PPT A"},
+        {27, 6, "error",
+         "Row separator on line 6 doesn't match header: the key property 'K' is not optional and "
+         "has no value"},
+        {19, 7, "error", // the row's line, not the one after it
+         "Duplicate injected property PN found on line 8 (the row on line 7 also adds it)"},
+        {47, 10, "warning", "Text after END. on line 10 is ignored"},
+    };
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(i);
+        const JsonValue& p = problems[i];
+        EXPECT_EQ(p["code"].n, expected[i].code);
+        EXPECT_EQ(p["line"].n, expected[i].line);
+        EXPECT_EQ(p["severity"].s, expected[i].severity);
+        EXPECT_EQ(p["message"].s, expected[i].message);
+    }
     EXPECT_EQ(problems[0]["part"].s, "A");
     EXPECT_FALSE(problems[0].has("row"));
-    EXPECT_EQ(problems[0]["text"].s, b["lines"][0].s);
-    EXPECT_EQ(problems[1]["code"].n, 27);
-    EXPECT_EQ(problems[1]["line"].n, 6);
-    EXPECT_EQ(problems[2]["code"].n, 19);
-    EXPECT_EQ(problems[2]["line"].n, 7); // the row's line, not the one after it
-    EXPECT_EQ(problems[3]["code"].n, 47);
-    EXPECT_EQ(problems[3]["line"].n, 10);
-    for (const JsonValue& p : problems.items) {
-        EXPECT_NE(p["code"].n, 331); // the closing summary is a line, not a problem
-    }
 
     const JsonValue& m = v["files"][2];
     EXPECT_EQ(m["status"].s, "unreadable");
     EXPECT_NE(m["error"].s.find("cannot read"), std::string::npos);
-    EXPECT_TRUE(m["lines"].items.empty());
+    EXPECT_TRUE(m["problems"].items.empty());
 
     const CommandRun passed = check({"--format=json", good});
     EXPECT_EQ(passed.status, 0);
@@ -241,10 +258,12 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
 
 // The reader takes an optional key value in double quotes that holds "')|", but the writer puts
 // it between apostrophes, where "')" followed by "|" ends it: the file loads and its check names
-// the value that the format cannot hold.
-TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
+// the value that the format cannot hold. That problem is found in the table, where the part
+// stands on line 2 of the file, and that is the line reported; the message stays the check's own.
+TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
+                                               "{ a comment line }\n"
                                                ":VALUE(OPT=\"a')|\") = PN ;\n"
                                                " '1' = 'a'\n"
                                                "END_PART\n"
@@ -257,15 +276,10 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
         "so it would not read back the same. Change it before saving.";
     const CommandRun r = check({path});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, path +
-                         "\n"
-                         "Starting to run checks...\n"
-                         "\n"
-                         "Error (#1):\n" +
-                         message + "\n" + description +
-                         "\n"
-                         "\n"
-                         "1 errors found on running checks.\n");
+    std::string oneLine = description;
+    oneLine.replace(oneLine.find('\n'), 1, " ");
+    EXPECT_EQ(r.out, path + ":2: error: " + message + " " + oneLine + "\n" +
+                         summary(1, 0, 1, 0, "; 1 error"));
     EXPECT_EQ(entries(), 1u);
 
     const CommandRun j = check({"--format", "json", path});
@@ -274,14 +288,13 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckListsTheNumberedErrors) {
     EXPECT_EQ(v["status"].s, "failed");
     const JsonValue& f = v["files"][0];
     EXPECT_EQ(f["status"].s, "failed");
-    EXPECT_EQ(f["lines"].items.size(), 8u);
     ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
     EXPECT_EQ(p["code"].n, 500);
-    EXPECT_FALSE(p.has("line")); // found in the table, not in the text written
+    EXPECT_EQ(p["line"].n, 2);
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
-    EXPECT_EQ(p["text"].s, message + "\n" + description);
+    EXPECT_EQ(p["message"].s, message + "\n" + description);
 }
 
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.
@@ -342,10 +355,10 @@ TEST_F(CheckCommand, ScratchFileThatCannotBeWrittenWholeFailsTheFile) {
         j = check({"--format", "json", good});
     }
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, good + "\nStarting to run checks...\n\nCould not write temporary file '" +
-                         good +
-                         ".chk' completely: File too large.\n"
-                         "No checks performed; the table counts as not checked.\n");
+    EXPECT_EQ(r.out, good + ": error: Could not write temporary file '" + good +
+                         ".chk' completely: File too large. No checks performed; the table "
+                         "counts as not checked.\n" +
+                         summary(1, 0, 1, 0, "; 1 error"));
     EXPECT_EQ(j.status, 1);
     EXPECT_EQ(json(j.out)["files"][0]["status"].s, "failed");
     EXPECT_EQ(entries(), 1u);
@@ -356,7 +369,7 @@ TEST_F(CheckCommand, NoPlaceForTheScratchFileIsAnErrorNotAPass) {
     const std::string longPath = file(std::string(252, 'm'), kGood);
     const CommandRun r = check({longPath});
     EXPECT_EQ(r.status, 2);
-    EXPECT_EQ(r.out, longPath + "\n");
+    EXPECT_EQ(r.out, summary(1, 0, 0, 0, ", 1 not checked; 0 errors"));
     EXPECT_NE(r.err.find("Could not write temporary file. No checks performed."), std::string::npos)
         << r.err;
     const CommandRun j = check({"--format", "json", longPath});
@@ -384,7 +397,8 @@ TEST_F(CheckCommand, ExecutableExitStatuses) {
     const std::string good = file("good.vok", kGood);
     const std::string bad = file("bad.vok", kNoKeys);
     EXPECT_EQ(runVok("check '" + good + "'").status, 0);
-    EXPECT_EQ(runVok("check '" + good + "'").out, good + "\n" + kPassed);
+    EXPECT_EQ(runVok("check '" + good + "'").out, summary(1, 1, 0, 0, "; 0 errors"));
+    EXPECT_EQ(runVok("--version").out, "vok " VOK_VERSION "\n");
     EXPECT_EQ(runVok("check '" + good + "' '" + bad + "'").status, 1);
     EXPECT_EQ(runVok("check '" + good + "' '" + (dir / "none").string() + "'").status, 2);
     EXPECT_EQ(runVok("check").status, 2);

@@ -1,11 +1,16 @@
 #include "vok/check/check_dlg.h"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "afx/ui/services.h"
 #include "afx/ui/win_app.h"
 #include "vok/check/check_run.h"
+#include "vok/check/text_editor_command.h"
 
 BEGIN_MESSAGE_MAP(CVokCheckDlg, CDialog)
+ON_LBN_DBLCLK(IDC_VOK_CHECK_LIST, OnListDblClk)
+ON_BN_CLICKED(IDC_VOK_CHECK_OPEN_EDITOR, OnOpenEditor)
 ON_MESSAGE(CVokCheckDlg::WM_VOK_COME_TO_FRONT, OnComeToFront)
 END_MESSAGE_MAP()
 
@@ -14,6 +19,11 @@ namespace {
 std::vector<CVokCheckDlg*>& openDialogs() {
     static std::vector<CVokCheckDlg*> dialogs;
     return dialogs;
+}
+
+CVokCheckDlg::GoToHandler& goToHandler() {
+    static CVokCheckDlg::GoToHandler handler;
+    return handler;
 }
 
 } // namespace
@@ -55,6 +65,68 @@ std::vector<CString> CVokCheckDlg::GetLines() const {
     return lines;
 }
 
+void CVokCheckDlg::AddLine(const CString& text, const Target& target) {
+    const int index = m_listBox.AddString(text);
+    if (index < 0) {
+        return;
+    }
+    if (static_cast<size_t>(index) >= m_targets.size()) {
+        m_targets.resize(static_cast<size_t>(index) + 1);
+    }
+    m_targets[static_cast<size_t>(index)] = target;
+}
+
+const CVokCheckDlg::Target& CVokCheckDlg::GetTarget(int nIndex) const {
+    static const Target none;
+    return nIndex >= 0 && static_cast<size_t>(nIndex) < m_targets.size()
+               ? m_targets[static_cast<size_t>(nIndex)]
+               : none;
+}
+
+void CVokCheckDlg::SetRefusedFile(const CString& path) {
+    m_refusedFile = path;
+    if (CWnd* button = GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)) {
+        button->ShowWindow(path.IsEmpty() ? SW_HIDE : SW_SHOW);
+    }
+}
+
+void CVokCheckDlg::GoToLine(int nIndex) {
+    const Target& target = GetTarget(nIndex);
+    if (target.object != nullptr && goToHandler()) {
+        // A copy: going there may run a check that changes the lines.
+        const Target copy = target;
+        goToHandler()(copy);
+    }
+}
+
+void CVokCheckDlg::OpenInTextEditor() {
+    if (m_refusedFile.IsEmpty()) {
+        return;
+    }
+    int line = GetTarget(m_listBox.GetCurSel()).fileLine;
+    for (size_t i = 0; line == 0 && i < m_targets.size(); ++i) {
+        line = m_targets[i].fileLine;
+    }
+    const std::vector<CString> argv =
+        VokTextEditorCommand(std::getenv("VISUAL"), std::getenv("EDITOR"), m_refusedFile, line);
+    if (argv.empty() || !AfxStartProcess(argv, TRUE)) {
+        ShellExecute(GetSafeHwnd(), "open", m_refusedFile, nullptr, nullptr, SW_SHOWNORMAL);
+    }
+}
+
+void CVokCheckDlg::SetGoToHandler(GoToHandler handler) {
+    goToHandler() = std::move(handler);
+}
+
+void CVokCheckDlg::ForgetObjects() {
+    for (CVokCheckDlg* dlg : openDialogs()) {
+        for (Target& target : dlg->m_targets) {
+            target.kind = CVokLineMap::kindNone;
+            target.object = nullptr;
+        }
+    }
+}
+
 void CVokCheckDlg::ShowInFront() {
     if (m_hWnd == nullptr) {
         return;
@@ -80,6 +152,26 @@ LRESULT CVokCheckDlg::OnComeToFront(WPARAM, LPARAM) {
 void CVokCheckDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_VOK_CHECK_LIST, m_listBox);
+}
+
+void CVokCheckDlg::OnOK() {
+    CWnd* focus = CWnd::GetFocus();
+    if (focus != nullptr && focus->GetSafeHwnd() == m_listBox.GetSafeHwnd()) {
+        const int selected = m_listBox.GetCurSel();
+        if (GetTarget(selected).object != nullptr) {
+            GoToLine(selected);
+            return;
+        }
+    }
+    CDialog::OnOK();
+}
+
+void CVokCheckDlg::OnListDblClk() {
+    GoToLine(m_listBox.GetCurSel());
+}
+
+void CVokCheckDlg::OnOpenEditor() {
+    OpenInTextEditor();
 }
 
 void CVokCheckDlg::PostNcDestroy() {

@@ -6,6 +6,8 @@
 #include "afx/core/message_box.h"
 #include "kpl/kpl.h"
 #include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/row_obj.h"
@@ -105,6 +107,33 @@ void objectsOnLine(int line, CVokCheckProblem& problem) {
             problem.part = owner->GetName();
         }
     }
+}
+
+// The object the writer recorded on line; a global property's line stands for its part.
+void objectOfLine(int line, CVokCheckProblem& problem) {
+    int i = entryOf(line, 1);
+    while (theLineMap.GetPropertyAt(i) != nullptr) {
+        --i;
+    }
+    const CVokLineMap::Kind kind = theLineMap.GetKindAt(i);
+    if (kind == CVokLineMap::kindPart || kind == CVokLineMap::kindHeader ||
+        kind == CVokLineMap::kindRow) {
+        problem.kind = kind;
+        problem.object = theLineMap.GetAt(i);
+    }
+}
+
+// The line the reader's second line names ("line N"), if it has one.
+std::optional<int> locatedLine(const char* text) {
+    const char* lineFeed = std::strchr(text, '\n');
+    if (lineFeed == nullptr || std::strncmp(lineFeed + 1, "line ", 5) != 0) {
+        return std::nullopt;
+    }
+    const char* digits = lineFeed + 6;
+    if (*digits < '0' || *digits > '9') {
+        return std::nullopt;
+    }
+    return knownLine(readNumber(CString(digits)));
 }
 
 CString partNameOf(const CVokDocRowObj& row) {
@@ -288,6 +317,9 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
     if (details.line && !details.part && !details.row) {
         objectsOnLine(*details.line, details);
     }
+    if (details.line) {
+        objectOfLine(*details.line, details);
+    }
     details.text = message;
     return message;
 }
@@ -301,6 +333,47 @@ CVokCheckProblem VokDescribeLoadError(const char* text, int code) {
     const CString w = VokCheckWorkingText(text);
     problem.code = code;
     describeFromText(w, code, problem);
+    if (!problem.line && text != nullptr) {
+        problem.line = locatedLine(text);
+    }
     problem.text = w;
     return problem;
+}
+
+CString VokReaderSentence(const CString& workingText) {
+    static const char* const kGluedWords[] = {"found for PPT", "found on line",
+                                              "has no key properties", "for ppt", "is not unique"};
+    CString sentence = workingText;
+    for (const char* word : kGluedWords) {
+        for (int at = sentence.Find(word); at >= 0; at = sentence.Find(word, at + 1)) {
+            if (at > 0 && sentence[at - 1] != ' ') {
+                sentence.Insert(at, ' ');
+                ++at;
+            }
+        }
+    }
+    return sentence;
+}
+
+namespace {
+
+std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+
+void onLoadError(const char* text, int code) {
+    OnParseError(text, code);
+    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
+        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    }
+}
+
+} // namespace
+
+int VokLoadFileWithProblems(CVokPartList& list, const char* path,
+                            std::vector<CVokCheckProblem>& problems) {
+    theLoadProblems = &problems;
+    kplErrorSetHandler(onLoadError);
+    const int loaded = list.LoadFile(path);
+    kplErrorSetHandler(OnParseError);
+    theLoadProblems = nullptr;
+    return loaded;
 }

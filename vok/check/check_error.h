@@ -1,8 +1,10 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "afx/core/afx.h"
+#include "vok/file/line_map.h"
 
 // The marker extraction of the check messages: the text after the first start marker and the one
 // separator character behind it, cut at the first end marker that follows. A missing start marker
@@ -22,6 +24,10 @@ struct CVokCheckProblem {
     std::optional<CString> part;
     std::optional<CString> row;
     CString text;
+    // What the line map recorded for the problem's line (a global property's line counts as its
+    // part's): a part, header or row, or kindNone. Filled by a check only, not by a load.
+    CVokLineMap::Kind kind = CVokLineMap::kindNone;
+    void* object = nullptr;
 };
 
 // As FormatCheckError, and fills problem (when not NULL) with the code, the line of the object
@@ -33,5 +39,17 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
 // without the tag, as the load error list keeps it.
 CVokCheckProblem VokDescribeLoadError(const char* text, int code);
 
+class CVokPartList;
+// Loads path into list as CVokPartList::LoadFile does, keeping the texts in theParseErrorList as
+// always, and appends what each report says (VokDescribeLoadError) to problems; the closing
+// summary is no problem. Returns what LoadFile returns.
+int VokLoadFileWithProblems(CVokPartList& list, const char* path,
+                            std::vector<CVokCheckProblem>& problems);
+
 // The first line of a reader text without its "KPL_...:" tag.
 CString VokCheckWorkingText(const char* text);
+
+// A working text as a sentence: the reader puts some names right against the words that follow
+// them ("CLASSfound for PPT"), which the check's marker extraction relies on; this puts the blank
+// back before those words. Only for showing a reader's own report.
+CString VokReaderSentence(const CString& workingText);

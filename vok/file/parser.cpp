@@ -123,6 +123,23 @@ int CVokParser::GetPptName(CString& name) {
     return copied(name, [&](std::string_view& v) { return GetPptName(v); });
 }
 
+int CVokParser::GetPptLines(int* partLine, int* headerLine) {
+    if (m_currentPart == nullptr || partLine == nullptr || headerLine == nullptr) {
+        return -1;
+    }
+    *partLine = kplPptLine(as<PartHandle>(m_currentPart));
+    *headerLine = kplPptHeaderLine(as<PartHandle>(m_currentPart));
+    return 0;
+}
+
+int CVokParser::GetPartLine(int* line) {
+    if (m_currentRow == nullptr || line == nullptr) {
+        return -1;
+    }
+    *line = kplPptPartLine(as<RowHandle>(m_currentRow));
+    return 0;
+}
+
 int CVokParser::StartPptProps(int propClass) {
     if (m_currentPart == nullptr) {
         return -1;

@@ -25,10 +25,14 @@ public:
     void Close();
     int NextPpt();
     int GetPptName(CString& name);
+    // The lines of the file the current part's PART line and header line were read on.
+    int GetPptLines(int* partLine, int* headerLine);
     int StartPptProps(int propClass);
     int StartParts();
     int NextPart();
     int GetPartName(CString& name);
+    // The line of the file the current row was read on.
+    int GetPartLine(int* line);
     int GetPartSubtypeString(CString& text);
     int GetPartSubtypeClass(int* number);
     int StartPartProps(int propClass);

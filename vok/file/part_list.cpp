@@ -3,6 +3,9 @@
 #include "kpl/kpl.h"
 #include "vok/file/parser.h"
 
+#include <algorithm>
+#include <functional>
+
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
 
 CVokPartList::~CVokPartList() {
@@ -35,11 +38,26 @@ void readProps(CVokParser& parser, Add add) {
 
 } // namespace
 
+int CVokPartList::SourceLineOf(const void* obj) const {
+    const auto it = std::lower_bound(
+        m_sourceLines.begin(), m_sourceLines.end(), obj,
+        [](const auto& entry, const void* p) { return std::less<const void*>()(entry.first, p); });
+    return it != m_sourceLines.end() && it->first == obj ? it->second : 0;
+}
+
 int CVokPartList::BuildParts() {
     const CVokUndoSuspend loading;
+    m_sourceLines.clear();
+    // Only a whole load keeps lines: a part by part read frees each part before the next.
+    m_keepLines = true;
     int read;
     while ((read = ReadNextPart()) == 1) {
     }
+    m_keepLines = false;
+    // Sorted once the load is done, a refused one included.
+    std::sort(m_sourceLines.begin(), m_sourceLines.end(), [](const auto& a, const auto& b) {
+        return std::less<const void*>()(a.first, b.first);
+    });
     return read == 0 ? 1 : 0;
 }
 
@@ -62,6 +80,13 @@ int CVokPartList::BuildCurrentPart() {
     auto* header = new CVokDocHeaderObj;
     part->SetHeaderObj(header);
     header->SetPart(part);
+    if (m_keepLines) {
+        int partLine = 0;
+        int headerLine = 0;
+        parser.GetPptLines(&partLine, &headerLine);
+        m_sourceLines.emplace_back(part, partLine);
+        m_sourceLines.emplace_back(header, headerLine);
+    }
 
     if (parser.StartPptProps(kplPropGlobal) != 0) {
         return -1;
@@ -96,6 +121,11 @@ int CVokPartList::BuildCurrentPart() {
         }
         auto* row = new CVokDocRowObj(rowName);
         part->AddRowObj(row);
+        if (m_keepLines) {
+            int rowLine = 0;
+            parser.GetPartLine(&rowLine);
+            m_sourceLines.emplace_back(row, rowLine);
+        }
         if (parser.StartPartProps(kplPropKey) != 0) {
             return -1;
         }

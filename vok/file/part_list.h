@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vok/model/gen_list.h"
@@ -37,6 +38,14 @@ public:
 
     CVokParser& GetParser() { return *m_pParser; }
 
+    // The line of the loaded file that part, header or row (by address) was read on; 0 for an
+    // object that was not loaded by the last LoadFile or BuildParts. Only meaningful while the
+    // loaded objects are alive: the addresses are not watched.
+    int SourceLineOf(const void* obj) const;
+
 private:
     CVokParser* m_pParser;
+    // Sorted by address once the load is done.
+    std::vector<std::pair<const void*, int>> m_sourceLines;
+    bool m_keepLines = false;
 };

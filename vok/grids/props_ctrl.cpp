@@ -113,6 +113,15 @@ void CVokPropsCtrl::ClearGridEntries() {
     SetStyleRange(CGXRange(1, 1, nRows, nCols), CGXStyle().SetValue(""));
 }
 
+ROWCOL CVokPropsCtrl::FindObjectRow(const CObject* pObject) const {
+    for (int i = 0; pObject != nullptr && i < m_helper.GetCount(); ++i) {
+        if (m_helper.GetAt(i).pObject == pObject) {
+            return m_helper.GetAt(i).nRow;
+        }
+    }
+    return 0;
+}
+
 void CVokPropsCtrl::MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta) {
     m_helper.MoveRowReferences(nFirstRow, nDelta);
 }

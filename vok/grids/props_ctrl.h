@@ -73,6 +73,8 @@ public:
     virtual void ClearGridEntries();
 
     void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
+    // The grid row that shows pObject, 0 when none does.
+    ROWCOL FindObjectRow(const CObject* pObject) const;
     // Which grid row shows which model object, for finding an object's row again.
     const CVokCtrlHelper& GetRowObjects() const { return m_helper; }
 

@@ -3,11 +3,13 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <vector>
 
 #include "grid/grid_wnd.h"
 #include "kpl/kpl.h"
 #include "services/back_end.h"
 #include "vok/check/check_dlg.h"
+#include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
@@ -154,8 +156,9 @@ void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
 }
 
 void CVokDoc::FreeParts() {
-    // The line map and the hint point into the table that goes now.
+    // The line map, the hint and the results dialogs point into the table that goes now.
     theLineMap.RemoveAll();
+    CVokCheckDlg::ForgetObjects();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
     // The table, what the commands unlinked and what the history holds, each object once.
@@ -192,7 +195,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // A table opened on top of another (outside the editor host) starts a history of its own.
     m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
     MakeUndoRecorder();
-    const int loaded = m_partList.LoadFile(lpszPathName);
+    std::vector<CVokCheckProblem> problems;
+    const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
     if (loaded == 1) {
@@ -207,11 +211,22 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         delete dlg;
         return FALSE;
     }
-    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-        dlg->m_listBox.AddString(theParseErrorList.GetNext(pos));
+    // The reader's words as sentences, each at the line of the file it names; the summary last.
+    for (const CVokCheckProblem& problem : problems) {
+        CString text = VokReaderSentence(problem.text).Trim();
+        CVokCheckDlg::Target target;
+        if (problem.line) {
+            text.Format("Line %d: %s", *problem.line, CString(text).GetString());
+            target.fileLine = *problem.line;
+        }
+        dlg->AddLine(text, target);
     }
-    dlg->m_listBox.AddString("");
-    dlg->m_listBox.AddString(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
+        dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
+    }
+    dlg->AddLine("");
+    dlg->AddLine(CString("Errors found. File '") + lpszPathName + "' not loaded.");
+    dlg->SetRefusedFile(lpszPathName);
     dlg->ShowInFront();
     return FALSE;
 }
@@ -301,6 +316,26 @@ void CVokDoc::CheckDocument() {
     RunCheck(nullptr);
 }
 
+CVokCheckTarget CVokDoc::checkTarget(const CVokCheckProblem& problem) {
+    CVokCheckTarget target;
+    target.kind = problem.kind;
+    target.object = problem.object;
+    // A problem found in the table rather than in the written text names its part and row.
+    if (target.object == nullptr && problem.part) {
+        CVokNamedObj key(*problem.part);
+        if (CVokDocPartObj* part = VokAsPart(m_partList.FindObj(&key, 0))) {
+            target.kind = CVokLineMap::kindPart;
+            target.object = part;
+            CString rowName = problem.row ? *problem.row : CString();
+            if (CVokDocRowObj* row = problem.row ? part->FindRowObj(rowName) : nullptr) {
+                target.kind = CVokLineMap::kindRow;
+                target.object = row;
+            }
+        }
+    }
+    return target;
+}
+
 bool CVokDoc::RunCheck(std::string* text) {
     endOpenCellEdit();
     CWaitCursor wait;
@@ -329,8 +364,23 @@ bool CVokDoc::RunCheck(std::string* text) {
         return false;
     }
     if (shown) {
+        // The lines from "Error (#n):" up to the next one belong to problem n; the empty line
+        // after the last one ends them, so that the count line names nothing.
+        int problem = -1;
+        bool inProblem = false;
         for (size_t i = listed; i < result.lines.size(); ++i) {
-            dlg->m_listBox.AddString(result.lines[i]);
+            const CString& line = result.lines[i];
+            if (line.Find("Error (#") == 0) {
+                ++problem;
+                inProblem = true;
+            } else if (line.IsEmpty()) {
+                inProblem = false;
+            }
+            CVokCheckDlg::Target target;
+            if (inProblem && static_cast<size_t>(problem) < result.problems.size()) {
+                target = checkTarget(result.problems[static_cast<size_t>(problem)]);
+            }
+            dlg->AddLine(line, target);
         }
         // The reader's work and its message boxes may have put another window on top.
         dlg->ShowInFront();

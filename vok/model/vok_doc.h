@@ -12,6 +12,9 @@ class CBackEndProject;
 
 // The document of one part table: owns its parts, opens files through the reader, saves through
 // the writer after a passed check, and names itself after its file.
+struct CVokCheckProblem;
+struct CVokCheckTarget;
+
 class CVokDoc : public CDocument {
     DECLARE_DYNCREATE(CVokDoc)
 public:
@@ -75,6 +78,8 @@ private:
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
     // False when no check could run (no place for the scratch file).
     bool RunCheck(std::string* text);
+    // What a listed check problem names: its object, or else the part and row of its names.
+    CVokCheckTarget checkTarget(const CVokCheckProblem& problem);
     void Keep(CObject* obj);
 
     CString m_strFileName;

@@ -11,6 +11,7 @@ inline constexpr unsigned IDD_VOK_ROW_PROPS_FORM = 29903;
 inline constexpr unsigned IDD_VOK_CHECK = 29932;
 inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
 inline constexpr int IDC_VOK_CHECK_LIST = 29930;
+inline constexpr int IDC_VOK_CHECK_OPEN_EDITOR = 29940;
 inline constexpr int IDC_VOK_DONT_ASK_AGAIN = 29931;
 
 // Controls of the part rows form.
@@ -76,6 +77,9 @@ inline constexpr unsigned ID_VOK_HELP_WEB_SUPPORT = 32783;
 inline constexpr unsigned ID_VOK_HELP_WEB_TRAINING = 32784;
 inline constexpr unsigned ID_VOK_HELP_WEB_COMMUNITY = 32785;
 inline constexpr unsigned ID_VOK_HELP_MANUALS = 32786;
+inline constexpr unsigned ID_VOK_FIND = 32810;
+inline constexpr unsigned ID_VOK_FIND_NEXT = 32811;
+inline constexpr unsigned ID_VOK_FIND_PREVIOUS = 32812;
 inline constexpr unsigned ID_VOK_FILL_DOWN = 32801;
 
 // The library's resource table, registered with its extension module.

@@ -11,9 +11,11 @@
 #include "grid/grid_wnd.h"
 #include "vok/grids/props_ctrl.h"
 
+#include "vok/check/check_dlg.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/form_view.h"
+#include "vok/views/go_to_place.h"
 #include "vok/views/header_form_view.h"
 #include "vok/views/row_form_view.h"
 #include "vok/views/row_props_form_view.h"
@@ -28,6 +30,9 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP, OnUpdateHelp)
 ON_COMMAND(ID_VOK_CHECK, OnCheck)
+ON_COMMAND(ID_VOK_FIND, OnFind)
+ON_COMMAND(ID_VOK_FIND_NEXT, OnFindNext)
+ON_COMMAND(ID_VOK_FIND_PREVIOUS, OnFindPrevious)
 ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_VOK_HELP_TUTORIAL, OnHelpTutorial)
 ON_COMMAND(ID_HELP, OnHelp)
@@ -134,6 +139,7 @@ CRuntimeClass* CVokMainFrame::GetFormClass(int nForm) {
 CVokMainFrame::CVokMainFrame() = default;
 
 CVokMainFrame::~CVokMainFrame() {
+    CVokCheckDlg::SetGoToHandler(nullptr);
     delete m_pInputFilter;
 }
 
@@ -158,11 +164,26 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     m_wndToolBar.EnableDocking(CBRS_ALIGN_ANY);
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_wndToolBar);
+    m_findBar.Create(GetMainWindow());
+    CVokCheckDlg::SetGoToHandler(
+        [this](const CVokCheckTarget& target) { VokGoToCheckTarget(*this, target); });
     if (m_pInputFilter == nullptr && qApp != nullptr) {
         m_pInputFilter = new CVokUndoInputFilter;
         qApp->installEventFilter(m_pInputFilter);
     }
     return 0;
+}
+
+void CVokMainFrame::OnFind() {
+    m_findBar.Open();
+}
+
+void CVokMainFrame::OnFindNext() {
+    m_findBar.FindNext(FALSE);
+}
+
+void CVokMainFrame::OnFindPrevious() {
+    m_findBar.FindNext(TRUE);
 }
 
 BOOL CVokMainFrame::OnCreateClient(LPCREATESTRUCT, CCreateContext* pContext) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "vok/views/afx_views.h"
+#include "vok/views/find_bar.h"
 
 class CVokFormView;
 class QObject;
@@ -35,6 +36,7 @@ public:
     const CSplitterWnd* GetSplitterWnd() const { return &m_wndSplitter; }
     CSplitterWnd* GetSplitterWnd() { return &m_wndSplitter; }
     CToolBar* GetToolBar() { return &m_wndToolBar; }
+    CVokFindBar* GetFindBar() { return &m_findBar; }
 
     // The help code of the manual's contents, the one code lmanWinHelp answers.
     static constexpr DWORD kHelpContents = 11;
@@ -51,8 +53,12 @@ protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
     CSplitterWnd m_wndSplitter;
+    CVokFindBar m_findBar{*this};
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    void OnFind();
+    void OnFindNext();
+    void OnFindPrevious();
     void OnContextMenu(CWnd* pWnd, CPoint point);
     void OnCheck();
     void OnUpdateHelp(CCmdUI* pCmdUI);

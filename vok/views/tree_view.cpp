@@ -1,9 +1,13 @@
 #include "vok/views/tree_view.h"
 
+#include <QLineEdit>
 #include <string>
 #include <strings.h>
 #include <unordered_map>
+#include <vector>
 
+#include "afx/ui/qt_text.h"
+#include "afx/ui/tree_ctrl_widget.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
@@ -148,8 +152,165 @@ int CVokTreeView::GetItemPosition(HTREEITEM hItem) {
     return -1;
 }
 
+BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
+    // Part names are unique in the tree, and a part found by its name must be this very part:
+    // a pointer kept elsewhere may be of a part deleted since.
+    if (pPart == nullptr || FindPart(pPart->GetName()) != pPart) {
+        return FALSE;
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM partItem = nullptr;
+    for (HTREEITEM child = tree.GetChildItem(tree.GetRootItem()); child != nullptr;
+         child = tree.GetNextSiblingItem(child)) {
+        if (tree.GetItemText(child) == pPart->GetName()) {
+            partItem = child;
+            break;
+        }
+    }
+    if (partItem == nullptr) {
+        return FALSE;
+    }
+    HTREEITEM target = partItem;
+    if (nForm == 1) {
+        target = tree.GetChildItem(partItem);
+    } else if (nForm == 2) {
+        target = PartRowsItemOf(partItem);
+    } else if (nForm == 3) {
+        // The rows' items stand in the part's row order.
+        const int position = pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
+        if (position < 0) {
+            return FALSE;
+        }
+        target = tree.GetChildItem(PartRowsItemOf(partItem));
+        for (int i = 0; i < position && target != nullptr; ++i) {
+            target = tree.GetNextSiblingItem(target);
+        }
+    }
+    if (target == nullptr) {
+        return FALSE;
+    }
+    tree.Expand(partItem, TVE_EXPAND);
+    if (nForm == 3) {
+        tree.Expand(PartRowsItemOf(partItem), TVE_EXPAND);
+    }
+    // What is gone to must be seen: a filter that hides it goes.
+    if (m_hiddenItems.count(partItem) > 0 || m_hiddenItems.count(target) > 0) {
+        if (QLineEdit* field = GetFilterField()) {
+            field->clear();
+        } else {
+            ApplyFilter("");
+        }
+    }
+    if (tree.GetSelectedItem() == target) {
+        // No selection change would be announced; the form is shown all the same.
+        OnSelchanged(nullptr, nullptr);
+    } else {
+        tree.SelectItem(target);
+    }
+    tree.EnsureVisible(target);
+    return TRUE;
+}
+
+QLineEdit* CVokTreeView::GetFilterField() const {
+    CTreeCtrlWidget* widget = GetTreeCtrl().GetTreeWidget();
+    return widget != nullptr ? qobject_cast<QLineEdit*>(widget->TopWidget()) : nullptr;
+}
+
+namespace {
+
+char lowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether name holds needle, which is lower case already.
+bool holds(const CString& name, const std::string& needle) {
+    const std::string_view text = name.view();
+    if (needle.size() > text.size()) {
+        return false;
+    }
+    for (size_t at = 0; at + needle.size() <= text.size(); ++at) {
+        size_t k = 0;
+        while (k < needle.size() && lowerAscii(text[at + k]) == needle[k]) {
+            ++k;
+        }
+        if (k == needle.size()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+void CVokTreeView::FilterRows(HTREEITEM hRowsItem) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    std::string needle = m_strFilter.str();
+    for (char& c : needle) {
+        c = lowerAscii(c);
+    }
+    const bool partShown =
+        needle.empty() || holds(tree.GetItemText(tree.GetParentItem(hRowsItem)), needle);
+    for (HTREEITEM row = tree.GetChildItem(hRowsItem); row != nullptr;
+         row = tree.GetNextSiblingItem(row)) {
+        const bool hide = !partShown && !holds(tree.GetItemText(row), needle);
+        if (hide ? m_hiddenItems.insert(row).second : m_hiddenItems.erase(row) > 0) {
+            tree.SetItemHidden(row, hide ? TRUE : FALSE);
+        }
+    }
+    m_filteredRows.erase(hRowsItem);
+}
+
+void CVokTreeView::ApplyFilter(const CString& text) {
+    m_strFilter = text;
+    std::string needle = text.str();
+    for (char& c : needle) {
+        c = lowerAscii(c);
+    }
+    CTreeCtrl& tree = GetTreeCtrl();
+    // Only changes reach the tree: hiding is what costs, not the names.
+    auto setHidden = [&](HTREEITEM item, bool hide) {
+        if (hide ? m_hiddenItems.insert(item).second : m_hiddenItems.erase(item) > 0) {
+            tree.SetItemHidden(item, hide ? TRUE : FALSE);
+        }
+    };
+    m_filteredRows.clear();
+    for (HTREEITEM part = tree.GetChildItem(tree.GetRootItem()); part != nullptr;
+         part = tree.GetNextSiblingItem(part)) {
+        const bool partShown = needle.empty() || holds(tree.GetItemText(part), needle);
+        const HTREEITEM rowsItem = PartRowsItemOf(part);
+        bool anyRow = partShown;
+        for (HTREEITEM row = tree.GetChildItem(rowsItem); row != nullptr && !anyRow;
+             row = tree.GetNextSiblingItem(row)) {
+            anyRow = holds(tree.GetItemText(row), needle);
+        }
+        setHidden(part, !anyRow);
+        // Rows are filtered when they can be seen: hiding each of 200,000 rows in the tree
+        // costs far more than reading their names. A hidden part's rows wait until it shows.
+        if (anyRow && rowsItem != nullptr) {
+            if ((tree.GetItemState(rowsItem, TVIS_EXPANDED) & TVIS_EXPANDED) != 0) {
+                FilterRows(rowsItem);
+            } else {
+                m_filteredRows.insert(rowsItem);
+            }
+        }
+    }
+    // A hidden item cannot stay selected: the file's item takes over.
+    for (HTREEITEM item = tree.GetSelectedItem(); item != nullptr;
+         item = tree.GetParentItem(item)) {
+        if (tree.IsItemHidden(item)) {
+            tree.SelectItem(tree.GetRootItem());
+            break;
+        }
+    }
+}
+
 void CVokTreeView::OnInitialUpdate() {
     m_nNewPartCount = 0;
+    m_hiddenItems.clear();
+    m_filteredRows.clear();
+    if (CVokMainFrame* frame = theMainFrame()) {
+        frame->GetFindBar()->Invalidate();
+    }
     CTreeView::OnInitialUpdate();
     CTreeCtrl& tree = GetTreeCtrl();
     tree.DeleteAllItems();
@@ -161,6 +322,26 @@ void CVokTreeView::OnInitialUpdate() {
     const CString fileName = doc->GetFileName();
     if (fileName.IsEmpty()) {
         return;
+    }
+    if (GetFilterField() == nullptr) {
+        if (CTreeCtrlWidget* widget = tree.GetTreeWidget()) {
+            auto* field = new QLineEdit;
+            field->setObjectName(QStringLiteral("vokTreeFilter"));
+            field->setPlaceholderText(QStringLiteral("Filter parts and rows"));
+            field->setClearButtonEnabled(true);
+            // Tab keeps moving between the tree and the form; the field is clicked into.
+            field->setFocusPolicy(Qt::ClickFocus);
+            QObject::connect(field, &QLineEdit::textChanged, field,
+                             [this](const QString& text) { ApplyFilter(AfxFromQString(text)); });
+            widget->SetTopWidget(field);
+            QObject::connect(
+                widget, &QTreeView::expanded, field, [this, widget](const QModelIndex& index) {
+                    const HTREEITEM item = CTreeItemStore::Handle(widget->Model().NodeOf(index));
+                    if (m_filteredRows.count(item) > 0) {
+                        FilterRows(item);
+                    }
+                });
+        }
     }
     SetRedraw(FALSE);
     HTREEITEM root = tree.InsertItem(fileName);
@@ -187,6 +368,9 @@ void CVokTreeView::OnInitialUpdate() {
     Invalidate();
     tree.Expand(root, TVE_EXPAND);
     tree.SelectItem(root);
+    if (!m_strFilter.IsEmpty()) {
+        ApplyFilter(m_strFilter);
+    }
 }
 
 void CVokTreeView::OnSelchanged(NMHDR*, LRESULT* pResult) {
@@ -266,6 +450,10 @@ void CVokTreeView::UpdatePartRowEntries() {
 
 void CVokTreeView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     CTreeView::OnUpdate(pSender, lHint, pHint);
+    // Every announced change of the table may add or remove matches.
+    if (CVokMainFrame* frame = theMainFrame()) {
+        frame->GetFindBar()->Invalidate();
+    }
     if (lHint != CVokHintObject::hintModelChanged || GetSelectedItemLevel() == 0) {
         return;
     }

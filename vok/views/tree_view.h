@@ -1,11 +1,14 @@
 #pragma once
 
+#include <unordered_set>
+
 #include "vok/views/afx_views.h"
 
 class CVokDoc;
 class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
+class QLineEdit;
 struct CVokUndoPlace;
 struct CVokUndoStepData;
 
@@ -32,6 +35,18 @@ public:
     CVokDocPartObj* GetCurrentPartObj();
     int GetItemPosition(HTREEITEM hItem);
 
+    // Selects, expanding what leads to it, the item of pPart (nForm 0), its Header (1) or Part
+    // Rows (2) item, or the item of pRow (3), so that the form follows. FALSE when the object
+    // is not (or no longer) in the document.
+    BOOL SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow = nullptr);
+
+    // Shows only the parts and rows whose names hold text (ASCII letter case aside): a part of
+    // that name with all its rows, else a part with the rows of that name. The others are hidden,
+    // not deleted; an empty text shows everything. The filter field above the tree calls it.
+    void ApplyFilter(const CString& text);
+    const CString& GetFilterText() const { return m_strFilter; }
+    // The filter field above the tree, made with the tree's first fill.
+    QLineEdit* GetFilterField() const;
     // After an undo (redo false) or redo of step: makes the items equal to the model again and
     // selects where the user was before (after) the step, which shows its form refreshed.
     void ShowUndoStep(const CVokUndoStepData& step, bool redo);
@@ -62,6 +77,13 @@ private:
     // A Tab released here counts only when it was also pressed here, while the tree had the
     // keyboard: the Tab that brought the keyboard in from the form must not send it back.
     BOOL m_bTabPressedHere = FALSE;
+    CString m_strFilter;
+    // The items the filter hid, as the tree has them hidden.
+    std::unordered_set<HTREEITEM> m_hiddenItems;
+    // "Part Rows" items whose rows the filter has not been applied to, because they are
+    // collapsed; expanding one filters its rows.
+    std::unordered_set<HTREEITEM> m_filteredRows;
+    void FilterRows(HTREEITEM hRowsItem);
 
     CVokDoc* GetVokDoc() const;
     int ItemLevel(HTREEITEM hItem) const;

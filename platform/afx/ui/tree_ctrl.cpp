@@ -237,6 +237,29 @@ BOOL CTreeCtrl::DeleteAllItems() {
     return TRUE;
 }
 
+BOOL CTreeCtrl::SetItemHidden(HTREEITEM hItem, BOOL bHidden) {
+    CTreeCtrlWidget* w = GetTreeWidget();
+    CTreeItemStore::Node* node = w != nullptr ? w->Model().Store().Find(hItem) : nullptr;
+    if (node == nullptr) {
+        return FALSE;
+    }
+    const QModelIndex index = w->Model().IndexOf(node);
+    if (w->isRowHidden(index.row(), index.parent()) != (bHidden != FALSE)) {
+        w->setRowHidden(index.row(), index.parent(), bHidden != FALSE);
+    }
+    return TRUE;
+}
+
+BOOL CTreeCtrl::IsItemHidden(HTREEITEM hItem) const {
+    CTreeCtrlWidget* w = GetTreeWidget();
+    CTreeItemStore::Node* node = w != nullptr ? w->Model().Store().Find(hItem) : nullptr;
+    if (node == nullptr) {
+        return FALSE;
+    }
+    const QModelIndex index = w->Model().IndexOf(node);
+    return w->isRowHidden(index.row(), index.parent()) ? TRUE : FALSE;
+}
+
 HTREEITEM CTreeCtrl::GetRootItem() const {
     return GetChildItem(TVI_ROOT);
 }

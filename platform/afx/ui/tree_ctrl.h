@@ -106,6 +106,10 @@ public:
     CString GetItemText(HTREEITEM hItem) const;
     BOOL SetItemText(HTREEITEM hItem, LPCTSTR lpszItem);
     BOOL Expand(HTREEITEM hItem, UINT nCode);
+    // Hides an item with everything below it, or shows it again; a hidden item keeps its place,
+    // children and text, and the item functions above still find it.
+    BOOL SetItemHidden(HTREEITEM hItem, BOOL bHidden);
+    BOOL IsItemHidden(HTREEITEM hItem) const;
     BOOL GetItemRect(HTREEITEM hItem, LPRECT lpRect, BOOL bTextOnly) const;
 
     // Starts editing the label; the edit control, or null when the edit was refused.

@@ -304,6 +304,30 @@ void CTreeCtrlWidget::updateGeometries() {
     QTreeView::updateGeometries();
 }
 
+void CTreeCtrlWidget::SetTopWidget(QWidget* widget) {
+    delete m_top.data();
+    m_top = widget;
+    if (widget != nullptr) {
+        widget->setParent(this);
+        widget->show();
+    }
+    PlaceTopWidget();
+}
+
+void CTreeCtrlWidget::PlaceTopWidget() {
+    const int height = m_top != nullptr ? m_top->sizeHint().height() : 0;
+    setViewportMargins(0, height, 0, 0);
+    if (m_top != nullptr) {
+        const QRect inside = contentsRect();
+        m_top->setGeometry(inside.left(), inside.top(), inside.width(), height);
+    }
+}
+
+void CTreeCtrlWidget::resizeEvent(QResizeEvent* event) {
+    QTreeView::resizeEvent(event);
+    PlaceTopWidget();
+}
+
 void CTreeCtrlWidget::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) {
     // The widest label may be among them; the next fit measures afresh.
     m_nLabelWidth = 0;

@@ -36,6 +36,10 @@ public:
     CTreeItemModel& Model() { return *m_model; }
 
     void SetTreeStyle(bool hasButtons, bool hasLines, bool linesAtRoot, bool editLabels);
+    // A widget shown above the items inside the tree's frame, as wide as the items (a filter
+    // field); the tree takes it over. Null removes the one there.
+    void SetTopWidget(QWidget* widget);
+    QWidget* TopWidget() const { return m_top; }
 
     Node* InsertNode(Node* parent, Node* after, std::string text);
     // Deleting the selected item (or an ancestor of it) moves the selection to the next sibling,
@@ -71,11 +75,15 @@ protected:
     void drawBranches(QPainter* painter, const QRect& rect,
                       const QModelIndex& index) const override;
     void updateGeometries() override;
+    void resizeEvent(QResizeEvent* event) override;
     void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles) override;
 
 private:
+    void PlaceTopWidget();
+    QPointer<QWidget> m_top;
+
     class LabelDelegate;
     friend class LabelDelegate;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -127,6 +128,65 @@ TEST(KplApi, TheInstalledHandlerReceivesEveryReportUntilReplaced) {
     EXPECT_EQ(load("FILE_TYPE = X;"), nullptr);
     EXPECT_EQ(theCalls, 2);
     EXPECT_EQ(kplLoadPptFile(kplSetupPptView(), nullptr, 1), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string>* theTexts = nullptr;
+
+void keepText(const char* text, int) {
+    theTexts->push_back(text);
+}
+
+// Parts, headers and rows say the line they were read on; comments and blank lines count.
+TEST(KplApi, PartsHeadersAndRowsGiveTheirLines) {
+    const char text[] = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                        "{ a comment\n over two lines }\n"
+                        "PART 'A'\n"
+                        "G=1\n"
+                        "\n"
+                        ":K = I ;\n"
+                        " 'a' = 'x'\n"
+                        "{ between }\n"
+                        " 'b' = 'y'\n"
+                        "END_PART\n"
+                        "END.\n";
+    kplHandle file = load(text);
+    ASSERT_NE(file, nullptr);
+    kplHandle parts = kplStartGenPpts(file);
+    kplHandle part = kplGenPpts(parts);
+    EXPECT_EQ(kplPptLine(part), 4);
+    EXPECT_EQ(kplPptHeaderLine(part), 7);
+    kplHandle rows = kplStartGenPptParts(part);
+    std::vector<int> lines;
+    while (kplHandle row = kplGenPptParts(rows)) {
+        lines.push_back(kplPptPartLine(row));
+    }
+    EXPECT_EQ(lines, (std::vector<int>{8, 10}));
+    EXPECT_EQ(kplPptLine(rows), 0);
+    EXPECT_EQ(kplPptPartLine(part), 0);
+    EXPECT_EQ(kplPptHeaderLine(nullptr), 0);
+    kplStopGen(rows);
+    kplStopGen(parts);
+    kplDeleteObj(file, 0);
+}
+
+// The second line of a report names the line it is about, also where the first line names none.
+TEST(KplApi, ReportsNameTheirLineOnTheSecondLine) {
+    std::vector<std::string> texts;
+    theTexts = &texts;
+    kplErrorSetHandler(keepText);
+    EXPECT_EQ(load("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\nG=1\nG=2\n:K = I ;\n"
+                   "END_PART\nPART 'B'\nEND_PART\nEND.\n"),
+              nullptr);
+    kplErrorSetHandler(nullptr);
+    theTexts = nullptr;
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0], "KPL_E_DUPGLOBAL: Duplicate global property Gfound for PPT A\nline 4");
+    EXPECT_EQ(texts[1], "KPL_E_NOKEYS: PPT Bhas no key properties (it has no header line)\nline 7");
+    EXPECT_EQ(texts[2].find('\n'), std::string::npos) << "the summary has one line";
 }
 
 } // namespace

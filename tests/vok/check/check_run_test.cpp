@@ -271,6 +271,49 @@ TEST_F(CheckRun, ErrorsAreNumberedAndCounted) {
     EXPECT_EQ(strings(again.lines), expected);
 }
 
+// A problem names the part, header or row written on its line; the load knows where that object
+// stood in the file it came from, which is not where the scratch file has it.
+TEST_F(CheckRun, ProblemsNameTheirObjectWhoseLoadedLineIsKnown) {
+    writeFile(dir / "in.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                              "{ a note }\n"
+                              "PART 'A'\n"
+                              "CLASS=X\n"
+                              ":K = PN ;\n"
+                              " '1' = 'a'\n"
+                              "{ between }\n"
+                              " '2' = 'b'\n"
+                              "END_PART\n"
+                              "END.\n");
+    TestModel m;
+    ASSERT_EQ(m.list.LoadFile((dir / "in.vok").c_str()), 1);
+    m.list.InitIteration(0);
+    CVokDocPartObj* part = VokAsPart(m.list.GetNext(0));
+    ASSERT_NE(part, nullptr);
+    part->InitRowIteration();
+    part->GetNextRow();
+    CVokDocRowObj* second = part->GetNextRow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m.list.SourceLineOf(part), 3);
+    EXPECT_EQ(m.list.SourceLineOf(part->GetHeaderObj()), 5);
+    EXPECT_EQ(m.list.SourceLineOf(second), 8);
+    EXPECT_EQ(m.list.SourceLineOf(&m), 0);
+
+    // A global named twice names the part; an added property that is also injected, the row.
+    part->GetHeaderObj()->AddObj(new CVokPropertyObj(CString("CLASS"), CString("Y")),
+                                 CVokDocHeaderObj::globalList);
+    second->AddPropertyObj(new CVokPropertyObj(CString("PN"), CString("c")),
+                           CVokDocRowObj::addedProperty, 0);
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    ASSERT_EQ(r.problems.size(), 2u);
+    EXPECT_EQ(r.problems[0].code, 22);
+    EXPECT_EQ(r.problems[0].kind, CVokLineMap::kindPart);
+    EXPECT_EQ(r.problems[0].object, part);
+    EXPECT_EQ(r.problems[1].code, 19);
+    EXPECT_EQ(r.problems[1].kind, CVokLineMap::kindRow);
+    EXPECT_EQ(r.problems[1].object, second);
+    EXPECT_NE(r.problems[1].line, 8); // the scratch file's line differs from the file's
+}
+
 TEST_F(CheckRun, OneErrorReadsWithTheSameCountWording) {
     TestModel m;
     CVokDocPartObj* part = m.part("NOINJ");

@@ -198,8 +198,8 @@ TEST_F(Document, FileWithANulByteIsNotOpenedAndTheResultsNameItsLine) {
     ASSERT_NE(LastResults(), nullptr);
     const std::vector<CString> lines = LastResults()->GetLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].str(), " NUL byte on line 3 (byte 7 of the line): a part table is text and "
-                              "cannot hold NUL bytes");
+    EXPECT_EQ(lines[0].str(), "Line 3: NUL byte on line 3 (byte 7 of the line): a part table is "
+                              "text and cannot hold NUL bytes");
     EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
 }
 

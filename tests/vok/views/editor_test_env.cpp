@@ -171,6 +171,16 @@ QWidget* EditorTest::TreeWidget() const {
     return Ctrl().GetTreeWidget();
 }
 
+std::string EditorTest::Selection() const {
+    std::string path;
+    for (HTREEITEM item = Ctrl().GetSelectedItem();
+         item != nullptr && Ctrl().GetParentItem(item) != nullptr;
+         item = Ctrl().GetParentItem(item)) {
+        path = std::string(Ctrl().GetItemText(item)) + (path.empty() ? "" : "/") + path;
+    }
+    return path;
+}
+
 void EditorTest::Command(UINT nID) {
     Frame()->SendMessage(WM_COMMAND, nID, 0);
     Pump();

@@ -52,6 +52,8 @@ protected:
     std::vector<CString> Labels(HTREEITEM parent) const;
     HTREEITEM Item(const std::string& path) const;
     void Select(const std::string& path);
+    // The selected item as Select takes it: its labels below the file's, joined by '/'.
+    std::string Selection() const;
     QWidget* TreeWidget() const;
     // Runs command nID through the frame, as a menu item does.
     void Command(UINT nID);

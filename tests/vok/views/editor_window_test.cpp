@@ -68,21 +68,29 @@ TEST_F(EditorWindow, NewDocumentShowsOnlyTheUntitledRoot) {
               RUNTIME_CLASS(CVokFormView));
 }
 
-TEST_F(EditorWindow, RefusedFileListsTheReadersTextsAndIsNotLoaded) {
-    const std::string path =
-        WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n:A | B ;\n 'a' 'b' |\n");
+// The reader's words as sentences, each at the line of the file it is about, the summary last.
+TEST_F(EditorWindow, RefusedFileListsTheReadersProblemsAtTheirLinesAndIsNotLoaded) {
+    const std::string path = WriteFile("broken.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n"
+                                                     "G=1\nG=2\n:A | B ;\n 'a' 'b' |\n");
     EXPECT_EQ(Open(path), nullptr);
     CVokCheckDlg* dlg = LastResults();
     ASSERT_NE(dlg, nullptr);
-    std::vector<CString> expected;
-    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-        expected.push_back(theParseErrorList.GetNext(pos));
-    }
-    ASSERT_FALSE(expected.empty());
-    expected.push_back("");
-    expected.push_back(CString("Errors found. File '") + path.c_str() + "' not loaded.");
+    const std::vector<CString> expected = {
+        "Line 4: Duplicate global property G found for PPT X",
+        "Line 5: Injected properties not found on header line 5 (PPT X)",
+        "Line 6: Syntax error on line 6: expected a delimiter after the closing quote, found '''",
+        "Line 7: END_PART missing for PPT 'X' at the end of the file",
+        "Line 7: END. missing at the end of the file (line 7)",
+        CString("5 errors found, file ") + path.c_str() + " not loaded",
+        "",
+        CString("Errors found. File '") + path.c_str() + "' not loaded.",
+    };
     Picture(dlg, "refused-file");
     EXPECT_EQ(dlg->GetLines(), expected);
+    EXPECT_EQ(dlg->GetTarget(0).fileLine, 4);
+    EXPECT_EQ(dlg->GetTarget(2).fileLine, 6);
+    EXPECT_EQ(dlg->GetTarget(5).fileLine, 0);
+    EXPECT_TRUE(dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)->IsWindowVisible());
 }
 
 TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfterThem) {
@@ -474,10 +482,12 @@ TEST(LibraryModule, JoinsTheExtensionChainWithItsClassesAndResources) {
     EXPECT_STREQ(check->lpszCaption, "Performing Part Table Checks...");
     EXPECT_EQ(check->cx, 292);
     EXPECT_EQ(check->cy, 247);
-    ASSERT_EQ(check->items.size(), 2u);
+    ASSERT_EQ(check->items.size(), 3u);
     EXPECT_EQ(check->items[0].nID, IDC_VOK_CHECK_LIST);
     EXPECT_EQ(check->items[0].dwStyle & LBS_SORT, 0u);
     EXPECT_EQ(check->items[1].nID, IDOK);
+    EXPECT_EQ(check->items[2].nID, IDC_VOK_CHECK_OPEN_EDITOR);
+    EXPECT_EQ(check->items[2].dwStyle & WS_VISIBLE, 0u); // shown for refused files only
     const AFX_DLGTEMPLATE* empty = AfxFindDialogTemplate(IDD_VOK_EMPTY_FORM);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->items.empty());

@@ -1,0 +1,281 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include "editor_test_env.h"
+#include "vok/grids/props_ctrl.h"
+#include "vok/model/table_search.h"
+#include "vok/resources/resource.h"
+
+namespace {
+
+// "10" is in a row name, a key value and an added value of CAP_A, and in the part name, the row
+// name and both values of RES_10.
+const char* const kTable = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                           "PART 'CAP_A'\n"
+                           "CLASS=PASSIVE\n"
+                           ":VALUE | VOLT = PART_NUMBER ;\n"
+                           " '10N' | '16V' = 'CA-1' : NOTE = 'x10n'\n"
+                           " '22N' | '50V' = 'CA-2'\n"
+                           "END_PART\n"
+                           "PART 'RES_10'\n"
+                           ":VALUE = PART_NUMBER ;\n"
+                           " '10K' = 'R-10'\n"
+                           "END_PART\n"
+                           "END.\n";
+
+class Find : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        ASSERT_NE(Open(WriteFile("find.vok", kTable)), nullptr);
+        QWidget* window = Frame()->GetQWidget()->window();
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    CVokFindBar* Bar() const { return Frame()->GetFindBar(); }
+    QLineEdit* Field() const {
+        return Bar()->GetWidget()->findChild<QLineEdit*>(QStringLiteral("vokFindText"));
+    }
+    HTREEITEM PartOf(HTREEITEM item) const {
+        while (Ctrl().GetParentItem(item) != Ctrl().GetRootItem()) {
+            item = Ctrl().GetParentItem(item);
+        }
+        return item;
+    }
+    CWnd* Pane() const { return Frame()->GetSplitterWnd()->GetPane(0, 1); }
+    CVokPropsCtrl* Grid(int nID) const {
+        return dynamic_cast<CVokPropsCtrl*>(Pane()->GetDlgItem(nID));
+    }
+    std::string CurrentCell(int nID) const {
+        CVokPropsCtrl* grid = Grid(nID);
+        ROWCOL r = 0, c = 0;
+        if (grid == nullptr || !grid->GetCurrentCell(r, c)) {
+            return "none";
+        }
+        return std::to_string(r) + "," + std::to_string(c);
+    }
+    void Search(const char* text, CVokFindOptions options = CVokFindOptions()) {
+        Command(ID_VOK_FIND);
+        Bar()->SetText(text);
+        Bar()->SetOptions(options);
+    }
+};
+
+// Each kind of match opens the form that holds it, with its cell current.
+TEST_F(Find, StepsThroughTheTableInOrderAndOpensTheFormAndCellOfEachMatch) {
+    Search("10");
+    struct Step {
+        const char* selection;
+        int grid; // 0: the tree item alone
+        const char* cell;
+    };
+    const std::string capRow = std::string(Ctrl().GetItemText(
+        Ctrl().GetChildItem(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("CAP_A"))))));
+    const std::string resRow = std::string(Ctrl().GetItemText(
+        Ctrl().GetChildItem(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("RES_10"))))));
+    const std::string capRowPath = "CAP_A/Part Rows/" + capRow;
+    const std::string resRowPath = "RES_10/Part Rows/" + resRow;
+    const Step steps[] = {
+        {capRowPath.c_str(), 0, ""},                        // the row name
+        {"CAP_A/Part Rows", IDC_VOK_ROW_PART_ROWS, "1,1"},  // its key value 10N
+        {capRowPath.c_str(), IDC_VOK_ROW_PROPS, "4,2"},     // its added NOTE = x10n
+        {"RES_10", 0, ""},                                  // the part name
+        {resRowPath.c_str(), 0, ""},                        // the row name
+        {"RES_10/Part Rows", IDC_VOK_ROW_PART_ROWS, "1,1"}, // the key value 10K
+        {"RES_10/Part Rows", IDC_VOK_ROW_PART_ROWS, "1,2"}, // the injected value R-10
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        SCOPED_TRACE(i);
+        Command(ID_VOK_FIND_NEXT);
+        EXPECT_EQ(Selection(), steps[i].selection);
+        if (steps[i].grid != 0) {
+            EXPECT_EQ(CurrentCell(steps[i].grid), steps[i].cell);
+        }
+        CString status;
+        status.Format("match %d of 7", static_cast<int>(i) + 1);
+        EXPECT_EQ(StatusText(), status);
+    }
+    Command(ID_VOK_FIND_NEXT);
+    EXPECT_EQ(Selection(), capRowPath);
+    EXPECT_EQ(StatusText(), CString("match 1 of 7 (wrapped around to the first match)"));
+    Command(ID_VOK_FIND_PREVIOUS);
+    EXPECT_EQ(Selection(), "RES_10/Part Rows");
+    EXPECT_EQ(StatusText(), CString("match 7 of 7 (wrapped around to the last match)"));
+}
+
+TEST_F(Find, HeaderPropertiesOpenTheHeaderFormAtTheirCell) {
+    struct Case {
+        const char* text;
+        int grid;
+        const char* cell;
+    };
+    const Case cases[] = {
+        {"volt", IDC_VOK_KEY_GRID, "2,1"}, // a key's name
+        {"part_number", IDC_VOK_INJECTED_GRID, "1,1"},
+        {"passive", IDC_VOK_GLOBAL_GRID, "1,2"}, // a global's value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Search(c.text);
+        Command(ID_VOK_FIND_NEXT);
+        EXPECT_EQ(Selection(), "CAP_A/Header");
+        EXPECT_EQ(CurrentCell(c.grid), c.cell);
+    }
+}
+
+TEST_F(Find, OptionsNarrowTheMatches) {
+    struct Case {
+        const char* text;
+        CVokFindOptions options;
+        int count;
+    };
+    const Case cases[] = {
+        {"10", {false, true, vokFindAll}, 1},  // only R-10 stands as a word
+        {"10n", {true, false, vokFindAll}, 1}, // x10n, not 10N
+        {"10", {false, false, vokFindPartNames | vokFindRowNames}, 3},
+        {"note", {false, false, vokFindPropertyNames}, 1},
+        {"note", {false, false, vokFindPropertyValues}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Search(c.text, c.options);
+        Command(ID_VOK_FIND_NEXT);
+        EXPECT_EQ(Bar()->GetMatchCount(), c.count);
+        if (c.count == 0) {
+            EXPECT_EQ(StatusText(), "No match for \"" + CString(c.text) + "\"");
+        }
+    }
+}
+
+// The keys of the bar, typed: Ctrl+F opens it, Enter and F3 step, Shift+F3 steps back, Escape
+// closes it and hands the keyboard to the match.
+TEST_F(Find, KeysOpenStepAndCloseTheBar) {
+    Select("CAP_A");
+    TreeWidget()->setFocus();
+    QTest::keyClick(TreeWidget(), Qt::Key_F, Qt::ControlModifier);
+    Pump();
+    ASSERT_TRUE(Bar()->IsOpen());
+    ASSERT_EQ(QApplication::focusWidget(), Field());
+    QTest::keyClicks(Field(), "10k");
+    QTest::keyClick(Field(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(StatusText(), CString("match 1 of 2")); // the row's name
+    EXPECT_EQ(QApplication::focusWidget(), Field());
+    QTest::keyClick(Field(), Qt::Key_F3);
+    Pump();
+    EXPECT_EQ(StatusText(), CString("match 2 of 2")); // its key value
+    EXPECT_EQ(Selection(), "RES_10/Part Rows");
+    QTest::keyClick(Field(), Qt::Key_F3, Qt::ShiftModifier);
+    Pump();
+    EXPECT_EQ(StatusText(), CString("match 1 of 2"));
+    QTest::keyClick(Field(), Qt::Key_Enter);
+    Pump();
+    EXPECT_EQ(StatusText(), CString("match 2 of 2"));
+    Picture(Frame(), "find-bar");
+    QTest::keyClick(Field(), Qt::Key_Escape);
+    Pump();
+    EXPECT_FALSE(Bar()->IsOpen());
+    CVokPropsCtrl* grid = Grid(IDC_VOK_ROW_PART_ROWS);
+    ASSERT_NE(grid, nullptr);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus != nullptr &&
+                (grid->GetQWidget() == focus || grid->GetQWidget()->isAncestorOf(focus)));
+}
+
+// A kept match whose object went away since the count is passed over, never gone to.
+TEST_F(Find, AMatchDeletedSinceTheCountIsPassedOver) {
+    Search("r-10");
+    Command(ID_VOK_FIND_NEXT);
+    ASSERT_EQ(Bar()->GetMatchCount(), 1);
+    Select("RES_10");
+    Command(ID_VOK_DELETE);
+    Command(ID_VOK_FIND_NEXT);
+    EXPECT_EQ(StatusText(), CString("No match for \"r-10\""));
+    EXPECT_EQ(Bar()->GetMatchCount(), 0);
+}
+
+// Typing in the filter field leaves the parts and rows whose names hold the text; the others are
+// hidden, never deleted, and clearing the field shows them all again.
+TEST_F(Find, TheTreeFilterShowsOnlyMatchingPartsAndRows) {
+    QLineEdit* field = Tree()->GetFilterField();
+    ASSERT_NE(field, nullptr);
+    const HTREEITEM cap = Item("CAP_A");
+    const HTREEITEM res = Item("RES_10");
+    const HTREEITEM capRows = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(cap));
+    const HTREEITEM cap10 = Ctrl().GetChildItem(capRows);
+    const HTREEITEM cap22 = Ctrl().GetNextSiblingItem(cap10);
+    // Rows under a collapsed "Part Rows" are filtered when it opens.
+    Ctrl().Expand(capRows, TVE_EXPAND);
+    // An item counts as hidden when it or its part is.
+    auto hidden = [&] {
+        std::vector<bool> h;
+        for (HTREEITEM item : {cap, cap10, cap22, res}) {
+            h.push_back(Ctrl().IsItemHidden(item) || Ctrl().IsItemHidden(PartOf(item)));
+        }
+        return h;
+    };
+    struct Case {
+        const char* text;
+        std::vector<bool> hidden; // CAP_A, its 10N row, its 22N row, RES_10
+    };
+    const Case cases[] = {
+        {"22n", {false, true, false, true}}, // a row's name: its part with that row alone
+        {"res", {true, true, true, false}},  // a part's name: the part with every row
+        {"nothing", {true, true, true, true}},
+        {"", {false, false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        field->clear();
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, c.text);
+        Pump();
+        EXPECT_EQ(hidden(), c.hidden);
+        if (std::string(c.text) == "22n") {
+            Picture(Frame(), "tree-filter");
+        }
+    }
+    EXPECT_EQ(partNames(*Doc()).size(), 2u);
+
+    // A part that opens later shows its matching rows only.
+    Ctrl().Expand(capRows, TVE_COLLAPSE);
+    field->setText("10n");
+    Pump();
+    Ctrl().Expand(capRows, TVE_EXPAND);
+    Pump();
+    EXPECT_EQ(hidden(), (std::vector<bool>{false, false, true, true}));
+}
+
+// What is shown is selected and edited as usual; a selection that the filter hides goes to the
+// file's item.
+TEST_F(Find, SelectionAndEditingWorkOnWhatTheFilterShows) {
+    Select("RES_10");
+    Tree()->ApplyFilter("22N");
+    EXPECT_EQ(Selection(), "");
+    const HTREEITEM cap22 = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("CAP_A/Part Rows")));
+    const std::string row = "CAP_A/Part Rows/" + std::string(Ctrl().GetItemText(cap22));
+    Select(row);
+    TypeRename("R22");
+    EXPECT_EQ(Selection(), "CAP_A/Part Rows/R22");
+    CVokDocPartObj* cap = Tree()->GetCurrentPartObj();
+    ASSERT_NE(cap, nullptr);
+    EXPECT_EQ(rowNames(*cap)[1], "R22");
+    Tree()->ApplyFilter("");
+    EXPECT_FALSE(Ctrl().IsItemHidden(Item("RES_10")));
+
+    // Going to a match that the filter hides clears the filter.
+    Tree()->GetFilterField()->setText("CAP");
+    Pump();
+    ASSERT_TRUE(Ctrl().IsItemHidden(Item("RES_10")));
+    Search("RES_10");
+    Command(ID_VOK_FIND_NEXT);
+    EXPECT_EQ(Selection(), "RES_10");
+    EXPECT_FALSE(Ctrl().IsItemHidden(Item("RES_10")));
+    EXPECT_EQ(Tree()->GetFilterField()->text(), QString());
+}
+
+} // namespace
