@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QWidget>
 #include <cstdio>
+#include <fstream>
 #include <sys/wait.h>
 
 #include "editor_test_env.h"
@@ -1002,6 +1003,26 @@ TEST_F(RowForms, DeleteRemovesEverySelectedRowByButtonOrDelKey) {
     QTest::keyClick(FocusWidget(), Qt::Key_Delete);
     Pump();
     EXPECT_EQ(Part()->GetList(0)->GetCount(), 2);
+}
+
+// Ctrl+S while a cell is being typed into saves the typed text: the open edit ends first.
+TEST_F(RowForms, SavingWithACellEditOpenSavesTheTypedText) {
+    ShowRows();
+    Click(Rows(), 1, 4);
+    QTest::keyClicks(FocusWidget(), "D-777");
+    Pump();
+    ASSERT_NE(qobject_cast<QLineEdit*>(FocusWidget()), nullptr) << "the cell editor is open";
+    QTest::keyClick(FocusWidget(), Qt::Key_S, Qt::ControlModifier);
+    Pump();
+    EXPECT_FALSE(Rows()->IsEditing());
+    EXPECT_EQ(
+        Part()->GetRowObjAt(0)->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)->GetValue(),
+        "D-777");
+    std::ifstream saved(Doc()->GetPathName().str(), std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(saved)),
+                           std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("'D-777'"), std::string::npos);
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 } // namespace
