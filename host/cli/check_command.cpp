@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "commands.h"
+#include "json_text.h"
 #include "kpl/kpl.h"
 #include "loaded_table.h"
 #include "readable_file.h"
@@ -144,71 +145,6 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
     return report;
 }
 
-// A JSON string of any bytes: valid UTF-8 passes through, every other byte becomes the code
-// point of the same value, so the output is always valid JSON.
-size_t utf8Length(std::string_view s, size_t i) {
-    auto at = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-    auto cont = [&](size_t k, unsigned lo = 0x80, unsigned hi = 0xBF) {
-        return k < s.size() && at(k) >= lo && at(k) <= hi;
-    };
-    const unsigned c = at(i);
-    if (c >= 0xC2 && c <= 0xDF) {
-        return cont(i + 1) ? 2 : 0;
-    }
-    if (c >= 0xE0 && c <= 0xEF) {
-        const unsigned lo = c == 0xE0 ? 0xA0 : 0x80;
-        const unsigned hi = c == 0xED ? 0x9F : 0xBF;
-        return cont(i + 1, lo, hi) && cont(i + 2) ? 3 : 0;
-    }
-    if (c >= 0xF0 && c <= 0xF4) {
-        const unsigned lo = c == 0xF0 ? 0x90 : 0x80;
-        const unsigned hi = c == 0xF4 ? 0x8F : 0xBF;
-        return cont(i + 1, lo, hi) && cont(i + 2) && cont(i + 3) ? 4 : 0;
-    }
-    return 0;
-}
-
-void writeJsonString(std::ostream& out, std::string_view s) {
-    static const char* const hex = "0123456789abcdef";
-    out << '"';
-    for (size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        switch (c) {
-        case '"':
-            out << "\\\"";
-            break;
-        case '\\':
-            out << "\\\\";
-            break;
-        case '\n':
-            out << "\\n";
-            break;
-        case '\r':
-            out << "\\r";
-            break;
-        case '\t':
-            out << "\\t";
-            break;
-        default:
-            if (c >= 0x80) {
-                if (const size_t n = utf8Length(s, i)) {
-                    out.write(s.data() + i, static_cast<std::streamsize>(n));
-                    i += n;
-                    continue;
-                }
-            }
-            if (c < 0x20 || c >= 0x7F) {
-                out << "\\u00" << hex[c >> 4] << hex[c & 15];
-            } else {
-                out << static_cast<char>(c);
-            }
-            break;
-        }
-        ++i;
-    }
-    out << '"';
-}
-
 void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
     out << "{\"code\": " << problem.code;
     if (problem.line) {
@@ -216,15 +152,15 @@ void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
     }
     if (problem.part) {
         out << ", \"part\": ";
-        writeJsonString(out, problem.part->view());
+        VokWriteJsonString(out, problem.part->view());
     }
     if (problem.row) {
         out << ", \"row\": ";
-        writeJsonString(out, problem.row->view());
+        VokWriteJsonString(out, problem.row->view());
     }
     out << ", \"severity\": \"" << (isWarning(problem) ? "warning" : "error")
         << "\", \"message\": ";
-    writeJsonString(out, problem.text.view());
+    VokWriteJsonString(out, problem.text.view());
     out << "}";
 }
 
@@ -238,11 +174,11 @@ void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int ex
     for (size_t f = 0; f < reports.size(); ++f) {
         const FileReport& r = reports[f];
         out << (f == 0 ? "\n" : ",\n") << "    {\n      \"path\": ";
-        writeJsonString(out, r.path);
+        VokWriteJsonString(out, r.path);
         out << ",\n      \"status\": \"" << statusName(r.status) << "\",\n";
         if (!r.error.empty()) {
             out << "      \"error\": ";
-            writeJsonString(out, r.error);
+            VokWriteJsonString(out, r.error);
             out << ",\n";
         }
         out << "      \"problems\": [";
