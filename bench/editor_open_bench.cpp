@@ -19,6 +19,7 @@
 #include "afx/ui/services.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
+#include "editor_bench_host.h"
 #include "table_generator.h"
 #include "vok/model/vok_doc.h"
 #include "vok/views/main_frame.h"
@@ -151,17 +152,8 @@ BENCHMARK(BM_OpenGeneratedTableInEditor)->Unit(benchmark::kMillisecond)->MinTime
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    AfxQtApplication qt(qtArgc, argv);
-    // A settings store of the benchmark's own: the tables it opens are no recent files of the
-    // user's.
-    QTemporaryDir settings;
-    AfxSetRegistryStore(AfxFromQString(settings.filePath("registry.ini")));
-    CVokEditorApp app;
-    app.InitEditor();
+    CVokBenchEditor editor(argv);
+    CVokEditorApp& app = editor.App();
     theApp = &app;
     int status = 0;
     theSelf = argv[0];
@@ -171,16 +163,8 @@ int main(int argc, char** argv) {
         status = closeChild(app, argv[2], argv[3]);
     } else {
         VokRunPeakChild(argv[0], VokGeneratedTableFile("editor-bench"));
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        VokRunBenchmarks(argc, argv);
         VokRemoveGeneratedTableFile("editor-bench");
     }
-    if (CDocument* doc = dynamic_cast<CVokMainFrame*>(app.m_pMainWnd) != nullptr
-                             ? static_cast<CFrameWnd*>(app.m_pMainWnd)->GetActiveDocument()
-                             : nullptr) {
-        doc->SetModifiedFlag(FALSE);
-    }
-    app.CloseAllDocuments(TRUE);
     return status;
 }

@@ -7,6 +7,7 @@
 #include "afx/ui/qt_application.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
+#include "editor_bench_host.h"
 #include "vok/model/table_search.h"
 #include "vok/resources/resource.h"
 #include "vok/views/main_frame.h"
@@ -108,22 +109,10 @@ BENCHMARK_CAPTURE(BM_TreeFilter, cleared_after_part_name, "", "PART_999_")
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    AfxQtApplication qt(qtArgc, argv);
-    CVokEditorApp app;
-    app.InitEditor();
-    theApp = &app;
-    app.OnFileNew();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    CVokBenchEditor editor(argv);
+    theApp = &editor.App();
+    theApp->OnFileNew();
+    VokRunBenchmarks(argc, argv);
     VokRemoveGeneratedTableFile("find-bench");
-    if (CDocument* doc = frame() != nullptr ? frame()->GetActiveDocument() : nullptr) {
-        doc->SetModifiedFlag(FALSE);
-    }
-    app.CloseAllDocuments(TRUE);
     return 0;
 }

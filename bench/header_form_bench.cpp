@@ -9,6 +9,7 @@
 
 #include "afx/ui/qt_application.h"
 #include "editor/editor_app.h"
+#include "editor_bench_host.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
 #include "vok/grids/props_ctrl.h"
@@ -135,30 +136,18 @@ BENCHMARK(BM_DeleteKey)->Unit(benchmark::kMillisecond)->Iterations(40);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    AfxQtApplication qt(qtArgc, argv);
-    CVokEditorApp app;
-    app.InitEditor();
-    theApp = &app;
+    CVokBenchEditor editor(argv);
+    theApp = &editor.App();
     const std::string path = writeTable();
     int status = 0;
-    if (app.OpenDocumentFile(path.c_str()) == nullptr) {
+    if (theApp->OpenDocumentFile(path.c_str()) == nullptr) {
         std::fprintf(stderr, "the generated table was refused\n");
         status = 1;
     } else {
         frame()->ShowWindow(SW_SHOW);
         QApplication::processEvents();
-        benchmark::Initialize(&argc, argv);
-        benchmark::RunSpecifiedBenchmarks();
-        benchmark::Shutdown();
+        VokRunBenchmarks(argc, argv);
     }
     std::remove(path.c_str());
-    if (CDocument* doc = frame() != nullptr ? frame()->GetActiveDocument() : nullptr) {
-        doc->SetModifiedFlag(FALSE);
-    }
-    app.CloseAllDocuments(TRUE);
     return status;
 }

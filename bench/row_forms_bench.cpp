@@ -11,6 +11,7 @@
 
 #include "afx/ui/qt_application.h"
 #include "editor/editor_app.h"
+#include "editor_bench_host.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
 #include "vok/grids/row_part_rows_ctrl.h"
@@ -219,24 +220,12 @@ BENCHMARK(BM_ShowRowPropertiesForm)->Arg(5000)->Arg(20000)->Unit(benchmark::kMil
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    AfxQtApplication qt(qtArgc, argv);
-    CVokEditorApp app;
-    app.InitEditor();
-    theApp = &app;
-    app.OnFileNew();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    CVokBenchEditor editor(argv);
+    theApp = &editor.App();
+    theApp->OnFileNew();
+    VokRunBenchmarks(argc, argv);
     for (const auto& [rows, path] : theFiles) {
         std::remove(path.c_str());
     }
-    if (CDocument* doc = frame() != nullptr ? frame()->GetActiveDocument() : nullptr) {
-        doc->SetModifiedFlag(FALSE);
-    }
-    app.CloseAllDocuments(TRUE);
     return 0;
 }

@@ -14,6 +14,7 @@
 #include "afx/ui/services.h"
 #include "bench_support.h"
 #include "editor/editor_app.h"
+#include "editor_bench_host.h"
 #include "table_generator.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/vok_doc.h"
@@ -239,25 +240,10 @@ BENCHMARK(BM_ThousandValueEdits)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    }
-    int qtArgc = 1;
-    AfxQtApplication qt(qtArgc, argv);
-    // A settings store of the benchmark's own: its tables are no recent files of the user's.
-    QTemporaryDir settings;
-    AfxSetRegistryStore(AfxFromQString(settings.filePath("registry.ini")));
-    CVokEditorApp app;
-    app.InitEditor();
-    theApp = &app;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    CVokBenchEditor editor(argv);
+    theApp = &editor.App();
+    VokRunBenchmarks(argc, argv);
     VokRemoveGeneratedTableFile("undo-bench");
     std::remove(bigPartFile().c_str());
-    if (doc() != nullptr) {
-        doc()->SetModifiedFlag(FALSE);
-    }
-    app.CloseAllDocuments(TRUE);
     return 0;
 }
