@@ -1,5 +1,6 @@
 #include "vok/model/undo_history.h"
 
+#include <algorithm>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -76,18 +77,36 @@ public:
         addProperties(*header);
     }
 
-    std::vector<const void*> All() const {
+    std::vector<const void*> All() {
+        dropReleased();
         std::vector<const void*> all(m_order.begin(), m_order.end());
-        all.insert(all.end(), m_headerOrder.begin(), m_headerOrder.end());
+        for (CVokDocHeaderObj* header : m_headerOrder) {
+            if (m_headers.count(header) != 0) {
+                all.push_back(header);
+            }
+        }
         return all;
     }
 
-    bool Empty() const { return m_order.empty() && m_headerOrder.empty(); }
+    bool Empty() const { return m_objects.empty() && m_headers.empty(); }
 
-    // Destroys everything collected. A part destroys its own header; a header collected apart
-    // from its part, or one that must live on, is taken from the part first.
+    // Takes out an object the table reaches: the table frees it itself.
+    void Release(CObject* obj) { m_objects.erase(obj); }
+    void ReleaseHeader(CVokDocHeaderObj* header) { m_headers.erase(header); }
+    void ReleaseAllOf(const CObjectSets& other) {
+        for (CObject* obj : other.m_objects) {
+            m_objects.erase(obj);
+        }
+        for (CVokDocHeaderObj* header : other.m_headers) {
+            m_headers.erase(header);
+        }
+    }
+
+    // Destroys everything collected and not released. A part destroys its own header; a header
+    // collected apart from its part, or one that must live on, is taken from the part first.
     void DeleteAll() {
         const CVokUndoSuspend freeing;
+        dropReleased();
         for (CObject* obj : m_order) {
             if (CVokDocPartObj* part = VokAsPart(obj)) {
                 if (m_headers.erase(part->GetHeaderObj()) == 0) {
@@ -125,6 +144,12 @@ private:
             for (POSITION pos = owner.GetList(k)->GetHeadPosition(); pos != nullptr;) {
                 Add(owner.GetList(k)->GetNext(pos));
             }
+        }
+    }
+
+    void dropReleased() {
+        if (m_order.size() != m_objects.size()) {
+            std::erase_if(m_order, [&](CObject* obj) { return m_objects.count(obj) == 0; });
         }
     }
 
@@ -168,6 +193,100 @@ void collectHeld(const std::vector<std::unique_ptr<CVokUndoStepData>>& steps, CO
             });
         }
     }
+}
+
+// Calls obj(o) for every part, row and property of the table and header(h) for every header.
+template <class O, class H>
+void forEachInTable(CVokGenList<1>& parts, O obj, H header) {
+    auto properties = [&](auto& owner, int lists) {
+        for (int k = 0; k < lists; ++k) {
+            for (POSITION pos = owner.GetList(k)->GetHeadPosition(); pos != nullptr;) {
+                obj(owner.GetList(k)->GetNext(pos));
+            }
+        }
+    };
+    CObList& list = *parts.GetList(0);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        CObject* item = list.GetNext(pos);
+        obj(item);
+        CVokDocPartObj* part = VokAsPart(item);
+        if (part == nullptr) {
+            continue;
+        }
+        if (CVokDocHeaderObj* head = part->GetHeaderObj()) {
+            header(head);
+            properties(*head, 3);
+        }
+        CObList& rows = *part->GetList(0);
+        for (POSITION at = rows.GetHeadPosition(); at != nullptr;) {
+            CObject* row = rows.GetNext(at);
+            obj(row);
+            if (CVokDocRowObj* docRow = VokAsRow(row)) {
+                properties(*docRow, 3);
+            }
+        }
+    }
+}
+
+// What the steps hold beyond the table, and the document's keep unless it stays: the table's own
+// objects are released from the sets, since the table frees them. Only the held objects are
+// hashed, so a history of a few edits costs little next to a table of millions of objects.
+void collectOutsideTable(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
+                         const std::vector<CVokDocHeaderObj*>& keptHeaders,
+                         const std::vector<std::unique_ptr<CVokUndoStepData>>& steps,
+                         bool keptStays, CObjectSets& held) {
+    CObjectSets keep(nullptr);
+    CObjectSets& keptInto = keptStays ? keep : held;
+    for (CObject* obj : kept) {
+        keptInto.Add(obj);
+    }
+    for (CVokDocHeaderObj* header : keptHeaders) {
+        keptInto.AddHeader(header);
+    }
+    collectHeld(steps, held);
+    if (held.Empty()) {
+        return;
+    }
+    held.ReleaseAllOf(keep);
+    forEachInTable(
+        parts, [&](CObject* obj) { held.Release(obj); },
+        [&](CVokDocHeaderObj* header) { held.ReleaseHeader(header); });
+}
+
+// Destroys the table's objects, each once (a part destroys its header), and empties the list.
+void deleteTable(CVokGenList<1>& parts) {
+    CObList& list = *parts.GetList(0);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+        CObject* item = list.GetNext(pos);
+        CVokDocPartObj* part = VokAsPart(item);
+        if (part == nullptr) {
+            delete item;
+            continue;
+        }
+        auto properties = [](auto& owner) {
+            for (int k = 0; k < 3; ++k) {
+                CObList& props = *owner.GetList(k);
+                for (POSITION at = props.GetHeadPosition(); at != nullptr;) {
+                    delete props.GetNext(at);
+                }
+                props.RemoveAll();
+            }
+        };
+        if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
+            properties(*header);
+        }
+        CObList& rows = *part->GetList(0);
+        for (POSITION at = rows.GetHeadPosition(); at != nullptr;) {
+            CObject* row = rows.GetNext(at);
+            if (CVokDocRowObj* docRow = VokAsRow(row)) {
+                properties(*docRow);
+            }
+            delete row;
+        }
+        rows.RemoveAll();
+        delete part;
+    }
+    parts.DeleteAllObjects(0);
 }
 
 } // namespace
@@ -524,23 +643,15 @@ void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>
     }
     m_pOpen.reset();
     m_nDepth = 0;
-    CObjectSets all(nullptr);
-    CObList& list = *parts.GetList(0);
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        all.Add(list.GetNext(pos));
-    }
-    for (CObject* obj : kept) {
-        all.Add(obj);
-    }
-    for (CVokDocHeaderObj* header : keptHeaders) {
-        all.AddHeader(header);
-    }
-    collectHeld(m_steps, all);
+    CObjectSets held(nullptr);
+    collectOutsideTable(parts, kept, keptHeaders, m_steps, false, held);
     m_steps.clear();
     m_nDone = 0;
     m_nSaved = 0;
-    parts.DeleteAllObjects(0);
-    all.DeleteAll();
+    // What only the history held goes first: a held part whose header the table now has lets
+    // go of it before the table is freed.
+    held.DeleteAll();
+    deleteTable(parts);
     if (m_changed) {
         m_changed();
     }
@@ -549,21 +660,8 @@ void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>
 void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
                             const std::vector<CVokDocHeaderObj*>& keptHeaders) {
     CommitOpenStep();
-    CObjectSets live(nullptr);
-    CObList& list = *parts.GetList(0);
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        live.Add(list.GetNext(pos));
-    }
-    for (CObject* obj : kept) {
-        live.Add(obj);
-    }
-    for (CVokDocHeaderObj* header : keptHeaders) {
-        live.AddHeader(header);
-    }
-    const std::vector<const void*> reachable = live.All();
-    const std::unordered_set<const void*> keep(reachable.begin(), reachable.end());
-    CObjectSets held([&](const void* obj) { return keep.count(obj) != 0; });
-    collectHeld(m_steps, held);
+    CObjectSets held(nullptr);
+    collectOutsideTable(parts, kept, keptHeaders, m_steps, true, held);
     m_steps.clear();
     m_nDone = 0;
     m_nSaved = 0;
