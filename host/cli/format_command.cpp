@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <iostream>
+#include <string_view>
 
 #include "commands.h"
 #include "loaded_table.h"
@@ -8,6 +10,14 @@
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 #include "vok/file/safe_save.h"
+#include "vok/file/table_text.h"
+
+namespace {
+
+// The output goes out in pieces of this size, so that no single write holds the whole table.
+constexpr size_t kOutputChunk = size_t{1} << 20;
+
+} // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -34,17 +44,22 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     if (!inPlace) {
-        // The text is written from what the reader holds, part by part, without the model: the
-        // same layout code as the document's writer, at a fraction of the time and memory.
-        CVokParser parser;
-        parser.SetFileName(CString(path.c_str()));
-        if (parser.Open() != 0) {
+        // The text is written part by part as the reader reads the file, without the model: the
+        // same layout code as the document's writer, at a fraction of the time and memory. It is
+        // kept until the whole file has read without a problem, so that a refused file writes
+        // nothing.
+        CVokTableText text;
+        if (!VokFormatTableFile(path.c_str(), text)) {
             for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
                 err << theParseErrorList.GetNext(pos).GetString() << "\n";
             }
             return 1;
         }
-        VokWriteParsedTable(parser, out);
+        const std::string_view all = text.Text();
+        for (size_t at = 0; at < all.size() && out; at += kOutputChunk) {
+            const size_t n = std::min(kOutputChunk, all.size() - at);
+            out.write(all.data() + at, static_cast<std::streamsize>(n));
+        }
         out.flush();
         if (!out) {
             err << "vok format: cannot write the formatted table to standard output\n";

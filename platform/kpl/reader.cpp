@@ -28,6 +28,13 @@ const char* NameArena::store(std::string_view text) {
     return out;
 }
 
+void NameArena::clear() {
+    if (m_blocks.size() > 1) {
+        m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
+    }
+    m_used = 0;
+}
+
 StringBlock::~StringBlock() {
     if (m_data) {
         ::munmap(m_data, m_mapped);
@@ -282,18 +289,14 @@ private:
     uint32_t m_round = 1;
 };
 
-struct HeaderKey {
-    std::string_view name;
-    std::string_view value;
-    bool optional;
-};
+using HeaderKey = kplScanKey;
 
 class Parser {
 public:
     Parser(const char* text, size_t size, std::string_view fileName, kplErrorHandler handler,
-           File& file, bool releaseRead)
+           File& file, bool releaseRead, kplPartSink* sink)
         : m_text(text), m_p(text), m_end(text + size), m_fileName(fileName), m_handler(handler),
-          m_file(file), m_released(releaseRead ? text : nullptr) {}
+          m_file(file), m_released(releaseRead ? text : nullptr), m_sink(sink) {}
 
     bool run();
 
@@ -369,6 +372,13 @@ private:
     File& m_file;
     // Where the text not yet given back begins; null when the text is not the reader's own.
     const char* m_released;
+    // With a sink, the current part is collected as views into the text (which stays until the
+    // next PART line) and handed on at its END_PART instead of being kept in m_file.
+    kplPartSink* const m_sink;
+    std::vector<kplScanProp> m_scanGlobals;
+    std::vector<kplScanRow> m_scanRows;
+    std::vector<std::string_view> m_scanCells;
+    NameArena m_scanNames; // the row names of the current part, for the check of their uniqueness
 
     size_t m_errors = 0;
     bool m_stopped = false;
@@ -796,7 +806,12 @@ void Parser::partLine() {
     m_headerNames.clear();
     m_injectedNames.clear();
     m_rowNames.clear();
-    if (keeping()) {
+    if (m_sink) {
+        m_scanGlobals.clear();
+        m_scanRows.clear();
+        m_scanCells.clear();
+        m_scanNames.clear();
+    } else if (keeping()) {
         Part part;
         part.file = &m_file;
         part.name = keep(name);
@@ -824,6 +839,10 @@ void Parser::endPart(bool atEndOfFile) {
         }
     }
     m_state = State::Outside;
+    if (m_sink && keeping()) {
+        m_sink->part(kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows,
+                                 m_scanCells});
+    }
 }
 
 void Parser::globalLine() {
@@ -856,7 +875,9 @@ void Parser::globalLine() {
         report(codeDupGlobal, "KPL_E_DUPGLOBAL: Duplicate global property " + shown(name) +
                                   "found for PPT " + shown(m_partName));
     }
-    if (keeping()) {
+    if (m_sink) {
+        m_scanGlobals.push_back(kplScanProp{name, value});
+    } else if (keeping()) {
         addProp(tagProp, keep(name), value);
         Part& part = m_file.parts.back();
         ++part.nGlobal;
@@ -1037,7 +1058,7 @@ void Parser::headerLine() {
         report(codeNoInjected, "KPL_E_NOINJ: Injected properties not found on header line " +
                                    lineText(headerLine) + " (PPT " + shown(m_partName) + ")");
     }
-    if (keeping()) {
+    if (!m_sink && keeping()) {
         Part& part = m_file.parts.back();
         part.headerLine = headerLine;
         part.firstKey = static_cast<uint32_t>(m_file.props.size());
@@ -1146,7 +1167,10 @@ bool Parser::addedProps(uint32_t& nAdded) {
         if (m_headerOk && m_injectedNames.contains(name) && m_dupAdded.size() < kMaxErrors) {
             m_dupAdded.push_back(name);
         }
-        if (keeping()) {
+        if (m_sink) {
+            m_scanCells.push_back(name);
+            m_scanCells.push_back(value);
+        } else if (keeping()) {
             addProp(tagProp, keep(name), value);
         }
         ++nAdded;
@@ -1165,7 +1189,8 @@ bool Parser::addedProps(uint32_t& nAdded) {
 
 void Parser::rowLine() {
     const uint32_t rowLine = m_line;
-    const uint32_t firstProp = static_cast<uint32_t>(m_file.props.size());
+    const uint32_t firstProp =
+        static_cast<uint32_t>(m_sink ? m_scanCells.size() : m_file.props.size());
     m_rowKeys.clear();
     m_rowInjected.clear();
     m_dupAdded.clear();
@@ -1176,7 +1201,13 @@ void Parser::rowLine() {
     std::string_view sub;
     bool ok = rowCells(nKey, nInjected, subClass, sub);
     const bool wasKeeping = keeping();
-    if (ok && wasKeeping) {
+    if (ok && m_sink) {
+        m_scanCells.insert(m_scanCells.end(), m_rowKeys.begin(),
+                           m_rowKeys.begin() + std::min(m_rowKeys.size(), m_keys.size()));
+        m_scanCells.insert(m_scanCells.end(), m_rowInjected.begin(),
+                           m_rowInjected.begin() +
+                               std::min(m_rowInjected.size(), m_injected.size()));
+    } else if (ok && wasKeeping) {
         // Key and injected values go first; the added properties follow as they are read.
         for (size_t i = 0; i < m_rowKeys.size() && i < m_keys.size(); ++i) {
             addProp(tagProp, m_headerKept[i], m_rowKeys[i]);
@@ -1189,7 +1220,9 @@ void Parser::rowLine() {
         ok = addedProps(nAdded);
     }
     if (!ok) {
-        if (wasKeeping) {
+        if (m_sink) {
+            m_scanCells.resize(firstProp);
+        } else if (wasKeeping) {
             m_file.props.resize(firstProp);
         }
         skipLine();
@@ -1229,7 +1262,7 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
             m_nameKeys.push_back(kplRowKey{m_keys[i].name, m_rowKeys[i]});
         }
         kplRowNameInto(m_rowName, m_partName, m_nameKeys, subClass, sub);
-        name = m_file.names.store(m_rowName);
+        name = (m_sink ? m_scanNames : m_file.names).store(m_rowName);
         if (!m_rowNames.insert(std::string_view(name, m_rowName.size()))) {
             report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(m_rowName) + "for ppt " +
                                    shown(m_partName) + "is not unique (line " + lineText(rowLine) +
@@ -1241,7 +1274,9 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
                                     "found on line " + lineText(rowLine + 1) +
                                     " (the row on line " + lineText(rowLine) + " also adds it)");
     }
-    if (keeping()) {
+    if (m_sink) {
+        m_scanRows.push_back(kplScanRow{firstProp, nAdded, subClass, sub});
+    } else if (keeping()) {
         Row row;
         row.subClass = subClass;
         row.name = name;
@@ -1362,7 +1397,9 @@ void Parser::releaseBefore(const char* p) {
 }
 
 bool Parser::run() {
-    reserve();
+    if (!m_sink) {
+        reserve();
+    }
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_p += 3;
     }
@@ -1440,11 +1477,13 @@ bool Parser::run() {
 } // namespace
 
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler, bool releaseRead) {
+                                kplErrorHandler handler, bool releaseRead, kplPartSink* sink) {
     auto file = std::make_unique<File>();
     try {
-        file->strings.reserve(size);
-        Parser parser(text, size, fileName, handler, *file, releaseRead);
+        if (!sink) {
+            file->strings.reserve(size);
+        }
+        Parser parser(text, size, fileName, handler, *file, releaseRead, sink);
         if (!parser.run()) {
             return nullptr;
         }

@@ -16,6 +16,7 @@
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
 
 namespace {
 
@@ -235,13 +236,10 @@ WrittenText throughModel(const std::string& path) {
 
 WrittenText fromReader(const std::string& path) {
     WrittenText w;
-    CVokParser parser;
-    parser.SetFileName(CString(path.c_str()));
-    w.loaded = parser.Open() == 0;
+    CVokTableText text;
+    w.loaded = VokFormatTableFile(path.c_str(), text);
     if (w.loaded) {
-        std::ostringstream out;
-        EXPECT_EQ(VokWriteParsedTable(parser, out), 1);
-        w.text = out.str();
+        w.text = std::string(text.Text());
     }
     w.errors = errors();
     return w;
