@@ -115,8 +115,6 @@ private:
 class NameArena {
 public:
     const char* store(std::string_view text);
-    // Forgets every name stored, keeping the room of the last block for the next ones.
-    void clear();
 
 private:
     std::vector<std::unique_ptr<char[]>> m_blocks;

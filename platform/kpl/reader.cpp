@@ -1,5 +1,6 @@
 #include "kpl/kpl_file.h"
 #include "kpl/row_name.h"
+#include "kpl/row_name_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -26,13 +27,6 @@ const char* NameArena::store(std::string_view text) {
     out[text.size()] = '\0';
     m_used += need;
     return out;
-}
-
-void NameArena::clear() {
-    if (m_blocks.size() > 1) {
-        m_blocks.erase(m_blocks.begin(), m_blocks.end() - 1);
-    }
-    m_used = 0;
 }
 
 StringBlock::~StringBlock() {
@@ -289,6 +283,122 @@ private:
     uint32_t m_round = 1;
 };
 
+// A name put together in a buffer that is reused from row to row, and its hash: the pieces are
+// short, so they are copied a word at a time into room that the buffer always has beyond them.
+class NameBuffer {
+public:
+    void clear() { m_size = 0; }
+    void append(std::string_view piece) {
+        const size_t n = piece.size();
+        if (m_size + n + kSlack > m_room.size()) {
+            m_room.resize(2 * (m_size + n + kSlack));
+        }
+        char* to = m_room.data() + m_size;
+        const char* from = piece.data();
+        if (n >= 8 && n <= 16) {
+            copyWord<uint64_t>(to, from);
+            copyWord<uint64_t>(to + n - 8, from + n - 8);
+        } else if (n >= 4 && n < 8) {
+            copyWord<uint32_t>(to, from);
+            copyWord<uint32_t>(to + n - 4, from + n - 4);
+        } else if (n > 0 && n < 4) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        } else if (n > 16) {
+            std::memcpy(to, from, n);
+        }
+        m_size += n;
+    }
+    std::string_view view() const { return std::string_view(m_room.data(), m_size); }
+
+    // Of the bytes alone; the room past the name is zeroed for the last word.
+    uint64_t hash() {
+        std::memset(m_room.data() + m_size, 0, 8);
+        uint64_t h = 0x243f6a8885a308d3ull ^ (m_size * 0x9e3779b97f4a7c15ull);
+        for (size_t i = 0; i < m_size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, m_room.data() + i, 8);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        }
+        h *= 0xd6e8feb86659fd93ull;
+        return h ^ (h >> 32);
+    }
+
+private:
+    static constexpr size_t kSlack = 16;
+    template <class W>
+    static void copyWord(char* to, const char* from) {
+        W w;
+        std::memcpy(&w, from, sizeof w);
+        std::memcpy(to, &w, sizeof w);
+    }
+
+    std::string m_room = std::string(256, '\0');
+    size_t m_size = 0;
+};
+
+// The hashes of the names of one part's rows, each with the row it came from, emptied per part
+// as NameSet is: for the check that names are unique without building every name.
+class RowHashSet {
+public:
+    void clear() {
+        if (++m_round == 0) {
+            std::fill(m_slots.begin(), m_slots.end(), Slot{});
+            m_round = 1;
+        }
+        m_count = 0;
+    }
+
+    // False when same(earlier row) holds for a row of the same hash; otherwise row is added.
+    template <class Same>
+    bool insert(uint64_t hash, uint32_t row, Same same) {
+        if ((m_count + 1) * 2 > m_slots.size()) {
+            grow();
+        }
+        const size_t mask = m_slots.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = m_slots[i];
+            if (slot.round != m_round) {
+                slot = Slot{hash, row, m_round};
+                ++m_count;
+                return true;
+            }
+            if (slot.hash == hash && same(slot.row)) {
+                return false;
+            }
+        }
+    }
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t row = 0;
+        uint32_t round = 0;
+    };
+
+    void grow() {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
+        const size_t mask = m_slots.size() - 1;
+        for (const Slot& slot : old) {
+            if (slot.round == m_round) {
+                size_t i = slot.hash & mask;
+                while (m_slots[i].round == m_round) {
+                    i = (i + 1) & mask;
+                }
+                m_slots[i] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> m_slots;
+    size_t m_count = 0;
+    uint32_t m_round = 1;
+};
+
 using HeaderKey = kplScanKey;
 
 class Parser {
@@ -337,7 +447,9 @@ private:
     std::string_view trimmed(const char* begin, const char* end) const;
     // A property name: from the next non-blank up to the first character that ends a name.
     std::string_view nameToken();
-    bool rowValue(std::string_view& out);
+    // A row value, or a view without data when there is none (an empty value has data).
+    std::string_view rowValue();
+    [[gnu::noinline]] std::string_view unclosedValue(const char* s);
     bool subtypeSuffix(int& subClass, std::string_view& subString);
 
     // Storage.
@@ -356,6 +468,7 @@ private:
     bool rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::string_view& sub);
     void checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
                   int subClass, std::string_view sub, uint32_t firstProp);
+    void checkRowName(uint32_t rowLine, int subClass, std::string_view sub);
     bool addedProps(uint32_t& nAdded);
     void afterEnd();
     void refuseNulBytes();
@@ -378,7 +491,9 @@ private:
     std::vector<kplScanProp> m_scanGlobals;
     std::vector<kplScanRow> m_scanRows;
     std::vector<std::string_view> m_scanCells;
-    NameArena m_scanNames; // the row names of the current part, for the check of their uniqueness
+    RowHashSet m_rowHashes; // the rows of the current part by the hashes of their names
+    NameBuffer m_name;
+    NameBuffer m_otherName;
 
     size_t m_errors = 0;
     bool m_stopped = false;
@@ -591,7 +706,7 @@ void Parser::addProp(Tag tag, const char* name, std::string_view value) {
 // A value in quotes ends at the first like quote that a delimiter follows. A value that starts
 // with a quote but is not closed that way is taken bare when it holds the other kind of quote too,
 // which is how the writer writes such values.
-bool Parser::rowValue(std::string_view& out) {
+std::string_view Parser::rowValue() {
     if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
         const char q = *m_p;
         const char* s = findEither(m_p + 1, m_end, q, '\n');
@@ -601,38 +716,43 @@ bool Parser::rowValue(std::string_view& out) {
                 ++t;
             }
             if (t == m_end || has(*t, ccValueEnd)) {
-                out = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
+                const std::string_view value(m_p + 1, static_cast<size_t>(s - m_p - 1));
                 m_p = t; // the blanks after the quote are passed once, not again by the caller
-                return true;
+                return value;
             }
         }
-        const char* t = m_p;
-        while (t < m_end && !has(*t, ccValueEnd)) {
-            ++t;
-        }
-        const std::string_view bare = trimmed(m_p, t);
-        if (bare.find(q == '\'' ? '"' : '\'') != std::string_view::npos) {
-            out = bare;
-            m_p = t;
-            return true;
-        }
-        if (s == m_end || *s == '\n') {
-            frame("Unterminated quote on line " + lineText(m_line));
-        } else {
-            m_p = s + 1;
-            while (m_p < m_end && has(*m_p, ccBlank)) {
-                ++m_p;
-            }
-            syntax("expected a delimiter after the closing quote");
-        }
-        return false;
+        return unclosedValue(s);
     }
     const char* begin = m_p;
     while (m_p < m_end && !has(*m_p, ccValueEnd)) {
         ++m_p;
     }
-    out = trimmed(begin, m_p);
-    return true;
+    return trimmed(begin, m_p);
+}
+
+// At a quote that is not closed by a like quote with a delimiter after it; s is the first like
+// quote or line end after it.
+std::string_view Parser::unclosedValue(const char* s) {
+    const char q = *m_p;
+    const char* t = m_p;
+    while (t < m_end && !has(*t, ccValueEnd)) {
+        ++t;
+    }
+    const std::string_view bare = trimmed(m_p, t);
+    if (bare.find(q == '\'' ? '"' : '\'') != std::string_view::npos) {
+        m_p = t;
+        return bare;
+    }
+    if (s == m_end || *s == '\n') {
+        frame("Unterminated quote on line " + lineText(m_line));
+    } else {
+        m_p = s + 1;
+        while (m_p < m_end && has(*m_p, ccBlank)) {
+            ++m_p;
+        }
+        syntax("expected a delimiter after the closing quote");
+    }
+    return {};
 }
 
 // At "(": the suffix runs to the first ")" that is followed by the end of the key cells.
@@ -810,7 +930,7 @@ void Parser::partLine() {
         m_scanGlobals.clear();
         m_scanRows.clear();
         m_scanCells.clear();
-        m_scanNames.clear();
+        m_rowHashes.clear();
     } else if (keeping()) {
         Part part;
         part.file = &m_file;
@@ -1086,7 +1206,8 @@ bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::s
     } else {
         for (;;) {
             skipBlanks();
-            if (!rowValue(v)) {
+            v = rowValue();
+            if (v.data() == nullptr) {
                 return false;
             }
             if (m_rowKeys.size() < maxKeys) {
@@ -1126,7 +1247,8 @@ bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::s
     }
     for (;;) {
         skipBlanks();
-        if (!rowValue(v)) {
+        v = rowValue();
+        if (v.data() == nullptr) {
             return false;
         }
         if (m_rowInjected.size() < maxInjected) {
@@ -1160,8 +1282,8 @@ bool Parser::addedProps(uint32_t& nAdded) {
         }
         ++m_p;
         skipBlanks();
-        std::string_view value;
-        if (!rowValue(value)) {
+        const std::string_view value = rowValue();
+        if (value.data() == nullptr) {
             return false;
         }
         if (m_headerOk && m_injectedNames.contains(name) && m_dupAdded.size() < kMaxErrors) {
@@ -1231,6 +1353,33 @@ void Parser::rowLine() {
     checkRow(rowLine, nKey, nInjected, nAdded, subClass, sub, firstProp);
 }
 
+// A scanned row's name is put together only to be hashed; it is kept by no one, and the name of an
+// earlier row is built again only when it has the same hash.
+void Parser::checkRowName(uint32_t rowLine, int subClass, std::string_view sub) {
+    struct Keys {
+        const std::vector<HeaderKey>& header;
+        const std::string_view* values;
+        size_t size() const { return header.size(); }
+        std::string_view name(size_t i) const { return header[i].name; }
+        std::string_view value(size_t i) const { return values[i]; }
+    };
+    m_name.clear();
+    rowNameTo(m_name, m_partName, Keys{m_keys, m_rowKeys.data()}, subClass, sub);
+    const auto row = static_cast<uint32_t>(m_scanRows.size());
+    const bool unique = m_rowHashes.insert(m_name.hash(), row, [&](uint32_t other) {
+        const kplScanRow& earlier = m_scanRows[other];
+        m_otherName.clear();
+        rowNameTo(m_otherName, m_partName, Keys{m_keys, m_scanCells.data() + earlier.firstCell},
+                  earlier.subClass, earlier.subString);
+        return m_otherName.view() == m_name.view();
+    });
+    if (!unique) {
+        report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(m_name.view()) + "for ppt " +
+                               shown(m_partName) + "is not unique (line " + lineText(rowLine) +
+                               ")");
+    }
+}
+
 void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
                       int subClass, std::string_view sub, uint32_t firstProp) {
     if (!m_headerOk) {
@@ -1256,13 +1405,15 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
     if (!mismatch.empty()) {
         report(codeRowMismatch, "KPL_E_ROWSEP: Row separator on line " + lineText(rowLine) +
                                     " doesn't match header: " + mismatch);
+    } else if (m_sink) {
+        checkRowName(rowLine, subClass, sub);
     } else {
         m_nameKeys.clear();
         for (size_t i = 0; i < m_keys.size(); ++i) {
             m_nameKeys.push_back(kplRowKey{m_keys[i].name, m_rowKeys[i]});
         }
         kplRowNameInto(m_rowName, m_partName, m_nameKeys, subClass, sub);
-        name = (m_sink ? m_scanNames : m_file.names).store(m_rowName);
+        name = m_file.names.store(m_rowName);
         if (!m_rowNames.insert(std::string_view(name, m_rowName.size()))) {
             report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(m_rowName) + "for ppt " +
                                    shown(m_partName) + "is not unique (line " + lineText(rowLine) +
