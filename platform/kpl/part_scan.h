@@ -45,7 +45,9 @@ struct kplScanPart {
 
 class kplPartSink {
 public:
-    // Called for each part in file order, while the file still reads without a problem.
+    // Called for each part in file order, while the file still reads without a problem. An
+    // exception thrown here ends the scan as the reader's own failures do: it is reported (out
+    // of memory, or "The reader failed: " and its text) and the file is refused.
     virtual void part(const kplScanPart& part) = 0;
 
 protected:

@@ -281,6 +281,31 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForTheExamplesAndTheTestFiles) {
     std::remove(path.c_str());
 }
 
+// Megabytes of text: the document's writer hands its text on a megabyte at a time, `vok format`
+// keeps it whole and grows it when the file was too tight to hold its aligned text.
+TEST(FormatFromReader, WritesWhatTheModelWritesForALargeTableAlignedOrNot) {
+    const std::string path = "/tmp/vok-formatlarge-" + std::to_string(getpid()) + ".vok";
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{300, 60, 4, 3, 2, 9});
+    const std::string text = writeText(list);
+    VokFreeParts(list);
+    ASSERT_GT(text.size(), size_t{2} << 20);
+    std::string squeezed;
+    for (char c : text) {
+        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') {
+            squeezed += c;
+        }
+    }
+    for (const std::string& variant : {text, squeezed}) {
+        std::ofstream(path, std::ios::binary) << variant;
+        const WrittenText reader = fromReader(path);
+        ASSERT_TRUE(reader.loaded) << reader.errors;
+        EXPECT_TRUE(reader.text == text) << "not the text the model wrote";
+        expectBothWritersAgree(path);
+    }
+    std::remove(path.c_str());
+}
+
 // Each random table as written, and with every run of blanks squeezed to one: then the
 // columns are no longer aligned (and quoted values may change), so the widths are found anew.
 TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
