@@ -7,8 +7,8 @@
 #include "bench_support.h"
 #include "table_generator.h"
 #include "vok/file/parsed_table_writer.h"
-#include "vok/file/table_text.h"
 #include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ void BM_FormatGeneratedTableFromReader(benchmark::State& state) {
         bytes = text.Text().size();
         benchmark::DoNotOptimize(text.Text().data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(bytes));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_FormatGeneratedTableFromReader)->Unit(benchmark::kMillisecond);
 

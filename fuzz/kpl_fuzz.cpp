@@ -211,7 +211,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fwrite(data, 1, size, out);
         }
         std::fclose(out);
-        const Outcome fromFile = checkLoad(kplLoadPptFile(kplSetupPptView(), theTempPath.c_str(), 1));
+        const Outcome fromFile =
+            checkLoad(kplLoadPptFile(kplSetupPptView(), theTempPath.c_str(), 1));
         DumpSink sink;
         checkScan(fromFile, kplScanPptFile(theTempPath.c_str(), sink));
     }

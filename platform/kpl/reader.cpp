@@ -960,8 +960,8 @@ void Parser::endPart(bool atEndOfFile) {
     }
     m_state = State::Outside;
     if (m_sink && keeping()) {
-        m_sink->part(kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows,
-                                 m_scanCells});
+        m_sink->part(
+            kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows, m_scanCells});
     }
 }
 

@@ -93,9 +93,8 @@ TEST_F(FormatCommand, RefusedFileListsTheReadersTextsAndChangesNothing) {
 // The parts before a problem are formatted before the problem is found; none of them is written.
 TEST_F(FormatCommand, RefusedFileWritesNothingToStandardOutput) {
     const std::string good = "PART 'A'\n:K = I ;\n 'a'(!) = 'i'\nEND_PART\n";
-    const std::string path =
-        file("bad.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n" + good + good + "PART 'X'\n: = PN ;\n" +
-                            "END_PART\nEND.\n");
+    const std::string path = file("bad.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n" + good + good +
+                                                 "PART 'X'\n: = PN ;\n" + "END_PART\nEND.\n");
     EXPECT_EQ(run({"format", path}), 1);
     EXPECT_EQ(out, "");
     EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
