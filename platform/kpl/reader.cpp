@@ -223,9 +223,11 @@ std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A set of names that is emptied once per part: the slots carry the round they were filled in,
-// so emptying costs nothing however large the set grew, and no insertion allocates.
-class NameSet {
+// A set that is emptied once per part: the slots carry the round they were filled in, so
+// emptying costs nothing however large the set grew, and no insertion allocates. Each key is
+// kept with its hash.
+template <class Key>
+class RoundSet {
 public:
     void clear() {
         if (++m_round == 0) {
@@ -235,33 +237,40 @@ public:
         m_count = 0;
     }
 
-    // False when the name was there already.
-    bool insert(std::string_view name) {
+    // False when same(key) holds for a key of the same hash already there; otherwise key is added.
+    template <class Same>
+    bool insert(uint64_t hash, Key key, Same same) {
         if ((m_count + 1) * 2 > m_slots.size()) {
             grow();
         }
-        Slot& slot = find(name);
+        Slot& slot = find(hash, same);
         if (slot.round == m_round) {
             return false;
         }
-        slot = Slot{name, m_round};
+        slot = Slot{key, hash, m_round};
         ++m_count;
         return true;
     }
 
-    bool contains(std::string_view name) { return !m_slots.empty() && find(name).round == m_round; }
+    template <class Same>
+    bool contains(uint64_t hash, Same same) {
+        return !m_slots.empty() && find(hash, same).round == m_round;
+    }
 
 private:
     struct Slot {
-        std::string_view name;
+        Key key{};
+        uint64_t hash = 0;
         uint32_t round = 0;
     };
 
-    Slot& find(std::string_view name) {
+    // The slot of a key of this hash for which same holds, or the free slot where it would go.
+    template <class Same>
+    Slot& find(uint64_t hash, Same same) {
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.round != m_round || slot.name == name) {
+            if (slot.round != m_round || (slot.hash == hash && same(slot.key))) {
                 return slot;
             }
         }
@@ -273,7 +282,7 @@ private:
         m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
         for (const Slot& slot : old) {
             if (slot.round == m_round) {
-                find(slot.name) = slot;
+                find(slot.hash, [](const Key&) { return false; }) = slot;
             }
         }
     }
@@ -281,6 +290,23 @@ private:
     std::vector<Slot> m_slots;
     size_t m_count = 0;
     uint32_t m_round = 1;
+};
+
+// The names of one part's properties or rows.
+class NameSet {
+public:
+    void clear() { m_set.clear(); }
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        return m_set.insert(hash(name), name, [&](std::string_view k) { return k == name; });
+    }
+    bool contains(std::string_view name) {
+        return m_set.contains(hash(name), [&](std::string_view k) { return k == name; });
+    }
+
+private:
+    static uint64_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    RoundSet<std::string_view> m_set;
 };
 
 // A name put together in a buffer that is reused from row to row, and its hash: the pieces are
@@ -337,66 +363,6 @@ private:
 
     std::string m_room = std::string(256, '\0');
     size_t m_size = 0;
-};
-
-// The hashes of the names of one part's rows, each with the row it came from, emptied per part
-// as NameSet is: for the check that names are unique without building every name.
-class RowHashSet {
-public:
-    void clear() {
-        if (++m_round == 0) {
-            std::fill(m_slots.begin(), m_slots.end(), Slot{});
-            m_round = 1;
-        }
-        m_count = 0;
-    }
-
-    // False when same(earlier row) holds for a row of the same hash; otherwise row is added.
-    template <class Same>
-    bool insert(uint64_t hash, uint32_t row, Same same) {
-        if ((m_count + 1) * 2 > m_slots.size()) {
-            grow();
-        }
-        const size_t mask = m_slots.size() - 1;
-        for (size_t i = hash & mask;; i = (i + 1) & mask) {
-            Slot& slot = m_slots[i];
-            if (slot.round != m_round) {
-                slot = Slot{hash, row, m_round};
-                ++m_count;
-                return true;
-            }
-            if (slot.hash == hash && same(slot.row)) {
-                return false;
-            }
-        }
-    }
-
-private:
-    struct Slot {
-        uint64_t hash = 0;
-        uint32_t row = 0;
-        uint32_t round = 0;
-    };
-
-    void grow() {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-        const size_t mask = m_slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.round == m_round) {
-                size_t i = slot.hash & mask;
-                while (m_slots[i].round == m_round) {
-                    i = (i + 1) & mask;
-                }
-                m_slots[i] = slot;
-            }
-        }
-    }
-
-    std::vector<Slot> m_slots;
-    size_t m_count = 0;
-    uint32_t m_round = 1;
 };
 
 using HeaderKey = kplScanKey;
@@ -491,7 +457,7 @@ private:
     std::vector<kplScanProp> m_scanGlobals;
     std::vector<kplScanRow> m_scanRows;
     std::vector<std::string_view> m_scanCells;
-    RowHashSet m_rowHashes; // the rows of the current part by the hashes of their names
+    RoundSet<uint32_t> m_rowHashes; // the rows of the current part by the hashes of their names
     NameBuffer m_name;
     NameBuffer m_otherName;
 

@@ -281,6 +281,17 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForTheExamplesAndTheTestFiles) {
     std::remove(path.c_str());
 }
 
+// The text with every run of blanks squeezed to one: the columns are no longer aligned.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' || out.empty() || out.back() != ' ') {
+            out += c;
+        }
+    }
+    return out;
+}
+
 // Megabytes of text: the document's writer hands its text on a megabyte at a time, `vok format`
 // keeps it whole and grows it when the file was too tight to hold its aligned text.
 TEST(FormatFromReader, WritesWhatTheModelWritesForALargeTableAlignedOrNot) {
@@ -290,13 +301,7 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForALargeTableAlignedOrNot) {
     const std::string text = writeText(list);
     VokFreeParts(list);
     ASSERT_GT(text.size(), size_t{2} << 20);
-    std::string squeezed;
-    for (char c : text) {
-        if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') {
-            squeezed += c;
-        }
-    }
-    for (const std::string& variant : {text, squeezed}) {
+    for (const std::string& variant : {text, squeezed(text)}) {
         std::ofstream(path, std::ios::binary) << variant;
         const WrittenText reader = fromReader(path);
         ASSERT_TRUE(reader.loaded) << reader.errors;
@@ -317,13 +322,7 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
         RandomTable(seed).fill(original);
         const std::string text = writeText(original);
         VokFreeParts(original);
-        std::string squeezed;
-        for (char c : text) {
-            if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') {
-                squeezed += c;
-            }
-        }
-        for (const std::string& variant : {text, squeezed}) {
+        for (const std::string& variant : {text, squeezed(text)}) {
             std::ofstream(path, std::ios::binary) << variant;
             expectBothWritersAgree(path);
         }
