@@ -61,7 +61,7 @@ void BM_FormatGeneratedTableFromReader(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         CVokTableText text;
-        if (!VokFormatTableFile(path.c_str(), text)) {
+        if (VokFormatTableFile(path.c_str(), text) != VokFormatOutcome::written) {
             state.SkipWithError("the generated table was refused");
             break;
         }

@@ -1,6 +1,6 @@
-#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
-#include <string_view>
 
 #include "commands.h"
 #include "loaded_table.h"
@@ -14,8 +14,8 @@
 
 namespace {
 
-// The output goes out in pieces of this size, so that no single write holds the whole table.
-constexpr size_t kOutputChunk = size_t{1} << 20;
+// A formatted text is kept while it is shorter than twice its file and this.
+constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
 
 } // namespace
 
@@ -48,17 +48,30 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         // same layout code as the document's writer, at a fraction of the time and memory. It is
         // kept until the whole file has read without a problem, so that a refused file writes
         // nothing.
-        CVokTableText text;
-        if (!VokFormatTableFile(path.c_str(), text)) {
+        std::error_code error;
+        const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+        const size_t keepAtMost =
+            2 * static_cast<size_t>(error ? 0 : fileSize) + kKeptBeyondTwiceTheFile;
+        VokFormatOutcome outcome;
+        {
+            CVokTableText text;
+            outcome = VokFormatTableFile(path.c_str(), text, keepAtMost);
+            if (outcome == VokFormatOutcome::written) {
+                text.WriteTo(out);
+            }
+        }
+        if (outcome == VokFormatOutcome::tooLong) {
+            // A long value widens its column in every later row, so an unaligned file can grow
+            // many times over: such a text is not kept but read once more, now known to read
+            // well, and handed out as it is written.
+            CVokTableText streamed(out);
+            outcome = VokFormatTableFile(path.c_str(), streamed);
+        }
+        if (outcome == VokFormatOutcome::refused) {
             for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
                 err << theParseErrorList.GetNext(pos).GetString() << "\n";
             }
             return 1;
-        }
-        const std::string_view all = text.Text();
-        for (size_t at = 0; at < all.size() && out; at += kOutputChunk) {
-            const size_t n = std::min(kOutputChunk, all.size() - at);
-            out.write(all.data() + at, static_cast<std::streamsize>(n));
         }
         out.flush();
         if (!out) {

@@ -49,11 +49,53 @@ const char* const kFormatted =
 
 const char* const kRefused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n";
 
+// Records each piece the command writes; fails every write after failAfter bytes.
+class PieceRecorder : public std::streambuf {
+public:
+    explicit PieceRecorder(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
+    std::string text;
+    size_t largestPiece = 0;
+    int pieces = 0;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto size = static_cast<size_t>(n);
+        if (text.size() + size > m_failAfter) {
+            return 0;
+        }
+        text.append(s, size);
+        largestPiece = std::max(largestPiece, size);
+        ++pieces;
+        return n;
+    }
+    int overflow(int c) override {
+        if (c == traits_type::eof()) {
+            return 0;
+        }
+        const char ch = static_cast<char>(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    size_t m_failAfter;
+};
+
 class FormatCommand : public CliFixture {
 protected:
     void TearDown() override {
         chmod(dir.c_str(), 0700);
         CliFixture::TearDown();
+    }
+
+    // Formats text into recorder as `vok format` does and a copy in place as `vok format -i`
+    // does (the document's writer, after the check); gives the text of the copy.
+    std::string formatBothWays(const std::string& text, PieceRecorder& recorder) {
+        std::ostream o(&recorder);
+        std::ostringstream e;
+        EXPECT_EQ(VokRunCommand({"format", file("t.vok", text)}, o, e), 0) << e.str();
+        const std::string copy = file("in-place.vok", text);
+        EXPECT_EQ(run({"format", "-i", copy}), 0) << err;
+        return read(copy);
     }
 };
 
@@ -117,53 +159,40 @@ std::string bigMessyTable() {
     return text + "END.\n";
 }
 
-// Records each piece the command writes; fails every write after failAfter bytes.
-class PieceRecorder : public std::streambuf {
-public:
-    explicit PieceRecorder(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
-    std::string text;
-    size_t largestPiece = 0;
-    int pieces = 0;
-
-protected:
-    std::streamsize xsputn(const char* s, std::streamsize n) override {
-        const auto size = static_cast<size_t>(n);
-        if (text.size() + size > m_failAfter) {
-            return 0;
-        }
-        text.append(s, size);
-        largestPiece = std::max(largestPiece, size);
-        ++pieces;
-        return n;
-    }
-    int overflow(int c) override {
-        if (c == traits_type::eof()) {
-            return 0;
-        }
-        const char ch = static_cast<char>(c);
-        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
-    }
-
-private:
-    size_t m_failAfter;
-};
-
 // The text goes out in pieces of at most a megabyte and is, across their ends, the text that
 // `vok format -i` writes after the check (the document's writer).
 TEST_F(FormatCommand, ALargeTableGoesOutInBoundedPiecesAsTheModelWritesIt) {
     const std::string messy = bigMessyTable();
-    const std::string path = file("big.vok", messy);
-    const std::string inPlace = file("in-place.vok", messy);
     PieceRecorder recorder;
-    std::ostream o(&recorder);
-    std::ostringstream e;
-    ASSERT_EQ(VokRunCommand({"format", path}, o, e), 0) << e.str();
-    ASSERT_EQ(run({"format", "-i", inPlace}), 0) << err;
+    const std::string model = formatBothWays(messy, recorder);
     ASSERT_GT(recorder.text.size(), size_t{3} << 20);
     EXPECT_GT(recorder.text.size(), messy.size()) << "the aligned text is longer";
-    EXPECT_TRUE(recorder.text == read(inPlace)) << "the two writers differ";
+    EXPECT_TRUE(recorder.text == model) << "the two writers differ";
     EXPECT_GT(recorder.pieces, 3);
     EXPECT_LE(recorder.largestPiece, size_t{1} << 20);
+}
+
+// One long value pads its column in every row: the text, many times the file, is not kept but
+// handed out as it is written, once the file is known to read.
+TEST_F(FormatCommand, ATextFarLongerThanItsFileIsHandedOutAsItIsWritten) {
+    std::string text = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'k0'(!) = '" +
+                       std::string(600 << 10, 'x') + "'\n";
+    for (int r = 1; r < 40; ++r) {
+        text += " 'k" + std::to_string(r) + "'(!) = 'i'\n";
+    }
+    text += "END_PART\nEND.\n";
+    PieceRecorder recorder;
+    const std::string model = formatBothWays(text, recorder);
+    EXPECT_GT(recorder.text.size(), 2 * text.size() + (size_t{16} << 20));
+    EXPECT_TRUE(recorder.text == model) << "the two writers differ";
+    EXPECT_LE(recorder.largestPiece, size_t{1} << 20);
+
+    // Refused after the long part: nothing is written.
+    const std::string refused = file("refused.vok", text.substr(0, text.size() - 5) +
+                                                        "PART 'X'\n: = I ;\nEND_PART\nEND.\n");
+    EXPECT_EQ(run({"format", refused}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
 }
 
 TEST_F(FormatCommand, AFailedWriteToStandardOutputIsReportedWithStatusTwo) {

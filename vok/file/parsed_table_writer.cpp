@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "kpl/part_scan.h"
@@ -93,32 +94,42 @@ private:
 
 class TextSink : public kplPartSink {
 public:
-    explicit TextSink(CVokTableText& text) : m_text(text) {}
+    TextSink(CVokTableText& text, size_t keepAtMost) : m_text(text), m_keepAtMost(keepAtMost) {}
+    bool TooLong() const { return m_tooLong; }
     void part(const kplScanPart& part) override {
+        if (m_tooLong) {
+            return;
+        }
         ScannedPart source(part);
         m_text.WritePart(source);
+        m_tooLong = m_text.Text().size() > m_keepAtMost;
     }
 
 private:
     CVokTableText& m_text;
+    const size_t m_keepAtMost;
+    bool m_tooLong = false;
 };
 
 } // namespace
 
-bool VokFormatTableFile(const char* path, CVokTableText& text) {
+VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_t keepAtMost) {
     theParseErrorList.RemoveAll();
     kplErrorSetHandler(OnParseError);
     // The formatted text of a table is about as long as the file, whose room is taken at once.
     struct stat st {};
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
         const auto size = static_cast<size_t>(st.st_size);
-        text.Reserve(text.Text().size() + size + size / 8 + 4096);
+        text.Reserve(text.Text().size() + std::min(size + size / 8 + 4096, keepAtMost));
     }
     text.Append(kVokFileHeader);
-    TextSink sink(text);
+    TextSink sink(text, keepAtMost);
     if (kplScanPptFile(path, sink) == 0) {
-        return false;
+        return VokFormatOutcome::refused;
+    }
+    if (sink.TooLong()) {
+        return VokFormatOutcome::tooLong;
     }
     text.Append(kVokFileEnd);
-    return true;
+    return VokFormatOutcome::written;
 }

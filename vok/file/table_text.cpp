@@ -84,8 +84,14 @@ void CVokTableText::Append(std::string_view text) {
 
 void CVokTableText::Flush() {
     if (m_out != nullptr && m_size != 0) {
-        m_out->write(m_data, static_cast<std::streamsize>(m_size));
+        WriteTo(*m_out);
         m_size = 0;
+    }
+}
+
+void CVokTableText::WriteTo(std::ostream& out) const {
+    for (size_t at = 0; at < m_size && out; at += kFlushSize) {
+        out.write(m_data + at, static_cast<std::streamsize>(std::min(kFlushSize, m_size - at)));
     }
 }
 

@@ -25,7 +25,8 @@ inline constexpr std::string_view kVokFileEnd = "END.\n\n";
 
 class CVokTableText {
 public:
-    // Hands the text to out after each part of a megabyte or more, and the rest when destroyed.
+    // Hands the text to out after each part that ends a megabyte or more past the last time,
+    // and the rest when destroyed.
     explicit CVokTableText(std::ostream& out);
     // Keeps the whole text, for Text().
     CVokTableText();
@@ -42,6 +43,8 @@ public:
     std::string_view Text() const { return std::string_view(m_data, m_size); }
     // Hands what is buffered to the stream; a kept text stays.
     void Flush();
+    // Writes what Text() holds to out, a megabyte at a time, up to the first failure.
+    void WriteTo(std::ostream& out) const;
 
     // Row values: apostrophes around a value without one, double quotes around a value with an
     // apostrophe only, bare when it holds both. Nothing inside is escaped.

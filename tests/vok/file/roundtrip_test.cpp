@@ -237,7 +237,7 @@ WrittenText throughModel(const std::string& path) {
 WrittenText fromReader(const std::string& path) {
     WrittenText w;
     CVokTableText text;
-    w.loaded = VokFormatTableFile(path.c_str(), text);
+    w.loaded = VokFormatTableFile(path.c_str(), text) == VokFormatOutcome::written;
     if (w.loaded) {
         w.text = std::string(text.Text());
     }
@@ -308,6 +308,20 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForALargeTableAlignedOrNot) {
         EXPECT_TRUE(reader.text == text) << "not the text the model wrote";
         expectBothWritersAgree(path);
     }
+
+    // Kept to a megabyte, the text stops after the part that passes it; a problem further on
+    // still refuses the file.
+    CVokTableText start;
+    EXPECT_EQ(VokFormatTableFile(path.c_str(), start, size_t{1} << 20), VokFormatOutcome::tooLong);
+    EXPECT_GT(start.Text().size(), size_t{1} << 20);
+    EXPECT_LT(start.Text().size(), (size_t{1} << 20) + (size_t{1} << 16));
+    EXPECT_TRUE(text.starts_with(start.Text()));
+    ASSERT_TRUE(text.ends_with("END.\n\n"));
+    std::ofstream(path, std::ios::binary)
+        << text.substr(0, text.size() - 6) << "PART 'X'\nEND_PART\nEND.\n";
+    CVokTableText refused;
+    EXPECT_EQ(VokFormatTableFile(path.c_str(), refused, size_t{1} << 20),
+              VokFormatOutcome::refused);
     std::remove(path.c_str());
 }
 
