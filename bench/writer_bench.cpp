@@ -7,8 +7,8 @@
 #include "bench_support.h"
 #include "table_generator.h"
 #include "vok/file/parsed_table_writer.h"
-#include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
 
 namespace {
 
@@ -54,25 +54,21 @@ void BM_WriteGeneratedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_WriteGeneratedTable)->Unit(benchmark::kMillisecond);
 
-// What `vok format` does with the generated table: read it and write it from what the reader
-// holds, without the model.
+// What `vok format` does with the generated table: read it and write each part as the reader
+// reads it, without the model, keeping the text until the whole file has read.
 void BM_FormatGeneratedTableFromReader(benchmark::State& state) {
     const std::string& path = VokGeneratedTableFile("writer-bench");
-    BufferSink sink;
-    std::ostream out(&sink);
+    size_t bytes = 0;
     for (auto _ : state) {
-        sink.clear();
-        CVokParser parser;
-        parser.SetFileName(CString(path.c_str()));
-        if (parser.Open() != 0) {
+        CVokTableText text;
+        if (VokFormatTableFile(path.c_str(), text) != VokFormatOutcome::written) {
             state.SkipWithError("the generated table was refused");
             break;
         }
-        VokWriteParsedTable(parser, out);
-        benchmark::DoNotOptimize(sink.data());
+        bytes = text.Text().size();
+        benchmark::DoNotOptimize(text.Text().data());
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                            static_cast<int64_t>(sink.size()));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_FormatGeneratedTableFromReader)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,10 @@
 // Feeds arbitrary bytes to the part table reader, through the memory entry and, for a quarter of
-// the inputs, through a file, and checks what the reader promises about its reports.
+// the inputs, through a file, and checks what the reader promises about its reports; the scan of
+// the same bytes part by part must report the same and hand on the parts the load keeps.
 
 #include "kpl/kpl.h"
+#include "kpl/part_scan.h"
+#include "kpl/row_name.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -9,13 +12,15 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 int theErrors = 0;
 int theSummaries = 0;
 int theLastCode = 0;
-size_t theBytesSeen = 0; // keeps the string walks from being optimised away
+std::string theReports; // every report of one load or scan, with its code
+std::string theDump;    // every part, property and row of one load or scan
 
 void check(bool ok, const char* what) {
     if (!ok) {
@@ -51,46 +56,103 @@ void onReport(const char* text, int code) {
         check(false, "unknown report code");
     }
     theLastCode = code;
+    theReports += std::to_string(code) + " " + text + "\n";
 }
 
-size_t walkProps(kplHandle object, int propClass, bool header) {
-    size_t n = 0;
+void dumpProp(const char* label, std::string_view name, std::string_view value) {
+    theDump += label;
+    theDump += name;
+    theDump += '=';
+    theDump += value;
+    theDump += '\n';
+}
+
+void walkProps(kplHandle object, int propClass, const char* label, bool header) {
     kplHandle gen = kplStartGenProps(object, propClass);
     check(gen != nullptr, "no property generator");
     while (kplHandle prop = kplGenProps(gen)) {
-        n += std::strlen(kplPropName(prop)) + std::strlen(kplPropValue(prop));
-        if (!header) {
+        dumpProp(label, kplPropName(prop), kplPropValue(prop));
+        if (header) {
+            theDump += kplPropIsOpt(prop) ? "opt\n" : "\n";
+        } else {
             check(kplPropIsOpt(prop) == 0, "a row value claims to be optional");
         }
-        ++n;
     }
     kplStopGen(gen);
-    return n;
 }
 
 void walk(kplHandle file) {
     kplHandle parts = kplStartGenPpts(file);
     while (kplHandle part = kplGenPpts(parts)) {
-        theBytesSeen += std::strlen(kplPptName(part));
-        theBytesSeen += walkProps(part, kplPropGlobal, false);
-        theBytesSeen += walkProps(part, kplPropKey, true);
-        theBytesSeen += walkProps(part, kplPropInjected, false);
+        dumpProp("P ", kplPptName(part), "");
+        walkProps(part, kplPropGlobal, " G ", false);
+        walkProps(part, kplPropKey, " K ", true);
+        walkProps(part, kplPropInjected, " I ", false);
         kplHandle rows = kplStartGenPptParts(part);
         while (kplHandle row = kplGenPptParts(rows)) {
-            theBytesSeen += std::strlen(kplPptPartName(row));
-            theBytesSeen += std::strlen(kplPptPartSubtypeString(row));
             const int subClass = kplPptPartSubtypeClass(row);
             check(subClass >= 1 && subClass <= 3, "sub type out of range");
-            theBytesSeen += walkProps(row, kplPropKey, false);
-            theBytesSeen += walkProps(row, kplPropInjected, false);
-            theBytesSeen += walkProps(row, kplPropAdded, false);
+            dumpProp(" R ", kplPptPartName(row), kplPptPartSubtypeString(row));
+            theDump += std::to_string(subClass) + "\n";
+            walkProps(row, kplPropKey, "  k ", false);
+            walkProps(row, kplPropInjected, "  i ", false);
+            walkProps(row, kplPropAdded, "  a ", false);
         }
         kplStopGen(rows);
     }
     kplStopGen(parts);
 }
 
-void checkLoad(kplHandle file) {
+// The parts as the scan hands them on, dumped as walk dumps the loaded file.
+class DumpSink : public kplPartSink {
+public:
+    void part(const kplScanPart& part) override {
+        check(theErrors == 0, "a part was handed on after a problem");
+        dumpProp("P ", part.name, "");
+        for (const kplScanProp& global : part.globals) {
+            dumpProp(" G ", global.name, global.value);
+        }
+        for (const kplScanKey& key : part.keys) {
+            dumpProp(" K ", key.name, key.value);
+            theDump += key.optional ? "opt\n" : "\n";
+        }
+        for (std::string_view name : part.injected) {
+            dumpProp(" I ", name, "");
+        }
+        for (const kplScanRow& row : part.rows) {
+            check(row.firstCell <= part.cells.size(), "row cells out of range");
+            const std::string_view* cells = part.cells.data() + row.firstCell;
+            check(part.cells.size() - row.firstCell >=
+                      part.keys.size() + part.injected.size() + 2 * size_t{row.nAdded},
+                  "row cells out of range");
+            std::vector<kplRowKey> keys;
+            for (size_t i = 0; i < part.keys.size(); ++i) {
+                keys.push_back(kplRowKey{part.keys[i].name, cells[i]});
+            }
+            dumpProp(" R ", kplRowName(part.name, keys, row.subClass, row.subString),
+                     row.subString);
+            theDump += std::to_string(row.subClass) + "\n";
+            for (const kplRowKey& key : keys) {
+                dumpProp("  k ", key.name, key.value);
+            }
+            cells += part.keys.size();
+            for (std::string_view name : part.injected) {
+                dumpProp("  i ", name, *cells++);
+            }
+            for (uint32_t i = 0; i < row.nAdded; ++i, cells += 2) {
+                dumpProp("  a ", cells[0], cells[1]);
+            }
+        }
+    }
+};
+
+struct Outcome {
+    bool loaded;
+    std::string reports;
+    std::string dump;
+};
+
+Outcome checkLoad(kplHandle file) {
     if (file) {
         check(theErrors == 0 && theSummaries == 0, "a file with errors was loaded");
         walk(file);
@@ -99,9 +161,25 @@ void checkLoad(kplHandle file) {
         check(theErrors > 0, "a file was refused without an error");
         check(theSummaries == 1 && theLastCode == 331, "a refused load without its summary");
     }
+    Outcome outcome{file != nullptr, theReports, theDump};
     theErrors = 0;
     theSummaries = 0;
     theLastCode = 0;
+    theReports.clear();
+    theDump.clear();
+    return outcome;
+}
+
+// The scan says what the load said; what it hands on of a refused file is not compared.
+void checkScan(const Outcome& load, int scanned) {
+    check((scanned != 0) == load.loaded, "the scan and the load disagree");
+    check(theReports == load.reports, "the scan reports differently from the load");
+    check(!load.loaded || theDump == load.dump, "the scan hands on other parts than the load");
+    theErrors = 0;
+    theSummaries = 0;
+    theLastCode = 0;
+    theReports.clear();
+    theDump.clear();
 }
 
 std::string theTempPath;
@@ -121,7 +199,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* text = reinterpret_cast<const char*>(data);
-    checkLoad(kplLoadPptMemory(kplSetupPptView(), text, size, "fuzz.vok"));
+    const Outcome loaded = checkLoad(kplLoadPptMemory(kplSetupPptView(), text, size, "fuzz.vok"));
+    {
+        DumpSink sink;
+        checkScan(loaded, kplScanPptMemory(text, size, "fuzz.vok", sink));
+    }
     if (size % 4 == 0) {
         FILE* out = std::fopen(theTempPath.c_str(), "wb");
         check(out != nullptr, "cannot write the temporary file");
@@ -129,7 +211,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::fwrite(data, 1, size, out);
         }
         std::fclose(out);
-        checkLoad(kplLoadPptFile(kplSetupPptView(), theTempPath.c_str(), 1));
+        const Outcome fromFile =
+            checkLoad(kplLoadPptFile(kplSetupPptView(), theTempPath.c_str(), 1));
+        DumpSink sink;
+        checkScan(fromFile, kplScanPptFile(theTempPath.c_str(), sink));
     }
     return 0;
 }

@@ -1,3 +1,5 @@
+#include <cstdint>
+#include <filesystem>
 #include <iostream>
 
 #include "commands.h"
@@ -8,6 +10,14 @@
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 #include "vok/file/safe_save.h"
+#include "vok/file/table_text.h"
+
+namespace {
+
+// A formatted text is kept while it is shorter than twice its file and this.
+constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
+
+} // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
@@ -34,17 +44,35 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     if (!inPlace) {
-        // The text is written from what the reader holds, part by part, without the model: the
-        // same layout code as the document's writer, at a fraction of the time and memory.
-        CVokParser parser;
-        parser.SetFileName(CString(path.c_str()));
-        if (parser.Open() != 0) {
+        // The text is written part by part as the reader reads the file, without the model: the
+        // same layout code as the document's writer, at a fraction of the time and memory. It is
+        // kept until the whole file has read without a problem, so that a refused file writes
+        // nothing.
+        std::error_code error;
+        const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+        const size_t keepAtMost =
+            2 * static_cast<size_t>(error ? 0 : fileSize) + kKeptBeyondTwiceTheFile;
+        VokFormatOutcome outcome;
+        {
+            CVokTableText text;
+            outcome = VokFormatTableFile(path.c_str(), text, keepAtMost);
+            if (outcome == VokFormatOutcome::written) {
+                text.WriteTo(out);
+            }
+        }
+        if (outcome == VokFormatOutcome::tooLong) {
+            // A long value widens its column in every later row, so an unaligned file can grow
+            // many times over: such a text is not kept but read once more, now known to read
+            // well, and handed out as it is written.
+            CVokTableText streamed(out);
+            outcome = VokFormatTableFile(path.c_str(), streamed);
+        }
+        if (outcome == VokFormatOutcome::refused) {
             for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
                 err << theParseErrorList.GetNext(pos).GetString() << "\n";
             }
             return 1;
         }
-        VokWriteParsedTable(parser, out);
         out.flush();
         if (!out) {
             err << "vok format: cannot write the formatted table to standard output\n";

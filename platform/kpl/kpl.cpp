@@ -1,5 +1,6 @@
 #include "kpl/kpl.h"
 #include "kpl/kpl_file.h"
+#include "kpl/part_scan.h"
 
 #include <atomic>
 #include <cerrno>
@@ -355,3 +356,29 @@ int kplDeleteObj(kplHandle obj, int /*flags*/) {
 }
 
 } // extern "C"
+
+int kplScanPptFile(const char* path, kplPartSink& sink) {
+    const kplErrorHandler handler = theHandler.load();
+    if (!path) {
+        reportUnreadable("No file name given", "(none)", handler);
+        return 0;
+    }
+    TextBuffer text;
+    size_t size = 0;
+    std::string error;
+    if (!readWhole(path, text, size, error)) {
+        reportUnreadable(error, path, handler);
+        return 0;
+    }
+    return parseText(text.data(), size, path, handler, true, &sink) ? 1 : 0;
+}
+
+int kplScanPptMemory(const char* data, size_t size, const char* name, kplPartSink& sink) {
+    const kplErrorHandler handler = theHandler.load();
+    const char* shownName = name ? name : "(memory)";
+    if (size >= kMaxTextSize || (!data && size)) {
+        reportUnreadable("The text is too large to be a part table", shownName, handler);
+        return 0;
+    }
+    return parseText(size ? data : "", size, shownName, handler, false, &sink) ? 1 : 0;
+}

@@ -3,6 +3,7 @@
 // The reader's own representation of a loaded file; only the reader's sources include this.
 
 #include "kpl/kpl.h"
+#include "kpl/part_scan.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -138,9 +139,11 @@ struct File {
 // Parses size bytes of text, which the file does not keep, and reports every problem to handler.
 // Returns the file, or nullptr after the closing summary. With releaseRead, text is a private
 // anonymous mapping of the reader's own whose pages are given back (and read as zeros
-// afterwards) once the parser is past them.
+// afterwards) once the parser is past them. With a sink, each part goes to the sink when its
+// END_PART is read and the file returned holds no part.
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler, bool releaseRead = false);
+                                kplErrorHandler handler, bool releaseRead = false,
+                                kplPartSink* sink = nullptr);
 
 // Reports a problem found before parsing (an unreadable file) with its closing summary.
 void reportUnreadable(const std::string& message, std::string_view fileName,

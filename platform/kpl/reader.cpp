@@ -1,5 +1,6 @@
 #include "kpl/kpl_file.h"
 #include "kpl/row_name.h"
+#include "kpl/row_name_rule.h"
 
 #include <algorithm>
 #include <array>
@@ -222,9 +223,11 @@ std::string plural(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-// A set of names that is emptied once per part: the slots carry the round they were filled in,
-// so emptying costs nothing however large the set grew, and no insertion allocates.
-class NameSet {
+// A set that is emptied once per part: the slots carry the round they were filled in, so
+// emptying costs nothing however large the set grew, and no insertion allocates. Each key is
+// kept with its hash.
+template <class Key>
+class RoundSet {
 public:
     void clear() {
         if (++m_round == 0) {
@@ -234,33 +237,40 @@ public:
         m_count = 0;
     }
 
-    // False when the name was there already.
-    bool insert(std::string_view name) {
+    // False when same(key) holds for a key of the same hash already there; otherwise key is added.
+    template <class Same>
+    bool insert(uint64_t hash, Key key, Same same) {
         if ((m_count + 1) * 2 > m_slots.size()) {
             grow();
         }
-        Slot& slot = find(name);
+        Slot& slot = find(hash, same);
         if (slot.round == m_round) {
             return false;
         }
-        slot = Slot{name, m_round};
+        slot = Slot{key, hash, m_round};
         ++m_count;
         return true;
     }
 
-    bool contains(std::string_view name) { return !m_slots.empty() && find(name).round == m_round; }
+    template <class Same>
+    bool contains(uint64_t hash, Same same) {
+        return !m_slots.empty() && find(hash, same).round == m_round;
+    }
 
 private:
     struct Slot {
-        std::string_view name;
+        Key key{};
+        uint64_t hash = 0;
         uint32_t round = 0;
     };
 
-    Slot& find(std::string_view name) {
+    // The slot of a key of this hash for which same holds, or the free slot where it would go.
+    template <class Same>
+    Slot& find(uint64_t hash, Same same) {
         const size_t mask = m_slots.size() - 1;
-        for (size_t i = std::hash<std::string_view>{}(name)&mask;; i = (i + 1) & mask) {
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = m_slots[i];
-            if (slot.round != m_round || slot.name == name) {
+            if (slot.round != m_round || (slot.hash == hash && same(slot.key))) {
                 return slot;
             }
         }
@@ -272,7 +282,7 @@ private:
         m_slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
         for (const Slot& slot : old) {
             if (slot.round == m_round) {
-                find(slot.name) = slot;
+                find(slot.hash, [](const Key&) { return false; }) = slot;
             }
         }
     }
@@ -282,18 +292,87 @@ private:
     uint32_t m_round = 1;
 };
 
-struct HeaderKey {
-    std::string_view name;
-    std::string_view value;
-    bool optional;
+// The names of one part's properties or rows.
+class NameSet {
+public:
+    void clear() { m_set.clear(); }
+    // False when the name was there already.
+    bool insert(std::string_view name) {
+        return m_set.insert(hash(name), name, [&](std::string_view k) { return k == name; });
+    }
+    bool contains(std::string_view name) {
+        return m_set.contains(hash(name), [&](std::string_view k) { return k == name; });
+    }
+
+private:
+    static uint64_t hash(std::string_view name) { return std::hash<std::string_view>{}(name); }
+    RoundSet<std::string_view> m_set;
 };
+
+// A name put together in a buffer that is reused from row to row, and its hash: the pieces are
+// short, so they are copied a word at a time into room that the buffer always has beyond them.
+class NameBuffer {
+public:
+    void clear() { m_size = 0; }
+    void append(std::string_view piece) {
+        const size_t n = piece.size();
+        if (m_size + n + kSlack > m_room.size()) {
+            m_room.resize(2 * (m_size + n + kSlack));
+        }
+        char* to = m_room.data() + m_size;
+        const char* from = piece.data();
+        if (n >= 8 && n <= 16) {
+            copyWord<uint64_t>(to, from);
+            copyWord<uint64_t>(to + n - 8, from + n - 8);
+        } else if (n >= 4 && n < 8) {
+            copyWord<uint32_t>(to, from);
+            copyWord<uint32_t>(to + n - 4, from + n - 4);
+        } else if (n > 0 && n < 4) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        } else if (n > 16) {
+            std::memcpy(to, from, n);
+        }
+        m_size += n;
+    }
+    std::string_view view() const { return std::string_view(m_room.data(), m_size); }
+
+    // Of the bytes alone; the room past the name is zeroed for the last word.
+    uint64_t hash() {
+        std::memset(m_room.data() + m_size, 0, 8);
+        uint64_t h = 0x243f6a8885a308d3ull ^ (m_size * 0x9e3779b97f4a7c15ull);
+        for (size_t i = 0; i < m_size; i += 8) {
+            uint64_t w;
+            std::memcpy(&w, m_room.data() + i, 8);
+            h = (h ^ w) * 0xbf58476d1ce4e5b9ull;
+            h ^= h >> 31;
+        }
+        h *= 0xd6e8feb86659fd93ull;
+        return h ^ (h >> 32);
+    }
+
+private:
+    static constexpr size_t kSlack = 16;
+    template <class W>
+    static void copyWord(char* to, const char* from) {
+        W w;
+        std::memcpy(&w, from, sizeof w);
+        std::memcpy(to, &w, sizeof w);
+    }
+
+    std::string m_room = std::string(256, '\0');
+    size_t m_size = 0;
+};
+
+using HeaderKey = kplScanKey;
 
 class Parser {
 public:
     Parser(const char* text, size_t size, std::string_view fileName, kplErrorHandler handler,
-           File& file, bool releaseRead)
+           File& file, bool releaseRead, kplPartSink* sink)
         : m_text(text), m_p(text), m_end(text + size), m_fileName(fileName), m_handler(handler),
-          m_file(file), m_released(releaseRead ? text : nullptr) {}
+          m_file(file), m_released(releaseRead ? text : nullptr), m_sink(sink) {}
 
     bool run();
 
@@ -334,7 +413,9 @@ private:
     std::string_view trimmed(const char* begin, const char* end) const;
     // A property name: from the next non-blank up to the first character that ends a name.
     std::string_view nameToken();
-    bool rowValue(std::string_view& out);
+    // A row value, or a view without data when there is none (an empty value has data).
+    std::string_view rowValue();
+    [[gnu::noinline]] std::string_view unclosedValue(const char* s);
     bool subtypeSuffix(int& subClass, std::string_view& subString);
 
     // Storage.
@@ -353,6 +434,7 @@ private:
     bool rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::string_view& sub);
     void checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
                   int subClass, std::string_view sub, uint32_t firstProp);
+    void checkRowName(uint32_t rowLine, int subClass, std::string_view sub);
     bool addedProps(uint32_t& nAdded);
     void afterEnd();
     void refuseNulBytes();
@@ -369,6 +451,15 @@ private:
     File& m_file;
     // Where the text not yet given back begins; null when the text is not the reader's own.
     const char* m_released;
+    // With a sink, the current part is collected as views into the text (which stays until the
+    // next PART line) and handed on at its END_PART instead of being kept in m_file.
+    kplPartSink* const m_sink;
+    std::vector<kplScanProp> m_scanGlobals;
+    std::vector<kplScanRow> m_scanRows;
+    std::vector<std::string_view> m_scanCells;
+    RoundSet<uint32_t> m_rowHashes; // the rows of the current part by the hashes of their names
+    NameBuffer m_name;
+    NameBuffer m_otherName;
 
     size_t m_errors = 0;
     bool m_stopped = false;
@@ -581,7 +672,7 @@ void Parser::addProp(Tag tag, const char* name, std::string_view value) {
 // A value in quotes ends at the first like quote that a delimiter follows. A value that starts
 // with a quote but is not closed that way is taken bare when it holds the other kind of quote too,
 // which is how the writer writes such values.
-bool Parser::rowValue(std::string_view& out) {
+std::string_view Parser::rowValue() {
     if (m_p < m_end && (*m_p == '\'' || *m_p == '"')) {
         const char q = *m_p;
         const char* s = findEither(m_p + 1, m_end, q, '\n');
@@ -591,38 +682,43 @@ bool Parser::rowValue(std::string_view& out) {
                 ++t;
             }
             if (t == m_end || has(*t, ccValueEnd)) {
-                out = std::string_view(m_p + 1, static_cast<size_t>(s - m_p - 1));
+                const std::string_view value(m_p + 1, static_cast<size_t>(s - m_p - 1));
                 m_p = t; // the blanks after the quote are passed once, not again by the caller
-                return true;
+                return value;
             }
         }
-        const char* t = m_p;
-        while (t < m_end && !has(*t, ccValueEnd)) {
-            ++t;
-        }
-        const std::string_view bare = trimmed(m_p, t);
-        if (bare.find(q == '\'' ? '"' : '\'') != std::string_view::npos) {
-            out = bare;
-            m_p = t;
-            return true;
-        }
-        if (s == m_end || *s == '\n') {
-            frame("Unterminated quote on line " + lineText(m_line));
-        } else {
-            m_p = s + 1;
-            while (m_p < m_end && has(*m_p, ccBlank)) {
-                ++m_p;
-            }
-            syntax("expected a delimiter after the closing quote");
-        }
-        return false;
+        return unclosedValue(s);
     }
     const char* begin = m_p;
     while (m_p < m_end && !has(*m_p, ccValueEnd)) {
         ++m_p;
     }
-    out = trimmed(begin, m_p);
-    return true;
+    return trimmed(begin, m_p);
+}
+
+// At a quote that is not closed by a like quote with a delimiter after it; s is the first like
+// quote or line end after it.
+std::string_view Parser::unclosedValue(const char* s) {
+    const char q = *m_p;
+    const char* t = m_p;
+    while (t < m_end && !has(*t, ccValueEnd)) {
+        ++t;
+    }
+    const std::string_view bare = trimmed(m_p, t);
+    if (bare.find(q == '\'' ? '"' : '\'') != std::string_view::npos) {
+        m_p = t;
+        return bare;
+    }
+    if (s == m_end || *s == '\n') {
+        frame("Unterminated quote on line " + lineText(m_line));
+    } else {
+        m_p = s + 1;
+        while (m_p < m_end && has(*m_p, ccBlank)) {
+            ++m_p;
+        }
+        syntax("expected a delimiter after the closing quote");
+    }
+    return {};
 }
 
 // At "(": the suffix runs to the first ")" that is followed by the end of the key cells.
@@ -796,7 +892,12 @@ void Parser::partLine() {
     m_headerNames.clear();
     m_injectedNames.clear();
     m_rowNames.clear();
-    if (keeping()) {
+    if (m_sink) {
+        m_scanGlobals.clear();
+        m_scanRows.clear();
+        m_scanCells.clear();
+        m_rowHashes.clear();
+    } else if (keeping()) {
         Part part;
         part.file = &m_file;
         part.name = keep(name);
@@ -824,6 +925,10 @@ void Parser::endPart(bool atEndOfFile) {
         }
     }
     m_state = State::Outside;
+    if (m_sink && keeping()) {
+        m_sink->part(
+            kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows, m_scanCells});
+    }
 }
 
 void Parser::globalLine() {
@@ -856,7 +961,9 @@ void Parser::globalLine() {
         report(codeDupGlobal, "KPL_E_DUPGLOBAL: Duplicate global property " + shown(name) +
                                   "found for PPT " + shown(m_partName));
     }
-    if (keeping()) {
+    if (m_sink) {
+        m_scanGlobals.push_back(kplScanProp{name, value});
+    } else if (keeping()) {
         addProp(tagProp, keep(name), value);
         Part& part = m_file.parts.back();
         ++part.nGlobal;
@@ -1037,7 +1144,7 @@ void Parser::headerLine() {
         report(codeNoInjected, "KPL_E_NOINJ: Injected properties not found on header line " +
                                    lineText(headerLine) + " (PPT " + shown(m_partName) + ")");
     }
-    if (keeping()) {
+    if (!m_sink && keeping()) {
         Part& part = m_file.parts.back();
         part.headerLine = headerLine;
         part.firstKey = static_cast<uint32_t>(m_file.props.size());
@@ -1065,7 +1172,8 @@ bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::s
     } else {
         for (;;) {
             skipBlanks();
-            if (!rowValue(v)) {
+            v = rowValue();
+            if (v.data() == nullptr) {
                 return false;
             }
             if (m_rowKeys.size() < maxKeys) {
@@ -1105,7 +1213,8 @@ bool Parser::rowCells(uint32_t& nKey, uint32_t& nInjected, int& subClass, std::s
     }
     for (;;) {
         skipBlanks();
-        if (!rowValue(v)) {
+        v = rowValue();
+        if (v.data() == nullptr) {
             return false;
         }
         if (m_rowInjected.size() < maxInjected) {
@@ -1139,14 +1248,17 @@ bool Parser::addedProps(uint32_t& nAdded) {
         }
         ++m_p;
         skipBlanks();
-        std::string_view value;
-        if (!rowValue(value)) {
+        const std::string_view value = rowValue();
+        if (value.data() == nullptr) {
             return false;
         }
         if (m_headerOk && m_injectedNames.contains(name) && m_dupAdded.size() < kMaxErrors) {
             m_dupAdded.push_back(name);
         }
-        if (keeping()) {
+        if (m_sink) {
+            m_scanCells.push_back(name);
+            m_scanCells.push_back(value);
+        } else if (keeping()) {
             addProp(tagProp, keep(name), value);
         }
         ++nAdded;
@@ -1165,7 +1277,8 @@ bool Parser::addedProps(uint32_t& nAdded) {
 
 void Parser::rowLine() {
     const uint32_t rowLine = m_line;
-    const uint32_t firstProp = static_cast<uint32_t>(m_file.props.size());
+    const uint32_t firstProp =
+        static_cast<uint32_t>(m_sink ? m_scanCells.size() : m_file.props.size());
     m_rowKeys.clear();
     m_rowInjected.clear();
     m_dupAdded.clear();
@@ -1176,7 +1289,13 @@ void Parser::rowLine() {
     std::string_view sub;
     bool ok = rowCells(nKey, nInjected, subClass, sub);
     const bool wasKeeping = keeping();
-    if (ok && wasKeeping) {
+    if (ok && m_sink) {
+        m_scanCells.insert(m_scanCells.end(), m_rowKeys.begin(),
+                           m_rowKeys.begin() + std::min(m_rowKeys.size(), m_keys.size()));
+        m_scanCells.insert(m_scanCells.end(), m_rowInjected.begin(),
+                           m_rowInjected.begin() +
+                               std::min(m_rowInjected.size(), m_injected.size()));
+    } else if (ok && wasKeeping) {
         // Key and injected values go first; the added properties follow as they are read.
         for (size_t i = 0; i < m_rowKeys.size() && i < m_keys.size(); ++i) {
             addProp(tagProp, m_headerKept[i], m_rowKeys[i]);
@@ -1189,13 +1308,42 @@ void Parser::rowLine() {
         ok = addedProps(nAdded);
     }
     if (!ok) {
-        if (wasKeeping) {
+        if (m_sink) {
+            m_scanCells.resize(firstProp);
+        } else if (wasKeeping) {
             m_file.props.resize(firstProp);
         }
         skipLine();
         return;
     }
     checkRow(rowLine, nKey, nInjected, nAdded, subClass, sub, firstProp);
+}
+
+// A scanned row's name is put together only to be hashed; it is kept by no one, and the name of an
+// earlier row is built again only when it has the same hash.
+void Parser::checkRowName(uint32_t rowLine, int subClass, std::string_view sub) {
+    struct Keys {
+        const std::vector<HeaderKey>& header;
+        const std::string_view* values;
+        size_t size() const { return header.size(); }
+        std::string_view name(size_t i) const { return header[i].name; }
+        std::string_view value(size_t i) const { return values[i]; }
+    };
+    m_name.clear();
+    rowNameTo(m_name, m_partName, Keys{m_keys, m_rowKeys.data()}, subClass, sub);
+    const auto row = static_cast<uint32_t>(m_scanRows.size());
+    const bool unique = m_rowHashes.insert(m_name.hash(), row, [&](uint32_t other) {
+        const kplScanRow& earlier = m_scanRows[other];
+        m_otherName.clear();
+        rowNameTo(m_otherName, m_partName, Keys{m_keys, m_scanCells.data() + earlier.firstCell},
+                  earlier.subClass, earlier.subString);
+        return m_otherName.view() == m_name.view();
+    });
+    if (!unique) {
+        report(codeDupRow, "KPL_E_DUPROW: Ppt part name " + shown(m_name.view()) + "for ppt " +
+                               shown(m_partName) + "is not unique (line " + lineText(rowLine) +
+                               ")");
+    }
 }
 
 void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint32_t nAdded,
@@ -1223,6 +1371,8 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
     if (!mismatch.empty()) {
         report(codeRowMismatch, "KPL_E_ROWSEP: Row separator on line " + lineText(rowLine) +
                                     " doesn't match header: " + mismatch);
+    } else if (m_sink) {
+        checkRowName(rowLine, subClass, sub);
     } else {
         m_nameKeys.clear();
         for (size_t i = 0; i < m_keys.size(); ++i) {
@@ -1241,7 +1391,9 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
                                     "found on line " + lineText(rowLine + 1) +
                                     " (the row on line " + lineText(rowLine) + " also adds it)");
     }
-    if (keeping()) {
+    if (m_sink) {
+        m_scanRows.push_back(kplScanRow{firstProp, nAdded, subClass, sub});
+    } else if (keeping()) {
         Row row;
         row.subClass = subClass;
         row.name = name;
@@ -1362,7 +1514,9 @@ void Parser::releaseBefore(const char* p) {
 }
 
 bool Parser::run() {
-    reserve();
+    if (!m_sink) {
+        reserve();
+    }
     if (m_end - m_p >= 3 && std::memcmp(m_p, "\xEF\xBB\xBF", 3) == 0) {
         m_p += 3;
     }
@@ -1440,11 +1594,13 @@ bool Parser::run() {
 } // namespace
 
 std::unique_ptr<File> parseText(const char* text, size_t size, std::string_view fileName,
-                                kplErrorHandler handler, bool releaseRead) {
+                                kplErrorHandler handler, bool releaseRead, kplPartSink* sink) {
     auto file = std::make_unique<File>();
     try {
-        file->strings.reserve(size);
-        Parser parser(text, size, fileName, handler, *file, releaseRead);
+        if (!sink) {
+            file->strings.reserve(size);
+        }
+        Parser parser(text, size, fileName, handler, *file, releaseRead, sink);
         if (!parser.run()) {
             return nullptr;
         }

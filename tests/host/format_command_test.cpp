@@ -1,16 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 #include "cli_fixture.h"
 
 namespace fs = std::filesystem;
+extern char** environ;
 
 namespace {
 
@@ -44,11 +49,53 @@ const char* const kFormatted =
 
 const char* const kRefused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n";
 
+// Records each piece the command writes; fails every write after failAfter bytes.
+class PieceRecorder : public std::streambuf {
+public:
+    explicit PieceRecorder(size_t failAfter = SIZE_MAX) : m_failAfter(failAfter) {}
+    std::string text;
+    size_t largestPiece = 0;
+    int pieces = 0;
+
+protected:
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const auto size = static_cast<size_t>(n);
+        if (text.size() + size > m_failAfter) {
+            return 0;
+        }
+        text.append(s, size);
+        largestPiece = std::max(largestPiece, size);
+        ++pieces;
+        return n;
+    }
+    int overflow(int c) override {
+        if (c == traits_type::eof()) {
+            return 0;
+        }
+        const char ch = static_cast<char>(c);
+        return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
+    }
+
+private:
+    size_t m_failAfter;
+};
+
 class FormatCommand : public CliFixture {
 protected:
     void TearDown() override {
         chmod(dir.c_str(), 0700);
         CliFixture::TearDown();
+    }
+
+    // Formats text into recorder as `vok format` does and a copy in place as `vok format -i`
+    // does (the document's writer, after the check); gives the text of the copy.
+    std::string formatBothWays(const std::string& text, PieceRecorder& recorder) {
+        std::ostream o(&recorder);
+        std::ostringstream e;
+        EXPECT_EQ(VokRunCommand({"format", file("t.vok", text)}, o, e), 0) << e.str();
+        const std::string copy = file("in-place.vok", text);
+        EXPECT_EQ(run({"format", "-i", copy}), 0) << err;
+        return read(copy);
     }
 };
 
@@ -83,6 +130,107 @@ TEST_F(FormatCommand, RefusedFileListsTheReadersTextsAndChangesNothing) {
     EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
     EXPECT_EQ(err.find("KPL_"), std::string::npos) << err;
     EXPECT_EQ(read(path), kRefused);
+}
+
+// The parts before a problem are formatted before the problem is found; none of them is written.
+TEST_F(FormatCommand, RefusedFileWritesNothingToStandardOutput) {
+    const std::string good = "PART 'A'\n:K = I ;\n 'a'(!) = 'i'\nEND_PART\n";
+    const std::string path = file("bad.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n" + good + good +
+                                                 "PART 'X'\n: = PN ;\n" + "END_PART\nEND.\n");
+    EXPECT_EQ(run({"format", path}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
+    EXPECT_NE(err.find("not loaded"), std::string::npos) << err;
+}
+
+// A table of many parts in a messy layout: a few megabytes of formatted text.
+std::string bigMessyTable() {
+    std::string text = "FILE_TYPE = MULTI_PHYS_TABLE;\n";
+    for (int p = 0; p < 1300; ++p) {
+        text += "PART 'P" + std::to_string(p) + "'\nCLASS=X\n:PACK_TYPE|V|T(OPT) = PN|NOTE;\n";
+        for (int r = 0; r < 40; ++r) {
+            const std::string v = std::to_string(r * (p + 1));
+            text += " 'S" + std::to_string(r % 3) + "'|'" + v + "'|''(!) = 'PN-" + v + "-" +
+                    std::to_string(p) + "'|" + (r % 5 == 0 ? "it's\"" : "'n'") +
+                    (r % 4 == 0 ? " : EXTRA = 'e'" : "") + "\n";
+        }
+        text += "END_PART\n";
+    }
+    return text + "END.\n";
+}
+
+// The text goes out in pieces of at most a megabyte and is, across their ends, the text that
+// `vok format -i` writes after the check (the document's writer).
+TEST_F(FormatCommand, ALargeTableGoesOutInBoundedPiecesAsTheModelWritesIt) {
+    const std::string messy = bigMessyTable();
+    PieceRecorder recorder;
+    const std::string model = formatBothWays(messy, recorder);
+    ASSERT_GT(recorder.text.size(), size_t{3} << 20);
+    EXPECT_GT(recorder.text.size(), messy.size()) << "the aligned text is longer";
+    EXPECT_TRUE(recorder.text == model) << "the two writers differ";
+    EXPECT_GT(recorder.pieces, 3);
+    EXPECT_LE(recorder.largestPiece, size_t{1} << 20);
+}
+
+// One long value pads its column in every row: the text, many times the file, is not kept but
+// handed out as it is written, once the file is known to read.
+TEST_F(FormatCommand, ATextFarLongerThanItsFileIsHandedOutAsItIsWritten) {
+    std::string text = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'k0'(!) = '" +
+                       std::string(600 << 10, 'x') + "'\n";
+    for (int r = 1; r < 40; ++r) {
+        text += " 'k" + std::to_string(r) + "'(!) = 'i'\n";
+    }
+    text += "END_PART\nEND.\n";
+    PieceRecorder recorder;
+    const std::string model = formatBothWays(text, recorder);
+    EXPECT_GT(recorder.text.size(), 2 * text.size() + (size_t{16} << 20));
+    EXPECT_TRUE(recorder.text == model) << "the two writers differ";
+    EXPECT_LE(recorder.largestPiece, size_t{1} << 20);
+
+    // Refused after the long part: nothing is written.
+    const std::string refused = file("refused.vok", text.substr(0, text.size() - 5) +
+                                                        "PART 'X'\n: = I ;\nEND_PART\nEND.\n");
+    EXPECT_EQ(run({"format", refused}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
+}
+
+TEST_F(FormatCommand, AFailedWriteToStandardOutputIsReportedWithStatusTwo) {
+    const std::string path = file("big.vok", bigMessyTable());
+    for (const size_t failAfter : {size_t{0}, size_t{1} << 20, (size_t{5} << 19) + 17}) {
+        SCOPED_TRACE(failAfter);
+        PieceRecorder recorder(failAfter);
+        std::ostream o(&recorder);
+        std::ostringstream e;
+        EXPECT_EQ(VokRunCommand({"format", path}, o, e), 2);
+        EXPECT_EQ(e.str(), "vok format: cannot write the formatted table to standard output\n");
+        EXPECT_LE(recorder.text.size(), failAfter);
+    }
+}
+
+// The whole program, as a script runs it: standard output on a device that is always full.
+TEST_F(FormatCommand, WritingToAFullDeviceFailsWithStatusTwo) {
+    if (access("/dev/full", W_OK) != 0) {
+        GTEST_SKIP() << "no /dev/full";
+    }
+    const std::string path = file("r.vok", kMessy);
+    const std::string errPath = dir + "/stderr";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/full", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    std::string exe = VOK_EXE, command = "format";
+    std::vector<char*> argv = {exe.data(), command.data(), const_cast<char*>(path.c_str()),
+                               nullptr};
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    EXPECT_EQ(read(errPath), "vok format: cannot write the formatted table to standard output\n");
 }
 
 TEST_F(FormatCommand, UsageErrorsAndUnreadableFilesExitTwo) {

@@ -1,10 +1,21 @@
 #pragma once
 
-#include <ostream>
+#include <cstddef>
+#include <cstdint>
 
-class CVokParser;
+class CVokTableText;
 
-// Writes the table that parser has open, from the part it stands before to the last, in the
-// layout CVokPartList::Write gives the same table once loaded, without building the model:
-// `vok format` needs nothing but the text. theLineMap is left as it was. Always 1.
-int VokWriteParsedTable(CVokParser& parser, std::ostream& out);
+enum class VokFormatOutcome {
+    written, // the whole text is in text
+    refused, // the reader refused the file; text ends anywhere and is to be dropped
+    tooLong, // the file reads, but its text grew beyond keepAtMost: text holds its start only
+};
+
+// Reads the part table at path and writes it to text, each part as soon as the reader has read
+// it, in the layout CVokPartList::Write gives the same table once loaded: `vok format` needs
+// nothing but the text, so neither the model nor the reader's whole table is built. The
+// reader's reports go to theParseErrorList (emptied first), as a load's do. When what text holds
+// (Text()) grows beyond keepAtMost bytes, no later part is written, but the file is still read
+// to its end for the reports. theLineMap is left as it was.
+VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text,
+                                    size_t keepAtMost = SIZE_MAX);

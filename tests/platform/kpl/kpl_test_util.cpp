@@ -1,7 +1,12 @@
 #include "kpl_test_util.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
+
+#include "kpl/part_scan.h"
+#include "kpl/row_name.h"
 
 namespace kpltest {
 namespace {
@@ -58,6 +63,79 @@ std::string dumpFile(kplHandle file) {
     return out;
 }
 
+// The parts as the scan hands them on, written as dumpFile writes the same parts once loaded.
+class DumpSink : public kplPartSink {
+public:
+    std::string dump;
+
+    void part(const kplScanPart& part) override {
+        line("P ", part.name);
+        for (const kplScanProp& global : part.globals) {
+            prop(" G ", global.name, global.value, false);
+        }
+        for (const kplScanKey& key : part.keys) {
+            prop(" K ", key.name, key.value, key.optional);
+        }
+        for (std::string_view name : part.injected) {
+            prop(" I ", name, "", false);
+        }
+        for (const kplScanRow& row : part.rows) {
+            const std::string_view* cells = part.cells.data() + row.firstCell;
+            std::vector<kplRowKey> keys;
+            for (size_t i = 0; i < part.keys.size(); ++i) {
+                keys.push_back(kplRowKey{part.keys[i].name, cells[i]});
+            }
+            dump += " R " + kplRowName(part.name, keys, row.subClass, row.subString) + " " +
+                    std::to_string(row.subClass) + " <" + std::string(row.subString) + ">\n";
+            for (const kplRowKey& key : keys) {
+                prop("  k ", key.name, key.value, false);
+            }
+            cells += part.keys.size();
+            for (std::string_view name : part.injected) {
+                prop("  i ", name, *cells++, false);
+            }
+            for (uint32_t i = 0; i < row.nAdded; ++i, cells += 2) {
+                prop("  a ", cells[0], cells[1], false);
+            }
+        }
+    }
+
+private:
+    void line(std::string_view label, std::string_view text) {
+        dump += label;
+        dump += text;
+        dump += '\n';
+    }
+    void prop(std::string_view label, std::string_view name, std::string_view value, bool opt) {
+        dump += label;
+        dump += name;
+        dump += "=<";
+        dump += value;
+        dump += '>';
+        if (opt) {
+            dump += " opt";
+        }
+        dump += '\n';
+    }
+};
+
+// Every load is read by the scan too, which must say the same and hand on the same parts.
+template <typename ScanFn>
+void expectTheScanAgrees(const Loaded& loaded, ScanFn scan) {
+    std::vector<Report> reports;
+    theReports = &reports;
+    kplErrorSetHandler(collect);
+    DumpSink sink;
+    const bool ok = scan(sink) != 0;
+    kplErrorSetHandler(nullptr);
+    theReports = nullptr;
+    EXPECT_EQ(ok, loaded.ok) << "the scan and the load disagree";
+    EXPECT_EQ(reports, loaded.reports) << "the scan and the load report differently";
+    if (loaded.ok) {
+        EXPECT_EQ(sink.dump, loaded.dump) << "the scan hands on other parts than the load keeps";
+    }
+}
+
 template <typename LoadFn>
 Loaded run(LoadFn load) {
     Loaded result;
@@ -80,13 +158,20 @@ Loaded run(LoadFn load) {
 } // namespace
 
 Loaded loadText(std::string_view text) {
-    return run([&](kplHandle view) {
+    Loaded loaded = run([&](kplHandle view) {
         return kplLoadPptMemory(view, text.data(), text.size(), "test.vok");
     });
+    expectTheScanAgrees(loaded, [&](kplPartSink& sink) {
+        return kplScanPptMemory(text.data(), text.size(), "test.vok", sink);
+    });
+    return loaded;
 }
 
 Loaded loadFile(const std::string& path) {
-    return run([&](kplHandle view) { return kplLoadPptFile(view, path.c_str(), 1); });
+    Loaded loaded = run([&](kplHandle view) { return kplLoadPptFile(view, path.c_str(), 1); });
+    expectTheScanAgrees(loaded,
+                        [&](kplPartSink& sink) { return kplScanPptFile(path.c_str(), sink); });
+    return loaded;
 }
 
 std::string readFile(const std::string& path) {

@@ -25,9 +25,10 @@ struct Loaded {
     std::vector<Report> reports;
 };
 
-// Loads text through the memory entry under the name "test.vok".
+// Loads text through the memory entry under the name "test.vok", and checks that scanning it
+// (kplScanPptMemory) reports the same and hands on the same parts.
 Loaded loadText(std::string_view text);
-// Loads a file through kplLoadPptFile.
+// Loads a file through kplLoadPptFile, and checks kplScanPptFile likewise.
 Loaded loadFile(const std::string& path);
 std::string readFile(const std::string& path);
 std::string dataPath(const std::string& name);

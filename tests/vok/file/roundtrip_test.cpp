@@ -16,6 +16,7 @@
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
 
 namespace {
 
@@ -235,13 +236,10 @@ WrittenText throughModel(const std::string& path) {
 
 WrittenText fromReader(const std::string& path) {
     WrittenText w;
-    CVokParser parser;
-    parser.SetFileName(CString(path.c_str()));
-    w.loaded = parser.Open() == 0;
+    CVokTableText text;
+    w.loaded = VokFormatTableFile(path.c_str(), text) == VokFormatOutcome::written;
     if (w.loaded) {
-        std::ostringstream out;
-        EXPECT_EQ(VokWriteParsedTable(parser, out), 1);
-        w.text = out.str();
+        w.text = std::string(text.Text());
     }
     w.errors = errors();
     return w;
@@ -283,6 +281,50 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForTheExamplesAndTheTestFiles) {
     std::remove(path.c_str());
 }
 
+// The text with every run of blanks squeezed to one: the columns are no longer aligned.
+std::string squeezed(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c != ' ' || out.empty() || out.back() != ' ') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Megabytes of text: the document's writer hands its text on a megabyte at a time, `vok format`
+// keeps it whole and grows it when the file was too tight to hold its aligned text.
+TEST(FormatFromReader, WritesWhatTheModelWritesForALargeTableAlignedOrNot) {
+    const std::string path = "/tmp/vok-formatlarge-" + std::to_string(getpid()) + ".vok";
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{300, 60, 4, 3, 2, 9});
+    const std::string text = writeText(list);
+    VokFreeParts(list);
+    ASSERT_GT(text.size(), size_t{2} << 20);
+    for (const std::string& variant : {text, squeezed(text)}) {
+        std::ofstream(path, std::ios::binary) << variant;
+        const WrittenText reader = fromReader(path);
+        ASSERT_TRUE(reader.loaded) << reader.errors;
+        EXPECT_TRUE(reader.text == text) << "not the text the model wrote";
+        expectBothWritersAgree(path);
+    }
+
+    // Kept to a megabyte, the text stops after the part that passes it; a problem further on
+    // still refuses the file.
+    CVokTableText start;
+    EXPECT_EQ(VokFormatTableFile(path.c_str(), start, size_t{1} << 20), VokFormatOutcome::tooLong);
+    EXPECT_GT(start.Text().size(), size_t{1} << 20);
+    EXPECT_LT(start.Text().size(), (size_t{1} << 20) + (size_t{1} << 16));
+    EXPECT_TRUE(text.starts_with(start.Text()));
+    ASSERT_TRUE(text.ends_with("END.\n\n"));
+    std::ofstream(path, std::ios::binary)
+        << text.substr(0, text.size() - 6) << "PART 'X'\nEND_PART\nEND.\n";
+    CVokTableText refused;
+    EXPECT_EQ(VokFormatTableFile(path.c_str(), refused, size_t{1} << 20),
+              VokFormatOutcome::refused);
+    std::remove(path.c_str());
+}
+
 // Each random table as written, and with every run of blanks squeezed to one: then the
 // columns are no longer aligned (and quoted values may change), so the widths are found anew.
 TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
@@ -294,13 +336,7 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
         RandomTable(seed).fill(original);
         const std::string text = writeText(original);
         VokFreeParts(original);
-        std::string squeezed;
-        for (char c : text) {
-            if (c != ' ' || squeezed.empty() || squeezed.back() != ' ') {
-                squeezed += c;
-            }
-        }
-        for (const std::string& variant : {text, squeezed}) {
+        for (const std::string& variant : {text, squeezed(text)}) {
             std::ofstream(path, std::ios::binary) << variant;
             expectBothWritersAgree(path);
         }
