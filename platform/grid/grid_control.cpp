@@ -92,6 +92,13 @@ void CGXEditControl::Show(const QRect& rect, bool bTyped, bool) {
     m_pEdit->setFocus(Qt::OtherFocusReason);
 }
 
+// A left-over editor would show its text over the cell and stay in the Tab order.
+void CGXEditControl::Hide() {
+    if (m_pEdit != nullptr) {
+        m_pEdit->hide();
+    }
+}
+
 bool CGXEditControl::WantsKey(int nQtKey) const {
     return nQtKey == Qt::Key_Left || nQtKey == Qt::Key_Right;
 }

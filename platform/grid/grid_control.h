@@ -60,6 +60,7 @@ public:
     void Init(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style) override;
     CString GetEditText() const override;
     void Show(const QRect& rect, bool bTyped, bool bOpenList) override;
+    void Hide() override;
     bool WantsKey(int nQtKey) const override;
 
 private:
