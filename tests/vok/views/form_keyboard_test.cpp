@@ -136,6 +136,39 @@ TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
     }
 }
 
+// A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell. (Alt+P,
+// the part rows and row properties grids' own, is the menu bar's Part menu.)
+TEST_F(FormKeyboard, AMnemonicIntoAGridIsReadyToTypeToo) {
+    struct Case {
+        const char* item;
+        Qt::Key key;
+        int grid;
+    };
+    const Case cases[] = {
+        {"P/Header", Qt::Key_K, IDC_VOK_KEY_GRID},
+        {"P/Header", Qt::Key_I, IDC_VOK_INJECTED_GRID},
+        {"P/Header", Qt::Key_G, IDC_VOK_GLOBAL_GRID},
+        {"P/Part Rows", Qt::Key_O, IDC_VOK_ROW_ADDED_PROPS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.grid);
+        m_doc->SetModifiedFlag(FALSE);
+        Select(c.item);
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_NE(grid, nullptr);
+        TreeWidget()->setFocus();
+        Pump();
+        Press(c.key, Qt::AltModifier);
+        ASSERT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Frame()->GetActiveView(), Form());
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, ROWCOL{1}));
+        Type("M1");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->GetValueRowCol(1, 1), "M1");
+        EXPECT_TRUE(m_doc->IsModified());
+    }
+}
+
 // Shift+Tab walks back through the form's tab order, from a grid's first cell to the control
 // before it, and from the form's first control to the tree; Tab then comes back to the grid
 // and cell the keyboard left.
