@@ -335,6 +335,9 @@ void CGXGridView::HandleMousePress(QMouseEvent* event) {
     m_bDragging = true;
     m_lastDragPos = pos;
     m_pCore->ProcessClick(row, col, (event->modifiers() & Qt::ShiftModifier) != 0, onButton);
+    if (CGXControl* editing = m_pCore->GetEditingControl(); onButton && editing != nullptr) {
+        editing->KeepPopupOverRelease();
+    }
 }
 
 void CGXGridView::HandleMouseMove(QMouseEvent* event) {

@@ -454,6 +454,30 @@ TEST_F(DropDownTest, ClickingTheButtonOpensTheCellsChoicesAndAChoiceEndsTheEdit)
     EXPECT_EQ(grid.Take(), (Log{"moved 1,2", "start 1,2", "modify 1,2", "end 1,2=Yes"}));
 }
 
+// On a display the open list takes the mouse: the release of the click that opened it comes to
+// the list, outside its entries, and must not close it again. A click outside later does.
+TEST_F(DropDownTest, TheReleaseOfTheOpeningClickLeavesTheListOpen) {
+    const QRect rect = view->CellRect(2, 2);
+    const QPoint button(rect.right() - 4, rect.center().y());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QWidget* popup = List()->window();
+    const QPoint onCell = popup->mapFromGlobal(view->viewport()->mapToGlobal(button));
+    ASSERT_FALSE(popup->rect().contains(onCell)) << "the list lies below the cell";
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, onCell);
+    EXPECT_TRUE(combo->IsPopupOpen());
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetValueRowCol(2, 2), "Yes");
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, onCell);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, onCell);
+    EXPECT_FALSE(combo->IsPopupOpen()) << "a second click outside the list closes it";
+}
+
 TEST_F(DropDownTest, ArrowKeysAreLeftToTheGrid) {
     Click(2, 2);
     grid.Take();
