@@ -92,6 +92,13 @@ void CGXEditControl::Show(const QRect& rect, bool bTyped, bool) {
     m_pEdit->setFocus(Qt::OtherFocusReason);
 }
 
+// A left-over editor would show its text over the cell and stay in the Tab order.
+void CGXEditControl::Hide() {
+    if (m_pEdit != nullptr) {
+        m_pEdit->hide();
+    }
+}
+
 bool CGXEditControl::WantsKey(int nQtKey) const {
     return nQtKey == Qt::Key_Left || nQtKey == Qt::Key_Right;
 }
@@ -148,9 +155,18 @@ QWidget* CGXComboBoxWnd::GetEditor(QWidget* pCellArea) {
 }
 
 bool CGXComboBoxWnd::PopupWatcher::eventFilter(QObject*, QEvent* event) {
-    if (event->type() == QEvent::Show) {
+    if (event->type() == QEvent::MouseButtonRelease && m_pOwner->m_bPressOpen) {
+        // The list takes every mouse event while open, so the release of the click on the
+        // cell's button comes here, outside the list, and would close the list at once.
+        m_pOwner->m_bPressOpen = false;
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_pOwner->m_bPressOpen = false;
+    } else if (event->type() == QEvent::Show) {
         m_pOwner->m_bListShown = true;
     } else if (event->type() == QEvent::Hide) {
+        m_pOwner->m_bPressOpen = false;
         // The choice, if any, is reported right after the list hides. The combo box may be on
         // its way out here, so nothing of it is touched.
         QTimer::singleShot(0, this, [owner = m_pOwner] { owner->m_bListShown = false; });
@@ -189,6 +205,7 @@ void CGXComboBoxWnd::Init(ROWCOL, ROWCOL, const CGXStyle& style) {
         m_pCombo->setEditText(text);
     }
     m_bListShown = false;
+    m_bPressOpen = false;
     m_bLoading = false;
 }
 
@@ -222,6 +239,7 @@ void CGXComboBoxWnd::Hide() {
         return;
     }
     m_bListShown = false;
+    m_bPressOpen = false;
     if (m_pCombo->view()->isVisible()) {
         m_pCombo->hidePopup();
     }
@@ -235,6 +253,10 @@ bool CGXComboBoxWnd::WantsKey(int nQtKey) const {
     // An editable text still moves its caret with Left and Right.
     return m_pCombo != nullptr && m_pCombo->isEditable() &&
            (nQtKey == Qt::Key_Left || nQtKey == Qt::Key_Right);
+}
+
+void CGXComboBoxWnd::KeepPopupOverRelease() {
+    m_bPressOpen = IsPopupOpen();
 }
 
 bool CGXComboBoxWnd::IsPopupOpen() const {

@@ -37,6 +37,8 @@ public:
     virtual bool IsDropDownList() const { return false; }
     // True while a part of the control outside its editor (a list) is open.
     virtual bool IsPopupOpen() const { return false; }
+    // A mouse press opened the list: the release of that same click does not close it again.
+    virtual void KeepPopupOverRelease() {}
 
 protected:
     // The user changed the text.
@@ -60,6 +62,7 @@ public:
     void Init(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style) override;
     CString GetEditText() const override;
     void Show(const QRect& rect, bool bTyped, bool bOpenList) override;
+    void Hide() override;
     bool WantsKey(int nQtKey) const override;
 
 private:
@@ -93,12 +96,14 @@ public:
     bool WantsKey(int nQtKey) const override;
     bool IsDropDownList() const override { return m_bDropDownList; }
     bool IsPopupOpen() const override;
+    void KeepPopupOverRelease() override;
 
     // The Qt combo box, for tests and for pictures of the open list.
     QComboBox* GetComboBox() const;
 
 private:
-    // Tells when the list is open, so that only a choice made in it completes the edit.
+    // Tells when the list is open, so that only a choice made in it completes the edit, and
+    // keeps it open over the release of the click that opened it.
     class PopupWatcher : public QObject {
     public:
         bool eventFilter(QObject* watched, QEvent* event) override;
@@ -108,6 +113,8 @@ private:
     QPointer<QComboBox> m_pCombo;
     PopupWatcher m_popupWatcher;
     bool m_bListShown = false;
+    // The list opened on a mouse press whose release has not come yet.
+    bool m_bPressOpen = false;
     DWORD m_dwStyle = 0x00200003;
     UINT m_nID = 0;
     bool m_bDropDownList = true;

@@ -1030,7 +1030,7 @@ bool CGXGridCore::ProcessTab(bool bBackward) {
     const ROWCOL rows = GetRowCount();
     const ROWCOL first = FirstVisibleCol();
     if (rows == 0 || first == 0) {
-        return true;
+        return false;
     }
     if (m_nCurRow == 0 || m_nCurCol == 0) {
         return MoveCurrentCellByUser(1, first, false);
@@ -1038,7 +1038,8 @@ bool CGXGridCore::ProcessTab(bool bBackward) {
     ROWCOL row = m_nCurRow;
     ROWCOL col = NextVisibleCol(m_nCurCol, !bBackward);
     if (col == 0) {
-        // Past the end of a row Tab goes on in the next row; it stops at the last cell.
+        // Past the end of a row Tab goes on in the next row; past the last cell (Shift+Tab:
+        // the first) there is nowhere left to go in the grid.
         if (!bBackward && row < rows) {
             ++row;
             col = first;
@@ -1046,10 +1047,26 @@ bool CGXGridCore::ProcessTab(bool bBackward) {
             --row;
             col = LastVisibleCol();
         } else {
-            col = m_nCurCol;
+            return false;
         }
     }
     return MoveCurrentCellByUser(row, col, false);
+}
+
+void CGXGridCore::ProcessKeyboardFocus() {
+    ROWCOL row = 0;
+    ROWCOL col = 0;
+    if (m_pEditControl != nullptr || (m_nCurRow != 0 && m_nCurCol != 0) ||
+        !GetFirstFocusCell(row, col)) {
+        return;
+    }
+    MoveCurrentCellByUser(row, col, false);
+}
+
+BOOL CGXGridCore::GetFirstFocusCell(ROWCOL& nRow, ROWCOL& nCol) {
+    nRow = GetRowCount() != 0 ? 1 : 0;
+    nCol = FirstVisibleCol();
+    return nRow != 0 && nCol != 0;
 }
 
 void CGXGridCore::ProcessClick(ROWCOL nRow, ROWCOL nCol, bool bExtend, bool bOnButton) {

@@ -143,6 +143,9 @@ public:
     virtual BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol);
     virtual void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol);
     virtual int GetColWidth(ROWCOL nCol);
+    // The cell that the keyboard focus makes current in a grid without one: the first cell the
+    // user can type in. The kit's answer is row 1 in the first visible column; FALSE for none.
+    virtual BOOL GetFirstFocusCell(ROWCOL& nRow, ROWCOL& nCol);
 
     // The window's size changed; lays the columns out again.
     void OnGridSize();
@@ -150,7 +153,12 @@ public:
     // Input from the view, as the user gives it.
     enum class MoveKey { Left, Right, Up, Down, PageUp, PageDown, Home, End, First, Last };
     bool ProcessMoveKey(MoveKey key, bool bExtend);
+    // Tab (bBackward: Shift+Tab) ends an edit and moves to the next (previous) cell; false when
+    // the grid has no cell in that direction, so that the key moves the focus on instead.
     bool ProcessTab(bool bBackward);
+    // The focus came from the keyboard (Tab, Shift+Tab, a mnemonic): without a current cell
+    // GetFirstFocusCell becomes current, so that typing edits it. A click leaves it to the click.
+    void ProcessKeyboardFocus();
     void ProcessClick(ROWCOL nRow, ROWCOL nCol, bool bExtend, bool bOnButton);
     void ProcessDrag(ROWCOL nRow, ROWCOL nCol);
     void ProcessDoubleClick(ROWCOL nRow, ROWCOL nCol);

@@ -125,15 +125,37 @@ QRect CGXGridView::GridArea() const {
 }
 
 bool CGXGridView::event(QEvent* event) {
-    // Tab moves between cells; it would otherwise move the focus to the next window.
+    // Tab moves between cells; only past the last cell (Shift+Tab: the first) does it move the
+    // focus on to the next (previous) window.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
+            if (!HandleKeyPress(key)) {
+                LeaveByTab(key);
+            }
             return true;
         }
     }
     return QTableView::event(event);
+}
+
+void CGXGridView::LeaveByTab(const QKeyEvent* key) {
+    const bool backward =
+        key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier) != 0;
+    focusNextPrevChild(!backward);
+}
+
+void CGXGridView::focusInEvent(QFocusEvent* event) {
+    QTableView::focusInEvent(event);
+    switch (event->reason()) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+        m_pCore->ProcessKeyboardFocus();
+        break;
+    default:
+        break;
+    }
 }
 
 void CGXGridView::keyPressEvent(QKeyEvent* event) {
@@ -174,7 +196,7 @@ bool CGXGridView::HandleKeyPress(QKeyEvent* event) {
     case Qt::Key_End:
         return m_pCore->ProcessMoveKey(ctrl ? Move::Last : Move::End, shift);
     case Qt::Key_Tab:
-        return m_pCore->ProcessTab(false);
+        return m_pCore->ProcessTab(shift);
     case Qt::Key_Backtab:
         return m_pCore->ProcessTab(true);
     case Qt::Key_F2:
@@ -235,8 +257,9 @@ bool CGXGridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
-            if (press) {
-                m_pCore->ProcessTab(key->key() == Qt::Key_Backtab);
+            if (press && !m_pCore->ProcessTab(key->key() == Qt::Key_Backtab ||
+                                              (key->modifiers() & Qt::ShiftModifier) != 0)) {
+                LeaveByTab(key);
             }
             key->accept();
             return true;
@@ -312,6 +335,9 @@ void CGXGridView::HandleMousePress(QMouseEvent* event) {
     m_bDragging = true;
     m_lastDragPos = pos;
     m_pCore->ProcessClick(row, col, (event->modifiers() & Qt::ShiftModifier) != 0, onButton);
+    if (CGXControl* editing = m_pCore->GetEditingControl(); onButton && editing != nullptr) {
+        editing->KeepPopupOverRelease();
+    }
 }
 
 void CGXGridView::HandleMouseMove(QMouseEvent* event) {

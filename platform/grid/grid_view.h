@@ -54,6 +54,7 @@ public:
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -67,6 +68,8 @@ protected:
 
 private:
     void AutoScrollStep();
+    // Passes the focus on as Qt's Tab (Shift+Tab) does, past this grid.
+    void LeaveByTab(const QKeyEvent* key);
 
     CGXGridCore* m_pCore;
     CGXGridDelegate* m_pDelegate;

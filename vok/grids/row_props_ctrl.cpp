@@ -96,6 +96,16 @@ BOOL CVokRowPropsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
     return nCol == 2 || nRow > m_nPropCount;
 }
 
+BOOL CVokRowPropsCtrl::GetFirstFocusCell(ROWCOL& nRow, ROWCOL& nCol) {
+    if (!CVokPropsCtrl::GetFirstFocusCell(nRow, nCol)) {
+        return FALSE;
+    }
+    if (nRow <= m_nPropCount && GetColCount() >= 2) {
+        nCol = 2;
+    }
+    return TRUE;
+}
+
 BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     if (nRow == 0) {
         return TRUE;

@@ -19,6 +19,8 @@ public:
     void GetDataFromDocument() override;
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
+    // The keyboard starts on the first row's value when its name belongs to the header.
+    BOOL GetFirstFocusCell(ROWCOL& nRow, ROWCOL& nCol) override;
     // Refuses key and injected rows with a status text; empties an added property's row and
     // unlinks the property.
     void DeleteCurrentRow() override;

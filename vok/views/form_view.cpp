@@ -30,6 +30,16 @@ void CVokFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 void CVokFormView::RefreshFromDocument() {}
 
+CWnd* CVokFormView::GetFirstFocusControl() {
+    for (CWnd* child = GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+        if (dynamic_cast<CGXGridWnd*>(child) != nullptr && (child->GetStyle() & WS_TABSTOP) != 0 &&
+            child->IsWindowVisible() && child->IsWindowEnabled()) {
+            return child;
+        }
+    }
+    return CFormView::GetFirstFocusControl();
+}
+
 BOOL CVokFormView::PreTranslateMessage(MSG* pMsg) {
     if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_F2) {
         auto* grid = dynamic_cast<CVokPropsCtrl*>(CWnd::GetFocus());

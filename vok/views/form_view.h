@@ -30,6 +30,10 @@ public:
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
 protected:
+    // The forms are for typing in their grids: the keyboard starts in the first grid in tab
+    // order, also where the template puts buttons before it (the header form's key grid).
+    CWnd* GetFirstFocusControl() override;
+
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,
     // never narrower than m_rectGrid.
     void StretchControlsToWidth(const int* pIDs, int nCount);

@@ -681,7 +681,8 @@ void CVokTreeView::OnKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
     if (nChar == VK_TAB && pressedHere) {
         if (CVokMainFrame* frame = theMainFrame()) {
             if (CWnd* pane = frame->GetSplitterWnd()->GetPane(0, 1)) {
-                pane->SetFocus();
+                // As from the Tab key, which the form passes on to its control.
+                AfxTabFocus(pane->GetSafeHwnd());
                 return;
             }
         }

@@ -71,8 +71,14 @@ void NoteTranslated(QWidget* pWidget) {
 
 // The window that lost the focus last, for WM_SETFOCUS.
 HWND g_hWndLostFocus = nullptr;
+// The reason of the focus event whose message is being handled.
+Qt::FocusReason g_focusReason = Qt::OtherFocusReason;
 
 } // namespace
+
+Qt::FocusReason AfxCurrentFocusReason() {
+    return g_focusReason;
+}
 
 AfxInputDelivery::AfxInputDelivery(const QEvent* pEvent) : m_bOpen(IsInputEvent(pEvent->type())) {
     if (m_bOpen) {
@@ -426,7 +432,10 @@ bool AfxEventBridge::eventFilter(QObject* pWatched, QEvent* pEvent) {
             g_hWndLostFocus = m_hWnd;
         }
         AfxDispatchScope scope;
+        const Qt::FocusReason outer = g_focusReason;
+        g_focusReason = static_cast<QFocusEvent*>(pEvent)->reason();
         SendMessage(m_hWnd, in ? WM_SETFOCUS : WM_KILLFOCUS, reinterpret_cast<WPARAM>(hOther), 0);
+        g_focusReason = outer;
         return false;
     }
     case QEvent::Close: {

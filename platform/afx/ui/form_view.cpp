@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QScrollArea>
+#include <QWidget>
 #include <vector>
 
 #include "afx/ui/dialog.h"
@@ -11,6 +12,10 @@
 #include "afx/ui/window_internal.h"
 
 IMPLEMENT_DYNAMIC(CFormView, CScrollView)
+
+BEGIN_MESSAGE_MAP(CFormView, CScrollView)
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -29,6 +34,10 @@ bool IsGroupBox(const AFX_DLGITEM& item) {
 
 bool IsAutoRadio(const AFX_DLGITEM& item) {
     return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
+}
+
+bool CanTakeFocus(HWND hWnd) {
+    return hWnd != nullptr && ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd);
 }
 
 } // namespace
@@ -141,3 +150,62 @@ BOOL CFormView::UpdateData(BOOL bSaveAndValidate) {
 }
 
 void CFormView::DoDataExchange(CDataExchange*) {}
+
+CWnd* CFormView::GetFirstFocusControl() {
+    return CWnd::FromHandle(::GetNextDlgTabItem(m_hWnd, nullptr, FALSE));
+}
+
+HWND CFormView::ControlHolding(HWND hWnd) const {
+    for (HWND h = hWnd; h != nullptr; h = ::GetParent(h)) {
+        if (::GetParent(h) == m_hWnd) {
+            return h;
+        }
+    }
+    return nullptr;
+}
+
+void CFormView::OnFocusWithin(CWnd* pFocusWnd) {
+    if (HWND hControl = ControlHolding(pFocusWnd->GetSafeHwnd())) {
+        m_hWndFocus = hControl;
+    }
+    CScrollView::OnFocusWithin(pFocusWnd);
+}
+
+void CFormView::OnSetFocus(CWnd* pOldWnd) {
+    const Qt::FocusReason reason = AfxCurrentFocusReason();
+    CScrollView::OnSetFocus(pOldWnd);
+    if (::GetFocus() != m_hWnd) {
+        return;
+    }
+    if (reason == Qt::BacktabFocusReason && pOldWnd != nullptr &&
+        ControlHolding(pOldWnd->GetSafeHwnd()) != nullptr && FocusBeforeForm()) {
+        return;
+    }
+    HWND hTarget = m_hWndFocus;
+    if (!::IsWindow(hTarget) || ::GetParent(hTarget) != m_hWnd || !CanTakeFocus(hTarget)) {
+        CWnd* first = GetFirstFocusControl();
+        hTarget = first != nullptr ? first->GetSafeHwnd() : nullptr;
+    }
+    if (CanTakeFocus(hTarget)) {
+        AfxSetFocus(hTarget, reason);
+    }
+}
+
+BOOL CFormView::FocusBeforeForm() {
+    QWidget* self = GetQWidget();
+    if (self == nullptr) {
+        return FALSE;
+    }
+    // As Qt's Shift+Tab picks the previous widget, with the form's own controls left out.
+    for (QWidget* w = self->previousInFocusChain(); w != nullptr && w != self;
+         w = w->previousInFocusChain()) {
+        if (self->isAncestorOf(w) || w->window() != self->window() || w->focusProxy() != nullptr ||
+            (w->focusPolicy() & Qt::TabFocus) == 0 || !w->isVisibleTo(w->window()) ||
+            !w->isEnabled()) {
+            continue;
+        }
+        w->setFocus(Qt::BacktabFocusReason);
+        return TRUE;
+    }
+    return FALSE;
+}

@@ -1,5 +1,6 @@
 #include "afx/ui/view.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -8,6 +9,7 @@
 #include "afx/ui/frame_wnd.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/win_app.h"
+#include "afx/ui/window_internal.h"
 
 IMPLEMENT_DYNAMIC(CView, CWnd)
 
@@ -93,6 +95,20 @@ int CView::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (CWnd::OnCreate(lpCreateStruct) == -1) {
         return -1;
     }
+    if (QWidget* w = GetQWidget()) {
+        // Qt tells every focus change once, wherever it happens; the connection goes with the
+        // view's widget.
+        QObject::connect(qApp, &QApplication::focusChanged, w,
+                         [hWnd = m_hWnd](QWidget*, QWidget* now) {
+                             auto* pView = DYNAMIC_DOWNCAST(CView, CWnd::FromHandlePermanent(hWnd));
+                             const HWND hFocus = AfxWindowFromWidget(now);
+                             if (pView != nullptr && hFocus != nullptr &&
+                                 (hFocus == hWnd || ::IsChild(hWnd, hFocus))) {
+                                 AfxDispatchScope scope;
+                                 pView->OnFocusWithin(CWnd::FromHandle(hFocus));
+                             }
+                         });
+    }
     auto* pContext = static_cast<CCreateContext*>(lpCreateStruct->lpCreateParams);
     if (pContext != nullptr && pContext->m_pCurrentDoc != nullptr) {
         pContext->m_pCurrentDoc->AddView(this);
@@ -143,8 +159,19 @@ void CView::OnUpdate(CView*, LPARAM, CObject*) {
 }
 
 void CView::OnActivateView(BOOL bActivate, CView* pActivateView, CView*) {
-    if (bActivate && pActivateView == this && CWnd::GetFocus() != this) {
+    // An activated view takes the keyboard unless it (or a window inside it) has it already;
+    // a hidden one cannot use it.
+    const HWND hFocus = ::GetFocus();
+    if (bActivate && pActivateView == this && hFocus != m_hWnd && !::IsChild(m_hWnd, hFocus) &&
+        IsWindowVisible()) {
         SetFocus();
+    }
+}
+
+void CView::OnFocusWithin(CWnd*) {
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr && pFrame->GetActiveView() != this) {
+        pFrame->SetActiveView(this, TRUE);
     }
 }
 

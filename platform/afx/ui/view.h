@@ -41,6 +41,11 @@ public:
     static LPCTSTR GetViewClassName();
 
 protected:
+    // The keyboard focus went to this view or to pFocusWnd inside it, by any way (a click, Tab,
+    // a mnemonic, SetFocus): the view becomes its frame's active view, so that commands go
+    // where the keys go.
+    virtual void OnFocusWithin(CWnd* pFocusWnd);
+
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnDestroy();
     int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);

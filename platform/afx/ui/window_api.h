@@ -54,6 +54,10 @@ HWND GetDlgItem(HWND hDlg, int nIDDlgItem);
 int GetDlgCtrlID(HWND hWnd);
 HWND GetFocus();
 HWND SetFocus(HWND hWnd);
+// Gives hWnd the focus as the Tab key (bBackward: Shift+Tab) moves it there, so that the window
+// takes it as from the keyboard: a form view hands it on to its control, a grid without a
+// current cell makes its first cell current.
+HWND AfxTabFocus(HWND hWnd, BOOL bBackward = FALSE);
 HWND GetActiveWindow();
 BOOL IsChild(HWND hWndParent, HWND hWnd);
 BOOL ShowWindow(HWND hWnd, int nCmdShow);

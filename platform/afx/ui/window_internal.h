@@ -91,6 +91,12 @@ void AfxSetWindowBaseUnits(HWND hWnd, CSize baseUnits);
 void AfxRegisterControlClasses();
 void AfxSetStaticBuddy(HWND hStatic, HWND hBuddy);
 
+// SetFocus with the reason Qt's focus events carry (Tab, Shift+Tab, a mnemonic, a click, ...).
+HWND AfxSetFocus(HWND hWnd, Qt::FocusReason reason);
+// While WM_SETFOCUS is handled: the reason of the focus change it stands for; otherwise
+// Qt::OtherFocusReason. A window that hands its focus on passes the reason on with it.
+Qt::FocusReason AfxCurrentFocusReason();
+
 // Records a key press for GetKeyState's toggle keys.
 void AfxNoteKeyPress(UINT nVirtKey);
 

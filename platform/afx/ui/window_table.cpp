@@ -707,6 +707,14 @@ HWND GetFocus() {
 }
 
 HWND SetFocus(HWND hWnd) {
+    return AfxSetFocus(hWnd, Qt::OtherFocusReason);
+}
+
+HWND AfxTabFocus(HWND hWnd, BOOL bBackward) {
+    return AfxSetFocus(hWnd, bBackward ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+}
+
+HWND AfxSetFocus(HWND hWnd, Qt::FocusReason reason) {
     HWND old = GetFocus();
     AfxWindowRecord* rec = AfxLookupWindow(hWnd);
     if (rec == nullptr || rec->widget == nullptr) {
@@ -722,7 +730,7 @@ HWND SetFocus(HWND hWnd) {
         top != nullptr && !top->isActiveWindow() && top->isVisible()) {
         top->activateWindow();
     }
-    target->setFocus(Qt::OtherFocusReason);
+    target->setFocus(reason);
     return old;
 }
 
@@ -743,6 +751,12 @@ BOOL ShowWindow(HWND hWnd, int nCmdShow) {
     switch (nCmdShow) {
     case SW_HIDE:
         rec->dwStyle &= ~WS_VISIBLE;
+        if (QWidget* focus = QApplication::focusWidget();
+            focus != nullptr && (rec->dwStyle & WS_CHILD) != 0 && w->isAncestorOf(focus)) {
+            // Qt would pass the focus on as if Tab had been pressed, into whatever window comes
+            // next; the focus of a hidden window waits for whoever gives it next.
+            focus->clearFocus();
+        }
         w->hide();
         break;
     case SW_SHOWMINIMIZED:

@@ -225,6 +225,119 @@ TEST_F(GridEditingTest, TabEndsTheEditAndMovesOnWrappingToTheNextRow) {
     EXPECT_EQ(QApplication::focusWidget(), view) << "Tab stays in the grid";
 }
 
+// The grid has the focus from SetUp (a program's SetFocus), without a current cell.
+TEST_F(GridEditingTest, FocusFromTheKeyboardMakesTheFirstCellCurrentAndOnlyThat) {
+    struct Case {
+        Qt::FocusReason reason;
+        bool current;
+    };
+    const Case cases[] = {
+        {Qt::TabFocusReason, true},      {Qt::BacktabFocusReason, true},
+        {Qt::ShortcutFocusReason, true}, {Qt::MouseFocusReason, false},
+        {Qt::OtherFocusReason, false},   {Qt::ActiveWindowFocusReason, false},
+        {Qt::PopupFocusReason, false},
+    };
+    QWidget* ok = dialog.GetDlgItem(IDOK)->GetQWidget();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason);
+        ok->setFocus();
+        view->setFocus(c.reason);
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        ROWCOL r = 0, col = 0;
+        EXPECT_EQ(grid.GetCurrentCell(r, col), c.current ? TRUE : FALSE);
+        EXPECT_EQ(grid.Take(), c.current ? Log{"moved 1,1"} : Log{});
+        // A cell that is current already stays current.
+        grid.SetCurrentCell(3, 2);
+        ok->setFocus();
+        view->setFocus(c.reason);
+        grid.GetCurrentCell(r, col);
+        EXPECT_EQ(r, 3u);
+        EXPECT_EQ(col, 2u);
+        EXPECT_EQ(grid.Take(), Log{});
+        grid.SetRowCount(0);
+        grid.SetRowCount(5);
+    }
+}
+
+TEST_F(GridEditingTest, TabFromTheButtonIntoTheGridIsReadyForTyping) {
+    dialog.GetDlgItem(IDOK)->SetFocus();
+    Key(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    QTest::keyClicks(Focus(), "ab");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(grid.GetValueRowCol(1, 1), "ab");
+    EXPECT_EQ(grid.Take(),
+              (Log{"moved 1,1", "start 1,1", "modify 1,1", "modify 1,1", "end 1,1=ab"}));
+}
+
+TEST_F(GridEditingTest, AClickIntoAnUnfocusedGridMakesTheClickedCellCurrent) {
+    dialog.GetDlgItem(IDOK)->SetFocus();
+    Click(4, 3);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(grid.Take(), Log{"moved 4,3"});
+}
+
+// Tab goes through the cells; past the last cell (Shift+Tab: the first) it goes on to the next
+// (previous) control, an open edit stored first.
+TEST_F(GridEditingTest, TabPastTheLastCellOrShiftTabBeforeTheFirstLeavesTheGrid) {
+    QWidget* ok = dialog.GetDlgItem(IDOK)->GetQWidget();
+    struct Case {
+        const char* name;
+        ROWCOL row, col;
+        int key;
+        const char* typed;
+        Log log;
+    };
+    const Case cases[] = {
+        {"Tab on the last cell", 5, 3, Qt::Key_Tab, "", {}},
+        {"Shift+Tab on the first cell", 1, 1, Qt::Key_Backtab, "", {}},
+        {"Tab in an edit of the last cell",
+         5,
+         3,
+         Qt::Key_Tab,
+         "z",
+         {"start 5,3", "modify 5,3", "end 5,3=z"}},
+        {"Shift+Tab in an edit of the first cell",
+         1,
+         1,
+         Qt::Key_Backtab,
+         "y",
+         {"start 1,1", "modify 1,1", "end 1,1=y"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Click(c.row, c.col);
+        grid.Take();
+        QTest::keyClicks(Focus(), c.typed);
+        Key(c.key);
+        EXPECT_EQ(QApplication::focusWidget(), ok);
+        EXPECT_FALSE(grid.IsEditing());
+        EXPECT_EQ(grid.Take(), c.log);
+        ROWCOL r = 0, col = 0;
+        grid.GetCurrentCell(r, col);
+        EXPECT_EQ(r, c.row) << "the current cell stays for the way back";
+        EXPECT_EQ(col, c.col);
+    }
+    grid.SetRowCount(0);
+    grid.SetFocus();
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), ok) << "an empty grid passes Tab on";
+}
+
+TEST_F(GridEditingTest, AnEndedEditLeavesNoEditorOverTheCell) {
+    for (int key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Down}) {
+        SCOPED_TRACE(key);
+        Click(2, 2);
+        QTest::keyClicks(Focus(), "typed");
+        QLineEdit* editor = Editor();
+        ASSERT_NE(editor, nullptr);
+        Key(key);
+        EXPECT_FALSE(editor->isVisible()) << "its text would hide the cell's";
+        EXPECT_EQ(QApplication::focusWidget(), view);
+        grid.SetValueRange(CGXRange(2, 2), "2,2");
+    }
+}
+
 TEST_F(GridEditingTest, EscapeCancelsWithoutStoringOrEndEditing) {
     Click(2, 1);
     grid.Take();
@@ -339,6 +452,30 @@ TEST_F(DropDownTest, ClickingTheButtonOpensTheCellsChoicesAndAChoiceEndsTheEdit)
     EXPECT_FALSE(grid.IsEditing());
     EXPECT_EQ(grid.GetValueRowCol(1, 2), "Yes");
     EXPECT_EQ(grid.Take(), (Log{"moved 1,2", "start 1,2", "modify 1,2", "end 1,2=Yes"}));
+}
+
+// On a display the open list takes the mouse: the release of the click that opened it comes to
+// the list, outside its entries, and must not close it again. A click outside later does.
+TEST_F(DropDownTest, TheReleaseOfTheOpeningClickLeavesTheListOpen) {
+    const QRect rect = view->CellRect(2, 2);
+    const QPoint button(rect.right() - 4, rect.center().y());
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QWidget* popup = List()->window();
+    const QPoint onCell = popup->mapFromGlobal(view->viewport()->mapToGlobal(button));
+    ASSERT_FALSE(popup->rect().contains(onCell)) << "the list lies below the cell";
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, onCell);
+    EXPECT_TRUE(combo->IsPopupOpen());
+    QTest::keyClick(List(), Qt::Key_Down);
+    QTest::keyClick(List(), Qt::Key_Return);
+    EXPECT_FALSE(grid.IsEditing());
+    EXPECT_EQ(grid.GetValueRowCol(2, 2), "Yes");
+
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, button);
+    ASSERT_TRUE(combo->IsPopupOpen());
+    QTest::mouseRelease(popup, Qt::LeftButton, {}, onCell);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, onCell);
+    EXPECT_FALSE(combo->IsPopupOpen()) << "a second click outside the list closes it";
 }
 
 TEST_F(DropDownTest, ArrowKeysAreLeftToTheGrid) {

@@ -11,6 +11,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
+#include <functional>
+#include <vector>
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
@@ -257,6 +259,140 @@ TEST_F(FrameTest, AButtonOnAFormSendsItsCommandToTheForm) {
     EXPECT_EQ(TheLog().Count("form:apply"), 1);
     // Clicking into the form made it the active view.
     EXPECT_EQ(Frame()->GetActiveView(), name);
+}
+
+// The window that has the keyboard, as the framework names it.
+HWND FocusWindow() {
+    return AfxWindowFromWidget(QApplication::focusWidget());
+}
+
+void PressKey(int key, Qt::KeyboardModifiers mods = {}) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), mods);
+    QApplication::processEvents();
+}
+
+// A form given the keyboard hands it to a control, as a dialog does: the first in tab order, or
+// the one that had it when the keyboard left the form. Shift+Tab from the first control goes
+// back to the tree; a form without controls keeps the keyboard itself.
+TEST_F(FrameTest, AFormPassesTheKeyboardToItsControls) {
+    const CString path = WriteNames("a.names", {"Alpha", "Beta"});
+    ASSERT_TRUE(Start({path.str()}));
+    Frame()->GetQWidget()->activateWindow();
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    tree.SelectItem(NameItem(Tree(), 0));
+    auto* name = DYNAMIC_DOWNCAST(CNameFormView, Frame()->m_wndSplitter.GetPane(0, 1));
+    ASSERT_NE(name, nullptr);
+    const HWND edit = name->GetDlgItem(IDC_NAME)->GetSafeHwnd();
+    const HWND apply = name->GetDlgItem(IDC_APPLY)->GetSafeHwnd();
+    const HWND treeWnd = Tree()->GetSafeHwnd();
+
+    Tree()->SetFocus();
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusWindow(), edit) << "Tab from the tree";
+    EXPECT_EQ(Frame()->GetActiveView(), name);
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusWindow(), apply);
+
+    struct Case {
+        const char* name;
+        std::function<void()> enter;
+    };
+    const Case cases[] = {
+        {"Tab", [] { PressKey(Qt::Key_Tab); }},
+        {"SetFocus on the form", [name] { name->SetFocus(); }},
+        {"activation", [this, name] { Frame()->SetActiveView(name, TRUE); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree()->SetFocus();
+        ASSERT_EQ(FocusWindow(), treeWnd);
+        EXPECT_EQ(Frame()->GetActiveView(), Tree());
+        c.enter();
+        EXPECT_EQ(FocusWindow(), apply) << "the control that had the keyboard last";
+        EXPECT_EQ(Frame()->GetActiveView(), name);
+    }
+
+    name->GetDlgItem(IDC_NAME)->SetFocus();
+    PressKey(Qt::Key_Backtab);
+    EXPECT_EQ(FocusWindow(), treeWnd) << "Shift+Tab from the first control";
+    EXPECT_EQ(Frame()->GetActiveView(), Tree());
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusWindow(), edit);
+
+    // A control that can no longer take the keyboard gives way to the first one.
+    PressKey(Qt::Key_Tab);
+    Tree()->SetFocus();
+    name->GetDlgItem(IDC_APPLY)->EnableWindow(FALSE);
+    name->SetFocus();
+    EXPECT_EQ(FocusWindow(), edit);
+    name->GetDlgItem(IDC_APPLY)->EnableWindow(TRUE);
+
+    tree.SelectItem(tree.GetRootItem());
+    auto* summary = DYNAMIC_DOWNCAST(CSummaryFormView, Frame()->m_wndSplitter.GetPane(0, 1));
+    ASSERT_NE(summary, nullptr);
+    Tree()->SetFocus();
+    PressKey(Qt::Key_Tab);
+    EXPECT_EQ(FocusWindow(), summary->GetSafeHwnd()) << "nothing to hand the keyboard to";
+    EXPECT_EQ(Frame()->GetActiveView(), summary);
+}
+
+// Commands go to the view that has the keyboard, however the keyboard got there: Shift+Tab from
+// the tree into the form's last control or a label's mnemonic.
+TEST_F(FrameTest, TheActiveViewFollowsTheKeyboardIntoAForm) {
+    const CString path = WriteNames("a.names", {"Alpha"});
+    ASSERT_TRUE(Start({path.str()}));
+    Frame()->GetQWidget()->activateWindow();
+    Tree()->GetTreeCtrl().SelectItem(NameItem(Tree(), 0));
+    auto* name = DYNAMIC_DOWNCAST(CNameFormView, Frame()->m_wndSplitter.GetPane(0, 1));
+    ASSERT_NE(name, nullptr);
+    struct Case {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int control;
+    };
+    const Case cases[] = {
+        {"Shift+Tab", Qt::Key_Backtab, {}, IDC_APPLY},
+        {"mnemonic", Qt::Key_N, Qt::AltModifier, IDC_NAME},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tree()->SetFocus();
+        ASSERT_EQ(Frame()->GetActiveView(), Tree());
+        PressKey(c.key, c.mods);
+        EXPECT_EQ(FocusWindow(), name->GetDlgItem(c.control)->GetSafeHwnd());
+        EXPECT_EQ(Frame()->GetActiveView(), name);
+    }
+}
+
+// Switching forms from the tree activates the new form while it is still hidden and then the
+// tree again: no control of either form may see the keyboard meanwhile (its focus handlers would
+// run on a form not yet filled), and hiding the old form must not tab into the new one.
+TEST_F(FrameTest, SwitchingFormsLeavesTheKeyboardInTheTree) {
+    const CString path = WriteNames("a.names", {"Alpha"});
+    ASSERT_TRUE(Start({path.str()}));
+    Frame()->GetQWidget()->activateWindow();
+    CTreeCtrl& tree = Tree()->GetTreeCtrl();
+    tree.SelectItem(NameItem(Tree(), 0));
+    CWnd* name = Frame()->m_wndSplitter.GetPane(0, 1);
+    name->GetDlgItem(IDC_NAME)->SetFocus();
+    Tree()->SetFocus();
+    QApplication::processEvents();
+    std::vector<HWND> focused;
+    const auto connection =
+        QObject::connect(qApp, &QApplication::focusChanged, [&focused](QWidget*, QWidget* now) {
+            focused.push_back(AfxWindowFromWidget(now));
+        });
+    tree.SelectItem(tree.GetRootItem());
+    tree.SelectItem(NameItem(Tree(), 0));
+    EXPECT_TRUE(focused.empty()) << focused.size() << " focus changes";
+    // With the keyboard in the form that goes away.
+    name->GetDlgItem(IDC_NAME)->SetFocus();
+    focused.clear();
+    tree.SelectItem(tree.GetRootItem());
+    QObject::disconnect(connection);
+    EXPECT_EQ(focused, std::vector<HWND>({nullptr, Tree()->GetSafeHwnd()}));
+    EXPECT_EQ(FocusWindow(), Tree()->GetSafeHwnd());
 }
 
 TEST_F(FrameTest, ToolTipsOnlyWithTheToolTipsStyle) {
