@@ -759,10 +759,12 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
         }
         if (key == "rows") {
             rowsRead = true;
-            for (auto [list, target] :
+            for (const auto& column :
                  {std::pair{CVokDocHeaderObj::keyList, &names.keys},
                   std::pair{CVokDocHeaderObj::injectedList, &names.injected}}) {
-                VokForEachProperty(header, list, [&](CVokPropertyObj& prop) {
+                // A lambda may not capture a structured binding in every compiler we build with.
+                auto* target = column.second;
+                VokForEachProperty(header, column.first, [&](CVokPropertyObj& prop) {
                     target->push_back(&prop.GetName());
                 });
             }
