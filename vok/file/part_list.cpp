@@ -104,9 +104,9 @@ int CVokPartList::SourceLineOf(const void* obj) const {
 
 int CVokPartList::BuildParts() {
     const CVokUndoSuspend loading;
-    m_sourceLines.clear();
+    std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
     // Only a whole load keeps lines: a part by part read frees each part before the next.
-    m_keepLines = true;
+    m_keepLines = m_keepSourceLines;
     int read;
     while ((read = ReadNextPart()) == 1) {
     }

@@ -212,6 +212,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
     MakeUndoRecorder();
     std::vector<CVokCheckProblem> problems;
+    // The editor finds lines through the written text (theLineMap), not through the loaded file.
+    m_partList.SetKeepSourceLines(false);
     const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
