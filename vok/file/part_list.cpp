@@ -69,11 +69,12 @@ private:
     std::vector<Entry> m_names;
 };
 
-// Appends every property the parser offers to list k of target, the first of them at column
-// first of names (-1: no column); the parent is set by the caller's add function.
+// Hands every property the parser offers to add, which links it and sets its parent. The first
+// property stands at column first of names, the others after it (first -1: they have no column).
 template <class Add>
 void readProps(CVokParser& parser, PartNames& names, int first, Add add) {
-    for (int column = first; parser.NextProp() == 0; column += first >= 0 ? 1 : 0) {
+    const int step = first >= 0 ? 1 : 0;
+    for (int column = first; parser.NextProp() == 0; column += step) {
         const char* address = parser.PropNameAddress();
         const CVokSharedName* name = names.FindAt(address, column);
         // Measured only when the address is new: rows name their columns by the header's text.
