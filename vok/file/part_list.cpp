@@ -45,8 +45,12 @@ public:
         }
         return nullptr;
     }
-    // The name of this text, or null.
-    const CVokSharedName* Find(std::string_view text) const {
+    // The name of this text, or null; hint as for FindAt.
+    const CVokSharedName* Find(std::string_view text, int hint) const {
+        if (hint >= 0 && static_cast<size_t>(hint) < m_names.size() &&
+            m_names[static_cast<size_t>(hint)].name.Get().view() == text) {
+            return &m_names[static_cast<size_t>(hint)].name;
+        }
         for (const Entry& entry : m_names) {
             if (entry.name.Get().view() == text) {
                 return &entry.name;
@@ -80,7 +84,7 @@ void readProps(CVokParser& parser, PartNames& names, int first, Add add) {
         // Measured only when the address is new: rows name their columns by the header's text.
         const std::string_view text = name == nullptr ? parser.PropNameText() : std::string_view();
         if (name == nullptr) {
-            name = names.Find(text);
+            name = names.Find(text, column);
         }
         CString value(parser.PropValueText());
         CVokPropertyObj* prop;
@@ -149,7 +153,8 @@ int CVokPartList::BuildCurrentPart() {
     if (parser.StartPptProps(kplPropGlobal) != 0) {
         return -1;
     }
-    // Globals have names of their own; the columns come first in names, keys then injected.
+    // Globals have names of their own; names holds the columns, keys then injected, then the
+    // names of added properties as rows bring them.
     PartNames globals;
     readProps(parser, globals, -1,
               [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
@@ -168,8 +173,11 @@ int CVokPartList::BuildCurrentPart() {
     if (parser.StartPptProps(kplPropInjected) != 0) {
         return -1;
     }
-    readProps(parser, names, nKeys,
-              [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+    int nColumns = nKeys;
+    readProps(parser, names, nKeys, [&](CVokPropertyObj* p) {
+        header->AddObj(p, CVokDocHeaderObj::injectedList);
+        ++nColumns;
+    });
 
     if (parser.StartParts() != 0) {
         return -1;
@@ -207,7 +215,9 @@ int CVokPartList::BuildCurrentPart() {
         if (parser.StartPartProps(kplPropAdded) != 0) {
             return -1;
         }
-        readProps(parser, names, -1, [&](CVokPropertyObj* p) {
+        // Rows name their added properties alike, mostly in the same order: the first row's
+        // names follow the columns in names.
+        readProps(parser, names, nColumns, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
         });
     }
