@@ -215,6 +215,7 @@ void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
 }
 
 int CVokEditorApp::ExitInstance() {
+    VokLeaveTablesAtExit();
     // Windows go before the Qt application that owns their widgets.
     CloseAllDocuments(TRUE);
     return CWinApp::ExitInstance();

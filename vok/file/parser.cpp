@@ -291,3 +291,7 @@ std::string_view CVokParser::PropValueText() const {
     return m_currentProp != nullptr ? view(kplPropValue(as<PropHandle>(m_currentProp)))
                                     : std::string_view();
 }
+
+const char* CVokParser::PropNameAddress() const {
+    return m_currentProp != nullptr ? kplPropName(as<PropHandle>(m_currentProp)) : nullptr;
+}

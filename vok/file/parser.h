@@ -58,6 +58,10 @@ public:
     int PartSubtypeNumber() const;
     std::string_view PropNameText() const;
     std::string_view PropValueText() const;
+    // Where the reader keeps the current property's name (NULL when there is none): the reader
+    // hands out one text for a column's name in the header and in every row, so an equal address
+    // means an equal name without measuring it.
+    const char* PropNameAddress() const;
 
 private:
     CString m_fileName;

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
 
@@ -24,15 +26,75 @@ int CVokPartList::LoadFile(const char* path) {
 
 namespace {
 
-// Appends every property the parser offers to list k of target; the parent is set by the caller's
-// add function.
+// The names of one part's properties as the loader shares them: a header column lends its name
+// to that column of every row, and an added property's name serves every row of the part that
+// has it. Only a few names are kept, so that a table of ever new names costs no long searches.
+class PartNames {
+public:
+    // The name the reader keeps at address, or null; hint is the column it is likely to be at,
+    // or -1.
+    const CVokSharedName* FindAt(const char* address, int hint) const {
+        if (hint >= 0 && static_cast<size_t>(hint) < m_names.size() &&
+            m_names[static_cast<size_t>(hint)].address == address) {
+            return &m_names[static_cast<size_t>(hint)].name;
+        }
+        for (const Entry& entry : m_names) {
+            if (entry.address == address) {
+                return &entry.name;
+            }
+        }
+        return nullptr;
+    }
+    // The name of this text, or null; hint as for FindAt.
+    const CVokSharedName* Find(std::string_view text, int hint) const {
+        if (hint >= 0 && static_cast<size_t>(hint) < m_names.size() &&
+            m_names[static_cast<size_t>(hint)].name.Get().view() == text) {
+            return &m_names[static_cast<size_t>(hint)].name;
+        }
+        for (const Entry& entry : m_names) {
+            if (entry.name.Get().view() == text) {
+                return &entry.name;
+            }
+        }
+        return nullptr;
+    }
+    void Add(const char* address, const CVokSharedName& name) {
+        if (m_names.size() < kMaxNames) {
+            m_names.push_back({address, name});
+        }
+    }
+
+private:
+    static constexpr size_t kMaxNames = 64;
+    struct Entry {
+        const char* address;
+        CVokSharedName name;
+    };
+    std::vector<Entry> m_names;
+};
+
+// Hands every property the parser offers to add, which links it and sets its parent. The first
+// property stands at column first of names, the others after it (first -1: they have no column).
 template <class Add>
-void readProps(CVokParser& parser, Add add) {
-    while (parser.NextProp() == 0) {
-        CString name, value;
-        parser.GetPropName(name);
-        parser.GetPropValue(value);
-        add(new CVokPropertyObj(std::move(name), std::move(value)));
+void readProps(CVokParser& parser, PartNames& names, int first, Add add) {
+    const int step = first >= 0 ? 1 : 0;
+    for (int column = first; parser.NextProp() == 0; column += step) {
+        const char* address = parser.PropNameAddress();
+        const CVokSharedName* name = names.FindAt(address, column);
+        // Measured only when the address is new: rows name their columns by the header's text.
+        const std::string_view text = name == nullptr ? parser.PropNameText() : std::string_view();
+        if (name == nullptr) {
+            name = names.Find(text, column);
+        }
+        CString value(parser.PropValueText());
+        CVokPropertyObj* prop;
+        if (name != nullptr) {
+            prop = new CVokPropertyObj(*name, std::move(value));
+        } else {
+            prop = new CVokPropertyObj(CString(text), std::move(value));
+            names.Add(address, prop->GetSharedName());
+        }
+        add(prop);
     }
 }
 
@@ -47,9 +109,9 @@ int CVokPartList::SourceLineOf(const void* obj) const {
 
 int CVokPartList::BuildParts() {
     const CVokUndoSuspend loading;
-    m_sourceLines.clear();
+    std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
     // Only a whole load keeps lines: a part by part read frees each part before the next.
-    m_keepLines = true;
+    m_keepLines = m_keepSourceLines;
     int read;
     while ((read = ReadNextPart()) == 1) {
     }
@@ -91,25 +153,31 @@ int CVokPartList::BuildCurrentPart() {
     if (parser.StartPptProps(kplPropGlobal) != 0) {
         return -1;
     }
-    readProps(parser, [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
+    // Globals have names of their own; names holds the columns, keys then injected, then the
+    // names of added properties as rows bring them.
+    PartNames globals;
+    readProps(parser, globals, -1,
+              [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
     if (parser.StartPptProps(kplPropKey) != 0) {
         return -1;
     }
-    while (parser.NextProp() == 0) {
-        CString propName, value;
-        parser.GetPropName(propName);
-        parser.GetPropValue(value);
-        auto* key = new CVokPropertyObj(std::move(propName), std::move(value));
+    PartNames names;
+    int nKeys = 0;
+    readProps(parser, names, 0, [&](CVokPropertyObj* key) {
         // The reader answers 0 for an optional key.
         const bool optional = parser.IsPropOptional() == 0;
         key->SetValueOptional(optional ? 1 : 0);
         header->AddObj(key, CVokDocHeaderObj::keyList);
-    }
+        ++nKeys;
+    });
     if (parser.StartPptProps(kplPropInjected) != 0) {
         return -1;
     }
-    readProps(parser,
-              [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::injectedList); });
+    int nColumns = nKeys;
+    readProps(parser, names, nKeys, [&](CVokPropertyObj* p) {
+        header->AddObj(p, CVokDocHeaderObj::injectedList);
+        ++nColumns;
+    });
 
     if (parser.StartParts() != 0) {
         return -1;
@@ -129,7 +197,7 @@ int CVokPartList::BuildCurrentPart() {
         if (parser.StartPartProps(kplPropKey) != 0) {
             return -1;
         }
-        readProps(parser, [&](CVokPropertyObj* p) {
+        readProps(parser, names, 0, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
         });
         CString subString;
@@ -141,13 +209,15 @@ int CVokPartList::BuildCurrentPart() {
         if (parser.StartPartProps(kplPropInjected) != 0) {
             return -1;
         }
-        readProps(parser, [&](CVokPropertyObj* p) {
+        readProps(parser, names, nKeys, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
         });
         if (parser.StartPartProps(kplPropAdded) != 0) {
             return -1;
         }
-        readProps(parser, [&](CVokPropertyObj* p) {
+        // Rows name their added properties alike, mostly in the same order: the first row's
+        // names follow the columns in names.
+        readProps(parser, names, nColumns, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
         });
     }

@@ -42,10 +42,14 @@ public:
     // object that was not loaded by the last LoadFile or BuildParts. Only meaningful while the
     // loaded objects are alive: the addresses are not watched.
     int SourceLineOf(const void* obj) const;
+    // Whether a whole load records those lines (it does unless told otherwise): a table of a
+    // million objects spends megabytes on them, which only a report of problems by line needs.
+    void SetKeepSourceLines(bool keep) { m_keepSourceLines = keep; }
 
 private:
     CVokParser* m_pParser;
     // Sorted by address once the load is done.
     std::vector<std::pair<const void*, int>> m_sourceLines;
     bool m_keepLines = false;
+    bool m_keepSourceLines = true;
 };

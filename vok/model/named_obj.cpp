@@ -4,30 +4,33 @@
 
 IMPLEMENT_DYNAMIC(CVokNamedObj, CObject)
 
-CVokNamedObj::CVokNamedObj(const char* name) : m_strName(name) {}
+CVokNamedObj::CVokNamedObj(const char* name) : m_name(name) {}
 
-CVokNamedObj::CVokNamedObj(const CString& name) : m_strName(name) {}
+CVokNamedObj::CVokNamedObj(const CString& name) : m_name(name) {}
 
-CVokNamedObj::CVokNamedObj(CString&& name) : m_strName(std::move(name)) {}
+CVokNamedObj::CVokNamedObj(CString&& name) : m_name(std::move(name)) {}
 
+CVokNamedObj::CVokNamedObj(const CVokSharedName& name) : m_name(name) {}
+
+// A copy shares the text until either is renamed.
 CVokNamedObj::CVokNamedObj(const CVokNamedObj& other)
-    : CObject(other), m_pParent(other.m_pParent), m_strName(other.GetName()) {}
+    : CObject(other), m_pParent(other.m_pParent), m_name(other.m_name) {}
 
 CVokNamedObj::~CVokNamedObj() = default;
 
 const CString& CVokNamedObj::GetName() const {
-    return m_strName;
+    return m_name.Get();
 }
 
 void CVokNamedObj::SetName(const CString& name) {
-    if (theVokUndoRecorder != nullptr && name != m_strName) {
-        VokUndoRecordName(this, m_strName);
+    if (theVokUndoRecorder != nullptr && name != m_name.Get()) {
+        VokUndoRecordName(this, m_name.Get());
     }
-    m_strName = name;
+    m_name.Set(name);
 }
 
 CVokNamedObj::operator const char*() {
-    return m_strName;
+    return m_name.Get();
 }
 
 int operator==(CVokNamedObj& a, CObject& b) {

@@ -12,6 +12,9 @@ CVokPropertyObj::CVokPropertyObj(CString& name, CString& value)
 CVokPropertyObj::CVokPropertyObj(CString&& name, CString&& value)
     : CVokNamedObj(std::move(name)), m_value(std::move(value)) {}
 
+CVokPropertyObj::CVokPropertyObj(const CVokSharedName& name, CString&& value)
+    : CVokNamedObj(name), m_value(std::move(value)) {}
+
 // The copy belongs to nothing until it is linked.
 CVokPropertyObj::CVokPropertyObj(const CVokPropertyObj& other)
     : CVokNamedObj(other), m_valueOptional(other.m_valueOptional), m_addAsPhys(other.m_addAsPhys),

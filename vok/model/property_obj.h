@@ -12,8 +12,10 @@ public:
     CVokPropertyObj();
     CVokPropertyObj(CString& name);
     CVokPropertyObj(CString& name, CString& value);
-    // Takes the texts over; the loader builds every property this way.
+    // Takes the texts over; the loader builds a property of a name it has not seen this way.
     CVokPropertyObj(CString&& name, CString&& value);
+    // Shares name's text: the loader gives a column's name to every row's property this way.
+    CVokPropertyObj(const CVokSharedName& name, CString&& value);
     CVokPropertyObj(const CVokPropertyObj& other);
     ~CVokPropertyObj() override;
 

@@ -518,7 +518,7 @@ void CVokUndoHistory::Apply(CVokUndoStepData& step, bool forwards) {
 void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
     switch (record.kind) {
     case CVokUndoRecord::kName:
-        std::swap(static_cast<CVokNamedObj*>(record.target)->m_strName, record.text);
+        static_cast<CVokNamedObj*>(record.target)->m_name.Swap(record.text);
         break;
     case CVokUndoRecord::kParent: {
         CVokNamedObj*& parent = static_cast<CVokNamedObj*>(record.target)->m_pParent;

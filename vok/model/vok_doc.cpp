@@ -63,7 +63,13 @@ void showInTree(CVokDoc& doc, const char* status) {
     }
 }
 
+bool theTablesLeftAtExit = false;
+
 } // namespace
+
+void VokLeaveTablesAtExit() {
+    theTablesLeftAtExit = true;
+}
 
 BOOL VokIsEditorHost() {
     const char* name = AfxGetAppName();
@@ -155,12 +161,22 @@ void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
     }
 }
 
-void CVokDoc::FreeParts() {
+void CVokDoc::ForgetTable() {
     // The line map, the hint and the results dialogs point into the table that goes now.
     theLineMap.RemoveAll();
     CVokCheckDlg::ForgetObjects();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
+}
+
+void CVokDoc::FreeParts() {
+    ForgetTable();
+#if !defined(__SANITIZE_ADDRESS__)
+    // Freeing millions of objects one by one would only delay the end of the process.
+    if (theTablesLeftAtExit) {
+        return;
+    }
+#endif
     // The table, what the commands unlinked and what the history holds, each object once.
     m_history.FreeAll(m_partList, m_unlinked, m_unlinkedHeaders);
     m_unlinked.clear();
@@ -196,6 +212,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
     MakeUndoRecorder();
     std::vector<CVokCheckProblem> problems;
+    // The editor finds lines through the written text (theLineMap), not through the loaded file.
+    m_partList.SetKeepSourceLines(false);
     const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();

@@ -75,6 +75,8 @@ public:
 
 private:
     void FreeParts();
+    // What points into the table outside the document lets go of it (part of FreeParts).
+    static void ForgetTable();
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
     // False when no check could run (no place for the scratch file).
     bool RunCheck(std::string* text);
@@ -92,6 +94,11 @@ private:
 
     DECLARE_MESSAGE_MAP()
 };
+
+// For a process that is about to end: a document destroyed from now on leaves its table to the
+// system instead of freeing it object by object. Builds with AddressSanitizer free it all the
+// same, so that their leak check still covers every table.
+void VokLeaveTablesAtExit();
 
 // The editor host test: the running application is called "vok" (letter case ignored).
 BOOL VokIsEditorHost();

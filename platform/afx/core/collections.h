@@ -10,9 +10,11 @@
 
 namespace afx_detail {
 
-// Doubly linked list; a POSITION is a node address. The block size is kept for callers that ask
-// for it but nodes are allocated one by one: model objects hold many short lists, and blocks of
-// ten nodes for lists of two or three elements would multiply their memory.
+// Linked list; a POSITION is a node address. Nodes link forwards only: the model holds millions
+// of short lists, and a backward link would make every node half as large again. Stepping back,
+// inserting before and removing therefore walk from the head, which costs little on the short
+// lists this serves. The block size is kept for callers that ask for it but nodes are allocated
+// one by one: blocks of ten nodes for lists of two or three elements would multiply their memory.
 template <class T>
 class LinkedList {
 public:
@@ -46,33 +48,31 @@ public:
     }
     T& GetPrev(POSITION& rPosition) {
         Node* n = node(rPosition);
-        rPosition = pos(n->prev);
+        rPosition = pos(before(n));
         return n->data;
     }
     const T& GetPrev(POSITION& rPosition) const {
         Node* n = node(rPosition);
-        rPosition = pos(n->prev);
+        rPosition = pos(before(n));
         return n->data;
     }
     T& GetAt(POSITION position) { return node(position)->data; }
     const T& GetAt(POSITION position) const { return node(position)->data; }
     void SetAt(POSITION position, const T& value) { node(position)->data = value; }
 
-    POSITION AddHead(const T& value) { return pos(link(newNode(value), nullptr, m_pHead)); }
-    POSITION AddTail(const T& value) { return pos(link(newNode(value), m_pTail, nullptr)); }
+    POSITION AddHead(const T& value) { return pos(linkAfter(nullptr, value)); }
+    POSITION AddTail(const T& value) { return pos(linkAfter(m_pTail, value)); }
     POSITION InsertBefore(POSITION position, const T& value) {
         if (position == nullptr) {
             return AddHead(value);
         }
-        Node* at = node(position);
-        return pos(link(newNode(value), at->prev, at));
+        return pos(linkAfter(before(node(position)), value));
     }
     POSITION InsertAfter(POSITION position, const T& value) {
         if (position == nullptr) {
             return AddTail(value);
         }
-        Node* at = node(position);
-        return pos(link(newNode(value), at, at->next));
+        return pos(linkAfter(node(position), value));
     }
 
     T RemoveHead() {
@@ -87,9 +87,13 @@ public:
     }
     void RemoveAt(POSITION position) {
         Node* n = node(position);
-        (n->prev ? n->prev->next : m_pHead) = n->next;
-        (n->next ? n->next->prev : m_pTail) = n->prev;
-        freeNode(n);
+        Node* prev = before(n);
+        (prev ? prev->next : m_pHead) = n->next;
+        if (m_pTail == n) {
+            m_pTail = prev;
+        }
+        delete n;
+        --m_nCount;
     }
     void RemoveAll() {
         for (Node* n = m_pHead; n != nullptr;) {
@@ -128,27 +132,33 @@ private:
     struct Node {
         AFX_DECLARE_POOLED(Node)
         Node* next;
-        Node* prev;
         T data;
     };
     static POSITION pos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* node(POSITION p) { return reinterpret_cast<Node*>(p); }
 
-    Node* newNode(const T& value) {
-        Node* n = new Node{nullptr, nullptr, value};
+    // The node before n, or null for the head.
+    Node* before(const Node* n) const {
+        if (n == m_pHead) {
+            return nullptr;
+        }
+        Node* prev = m_pHead;
+        while (prev->next != n) {
+            prev = prev->next;
+        }
+        return prev;
+    }
+    // Links a new node after prev, or at the head for null.
+    Node* linkAfter(Node* prev, const T& value) {
+        Node* n = new Node{nullptr, value};
+        Node*& next = prev ? prev->next : m_pHead;
+        n->next = next;
+        next = n;
+        if (m_pTail == prev) {
+            m_pTail = n;
+        }
         ++m_nCount;
         return n;
-    }
-    Node* link(Node* n, Node* prev, Node* next) {
-        n->prev = prev;
-        n->next = next;
-        (prev ? prev->next : m_pHead) = n;
-        (next ? next->prev : m_pTail) = n;
-        return n;
-    }
-    void freeNode(Node* n) {
-        delete n;
-        --m_nCount;
     }
 
     Node* m_pHead = nullptr;

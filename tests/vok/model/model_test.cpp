@@ -242,6 +242,29 @@ TEST(RowObj, CopyIsDeepAndBelongsToNothing) {
     }
 }
 
+// A copy shares its original's name texts; renaming or destroying either leaves the other's.
+TEST(RowObj, CopiesKeepTheirNamesWhenTheOriginalIsRenamedOrGone) {
+    CString rowName("R-1"), keyName("VALUE"), value("1");
+    auto* src = new CVokDocRowObj(rowName);
+    src->AddPropertyObj(new CVokPropertyObj(keyName, value), CVokDocRowObj::keyProperty, 0);
+    auto* copy = new CVokDocRowObj(*src);
+    CVokPropertyObj* copied = copy->GetPropertyObjAt(0, CVokDocRowObj::keyProperty);
+    ASSERT_TRUE(copied->GetSharedName().SharesTextWith(
+        src->GetPropertyObjAt(0, CVokDocRowObj::keyProperty)->GetSharedName()));
+
+    CString renamed("OHMS");
+    src->GetPropertyObjAt(0, CVokDocRowObj::keyProperty)->SetName(renamed);
+    EXPECT_STREQ(copied->GetName(), "VALUE");
+    delete src->GetPropertyObjAt(0, CVokDocRowObj::keyProperty);
+    delete src;
+    EXPECT_STREQ(copy->GetName(), "R-1");
+    EXPECT_STREQ(copied->GetName(), "VALUE");
+    copied->SetName(renamed);
+    EXPECT_STREQ(copied->GetName(), "OHMS");
+    delete copied;
+    delete copy;
+}
+
 TEST(PartObj, NewPartHeaderAndRowLookups) {
     Pool pool;
     CVokDocPartObj* part = pool.part("P");

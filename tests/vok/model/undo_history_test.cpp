@@ -222,6 +222,36 @@ TEST_F(UndoHistory, UndoLinksTheVeryObjectsBackInTheirPlaces) {
     }
 }
 
+// The loader gives a column's name to the header and every row as one shared text.
+TEST_F(UndoHistory, RenamingOneRowsPropertyLeavesTheSharersOfItsNameAlone) {
+    auto nameOf = [](CVokDocRowObj* r, int k) {
+        return r->GetPropertyObjAt(k, CVokDocRowObj::keyProperty)->GetName().str();
+    };
+    auto* headerKey = VokAsProperty(part(0)->GetHeaderObj()->GetObjAt(1, 0));
+    CVokDocRowObj* renamed = row(0, 1);
+    CVokPropertyObj* key = renamed->GetPropertyObjAt(1, CVokDocRowObj::keyProperty);
+    ASSERT_TRUE(key->GetSharedName().SharesTextWith(headerKey->GetSharedName()));
+    {
+        const CVokUndoStep step("Rename");
+        key->SetName(text("OHMS"));
+    }
+    EXPECT_EQ(nameOf(renamed, 1), "OHMS");
+    EXPECT_EQ(headerKey->GetName().str(), "VALUE");
+    EXPECT_EQ(nameOf(row(0, 0), 1), "VALUE");
+    EXPECT_EQ(nameOf(row(0, 2), 1), "VALUE");
+
+    // A copy made now shares the new name; taking the rename back must not take the copy's.
+    CVokPropertyObj copy(*key);
+    history.Undo();
+    EXPECT_EQ(nameOf(renamed, 1), "VALUE");
+    EXPECT_EQ(copy.GetName().str(), "OHMS");
+    EXPECT_EQ(headerKey->GetName().str(), "VALUE");
+    history.Redo();
+    EXPECT_EQ(nameOf(renamed, 1), "OHMS");
+    EXPECT_EQ(nameOf(row(0, 2), 1), "VALUE");
+    EXPECT_EQ(copy.GetName().str(), "OHMS");
+}
+
 TEST_F(UndoHistory, OneScopeIsOneNamedStepAndNestedScopesJoinIt) {
     {
         const CVokUndoStep outer("Paste Cells");

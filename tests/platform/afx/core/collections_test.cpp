@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
+#include <list>
 #include <vector>
 
 namespace {
@@ -83,6 +86,73 @@ TEST(CObList, RefillsAfterEmptying) {
         }
     }
     EXPECT_EQ(list.GetHeadPosition(), nullptr);
+}
+
+// The head, the tail and the count are kept by every operation at every place in the list,
+// checked against a std::list after each step, both ways through.
+TEST(CObList, EveryEditKeepsHeadTailAndCountRight) {
+    std::vector<Item> items;
+    for (int i = 0; i < 64; ++i) {
+        items.emplace_back(i);
+    }
+    CObList list;
+    std::list<int> expected;
+    std::uint32_t state = 12345;
+    auto next = [&](int n) {
+        state = state * 1103515245u + 12345u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    };
+    for (int step = 0; step < 2000; ++step) {
+        SCOPED_TRACE(step);
+        const int size = static_cast<int>(expected.size());
+        const int at = size > 0 ? next(size) : 0;
+        Item* item = &items[static_cast<size_t>(next(64))];
+        auto it = std::next(expected.begin(), at);
+        switch (size > 0 ? next(7) : next(2)) {
+        case 0:
+            list.AddHead(item);
+            expected.push_front(item->value);
+            break;
+        case 1:
+            list.AddTail(item);
+            expected.push_back(item->value);
+            break;
+        case 2:
+            list.InsertBefore(list.FindIndex(at), item);
+            expected.insert(it, item->value);
+            break;
+        case 3:
+            list.InsertAfter(list.FindIndex(at), item);
+            expected.insert(std::next(it), item->value);
+            break;
+        case 4:
+            list.RemoveAt(list.FindIndex(at));
+            expected.erase(it);
+            break;
+        case 5:
+            list.RemoveHead();
+            expected.pop_front();
+            break;
+        default:
+            list.RemoveTail();
+            expected.pop_back();
+            break;
+        }
+        ASSERT_EQ(values(list), std::vector<int>(expected.begin(), expected.end()));
+        ASSERT_EQ(list.GetCount(), static_cast<int>(expected.size()));
+        std::vector<int> back;
+        for (POSITION pos = list.GetTailPosition(); pos != nullptr;) {
+            back.push_back(static_cast<Item*>(list.GetPrev(pos))->value);
+        }
+        ASSERT_EQ(back, std::vector<int>(expected.rbegin(), expected.rend()));
+        if (!expected.empty()) {
+            ASSERT_EQ(static_cast<Item*>(list.GetHead())->value, expected.front());
+            ASSERT_EQ(static_cast<Item*>(list.GetTail())->value, expected.back());
+        } else {
+            ASSERT_EQ(list.GetHeadPosition(), nullptr);
+            ASSERT_EQ(list.GetTailPosition(), nullptr);
+        }
+    }
 }
 
 TEST(CStringList, HoldsCopiesOfStrings) {

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <utility>
+
+#include "afx/core/afx.h"
+#include "afx/core/fixed_pool.h"
+
+// The name of a model object in 8 bytes: a text that any number of objects can share, since the
+// properties of every row carry the names of their header's columns. Sharing never shows: giving
+// one object another name gives that object a text of its own. Counted without atomics, as the
+// model is used from one thread.
+class CVokSharedName {
+public:
+    explicit CVokSharedName(const char* text) : m_pText(new Text(CString(text))) {}
+    explicit CVokSharedName(const CString& text) : m_pText(new Text(text)) {}
+    explicit CVokSharedName(CString&& text) : m_pText(new Text(std::move(text))) {}
+    CVokSharedName(const CVokSharedName& other) noexcept : m_pText(other.m_pText) {
+        ++m_pText->refs;
+    }
+    CVokSharedName& operator=(const CVokSharedName& other) noexcept {
+        ++other.m_pText->refs;
+        release();
+        m_pText = other.m_pText;
+        return *this;
+    }
+    ~CVokSharedName() { release(); }
+
+    const CString& Get() const { return m_pText->text; }
+    void Set(const CString& text) {
+        if (m_pText->refs == 1) {
+            m_pText->text = text;
+            return;
+        }
+        // Made before the old one is let go: text may be that very one.
+        Text* own = new Text(text);
+        release();
+        m_pText = own;
+    }
+    // Exchanges this object's text with other (for undo); whoever shared it keeps the old one.
+    void Swap(CString& other) {
+        if (m_pText->refs > 1) {
+            Set(CString(Get()));
+        }
+        std::swap(m_pText->text, other);
+    }
+    bool SharesTextWith(const CVokSharedName& other) const { return m_pText == other.m_pText; }
+
+private:
+    struct Text {
+        AFX_DECLARE_POOLED(Text)
+        explicit Text(const CString& t) : text(t) {}
+        explicit Text(CString&& t) : text(std::move(t)) {}
+        CString text;
+        std::uint32_t refs = 1;
+    };
+    void release() noexcept {
+        if (--m_pText->refs == 0) {
+            delete m_pText;
+        }
+    }
+
+    Text* m_pText;
+};
