@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../vok/file/random_table.h"
+#include "cli/check_command.h"
+#include "vok/check/read_back_check.h"
+#include "vok/model/model_delete.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Output {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Output run(VokCheckPath path, const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = VokCheckCommandBy(path, args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Both ways give the same text, JSON, messages and exit status, alone and after -q.
+void expectSameOutput(const std::vector<std::string>& files) {
+    const std::vector<std::vector<std::string>> prefixes = {{}, {"--format", "json"}, {"-q"}};
+    for (const auto& prefix : prefixes) {
+        std::vector<std::string> args = prefix;
+        args.insert(args.end(), files.begin(), files.end());
+        SCOPED_TRACE(prefix.empty() ? "text" : prefix[0]);
+        const Output model = run(VokCheckPath::model, args);
+        const Output fast = run(VokCheckPath::fast, args);
+        EXPECT_EQ(fast.status, model.status);
+        EXPECT_EQ(fast.out, model.out);
+        EXPECT_EQ(fast.err, model.err);
+    }
+}
+
+class CheckPaths : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir = fs::temp_directory_path() /
+              ("vok-paths-" + std::to_string(::getpid()) + "-" + info->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    std::string file(const std::string& name, const std::string& text) const {
+        const fs::path path = dir / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path.string();
+    }
+
+    fs::path dir;
+};
+
+std::vector<std::string> brokenTexts() {
+    return {
+        // no key properties
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'NOKEYS'\n: = PN ;\n = 'a'\nEND_PART\nEND.\n",
+        // a NUL byte
+        std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a") + '\0' +
+            "b'(!) = 'c'\nEND_PART\nEND.\n",
+        // a global twice, an empty key, an added property that is injected, two rows of one name
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\nG=1\nG=2\n:K = PN ;\n '' = 'a'\n"
+        " 'x' = 'b' : PN = 'c'\n 'x' = 'd'\nEND_PART\nEND.\ntrailing\n",
+        // loads, but its optional value does not read back
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n{ a comment line }\n"
+        ":VALUE(OPT=\"a')|\") = PN ;\n '1' = 'a'\nEND_PART\nEND.\n",
+        // loads, but its global value loses its quotes
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'G'\nNOTE=\"'x'\"\n:K = PN ;\n 'a' = 'b'\n"
+        "END_PART\nEND.\n",
+        // bytes that are no UTF-8
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'Q\"\\\x01\xff\xc3\xa9'\n: = PN ;\nEND_PART\nEND.\n",
+        // loads with a note
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'A'\n:K = PN ;\n 'a' = 'b'\nEND_PART\nEND.\nafter\n",
+    };
+}
+
+TEST_F(CheckPaths, BundledTablesAndBrokenFilesGiveTheSameOutput) {
+    std::vector<std::string> all;
+    const fs::path data(VOK_TEST_DATA_DIR);
+    for (const auto& d : {data / "kpl", data / ".." / ".." / "examples"}) {
+        for (const auto& entry : fs::directory_iterator(d)) {
+            if (entry.path().extension() == ".vok") {
+                all.push_back(entry.path().string());
+            }
+        }
+    }
+    int n = 0;
+    for (const std::string& text : brokenTexts()) {
+        all.push_back(file("broken" + std::to_string(n++) + ".vok", text));
+    }
+    all.push_back((dir / "missing.vok").string());
+    all.push_back(dir.string());
+    for (const std::string& path : all) {
+        SCOPED_TRACE(path);
+        expectSameOutput({path});
+    }
+    // Several files in one call, passing, failing and unreadable ones mixed.
+    expectSameOutput(all);
+}
+
+// Random tables as the model writes them, and with a few bytes changed, so that many no longer
+// load, some load as other tables, and some of those do not read back.
+TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
+    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-";
+    int fast = 0;
+    int changed = 0;
+    int failed = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        std::ostringstream written;
+        list.Write(written);
+        VokDeleteAllParts(list);
+        const std::string text = written.str();
+        const std::string path = file("random.vok", text);
+        expectSameOutput({path});
+        fast += VokReadsBackUnchanged(path.c_str()) ? 1 : 0;
+
+        std::mt19937 rng(seed);
+        std::string edited = text;
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits && !edited.empty(); ++e) {
+            const size_t at = rng() % edited.size();
+            const char c = kBytes[rng() % (sizeof kBytes - 1)];
+            switch (rng() % 3) {
+            case 0:
+                edited.insert(at, 1, c);
+                break;
+            case 1:
+                edited[at] = c;
+                break;
+            default:
+                edited.erase(at, 1);
+                break;
+            }
+        }
+        const std::string editedPath = file("edited.vok", edited);
+        expectSameOutput({editedPath});
+        changed += VokReadsBackUnchanged(editedPath.c_str()) ? 0 : 1;
+
+        // The first global value put between double quotes, with apostrophes inside: the reader
+        // takes the double quotes off, and the apostrophes then come off on reading back.
+        std::string quoted = text;
+        const size_t global = quoted.find("'\n", quoted.find("PART '"));
+        const size_t equals = global != std::string::npos ? quoted.find('=', global) : global;
+        if (equals != std::string::npos && quoted.find('\n', global + 2) > equals) {
+            quoted.insert(quoted.find('\n', equals), "'\"");
+            quoted.insert(equals + 1, "\"'");
+        }
+        const std::string quotedPath = file("quoted.vok", quoted);
+        expectSameOutput({quotedPath});
+        failed += run(VokCheckPath::model, {quotedPath}).out.find(" 1 failed") != std::string::npos;
+
+        if (seed % 50 == 0) {
+            expectSameOutput({path, editedPath, quotedPath, path});
+        }
+    }
+    // Every table the model writes takes the fast way; many edited ones do not, and some of
+    // those load and fail their check.
+    EXPECT_EQ(fast, 300);
+    EXPECT_GT(changed, 50);
+    EXPECT_GT(failed, 50);
+}
+
+} // namespace
