@@ -30,10 +30,11 @@ void countReport(const char*, int) {
     theReadBackReports.fetch_add(1, std::memory_order_relaxed);
 }
 
-// Part blocks of the written text as a table of their own, and the parts read from the file that
-// they were written from. The reader keeps nothing from one part to the next but the line number
-// (which the comparison does not look at), so each piece reads as it would within the whole.
-// Pieces are used again once read back, so that their room is not asked of the system anew.
+// Part blocks of the written text framed as a table of their own, and the parts read from the
+// file that they were written from. The reader keeps nothing from one part to the next but the
+// line number (which the comparison does not look at), so each piece reads as it would within
+// the whole text. Pieces are used again once read back, so that their room is not asked of the
+// system anew.
 struct Piece {
     std::string text;
     // The first count are the piece's parts; the others keep their room for later pieces.
@@ -46,6 +47,68 @@ struct Piece {
         }
         return parts[count++];
     }
+};
+
+// Takes the parts of a reader file into pieces of about chunkBytes of text each.
+class PartSource {
+public:
+    PartSource(kplHandle file, size_t chunkBytes)
+        : m_parts(kplStartGenPpts(file)), m_chunkBytes(chunkBytes) {}
+    PartSource(const PartSource&) = delete;
+    PartSource& operator=(const PartSource&) = delete;
+    ~PartSource() { kplStopGen(m_parts); }
+
+    // Fills piece with the next parts; false when none was left. The first piece of a table
+    // without parts is an empty one: even the bare frame is read back.
+    bool Fill(Piece& piece) {
+        piece.count = 0;
+        size_t bytes = 0;
+        while (bytes < m_chunkBytes) {
+            kplHandle part = m_parts != nullptr ? kplGenPpts(m_parts) : nullptr;
+            if (part == nullptr) {
+                kplStopGen(m_parts);
+                m_parts = nullptr;
+                break;
+            }
+            CVokReadPart& read = piece.next();
+            read.Read(part);
+            bytes += read.TextBytes();
+        }
+        const bool first = !m_filled;
+        m_filled = true;
+        return piece.count > 0 || first;
+    }
+
+private:
+    kplHandle m_parts;
+    const size_t m_chunkBytes;
+    bool m_filled = false;
+};
+
+// Writes the text of the pieces in turn with one writer: its column widths carry over from part
+// to part, as they do when the whole table is written at once.
+class PieceWriter {
+public:
+    PieceWriter() : m_out(m_text), m_writer(m_out) {}
+
+    // False when the table has grown too large to be read back in pieces.
+    bool Write(Piece& piece) {
+        m_text.assign(kVokFileHeader);
+        for (size_t i = 0; i < piece.count; ++i) {
+            m_writer.WritePart(piece.parts[i]);
+        }
+        m_writer.Flush();
+        m_total += m_text.size() - kVokFileHeader.size();
+        m_text += kVokFileEnd;
+        std::swap(piece.text, m_text);
+        return m_total < kWholeTextLimit;
+    }
+
+private:
+    std::string m_text;
+    CVokStringOutput m_out;
+    CVokTableText m_writer;
+    size_t m_total = kVokFileHeader.size() + kVokFileEnd.size();
 };
 
 // Whether the piece reads back without a report to exactly its parts.
@@ -77,153 +140,186 @@ bool readsBack(const Piece& piece, CVokReadPart& readBack) {
     return same;
 }
 
-// Reads pieces back on threads of its own, a bounded number of them waiting, so that only the
-// pieces in hand are ever held. Without threads each piece is read back at once.
-class PieceChecker {
+// A bounded queue of pieces from one stage to the next. A stage that finds a difference stops
+// them all: nothing after it needs to be done.
+class PieceQueue {
 public:
-    explicit PieceChecker(unsigned threads) : m_capacity(2 * static_cast<size_t>(threads)) {
-        for (unsigned i = 0; i < threads; ++i) {
-            try {
-                m_threads.emplace_back([this] { work(); });
-            } catch (const std::system_error&) {
-                break; // fewer threads, or none: the caller's own does the rest
-            }
-        }
-    }
-    PieceChecker(const PieceChecker&) = delete;
-    PieceChecker& operator=(const PieceChecker&) = delete;
-    ~PieceChecker() { Finish(); }
+    PieceQueue(size_t capacity, std::atomic<bool>& stopped)
+        : m_capacity(capacity), m_stopped(stopped) {}
 
-    // Takes piece and leaves an empty one in its place (with the room of one read back before).
-    // False once any piece has been found to differ: the rest need not be written.
-    bool Check(Piece& piece) {
-        if (m_threads.empty()) {
-            if (!readsBack(piece, m_readBack)) {
-                m_differs = true;
-            }
-            piece.count = 0;
-            return !m_differs;
-        }
+    // False once the check has stopped.
+    bool Put(Piece&& piece) {
         std::unique_lock lock(m_mutex);
-        m_space.wait(lock, [&] { return m_waiting.size() < m_capacity || m_differs; });
-        if (m_differs) {
+        m_changed.wait(lock, [&] { return m_waiting.size() < m_capacity || m_stopped; });
+        if (m_stopped) {
             return false;
         }
         m_waiting.push_back(std::move(piece));
-        if (m_spare.empty()) {
-            piece = Piece();
-        } else {
-            piece = std::move(m_spare.back());
-            m_spare.pop_back();
-        }
         lock.unlock();
-        m_work.notify_one();
-        piece.count = 0;
+        m_changed.notify_all();
         return true;
     }
-
-    // Waits for every piece; true when each read back the same.
-    bool Finish() {
+    // False when the queue is closed and empty, or the check has stopped.
+    bool Take(Piece& piece) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_waiting.empty() || m_closed || m_stopped; });
+        if (m_stopped || m_waiting.empty()) {
+            return false;
+        }
+        piece = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        lock.unlock();
+        m_changed.notify_all();
+        return true;
+    }
+    void Close() {
         {
             const std::lock_guard lock(m_mutex);
             m_closed = true;
         }
-        m_work.notify_all();
+        m_changed.notify_all();
+    }
+    // Wakes whoever waits, once the check has stopped. The lock is taken so that a stage that
+    // has just found the check going on is waiting by the time it is woken.
+    void Wake() {
+        m_mutex.lock();
+        m_mutex.unlock();
+        m_changed.notify_all();
+    }
+
+private:
+    const size_t m_capacity;
+    std::atomic<bool>& m_stopped;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_waiting;
+    bool m_closed = false;
+};
+
+// The check in three stages: one thread takes the parts into pieces, the caller's writes their
+// text, the others read the pieces back. Only the pieces in the queues are held at a time, and
+// the pieces read back come round again to be filled.
+class PipelinedCheck {
+public:
+    PipelinedCheck(kplHandle file, const CVokReadBackOptions& options)
+        : m_source(file, options.chunkBytes), m_filled(options.threads + 1, m_stopped),
+          m_written(options.threads + 1, m_stopped) {
+        try {
+            m_threads.emplace_back([this] { fill(); });
+            for (unsigned i = 0; i < options.threads; ++i) {
+                m_threads.emplace_back([this] { readBack(); });
+            }
+        } catch (const std::system_error&) {
+            // No threads to be had: those that started end, and the caller checks in turn.
+            stop();
+            join();
+            m_threads.clear();
+        }
+    }
+    PipelinedCheck(const PipelinedCheck&) = delete;
+    PipelinedCheck& operator=(const PipelinedCheck&) = delete;
+    ~PipelinedCheck() {
+        stop();
+        join();
+    }
+
+    bool Started() const { return !m_threads.empty(); }
+
+    // Writes the pieces as they come; true when every one has read back the same.
+    bool Run() {
+        PieceWriter writer;
+        Piece piece;
+        while (m_filled.Take(piece)) {
+            if (!writer.Write(piece) || !m_written.Put(std::move(piece))) {
+                stop();
+                break;
+            }
+            piece = Piece();
+        }
+        m_written.Close();
+        join();
+        return !m_stopped;
+    }
+
+private:
+    void fill() {
+        try {
+            for (;;) {
+                Piece piece = spare();
+                if (!m_source.Fill(piece) || !m_filled.Put(std::move(piece))) {
+                    break;
+                }
+            }
+        } catch (const std::exception&) {
+            stop();
+        }
+        m_filled.Close();
+    }
+
+    void readBack() {
+        CVokReadPart readBack;
+        Piece piece;
+        while (m_written.Take(piece)) {
+            bool same = false;
+            try {
+                same = readsBack(piece, readBack);
+            } catch (const std::exception&) {
+                // Out of memory, say: the whole check decides then.
+            }
+            if (!same) {
+                stop();
+                break;
+            }
+            const std::lock_guard lock(m_spareMutex);
+            m_spare.push_back(std::move(piece));
+        }
+    }
+
+    Piece spare() {
+        const std::lock_guard lock(m_spareMutex);
+        if (m_spare.empty()) {
+            return Piece();
+        }
+        Piece piece = std::move(m_spare.back());
+        m_spare.pop_back();
+        return piece;
+    }
+
+    void stop() {
+        m_stopped = true;
+        m_filled.Wake();
+        m_written.Wake();
+    }
+
+    void join() {
         for (std::thread& t : m_threads) {
             if (t.joinable()) {
                 t.join();
             }
         }
-        return !m_differs;
     }
 
-private:
-    void work() {
-        CVokReadPart readBack;
-        for (;;) {
-            Piece piece;
-            {
-                std::unique_lock lock(m_mutex);
-                m_work.wait(lock, [&] { return !m_waiting.empty() || m_closed; });
-                if (m_waiting.empty()) {
-                    return;
-                }
-                piece = std::move(m_waiting.front());
-                m_waiting.pop_front();
-            }
-            m_space.notify_one();
-            bool same = false;
-            try {
-                same = !m_differs && readsBack(piece, readBack);
-            } catch (const std::exception&) {
-                // Out of memory, say: the whole check decides then.
-            }
-            {
-                const std::lock_guard lock(m_mutex);
-                m_differs = m_differs || !same;
-                m_spare.push_back(std::move(piece));
-            }
-            if (!same) {
-                m_space.notify_all();
-            }
-        }
-    }
-
-    const size_t m_capacity;
-    std::vector<std::thread> m_threads;
-    std::mutex m_mutex;
-    std::condition_variable m_work;
-    std::condition_variable m_space;
-    std::deque<Piece> m_waiting;
+    std::atomic<bool> m_stopped{false};
+    PartSource m_source;
+    PieceQueue m_filled;
+    PieceQueue m_written;
+    std::mutex m_spareMutex;
     std::vector<Piece> m_spare;
-    bool m_closed = false;
-    std::atomic<bool> m_differs{false};
-    CVokReadPart m_readBack;
+    std::vector<std::thread> m_threads;
 };
 
-// Writes the text of file piece by piece, each handed to the checker once it is complete.
-bool writeAndReadBack(kplHandle file, const CVokReadBackOptions& options) {
-    PieceChecker checker(options.threads);
-    std::string text;
-    CVokStringOutput out(text);
+// The same stages one after the other, in the caller's thread.
+bool checkInTurn(kplHandle file, const CVokReadBackOptions& options) {
+    PartSource source(file, options.chunkBytes);
+    PieceWriter writer;
+    CVokReadPart readBack;
     Piece piece;
-    size_t total = kVokFileHeader.size() + kVokFileEnd.size();
-    bool same = true;
-    bool sent = false;
-    text.assign(kVokFileHeader);
-    const auto send = [&] {
-        total += text.size() - kVokFileHeader.size();
-        text += kVokFileEnd;
-        std::swap(piece.text, text);
-        same = total < kWholeTextLimit && checker.Check(piece);
-        sent = true;
-        std::swap(piece.text, text);
-        text.assign(kVokFileHeader);
-    };
-    {
-        // One writer for the whole table: its column widths carry over from part to part.
-        CVokTableText writer(out);
-        kplHandle parts = kplStartGenPpts(file);
-        while (same) {
-            kplHandle part = kplGenPpts(parts);
-            if (part == nullptr) {
-                break;
-            }
-            CVokReadPart& read = piece.next();
-            read.Read(part);
-            writer.WritePart(read);
-            // The piece ends where the part does.
-            writer.Flush();
-            if (text.size() >= options.chunkBytes) {
-                send();
-            }
+    while (source.Fill(piece)) {
+        if (!writer.Write(piece) || !readsBack(piece, readBack)) {
+            return false;
         }
-        kplStopGen(parts);
     }
-    if (same && (piece.count > 0 || !sent)) {
-        send();
-    }
-    return checker.Finish() && same;
+    return true;
 }
 
 } // namespace
@@ -238,7 +334,16 @@ bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options)
         const unsigned long reportsBefore = theReadBackReports.load();
         kplErrorSetHandler(countReport);
         try {
-            same = writeAndReadBack(file, options) && theReadBackReports.load() == reportsBefore;
+            bool inTurn = options.threads == 0;
+            if (!inTurn) {
+                PipelinedCheck check(file, options);
+                inTurn = !check.Started();
+                same = !inTurn && check.Run();
+            }
+            if (inTurn) {
+                same = checkInTurn(file, options);
+            }
+            same = same && theReadBackReports.load() == reportsBefore;
         } catch (const std::exception&) {
             same = false;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -65,7 +66,14 @@ public:
     // file, so one file is read by one thread at a time.
     void Read(kplHandle part);
 
-    bool operator==(const CVokReadPart&) const = default;
+    // About the length of the part's text: its names and values, without quotes and padding.
+    size_t TextBytes() const { return m_textBytes; }
+
+    bool operator==(const CVokReadPart& other) const {
+        return m_name == other.m_name && m_globals == other.m_globals && m_keys == other.m_keys &&
+               m_injected == other.m_injected && m_rows == other.m_rows &&
+               m_rowTexts == other.m_rowTexts;
+    }
 
     std::string_view Name() const { return m_name; }
     bool HasHeader() const { return true; }
@@ -109,4 +117,5 @@ private:
     std::vector<Text> m_injected;
     std::vector<RowTexts> m_rows;
     std::vector<Text> m_rowTexts;
+    size_t m_textBytes = 0;
 };
