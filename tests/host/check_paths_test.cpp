@@ -10,6 +10,7 @@
 
 #include "../vok/file/random_table.h"
 #include "cli/check_command.h"
+#include "cli_fixture.h"
 #include "vok/check/read_back_check.h"
 #include "vok/model/model_delete.h"
 
@@ -23,7 +24,7 @@ struct Output {
     std::string err;
 };
 
-Output run(VokCheckPath path, const std::vector<std::string>& args) {
+Output checkBy(VokCheckPath path, const std::vector<std::string>& args) {
     std::ostringstream out, err;
     const int status = VokCheckCommandBy(path, args, out, err);
     return {status, out.str(), err.str()};
@@ -36,33 +37,15 @@ void expectSameOutput(const std::vector<std::string>& files) {
         std::vector<std::string> args = prefix;
         args.insert(args.end(), files.begin(), files.end());
         SCOPED_TRACE(prefix.empty() ? "text" : prefix[0]);
-        const Output model = run(VokCheckPath::model, args);
-        const Output fast = run(VokCheckPath::fast, args);
+        const Output model = checkBy(VokCheckPath::model, args);
+        const Output fast = checkBy(VokCheckPath::fast, args);
         EXPECT_EQ(fast.status, model.status);
         EXPECT_EQ(fast.out, model.out);
         EXPECT_EQ(fast.err, model.err);
     }
 }
 
-class CheckPaths : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("vok-paths-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string file(const std::string& name, const std::string& text) const {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    fs::path dir;
-};
+using CheckPaths = CliFixture;
 
 std::vector<std::string> brokenTexts() {
     return {
@@ -101,8 +84,8 @@ TEST_F(CheckPaths, BundledTablesAndBrokenFilesGiveTheSameOutput) {
     for (const std::string& text : brokenTexts()) {
         all.push_back(file("broken" + std::to_string(n++) + ".vok", text));
     }
-    all.push_back((dir / "missing.vok").string());
-    all.push_back(dir.string());
+    all.push_back(dir + "/missing.vok");
+    all.push_back(dir);
     for (const std::string& path : all) {
         SCOPED_TRACE(path);
         expectSameOutput({path});
@@ -163,7 +146,8 @@ TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
         }
         const std::string quotedPath = file("quoted.vok", quoted);
         expectSameOutput({quotedPath});
-        failed += run(VokCheckPath::model, {quotedPath}).out.find(" 1 failed") != std::string::npos;
+        failed +=
+            checkBy(VokCheckPath::model, {quotedPath}).out.find(" 1 failed") != std::string::npos;
 
         if (seed % 50 == 0) {
             expectSameOutput({path, editedPath, quotedPath, path});
