@@ -202,8 +202,8 @@ private:
 class PipelinedCheck {
 public:
     PipelinedCheck(kplHandle file, const CVokReadBackOptions& options)
-        : m_source(file, options.chunkBytes), m_filled(options.threads + 1, m_stopped),
-          m_written(options.threads + 1, m_stopped) {
+        : m_source(file, options.chunkBytes), m_filled(2, m_stopped),
+          m_written(options.threads, m_stopped) {
         try {
             m_threads.emplace_back([this] { fill(); });
             for (unsigned i = 0; i < options.threads; ++i) {
