@@ -11,6 +11,7 @@
 #include "../vok/file/random_table.h"
 #include "cli/check_command.h"
 #include "cli_fixture.h"
+#include "table_generator.h"
 #include "vok/check/read_back_check.h"
 #include "vok/model/model_delete.h"
 
@@ -158,6 +159,40 @@ TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
     EXPECT_EQ(fast, 300);
     EXPECT_GT(changed, 50);
     EXPECT_GT(failed, 50);
+}
+
+// Tables of several pieces, read back on threads: one that passes, one whose last part does not
+// read back (its optional value is written between apostrophes, where "')|" ends it) and one
+// with a broken row in the middle.
+TEST_F(CheckPaths, TablesReadBackOnThreadsGiveTheSameOutput) {
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{40, 100, 4, 3, 2, 7});
+    std::ostringstream written;
+    list.Write(written);
+    VokFreeParts(list);
+    const std::string text = written.str();
+    ASSERT_GT(text.size(), 2 * CVokReadBackOptions().chunkBytes);
+
+    std::string lastFails = text;
+    lastFails.replace(lastFails.rfind("KEY_2(OPT)"), 10, "KEY_2(OPT=\"a')|\")");
+    std::string middleBroken = text;
+    middleBroken.insert(middleBroken.find("\n '", middleBroken.size() / 2) + 1, " | ");
+
+    const std::string good = file("good.vok", text);
+    const std::string failing = file("failing.vok", lastFails);
+    const std::string broken = file("broken.vok", middleBroken);
+    EXPECT_TRUE(VokReadsBackUnchanged(good.c_str()));
+    EXPECT_FALSE(VokReadsBackUnchanged(failing.c_str()));
+    EXPECT_FALSE(VokReadsBackUnchanged(broken.c_str()));
+    EXPECT_NE(checkBy(VokCheckPath::model, {failing}).out.find(" 0 passed, 1 failed, 0 refused"),
+              std::string::npos);
+    EXPECT_NE(checkBy(VokCheckPath::model, {broken}).out.find(" 0 passed, 0 failed, 1 refused"),
+              std::string::npos);
+    for (const std::string& path : {good, failing, broken}) {
+        SCOPED_TRACE(path);
+        expectSameOutput({path});
+    }
+    expectSameOutput({good, failing, broken, good});
 }
 
 } // namespace

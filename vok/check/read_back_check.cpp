@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -322,6 +323,11 @@ bool checkInTurn(kplHandle file, const CVokReadBackOptions& options) {
     return true;
 }
 
+size_t textSize(const char* path) {
+    struct stat st {};
+    return ::stat(path, &st) == 0 ? static_cast<size_t>(st.st_size) : 0;
+}
+
 } // namespace
 
 bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options) {
@@ -334,7 +340,8 @@ bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options)
         const unsigned long reportsBefore = theReadBackReports.load();
         kplErrorSetHandler(countReport);
         try {
-            bool inTurn = options.threads == 0;
+            // A table of a piece or two gains nothing from threads but the cost of starting them.
+            bool inTurn = options.threads == 0 || textSize(path) < 2 * options.chunkBytes;
             if (!inTurn) {
                 PipelinedCheck check(file, options);
                 inTurn = !check.Started();
