@@ -63,8 +63,8 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The threads that read a table back beside the one that writes it: a few are enough to keep up
-// with the writer, and other work on the machine keeps the rest.
+// The threads that read pieces of a table back while the next are written: a few keep up with
+// the writer, and other work on the machine keeps the rest of the cores.
 unsigned readBackThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores > 1 ? std::min(cores - 1, 4u) : 0u;
