@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../vok/check/test_files.h"
 #include "cli/check_command.h"
 #include "cli/commands.h"
 #include "json_value.h"
@@ -68,27 +69,11 @@ JsonValue json(const std::string& text) {
     return v.value_or(JsonValue());
 }
 
-class CheckCommand : public ::testing::Test {
+class CheckCommand : public TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("vok-cli-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string file(const std::string& name, const std::string& text) const {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
     size_t entries() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
     }
-
-    fs::path dir;
 };
 
 std::string summary(int files, int passed, int failed, int refused, const std::string& rest) {

@@ -8,14 +8,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../vok/check/test_files.h"
 #include "../vok/file/random_table.h"
 #include "cli/check_command.h"
 #include "cli_fixture.h"
 #include "table_generator.h"
 #include "vok/check/read_back_check.h"
 #include "vok/model/model_delete.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -72,15 +71,7 @@ std::vector<std::string> brokenTexts() {
 }
 
 TEST_F(CheckPaths, BundledTablesAndBrokenFilesGiveTheSameOutput) {
-    std::vector<std::string> all;
-    const fs::path data(VOK_TEST_DATA_DIR);
-    for (const auto& d : {data / "kpl", data / ".." / ".." / "examples"}) {
-        for (const auto& entry : fs::directory_iterator(d)) {
-            if (entry.path().extension() == ".vok") {
-                all.push_back(entry.path().string());
-            }
-        }
-    }
+    std::vector<std::string> all = VokBundledTables();
     int n = 0;
     for (const std::string& text : brokenTexts()) {
         all.push_back(file("broken" + std::to_string(n++) + ".vok", text));

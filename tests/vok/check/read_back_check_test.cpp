@@ -9,6 +9,7 @@
 
 #include "../file/random_table.h"
 #include "kpl/kpl.h"
+#include "test_files.h"
 #include "vok/check/check_run.h"
 #include "vok/check/read_back_check.h"
 #include "vok/check/read_part.h"
@@ -18,29 +19,9 @@
 #include "vok/file/table_text.h"
 #include "vok/model/model_delete.h"
 
-namespace fs = std::filesystem;
-
 namespace {
 
-class ReadBackCheck : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("vok-readback-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string file(const std::string& name, const std::string& text) const {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
-
-    fs::path dir;
-};
+using ReadBackCheck = TestFolder;
 
 // The check the editor runs after opening path: load, write to a scratch file, read back.
 bool modelCheckPasses(const std::string& path) {
@@ -95,19 +76,6 @@ std::string textOfParser(const std::string& path) {
     return out.str();
 }
 
-std::vector<std::string> bundledFiles() {
-    std::vector<std::string> paths;
-    const fs::path data(VOK_TEST_DATA_DIR);
-    for (const auto& d : {data / "kpl", data / ".." / ".." / "examples"}) {
-        for (const auto& entry : fs::directory_iterator(d)) {
-            if (entry.path().extension() == ".vok") {
-                paths.push_back(entry.path().string());
-            }
-        }
-    }
-    return paths;
-}
-
 const std::vector<CVokReadBackOptions> kOptions = {
     {size_t{1} << 18, 0}, // one piece per table, in the caller's thread
     {1, 0},               // one piece per part
@@ -117,7 +85,7 @@ const std::vector<CVokReadBackOptions> kOptions = {
 
 // The texts the check writes are those the document's writer writes for the same table.
 TEST_F(ReadBackCheck, ReadPartsWriteWhatTheParsedTableWriterWrites) {
-    for (const std::string& path : bundledFiles()) {
+    for (const std::string& path : VokBundledTables()) {
         SCOPED_TRACE(path);
         EXPECT_EQ(textOfReadParts(path), textOfParser(path));
     }
@@ -190,7 +158,7 @@ TEST_F(ReadBackCheck, TellsWhetherTheTableReadsBackUnchangedAsTheModelCheckDoes)
 }
 
 TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
-    std::vector<std::string> paths = bundledFiles();
+    std::vector<std::string> paths = VokBundledTables();
     for (unsigned seed = 1; seed <= 60; ++seed) {
         CVokPartList list;
         RandomTable(seed).fill(list);
