@@ -63,11 +63,11 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The threads that read pieces of a table back while the next are written: a few keep up with
-// the writer, and other work on the machine keeps the rest of the cores.
+// The threads of each stage of the check that runs on several: two keep up with the writer, and
+// other work on the machine keeps the rest of the cores.
 unsigned readBackThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores - 1, 4u) : 0u;
+    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
 }
 
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -157,6 +158,38 @@ TEST_F(ReadBackCheck, TellsWhetherTheTableReadsBackUnchangedAsTheModelCheckDoes)
     EXPECT_FALSE(VokReadsBackUnchanged(dir.c_str()));
 }
 
+// Tables that pass, written so that cutting them before every part line gives pieces that read
+// otherwise than the whole file: read in pieces, the check cannot be sure and says so; read
+// whole, it passes them.
+TEST_F(ReadBackCheck, IsNotSureOfAFileWhosePiecesReadOtherwise) {
+    struct Cut {
+        const char* name;
+        std::string text;
+        bool sureInPieces;
+    };
+    const Cut cases[] = {
+        {"a part inside a comment", table(part("A") + "{ an old part:\n" + part("B") + "}\n"),
+         false},
+        {"parts after END.", table(part("A")) + part("B"), false},
+        {"parts after END., and another END.", table(part("A")) + part("B") + part("C") + "END.\n",
+         false},
+        {"a part line that begins with a blank is not cut",
+         table(part("A") + " " + part("B") + part("C")), true},
+    };
+    const CVokReadBackOptions whole{size_t{1} << 18, 0};
+    for (const Cut& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("cut.vok", c.text);
+        ASSERT_TRUE(modelCheckPasses(path));
+        EXPECT_TRUE(VokReadsBackUnchanged(path.c_str(), whole));
+        for (const CVokReadBackOptions& inPieces : {CVokReadBackOptions{1, 0}, {1, 3}}) {
+            EXPECT_EQ(VokReadsBackUnchanged(path.c_str(), inPieces), c.sureInPieces);
+        }
+    }
+}
+
+// Random tables as written, which pass, and with a few bytes changed: the check is sure only of
+// tables that pass, however the file is cut.
 TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
     std::vector<std::string> paths = VokBundledTables();
     for (unsigned seed = 1; seed <= 60; ++seed) {
@@ -176,6 +209,38 @@ TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
     }
     // The random tables are written by the model and read back as they are.
     EXPECT_GE(unchanged, 60);
+
+    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-.";
+    int sure = 0;
+    int passing = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        std::string text = modelText(list);
+        VokDeleteAllParts(list);
+        for (int e = 0; e < 2 && !text.empty(); ++e) {
+            const size_t at = rng() % text.size();
+            const char c = kBytes[rng() % (sizeof kBytes - 1)];
+            if (rng() % 2 == 0) {
+                text.insert(at, 1, c);
+            } else {
+                text[at] = c;
+            }
+        }
+        const std::string path = file("edited.vok", text);
+        const bool passes = modelCheckPasses(path);
+        passing += passes ? 1 : 0;
+        for (const CVokReadBackOptions& options : kOptions) {
+            const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
+            EXPECT_TRUE(passes || !unchanged);
+            sure += unchanged ? 1 : 0;
+        }
+    }
+    // Some changes leave a table that passes, and the check is sure of most of them.
+    EXPECT_GT(passing, 20);
+    EXPECT_GT(sure, 2 * passing);
 }
 
 // Every other load goes on reporting the reader's texts.
