@@ -25,8 +25,8 @@
 
 namespace {
 
-// The reader refuses a text just short of 2 GB; a written table that comes anywhere near that is
-// left to the whole check, which reads the text at once as the save does.
+// The reader refuses a text just short of 2 GB, which pieces would never come near: a file or a
+// written table that comes anywhere near that is left to the whole check, which reads it whole.
 constexpr size_t kWholeTextLimit = size_t{1} << 30;
 
 // Reports of the loads in this thread: the reader tells the loading thread of its problems while
