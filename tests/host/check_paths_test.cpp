@@ -14,6 +14,7 @@
 #include "cli_fixture.h"
 #include "table_generator.h"
 #include "vok/check/read_back_check.h"
+#include "vok/file/line_map.h"
 #include "vok/model/model_delete.h"
 
 namespace {
@@ -99,6 +100,7 @@ TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
         RandomTable(seed).fill(list);
         std::ostringstream written;
         list.Write(written);
+        theLineMap.RemoveAll();
         VokDeleteAllParts(list);
         const std::string text = written.str();
         const std::string path = file("random.vok", text);
@@ -160,6 +162,7 @@ TEST_F(CheckPaths, TablesReadBackOnThreadsGiveTheSameOutput) {
     VokGenerateTable(list, VokTableShape{40, 100, 4, 3, 2, 7});
     std::ostringstream written;
     list.Write(written);
+    theLineMap.RemoveAll();
     VokFreeParts(list);
     const std::string text = written.str();
     ASSERT_GT(text.size(), 2 * CVokReadBackOptions().chunkBytes);

@@ -14,7 +14,7 @@
 #include "vok/check/check_run.h"
 #include "vok/check/read_back_check.h"
 #include "vok/check/read_part.h"
-#include "vok/file/parsed_table_writer.h"
+#include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 #include "vok/file/table_text.h"
@@ -35,9 +35,12 @@ bool modelCheckPasses(const std::string& path) {
     return passed;
 }
 
+// The text the document's writer writes; the line map it fills is let go, as the table is
+// freed next.
 std::string modelText(CVokPartList& list) {
     std::ostringstream out;
     list.Write(out);
+    theLineMap.RemoveAll();
     return out.str();
 }
 
@@ -66,15 +69,15 @@ std::string textOfReadParts(const std::string& path) {
     return out.str();
 }
 
-std::string textOfParser(const std::string& path) {
-    CVokParser parser;
-    parser.SetFileName(CString(path.c_str()));
-    if (parser.Open() != 0) {
-        return "(refused)";
+// The text the document's writer writes for path once loaded, as a save writes it.
+std::string textOfModel(const std::string& path) {
+    CVokPartList list;
+    std::string text = "(refused)";
+    if (list.LoadFile(path.c_str()) == 1) {
+        text = modelText(list);
     }
-    std::ostringstream out;
-    VokWriteParsedTable(parser, out);
-    return out.str();
+    VokDeleteAllParts(list);
+    return text;
 }
 
 const std::vector<CVokReadBackOptions> kOptions = {
@@ -85,10 +88,10 @@ const std::vector<CVokReadBackOptions> kOptions = {
 };
 
 // The texts the check writes are those the document's writer writes for the same table.
-TEST_F(ReadBackCheck, ReadPartsWriteWhatTheParsedTableWriterWrites) {
+TEST_F(ReadBackCheck, ReadPartsWriteWhatTheDocumentsWriterWrites) {
     for (const std::string& path : VokBundledTables()) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(textOfReadParts(path), textOfParser(path));
+        EXPECT_EQ(textOfReadParts(path), textOfModel(path));
     }
     for (unsigned seed = 1; seed <= 100; ++seed) {
         SCOPED_TRACE(seed);
