@@ -1,10 +1,13 @@
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 
 #include "table_generator.h"
 #include "vok/check/check_run.h"
+#include "vok/check/read_back_check.h"
 #include "vok/file/line_map.h"
 #include "vok/file/part_list.h"
 
@@ -27,6 +30,36 @@ void BM_CheckGeneratedTable(benchmark::State& state) {
     VokFreeParts(list);
 }
 BENCHMARK(BM_CheckGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// `vok check`'s own way on the same table as a file: read, written in pieces, read back on the
+// given number of threads beside the writer's and compared, without the model.
+void BM_ReadBackGeneratedFile(benchmark::State& state) {
+    const std::string path = "/tmp/vok-readback-bench-" + std::to_string(::getpid()) + ".vok";
+    {
+        CVokPartList list;
+        VokGenerateTable(list, VokTableShape{});
+        std::ofstream out(path, std::ios::binary);
+        list.Write(out);
+        theLineMap.RemoveAll();
+        VokFreeParts(list);
+    }
+    CVokReadBackOptions options;
+    options.threads = static_cast<unsigned>(state.range(0));
+    for (auto _ : state) {
+        if (!VokReadsBackUnchanged(path.c_str(), options)) {
+            state.SkipWithError("the generated table did not read back unchanged");
+            break;
+        }
+    }
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ReadBackGeneratedFile)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2);
 
 } // namespace
 

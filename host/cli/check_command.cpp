@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <sstream>
+#include <thread>
 
+#include "check_command.h"
 #include "commands.h"
 #include "json_text.h"
 #include "kpl/kpl.h"
 #include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
+#include "vok/check/read_back_check.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
@@ -60,9 +63,17 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
+// The threads of each stage of the check that runs on several: two keep up with the writer, and
+// other work on the machine keeps the rest of the cores.
+unsigned readBackThreads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
+}
+
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
-// does before a save.
-FileReport checkFile(const std::string& path, std::ostream& err) {
+// does before a save. The fast way gives that check's result for a file that passes without
+// building the model; any other file is checked the model's way, which says what is wrong.
+FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath how) {
     FileReport report;
     report.path = path;
     std::ostringstream readError;
@@ -77,6 +88,13 @@ FileReport checkFile(const std::string& path, std::ostream& err) {
         }
         err << readError.str();
         return report;
+    }
+    if (how == VokCheckPath::fast) {
+        CVokReadBackOptions options;
+        options.threads = readBackThreads();
+        if (VokReadsBackUnchanged(path.c_str(), options)) {
+            return report;
+        }
     }
 
     VokLoadedTable table;
@@ -238,6 +256,11 @@ void writeSummary(std::ostream& out, const std::vector<FileReport>& reports) {
 } // namespace
 
 int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return VokCheckCommandBy(VokCheckPath::fast, args, out, err);
+}
+
+int VokCheckCommandBy(VokCheckPath how, const std::vector<std::string>& args, std::ostream& out,
+                      std::ostream& err) {
     bool json = false;
     bool quiet = false;
     bool optionsEnded = false;
@@ -279,7 +302,7 @@ int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
     std::vector<FileReport> reports;
     int exitStatus = 0;
     for (const std::string& path : paths) {
-        FileReport report = checkFile(path, err);
+        FileReport report = checkFile(path, err, how);
         exitStatus = std::max(exitStatus, exitStatusOf(report.status));
         if (!json) {
             for (const CVokCheckProblem& problem : report.problems) {

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../vok/check/test_files.h"
+#include "cli/check_command.h"
 #include "cli/commands.h"
 #include "json_value.h"
 
@@ -53,6 +55,13 @@ CommandRun check(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
+// As the editor checks before a save, with a scratch file, for every file.
+CommandRun checkByModel(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = VokCheckCommandBy(VokCheckPath::model, args, out, err);
+    return {status, out.str(), err.str()};
+}
+
 JsonValue json(const std::string& text) {
     std::string error;
     std::optional<JsonValue> v = ParseJson(text, &error);
@@ -60,27 +69,11 @@ JsonValue json(const std::string& text) {
     return v.value_or(JsonValue());
 }
 
-class CheckCommand : public ::testing::Test {
+class CheckCommand : public TestFolder {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir = fs::temp_directory_path() /
-              ("vok-cli-" + std::to_string(::getpid()) + "-" + info->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    std::string file(const std::string& name, const std::string& text) const {
-        const fs::path path = dir / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path.string();
-    }
     size_t entries() const {
         return static_cast<size_t>(std::distance(fs::directory_iterator(dir), {}));
     }
-
-    fs::path dir;
 };
 
 std::string summary(int files, int passed, int failed, int refused, const std::string& rest) {
@@ -345,38 +338,57 @@ private:
     void (*m_signal)(int);
 };
 
+// The model's way writes a scratch file beside the table; the command's own way needs none, so
+// a table that passes passes however little room there is, and one that fails is checked the
+// model's way, scratch file and all.
 TEST_F(CheckCommand, ScratchFileThatCannotBeWrittenWholeFailsTheFile) {
     const std::string good = file("good.vok", kGood);
-    CommandRun r;
-    CommandRun j;
+    const std::string quote = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                                "PART 'X'\n"
+                                                ":VALUE(OPT=\"a')|\") = PN ;\n"
+                                                " '1' = 'a'\n"
+                                                "END_PART\n"
+                                                "END.\n");
+    CommandRun model, modelJson, fast, failing;
     {
         FileSizeLimit limit(100);
-        r = check({good});
-        j = check({"--format", "json", good});
+        model = checkByModel({good});
+        modelJson = checkByModel({"--format", "json", good});
+        fast = check({good});
+        failing = check({quote});
     }
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, good + ": error: Could not write temporary file '" + good +
-                         ".chk' completely: File too large. No checks performed; the table "
-                         "counts as not checked.\n" +
-                         summary(1, 0, 1, 0, "; 1 error"));
-    EXPECT_EQ(j.status, 1);
-    EXPECT_EQ(json(j.out)["files"][0]["status"].s, "failed");
-    EXPECT_EQ(entries(), 1u);
+    const std::string notWritten = ": error: Could not write temporary file '";
+    const std::string rest = ".chk' completely: File too large. No checks performed; the table "
+                             "counts as not checked.\n";
+    EXPECT_EQ(model.status, 1);
+    EXPECT_EQ(model.out, good + notWritten + good + rest + summary(1, 0, 1, 0, "; 1 error"));
+    EXPECT_EQ(modelJson.status, 1);
+    EXPECT_EQ(json(modelJson.out)["files"][0]["status"].s, "failed");
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_EQ(fast.out, summary(1, 1, 0, 0, "; 0 errors"));
+    EXPECT_EQ(failing.status, 1);
+    EXPECT_EQ(failing.out, quote + notWritten + quote + rest + summary(1, 0, 1, 0, "; 1 error"));
+    EXPECT_EQ(entries(), 2u);
 }
 
 TEST_F(CheckCommand, NoPlaceForTheScratchFileIsAnErrorNotAPass) {
     // A name of 252 bytes is a file name, with ".chk" it is too long for any folder.
     const std::string longPath = file(std::string(252, 'm'), kGood);
-    const CommandRun r = check({longPath});
+    const CommandRun r = checkByModel({longPath});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, summary(1, 0, 0, 0, ", 1 not checked; 0 errors"));
     EXPECT_NE(r.err.find("Could not write temporary file. No checks performed."), std::string::npos)
         << r.err;
-    const CommandRun j = check({"--format", "json", longPath});
+    const CommandRun j = checkByModel({"--format", "json", longPath});
     EXPECT_EQ(j.status, 2);
     const JsonValue v = json(j.out);
     EXPECT_EQ(v["status"].s, "error");
     EXPECT_EQ(v["files"][0]["status"].s, "not-checked");
+
+    // The command's own way has no scratch file to place.
+    const CommandRun fast = check({"--format", "json", longPath});
+    EXPECT_EQ(fast.status, 0);
+    EXPECT_EQ(json(fast.out)["files"][0]["status"].s, "passed");
 }
 
 // The real executable, for its exit statuses and its standard output.

@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../file/random_table.h"
+#include "kpl/kpl.h"
+#include "test_files.h"
+#include "vok/check/check_run.h"
+#include "vok/check/read_back_check.h"
+#include "vok/check/read_part.h"
+#include "vok/file/line_map.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
+#include "vok/model/model_delete.h"
+
+namespace {
+
+using ReadBackCheck = TestFolder;
+
+// The check the editor runs after opening path: load, write to a scratch file, read back.
+bool modelCheckPasses(const std::string& path) {
+    CVokPartList list;
+    bool passed = false;
+    if (list.LoadFile(path.c_str()) == 1) {
+        passed = VokRunCheck(list, CString(path.c_str())).outcome == CVokCheckResult::passed;
+    }
+    VokDeleteAllParts(list);
+    return passed;
+}
+
+// The text the document's writer writes; the line map it fills is let go, as the table is
+// freed next.
+std::string modelText(CVokPartList& list) {
+    std::ostringstream out;
+    list.Write(out);
+    theLineMap.RemoveAll();
+    return out.str();
+}
+
+// The text written from the read parts of path with one writer, as the check writes it.
+std::string textOfReadParts(const std::string& path) {
+    kplErrorSetHandler(nullptr);
+    kplHandle file = kplLoadPptFile(kplSetupPptView(), path.c_str(), 1);
+    kplErrorSetHandler(OnParseError);
+    if (file == nullptr) {
+        return "(refused)";
+    }
+    std::ostringstream out;
+    out << kVokFileHeader;
+    {
+        CVokTableText writer(out);
+        CVokReadPart part;
+        kplHandle parts = kplStartGenPpts(file);
+        while (kplHandle p = kplGenPpts(parts)) {
+            part.Read(p);
+            writer.WritePart(part);
+        }
+        kplStopGen(parts);
+    }
+    out << kVokFileEnd;
+    kplDeleteObj(file, 0);
+    return out.str();
+}
+
+// The text the document's writer writes for path once loaded, as a save writes it.
+std::string textOfModel(const std::string& path) {
+    CVokPartList list;
+    std::string text = "(refused)";
+    if (list.LoadFile(path.c_str()) == 1) {
+        text = modelText(list);
+    }
+    VokDeleteAllParts(list);
+    return text;
+}
+
+const std::vector<CVokReadBackOptions> kOptions = {
+    {size_t{1} << 18, 0}, // one piece per table, in the caller's thread
+    {1, 0},               // one piece per part
+    {1, 3},               // one piece per part, on three threads
+    {200, 2},
+};
+
+// The texts the check writes are those the document's writer writes for the same table.
+TEST_F(ReadBackCheck, ReadPartsWriteWhatTheDocumentsWriterWrites) {
+    for (const std::string& path : VokBundledTables()) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(textOfReadParts(path), textOfModel(path));
+    }
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        const std::string text = modelText(list);
+        VokDeleteAllParts(list);
+        const std::string path = file("random.vok", text);
+        EXPECT_EQ(textOfReadParts(path), text);
+    }
+}
+
+const char* const kFrame = "FILE_TYPE = MULTI_PHYS_TABLE;\n%s\nEND.\n";
+
+std::string table(const std::string& parts) {
+    std::string text = kFrame;
+    text.replace(text.find("%s"), 2, parts);
+    return text;
+}
+
+std::string part(const std::string& name, const std::string& global = "NOTE=x") {
+    return "PART '" + name + "'\n" + global + "\n:K | T(OPT) = PN ;\n 'a' | '1'(!) = 'p'\n" +
+           " 'b' | ''(S) = 'q' : ADD = 'v'\nEND_PART\n";
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    bool unchanged;
+};
+
+// Whether a table reads back unchanged, with every way of cutting it into pieces, and always the
+// verdict of the model's check where the check is sure.
+TEST_F(ReadBackCheck, TellsWhetherTheTableReadsBackUnchangedAsTheModelCheckDoes) {
+    std::string manyParts;
+    for (int i = 0; i < 30; ++i) {
+        manyParts += part("P" + std::to_string(i));
+    }
+    const Case cases[] = {
+        {"no parts", table(""), true},
+        {"many parts", table(manyParts), true},
+        {"text after END. is only a note", table(part("A")) + "trailing\n", true},
+        {"a part without rows", table("PART 'E'\n:K = PN ;\nEND_PART\n"), true},
+        {"refused", table("PART 'NOKEYS'\n: = PN ;\nEND_PART\n"), false},
+        {"not a table", "hello\n", false},
+        // The quotes are taken off a global value that begins and ends with them, and the value
+        // written, 'x', loses its own.
+        {"global value in double quotes", table(part("G", "NOTE=\"'x'\"")), false},
+        // Read in double quotes, written in apostrophes, where "')|" ends it early.
+        {"optional value", table("PART 'X'\n:V(OPT=\"a')|\") = PN ;\n '1' = 'a'\nEND_PART\n"),
+         false},
+        {"the last of many parts",
+         table(manyParts + "PART 'X'\n:V(OPT=\"a')|\") = PN ;\n '1' = 'a'\nEND_PART\n"), false},
+        {"the first of many parts", table(part("G", "NOTE=\"'x'\"") + manyParts), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("case.vok", c.text);
+        ASSERT_EQ(modelCheckPasses(path), c.unchanged);
+        for (const CVokReadBackOptions& options : kOptions) {
+            SCOPED_TRACE(std::to_string(options.chunkBytes) + " " +
+                         std::to_string(options.threads));
+            EXPECT_EQ(VokReadsBackUnchanged(path.c_str(), options), c.unchanged);
+        }
+    }
+    EXPECT_FALSE(VokReadsBackUnchanged((dir / "missing.vok").c_str()));
+    EXPECT_FALSE(VokReadsBackUnchanged(dir.c_str()));
+}
+
+// Tables that pass, written so that cutting them before every part line gives pieces that read
+// otherwise than the whole file: read in pieces, the check cannot be sure and says so; read
+// whole, it passes them.
+TEST_F(ReadBackCheck, IsNotSureOfAFileWhosePiecesReadOtherwise) {
+    struct Cut {
+        const char* name;
+        std::string text;
+        bool sureInPieces;
+    };
+    const Cut cases[] = {
+        {"a part inside a comment", table(part("A") + "{ an old part:\n" + part("B") + "}\n"),
+         false},
+        {"parts after END.", table(part("A")) + part("B"), false},
+        {"parts after END., and another END.", table(part("A")) + part("B") + part("C") + "END.\n",
+         false},
+        {"a part line that begins with a blank is not cut",
+         table(part("A") + " " + part("B") + part("C")), true},
+    };
+    const CVokReadBackOptions whole{size_t{1} << 18, 0};
+    for (const Cut& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("cut.vok", c.text);
+        ASSERT_TRUE(modelCheckPasses(path));
+        EXPECT_TRUE(VokReadsBackUnchanged(path.c_str(), whole));
+        for (const CVokReadBackOptions& inPieces : {CVokReadBackOptions{1, 0}, {1, 3}}) {
+            EXPECT_EQ(VokReadsBackUnchanged(path.c_str(), inPieces), c.sureInPieces);
+        }
+    }
+}
+
+// Random tables as written, which pass, and with a few bytes changed: the check is sure only of
+// tables that pass, however the file is cut.
+TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
+    std::vector<std::string> paths = VokBundledTables();
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        paths.push_back(file("random" + std::to_string(seed) + ".vok", modelText(list)));
+        VokDeleteAllParts(list);
+    }
+    int unchanged = 0;
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        const bool passes = modelCheckPasses(path);
+        for (const CVokReadBackOptions& options : kOptions) {
+            EXPECT_EQ(VokReadsBackUnchanged(path.c_str(), options), passes);
+        }
+        unchanged += passes ? 1 : 0;
+    }
+    // The random tables are written by the model and read back as they are.
+    EXPECT_GE(unchanged, 60);
+
+    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-.";
+    int sure = 0;
+    int passing = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        std::string text = modelText(list);
+        VokDeleteAllParts(list);
+        for (int e = 0; e < 2 && !text.empty(); ++e) {
+            const size_t at = rng() % text.size();
+            const char c = kBytes[rng() % (sizeof kBytes - 1)];
+            if (rng() % 2 == 0) {
+                text.insert(at, 1, c);
+            } else {
+                text[at] = c;
+            }
+        }
+        const std::string path = file("edited.vok", text);
+        const bool passes = modelCheckPasses(path);
+        passing += passes ? 1 : 0;
+        for (const CVokReadBackOptions& options : kOptions) {
+            const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
+            EXPECT_TRUE(passes || !unchanged);
+            sure += unchanged ? 1 : 0;
+        }
+    }
+    // Some changes leave a table that passes, and the check is sure of most of them.
+    EXPECT_GT(passing, 20);
+    EXPECT_GT(sure, 2 * passing);
+}
+
+// Every other load goes on reporting the reader's texts.
+TEST_F(ReadBackCheck, LeavesTheReaderReportingToTheLoadErrorList) {
+    const std::string bad = file("bad.vok", table("PART 'NOKEYS'\n: = PN ;\nEND_PART\n"));
+    const std::string good = file("good.vok", table(part("A")));
+    EXPECT_FALSE(VokReadsBackUnchanged(bad.c_str()));
+    EXPECT_TRUE(VokReadsBackUnchanged(good.c_str()));
+    theParseErrorList.RemoveAll();
+    kplHandle file = kplLoadPptFile(kplSetupPptView(), bad.c_str(), 1);
+    EXPECT_EQ(file, nullptr);
+    ASSERT_FALSE(theParseErrorList.IsEmpty());
+    EXPECT_NE(theParseErrorList.GetHead().Find("has no key properties"), -1);
+}
+
+} // namespace
