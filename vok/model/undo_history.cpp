@@ -195,11 +195,12 @@ void collectHeld(const std::vector<std::unique_ptr<CVokUndoStepData>>& steps, CO
     }
 }
 
-// Calls obj(o) for every part, row and property of the table and header(h) for every header.
+// Calls obj(o) for every property, row and part of the table and header(h) for every header,
+// each after what it holds, so that obj may free what it is given.
 template <class O, class H>
 void forEachInTable(CVokGenList<1>& parts, O obj, H header) {
-    auto properties = [&](auto& owner, int lists) {
-        for (int k = 0; k < lists; ++k) {
+    auto properties = [&](auto& owner) {
+        for (int k = 0; k < 3; ++k) {
             for (POSITION pos = owner.GetList(k)->GetHeadPosition(); pos != nullptr;) {
                 obj(owner.GetList(k)->GetNext(pos));
             }
@@ -208,23 +209,21 @@ void forEachInTable(CVokGenList<1>& parts, O obj, H header) {
     CObList& list = *parts.GetList(0);
     for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
         CObject* item = list.GetNext(pos);
-        obj(item);
-        CVokDocPartObj* part = VokAsPart(item);
-        if (part == nullptr) {
-            continue;
-        }
-        if (CVokDocHeaderObj* head = part->GetHeaderObj()) {
-            header(head);
-            properties(*head, 3);
-        }
-        CObList& rows = *part->GetList(0);
-        for (POSITION at = rows.GetHeadPosition(); at != nullptr;) {
-            CObject* row = rows.GetNext(at);
-            obj(row);
-            if (CVokDocRowObj* docRow = VokAsRow(row)) {
-                properties(*docRow, 3);
+        if (CVokDocPartObj* part = VokAsPart(item)) {
+            if (CVokDocHeaderObj* head = part->GetHeaderObj()) {
+                properties(*head);
+                header(head);
+            }
+            CObList& rows = *part->GetList(0);
+            for (POSITION at = rows.GetHeadPosition(); at != nullptr;) {
+                CObject* row = rows.GetNext(at);
+                if (CVokDocRowObj* docRow = VokAsRow(row)) {
+                    properties(*docRow);
+                }
+                obj(row);
             }
         }
+        obj(item);
     }
 }
 
@@ -255,37 +254,8 @@ void collectOutsideTable(CVokGenList<1>& parts, const std::vector<CObject*>& kep
 
 // Destroys the table's objects, each once (a part destroys its header), and empties the list.
 void deleteTable(CVokGenList<1>& parts) {
-    CObList& list = *parts.GetList(0);
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        CObject* item = list.GetNext(pos);
-        CVokDocPartObj* part = VokAsPart(item);
-        if (part == nullptr) {
-            delete item;
-            continue;
-        }
-        auto properties = [](auto& owner) {
-            for (int k = 0; k < 3; ++k) {
-                CObList& props = *owner.GetList(k);
-                for (POSITION at = props.GetHeadPosition(); at != nullptr;) {
-                    delete props.GetNext(at);
-                }
-                props.RemoveAll();
-            }
-        };
-        if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
-            properties(*header);
-        }
-        CObList& rows = *part->GetList(0);
-        for (POSITION at = rows.GetHeadPosition(); at != nullptr;) {
-            CObject* row = rows.GetNext(at);
-            if (CVokDocRowObj* docRow = VokAsRow(row)) {
-                properties(*docRow);
-            }
-            delete row;
-        }
-        rows.RemoveAll();
-        delete part;
-    }
+    forEachInTable(
+        parts, [](CObject* obj) { delete obj; }, [](CVokDocHeaderObj*) {});
     parts.DeleteAllObjects(0);
 }
 
