@@ -3,9 +3,9 @@
 
 #include "commands.h"
 #include "table_file.h"
-#include "table_merge.h"
 #include "vok/check/check_run.h"
 #include "vok/file/safe_save.h"
+#include "vok/model/table_merge.h"
 
 namespace {
 

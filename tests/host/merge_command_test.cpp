@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "../vok/file/random_table.h"
-#include "cli/table_merge.h"
 #include "cli_fixture.h"
 #include "vok/file/part_list.h"
 #include "vok/model/table_compare.h"
+#include "vok/model/table_merge.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "table_merge.h"
+#include "vok/model/table_merge.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "vok/model/model_delete.h"
+#include "vok/model/model_lists.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/table_compare.h"
 
@@ -15,31 +16,6 @@ using Props = std::vector<CVokPropertyObj*>;
 using Change = CVokTableChange;
 
 const char* const kNone = "(none)";
-
-template <class T>
-std::vector<T*> elements(CObList& list, T* (*as)(CObject*)) {
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(list.GetCount()));
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        if (T* e = as(list.GetNext(pos))) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
-
-template <int N>
-Props propsOf(CVokGenList<N>* owner, int k) {
-    return owner != nullptr ? elements(*owner->GetList(k), VokAsProperty) : Props{};
-}
-
-std::vector<CVokDocRowObj*> rowsOf(CVokDocPartObj* part) {
-    return part != nullptr ? elements(*part->GetList(0), VokAsRow) : std::vector<CVokDocRowObj*>{};
-}
-
-std::vector<CVokDocPartObj*> partsOf(CVokGenList<1>& list) {
-    return elements(*list.GetList(0), VokAsPart);
-}
 
 CVokCompareOptions compareOptions() {
     CVokCompareOptions options;
@@ -77,14 +53,6 @@ CVokPropertyObj* byName(const Props& props, std::string_view name) {
 CVokPropertyObj* at(const Props& props, int i) {
     return i >= 0 && static_cast<size_t>(i) < props.size() ? props[static_cast<size_t>(i)]
                                                            : nullptr;
-}
-
-std::vector<std::string_view> namesOf(const Props& props) {
-    std::vector<std::string_view> out;
-    for (const CVokPropertyObj* p : props) {
-        out.push_back(p->GetName().view());
-    }
-    return out;
 }
 
 int indexOf(const std::vector<std::string_view>& names, std::string_view name) {
@@ -172,9 +140,9 @@ public:
     std::vector<CVokMergeConflict> conflicts;
 
     void mergeTables(CVokGenList<1>& base, CVokGenList<1>& ours, CVokGenList<1>& theirs) {
-        const auto pb = partsOf(base);
-        const auto po = partsOf(ours);
-        const auto pt = partsOf(theirs);
+        const auto pb = VokPartsOf(base);
+        const auto po = VokPartsOf(ours);
+        const auto pt = VokPartsOf(theirs);
         const std::vector<int> toO = VokMatchParts(base, ours);
         const std::vector<int> toT = VokMatchParts(base, theirs);
 
@@ -283,17 +251,17 @@ private:
         o.SetName(t.GetName());
         auto* header = new CVokDocHeaderObj(*t.GetHeaderObj());
         for (int k = CVokDocHeaderObj::keyList; k <= CVokDocHeaderObj::globalList; ++k) {
-            for (CVokPropertyObj* p : propsOf(o.GetHeaderObj(), k)) {
+            for (CVokPropertyObj* p : VokPropertiesOf(o.GetHeaderObj(), k)) {
                 delete p;
             }
         }
         o.SetHeaderObj(header);
         header->SetPart(&o);
-        for (CVokDocRowObj* r : rowsOf(&o)) {
+        for (CVokDocRowObj* r : VokRowsOf(&o)) {
             VokDeleteRow(r);
         }
         o.DeleteAllRowObjects();
-        for (CVokDocRowObj* r : rowsOf(&t)) {
+        for (CVokDocRowObj* r : VokRowsOf(&t)) {
             auto* copy = new CVokDocRowObj(*r);
             o.AddRowObj(copy);
         }
@@ -372,7 +340,7 @@ private:
 
     Columns columns(const Props& b, const Props& o, const Props& t, const std::vector<Change>& co,
                     const std::vector<Change>& ct, Change::Where where, const std::string& part) {
-        const auto nb = namesOf(b), no = namesOf(o), nt = namesOf(t);
+        const auto nb = VokPropertyNames(b), no = VokPropertyNames(o), nt = VokPropertyNames(t);
         const std::vector<int> bToO = follow(nb, renamesIn(co, where), no);
         const std::vector<int> bToT = follow(nb, renamesIn(ct, where), nt);
         Columns c;
@@ -439,7 +407,8 @@ private:
     // gives nothing; a column new to the result takes the header's value.
     Props mergeRowColumns(CVokDocRowObj* b, CVokDocRowObj& o, CVokDocRowObj* t, int k,
                           const Columns& c, const Props& header, const std::string& part) {
-        const Props pb = propsOf(b, k), po = propsOf(&o, k), pt = propsOf(t, k);
+        const Props pb = VokPropertiesOf(b, k), po = VokPropertiesOf(&o, k),
+                    pt = VokPropertiesOf(t, k);
         Props out;
         for (size_t i = 0; i < c.b.size(); ++i) {
             CVokPropertyObj* x = at(po, c.o[i]);
@@ -501,13 +470,15 @@ private:
         const int lists[2] = {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty};
         const int headerLists[2] = {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList};
         for (int n = 0; n < 2; ++n) {
-            setList(
-                o, lists[n],
-                mergeRowColumns(b, o, t, lists[n], c[n], propsOf(&header, headerLists[n]), part));
+            setList(o, lists[n],
+                    mergeRowColumns(b, o, t, lists[n], c[n],
+                                    VokPropertiesOf(&header, headerLists[n]), part));
         }
         if (t != nullptr) {
             const int k = CVokDocRowObj::addedProperty;
-            setList(o, k, mergeByName(propsOf(b, k), propsOf(&o, k), propsOf(t, k), part, rowName));
+            setList(o, k,
+                    mergeByName(VokPropertiesOf(b, k), VokPropertiesOf(&o, k),
+                                VokPropertiesOf(t, k), part, rowName));
         }
         o.UpdateName();
     }
@@ -533,8 +504,8 @@ private:
         CVokDocHeaderObj& ho = *o.GetHeaderObj();
         CVokDocHeaderObj* ht = t.GetHeaderObj();
         const int g = CVokDocHeaderObj::globalList;
-        const Props globals =
-            mergeByName(propsOf(hb, g), propsOf(&ho, g), propsOf(ht, g), part, "");
+        const Props globals = mergeByName(VokPropertiesOf(hb, g), VokPropertiesOf(&ho, g),
+                                          VokPropertiesOf(ht, g), part, "");
         ho.DeleteAllObjects(g);
         for (CVokPropertyObj* p : globals) {
             ho.AddObj(p, g);
@@ -544,10 +515,10 @@ private:
         Columns c[2];
         for (int n = 0; n < 2; ++n) {
             const int k = lists[n];
-            c[n] =
-                columns(propsOf(hb, k), propsOf(&ho, k), propsOf(ht, k), co, ct, wheres[n], part);
-            const Props merged =
-                mergeHeaderList(propsOf(hb, k), propsOf(&ho, k), propsOf(ht, k), c[n], part);
+            c[n] = columns(VokPropertiesOf(hb, k), VokPropertiesOf(&ho, k), VokPropertiesOf(ht, k),
+                           co, ct, wheres[n], part);
+            const Props merged = mergeHeaderList(VokPropertiesOf(hb, k), VokPropertiesOf(&ho, k),
+                                                 VokPropertiesOf(ht, k), c[n], part);
             ho.DeleteAllObjects(k);
             for (CVokPropertyObj* p : merged) {
                 ho.AddObj(p, k);
@@ -567,7 +538,7 @@ private:
                 changedT.insert(ch.oldRow);
             }
         }
-        const auto rb = rowsOf(&b), ro = rowsOf(&o), rt = rowsOf(&t);
+        const auto rb = VokRowsOf(&b), ro = VokRowsOf(&o), rt = VokRowsOf(&t);
         const std::vector<int> toO = VokMatchRows(b, o, compareOptions());
         const std::vector<int> toT = VokMatchRows(b, t, compareOptions());
         std::vector<CVokDocRowObj*> baseOfO(ro.size(), nullptr);
@@ -628,7 +599,7 @@ private:
             o.AddRowObj(copy);
             // Built on an empty row, so that every value is theirs, in the result's layout.
             for (int k = 0; k < 3; ++k) {
-                for (CVokPropertyObj* p : propsOf(copy, k)) {
+                for (CVokPropertyObj* p : VokPropertiesOf(copy, k)) {
                     delete p;
                 }
                 copy->DeleteAllObjects(k);
@@ -665,7 +636,7 @@ private:
             return false;
         }
         for (int k = 0; k < 3; ++k) {
-            const Props pa = propsOf(&a, k), pb = propsOf(&b, k);
+            const Props pa = VokPropertiesOf(&a, k), pb = VokPropertiesOf(&b, k);
             if (pa.size() != pb.size()) {
                 return false;
             }
