@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -8,6 +9,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // A file size limit then fails the write with EFBIG, which every writer reports and cleans
+    // up after, instead of killing the process with its scratch files left.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     const int status = VokRunCommand(args, std::cout, std::cerr);
     if (status >= 0) {

@@ -1,6 +1,9 @@
 #include "table_io.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "readable_file.h"
 #include "vok/check/check_run.h"
@@ -8,28 +11,32 @@
 #include "vok/file/parser.h"
 
 bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "vok: cannot read '" << path << "'\n";
+    const int fd = VokOpenReadable(path, err);
+    if (fd < 0) {
         return false;
     }
-    // Sized up front for a file; a pipe has no size and grows as it comes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.clear();
+    struct stat st {};
     text.clear();
-    if (size > 0) {
-        in.seekg(0);
-        text.reserve(static_cast<size_t>(size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size));
     }
     char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            err << "vok: cannot read '" << path << "' whole: " << std::strerror(errno) << "\n";
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
     }
-    if (in.bad()) {
-        err << "vok: cannot read '" << path << "' whole\n";
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 

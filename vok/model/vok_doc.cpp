@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "grid/grid_wnd.h"
@@ -200,6 +201,36 @@ BOOL CVokDoc::OnNewDocument() {
 }
 
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+    // A rewrite in place that a stopped process left half done is finished before the file is
+    // read: the new text it recorded beside the file is complete.
+    int rewriteError = 0;
+    switch (VokCompleteInterruptedRewrite(lpszPathName, &rewriteError)) {
+    case CVokRewriteCompletion::completed:
+        AfxMessageBox(CString("File ") + lpszPathName +
+                          " had been left half rewritten by a Vok process that was stopped.\n"
+                          "The rewrite has been completed.",
+                      MB_OK | MB_ICONINFORMATION);
+        break;
+    case CVokRewriteCompletion::failed:
+        AfxMessageBox(CString("File ") + lpszPathName +
+                          " has been left half rewritten by a Vok process that was stopped, and "
+                          "completing the rewrite failed: " +
+                          std::strerror(rewriteError) +
+                          ".\nThe new text is kept beside the file. File not loaded.",
+                      MB_OK | MB_ICONERROR);
+        return FALSE;
+    case CVokRewriteCompletion::none:
+    case CVokRewriteCompletion::discarded:
+        break;
+    }
+    // A FIFO or a device would block the read (or never end): only files are tables.
+    struct stat st {};
+    if (::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        AfxMessageBox(CString("Cannot open the file ") + lpszPathName +
+                          ".\nIt is not a regular file.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     const BOOL editorHost = VokIsEditorHost();
     if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
         return FALSE;
