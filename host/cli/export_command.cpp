@@ -79,9 +79,16 @@ int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
 
+    // CSV that import would read back differently is refused before the output is touched.
+    CVokRowsCsv csv;
+    std::string refusal;
+    if (format == "csv" && !csv.Plan(table.list, part, &refusal)) {
+        err << "vok export: " << refusal << "; export as JSON to keep it; nothing written\n";
+        return 1;
+    }
     auto write = [&](std::ostream& stream) {
         if (format == "csv") {
-            VokWriteRowsCsv(table.list, part, stream);
+            csv.Write(stream);
             return;
         }
         if (part == nullptr) {

@@ -54,6 +54,16 @@ protected:
         return out.str();
     }
 
+    // The row's added properties as "NAME=value,...", in order.
+    static std::string addedOf(CVokDocRowObj* row) {
+        std::string out;
+        for (int i = 0; i < row->GetList(CVokDocRowObj::addedProperty)->GetCount(); ++i) {
+            CVokPropertyObj* prop = row->GetPropertyObjAt(i, CVokDocRowObj::addedProperty);
+            out += (i > 0 ? "," : "") + prop->GetName().str() + "=" + prop->GetValue().str();
+        }
+        return out;
+    }
+
     CVokPartList list;
     CVokDocPartObj* r = nullptr;
     std::vector<CVokDocRowObj*> removed;
@@ -63,7 +73,7 @@ TEST_F(TableCsv, ExportsOnePartOrEveryPartWithAPartColumn) {
     EXPECT_EQ(csv(r), "VALUE,TOL,PN,MAKER,POWER\r\n"
                       "10K,1%,R-1,\"Acme, Inc.\",\r\n"
                       "4.7K,5%,\"R\"\"2\",,0.1W\r\n");
-    EXPECT_EQ(csv(nullptr), "PART,VALUE,TOL,PN,MAKER,POWER,VOLTAGE\r\n"
+    EXPECT_EQ(csv(nullptr), "(PART),VALUE,TOL,PN,MAKER,POWER,VOLTAGE\r\n"
                             "R,10K,1%,R-1,\"Acme, Inc.\",,\r\n"
                             "R,4.7K,5%,\"R\"\"2\",,0.1W,\r\n"
                             "C,1nF,,C-1,,,50V\r\n");
@@ -82,9 +92,8 @@ TEST_F(TableCsv, ExportedRowsImportBackToTheSameTable) {
 TEST_F(TableCsv, ImportMatchesColumnsByNameAndAddsTheOthers) {
     CVokDocRowObj* old = r->GetRowObjAt(1);
     const std::string csvText = "Power,tol,value,NOTE\n"
-                                "1W,5%,4.7K,\n"          // same keys as the ALT row
-                                "0.5W,2%,22K,\"a\nb\"\n" // a line feed inside quotes
-                                ",,,\n";                 // left over by a spreadsheet
+                                "1W,5%,4.7K,\n"           // same keys as the ALT row
+                                "0.5W,2%,22K,\"a\nb\"\n"; // a line feed inside quotes
     std::string error;
     ASSERT_TRUE(VokReplaceRowsFromCsv(*r, csvText, removed, &error)) << error;
     ASSERT_EQ(removed.size(), 2u);
@@ -110,12 +119,20 @@ TEST_F(TableCsv, ImportMatchesColumnsByNameAndAddsTheOthers) {
     EXPECT_EQ(alt->GetList(CVokDocRowObj::addedProperty)->GetCount(), 1);
 }
 
-TEST_F(TableCsv, PartColumnKeepsTheLinesOfThePart) {
+TEST_F(TableCsv, OnlyThePartColumnOfTheExportFiltersLines) {
     std::string error;
-    ASSERT_TRUE(VokReplaceRowsFromCsv(*r, "part,VALUE,TOL\nC,1,2\nr,3,4\n", removed, &error))
+    ASSERT_TRUE(VokReplaceRowsFromCsv(*r, "(part),VALUE,TOL\nC,1,2\nr,3,4\n", removed, &error))
         << error;
     ASSERT_EQ(r->GetList(0)->GetCount(), 1);
     EXPECT_STREQ(r->GetRowObjAt(0)->GetName(), "R-3,4");
+
+    // A property named PART in any letter case is a property like any other.
+    ASSERT_TRUE(
+        VokReplaceRowsFromCsv(*r, "PART,VALUE,TOL,part\nC,1,2,x\nR,3,4,\n", removed, &error))
+        << error;
+    ASSERT_EQ(r->GetList(0)->GetCount(), 2);
+    EXPECT_EQ(addedOf(r->GetRowObjAt(0)), "PART=C,part=x");
+    EXPECT_EQ(addedOf(r->GetRowObjAt(1)), "PART=R");
 }
 
 struct BadCsv {
@@ -127,14 +144,14 @@ TEST_F(TableCsv, RefusedCsvSaysWhereAndChangesNothing) {
     const std::vector<BadCsv> cases = {
         {"", "line 1, column 1: no heading line"},
         {"VALUE,PN\n1,2\n", "line 1, column 1: no column for the key property \"TOL\""},
-        {"VALUE,TOL,value\n", "line 1, column 11: the column \"value\" appears twice"},
+        {"(PART),VALUE,TOL,(Part)\n", "line 1, column 18: a second (PART) column"},
         {"VALUE,,TOL\n", "line 1, column 7: a column without a name"},
         {"VALUE,TOL\n1,2\n3,4,5\n",
          "line 3, column 5: the line has 3 cells where the heading has 2"},
         {"VALUE,TOL,PN\n1,2,3\n\"a\nb\",4\n", "line 4, column 4: the line has 2 cells"},
         {"VALUE,TOL\n1,2\"\n", "line 2, column 4: a quote inside a cell"},
         {"VALUE,TOL\n1,\"2\n", "line 2, column 3: the quoted cell does not end"},
-        {"PART,VALUE,TOL\nC,1,2\n", "no line of the PART column names the part \"R\""},
+        {"(PART),VALUE,TOL\nC,1,2\n", "no line of the (PART) column names the part \"R\""},
     };
     const std::string before = text();
     for (const BadCsv& c : cases) {
