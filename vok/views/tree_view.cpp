@@ -152,40 +152,34 @@ int CVokTreeView::GetItemPosition(HTREEITEM hItem) {
     return -1;
 }
 
-BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
-    // Part names are unique in the tree, and a part found by its name must be this very part:
-    // a pointer kept elsewhere may be of a part deleted since.
-    if (pPart == nullptr || FindPart(pPart->GetName()) != pPart) {
-        return FALSE;
+HTREEITEM CVokTreeView::FindModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) const {
+    // The part items stand in the part list's order, so the part is found by its place there:
+    // a label is upper case, the name as read, and a pointer kept elsewhere may be of a part
+    // deleted since.
+    CVokDoc* doc = GetVokDoc();
+    const CTreeCtrl& tree = GetTreeCtrl();
+    const int index = pPart != nullptr && doc != nullptr
+                          ? doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(pPart), 0)
+                          : -1;
+    HTREEITEM partItem = ChildAt(tree.GetRootItem(), index);
+    if (partItem == nullptr || nForm == 0) {
+        return partItem;
     }
-    CTreeCtrl& tree = GetTreeCtrl();
-    HTREEITEM partItem = nullptr;
-    for (HTREEITEM child = tree.GetChildItem(tree.GetRootItem()); child != nullptr;
-         child = tree.GetNextSiblingItem(child)) {
-        if (tree.GetItemText(child) == pPart->GetName()) {
-            partItem = child;
-            break;
-        }
-    }
-    if (partItem == nullptr) {
-        return FALSE;
-    }
-    HTREEITEM target = partItem;
     if (nForm == 1) {
-        target = tree.GetChildItem(partItem);
-    } else if (nForm == 2) {
-        target = PartRowsItemOf(partItem);
-    } else if (nForm == 3) {
-        // The rows' items stand in the part's row order.
-        const int position = pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
-        if (position < 0) {
-            return FALSE;
-        }
-        target = tree.GetChildItem(PartRowsItemOf(partItem));
-        for (int i = 0; i < position && target != nullptr; ++i) {
-            target = tree.GetNextSiblingItem(target);
-        }
+        return tree.GetChildItem(partItem);
     }
+    if (nForm == 2) {
+        return PartRowsItemOf(partItem);
+    }
+    // The rows' items stand in the part's row order.
+    const int position = nForm == 3 && pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
+    return ChildAt(PartRowsItemOf(partItem), position);
+}
+
+BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM target = FindModelItem(pPart, nForm, pRow);
+    HTREEITEM partItem = target != nullptr ? PartItemOf(target) : nullptr;
     if (target == nullptr) {
         return FALSE;
     }
@@ -294,12 +288,46 @@ void CVokTreeView::ApplyFilter(const CString& text) {
             }
         }
     }
-    // A hidden item cannot stay selected: the file's item takes over.
-    for (HTREEITEM item = tree.GetSelectedItem(); item != nullptr;
-         item = tree.GetParentItem(item)) {
-        if (tree.IsItemHidden(item)) {
-            tree.SelectItem(tree.GetRootItem());
+    auto isHidden = [&](HTREEITEM item) {
+        for (; item != nullptr; item = tree.GetParentItem(item)) {
+            if (tree.IsItemHidden(item)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    HTREEITEM selected = tree.GetSelectedItem();
+    if (isHidden(selected)) {
+        // A hidden item cannot stay selected: the file's item takes over until it shows again.
+        HTREEITEM part = PartItemOf(selected);
+        HiddenSelection hidden;
+        hidden.part = part != nullptr ? FindPart(tree.GetItemText(part)) : nullptr;
+        switch (ItemLevel(selected)) {
+        case 2:
+            hidden.form = selected == tree.GetChildItem(part) ? 1 : 2;
             break;
+        case 3:
+            hidden.form = 3;
+            hidden.row = hidden.part != nullptr
+                             ? hidden.part->GetRowObjAt(GetItemPosition(selected))
+                             : nullptr;
+            break;
+        default:
+            break;
+        }
+        m_hiddenSelection = hidden;
+        tree.SelectItem(tree.GetRootItem());
+    } else if (selected != tree.GetRootItem()) {
+        m_hiddenSelection = HiddenSelection();
+    } else if (m_hiddenSelection.part != nullptr) {
+        HTREEITEM item =
+            FindModelItem(m_hiddenSelection.part, m_hiddenSelection.form, m_hiddenSelection.row);
+        if (item == nullptr) {
+            m_hiddenSelection = HiddenSelection();
+        } else if (!isHidden(item)) {
+            const HiddenSelection back = m_hiddenSelection;
+            m_hiddenSelection = HiddenSelection();
+            SelectModelItem(back.part, back.form, back.row);
         }
     }
 }
@@ -308,6 +336,7 @@ void CVokTreeView::OnInitialUpdate() {
     m_nNewPartCount = 0;
     m_hiddenItems.clear();
     m_filteredRows.clear();
+    m_hiddenSelection = HiddenSelection();
     if (CVokMainFrame* frame = theMainFrame()) {
         frame->GetFindBar()->Invalidate();
     }

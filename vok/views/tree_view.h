@@ -84,6 +84,15 @@ private:
     // collapsed; expanding one filters its rows.
     std::unordered_set<HTREEITEM> m_filteredRows;
     void FilterRows(HTREEITEM hRowsItem);
+    // The selection that the filter hid (by its objects, as SelectModelItem takes them): it is
+    // selected again once the filter shows it, unless the user chose another item meanwhile.
+    struct HiddenSelection {
+        CVokDocPartObj* part = nullptr;
+        int form = 0;
+        CVokDocRowObj* row = nullptr;
+    } m_hiddenSelection;
+    // The item SelectModelItem would select, found by the objects; null when they are gone.
+    HTREEITEM FindModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) const;
 
     CVokDoc* GetVokDoc() const;
     int ItemLevel(HTREEITEM hItem) const;
