@@ -510,7 +510,6 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
-    const CVokUndoStep step(ItemLevel(item) == 1 ? "Rename Part" : "Rename Row");
     const CString previous = tree.GetItemText(item);
     CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
     text.Trim();
@@ -520,9 +519,6 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     }
     text.MakeUpper();
     tree.SetItemText(item, text);
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
-    }
 
     const int level = ItemLevel(item);
     if (level == 1) {
@@ -542,17 +538,14 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         *pResult = 1;
         return;
     }
+    CVokDoc* doc = GetVokDoc();
     CVokDocPartObj* part = GetCurrentPartObj();
-    if (part == nullptr) {
+    if (part == nullptr || doc == nullptr) {
         return;
     }
     if (level == 1) {
-        part->SetName(tree.GetItemText(item));
+        doc->Edit().RenamePart(*part, tree.GetItemText(item));
         m_strCurrentPartName = part->GetName();
-        part->InitRowIteration();
-        while (CVokDocRowObj* row = part->GetNextRow()) {
-            row->UpdateName();
-        }
         UpdatePartRowEntries();
     } else if (level == 3) {
         const int position = GetItemPosition(item);
@@ -560,17 +553,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         if (row == nullptr) {
             return;
         }
-        const CString oldName = row->GetName();
-        CString newName = tree.GetItemText(item);
-        row->SetName(newName);
-        const int dash = newName.Find('-');
-        if (row->GetSubType() == CVokDocRowObj::subTypeSuffix && dash >= 0 &&
-            oldName.Left(dash + 1) == newName.Left(dash + 1)) {
-            row->SetSubString(newName.Mid(dash + 1));
-        } else {
-            row->SetSubType(CVokDocRowObj::subTypeName);
-            row->SetSubString(newName);
-        }
+        doc->Edit().RenameRow(*row, tree.GetItemText(item));
         theHintObject.SetHintCode(CVokHintObject::hintRowRenamedInTree);
         theHintObject.SetRowObj(row);
         theHintObject.SetIndex(position);
@@ -584,6 +567,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CVokTreeView::OnFileNewPart() {
+    // The step begins where the user is, before the tree selects the new item.
     const CVokUndoStep step("New Part");
     CString name = "New Part";
     if (m_nNewPartCount != 0) {
@@ -614,16 +598,8 @@ void CVokTreeView::OnFileNewPart() {
     label.Trim();
     tree.SetItemText(item, label);
 
-    auto* part = new CVokDocPartObj(label);
-    part->SetParent(nullptr);
     if (CVokDoc* doc = GetVokDoc()) {
-        doc->m_partList.AddObj(part, 0);
-        doc->SetModifiedFlag(TRUE);
-    } else {
-        delete part;
-    }
-    if (CDocument* active = activeDocument()) {
-        active->SetModifiedFlag(TRUE);
+        doc->Edit().AddPart(label);
     }
 }
 
@@ -634,12 +610,10 @@ void CVokTreeView::OnEditDelete() {
     if (level != 1 && level != 3) {
         return;
     }
-    const CVokUndoStep step(level == 1 ? "Delete Part" : "Delete Row");
     CVokDoc* doc = GetVokDoc();
     if (level == 1) {
         if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {
-            doc->m_partList.DeleteObj(part, 0);
-            doc->KeepUnlinkedPart(part);
+            doc->Edit().DeletePart(*part);
         }
         VokShowStatusText(IDS_VOK_PART_DELETED);
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
@@ -649,8 +623,7 @@ void CVokTreeView::OnEditDelete() {
         // name with an earlier one would take that one out and leave the tree showing rows
         // the part no longer has.
         if (row != nullptr && doc != nullptr) {
-            part->DeleteRowObj(position);
-            doc->KeepUnlinkedRow(row);
+            doc->Edit().DeleteRows(*part, {row});
         }
         theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
         theHintObject.SetRowObj(row);
@@ -661,9 +634,6 @@ void CVokTreeView::OnEditDelete() {
         VokShowStatusText(IDS_VOK_ROW_DELETED);
     }
     tree.DeleteItem(selected);
-    if (doc != nullptr) {
-        doc->SetModifiedFlag(TRUE);
-    }
 }
 
 LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
