@@ -16,6 +16,12 @@
 #include "vok/views/main_frame.h"
 #include "vok/views/status_text.h"
 
+CString VokPartLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
+}
+
 IMPLEMENT_DYNCREATE(CVokTreeView, CTreeView)
 
 BEGIN_MESSAGE_MAP(CVokTreeView, CTreeView)
@@ -40,13 +46,6 @@ const char* const kPartRowsLabel = "Part Rows";
 
 CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
-}
-
-// Part names are always shown in upper case, whatever the file holds.
-CString partLabel(const CString& name) {
-    CString label = name;
-    label.MakeUpper();
-    return label;
 }
 
 CDocument* activeDocument() {
@@ -355,7 +354,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
+        HTREEITEM partItem = tree.InsertItem(VokPartLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -510,8 +509,12 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
+    // Escape gives no text: the edit is cancelled, and nothing changes or is recorded.
+    if (info->item.pszText == nullptr) {
+        return;
+    }
     const CString previous = tree.GetItemText(item);
-    CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
+    CString text(info->item.pszText);
     text.Trim();
     if (text.IsEmpty()) {
         text = previous;
