@@ -24,10 +24,9 @@ void VokAnnounceModelChange(CView* pSender) {
     }
 }
 
-void VokMarkDocumentModified() {
-    if (CVokGridHost* host = VokGetGridHost()) {
-        host->SetGridDocumentModified();
-    }
+CVokTableEdit VokTableEdit() {
+    CVokDoc* doc = VokGetActiveVokDoc();
+    return doc != nullptr ? doc->Edit() : CVokTableEdit(nullptr, nullptr);
 }
 
 CObject* VokRowEntry(CVokDocRowObj* pRow) {
@@ -53,12 +52,7 @@ BOOL VokUnlinkAddedProperty(CVokDocRowObj* pRow, CObject* pEntry) {
     if (prop == nullptr) {
         return FALSE;
     }
-    pRow->DeletePropertyObj(pRow->GetObjectPosition(prop, CVokDocRowObj::addedProperty),
-                            CVokDocRowObj::addedProperty);
-    if (CVokDoc* doc = VokGetActiveVokDoc()) {
-        doc->KeepUnlinkedProperty(prop);
-    }
-    return TRUE;
+    return VokTableEdit().DeleteRowProperty(*pRow, *prop);
 }
 
 BOOL VokIsVisibleForm(const CView* pView) {

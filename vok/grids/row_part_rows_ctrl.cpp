@@ -96,33 +96,18 @@ void CVokRowPartRowsCtrl::GetDataFromDocument() {
         m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
     }
     LockUpdate(bWasLocked);
-    VokMarkDocumentModified();
 }
 
 void CVokRowPartRowsCtrl::AddRow() {
+    // A header without keys gives no row.
     CVokDocPartObj* part = VokGetCurrentPart();
-    CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
-    if (header == nullptr || header->GetList(CVokDocHeaderObj::keyList)->IsEmpty()) {
+    CVokDocRowObj* row = part != nullptr ? VokTableEdit().AddRow(*part) : nullptr;
+    if (row == nullptr) {
         return;
     }
     InsertRows(GetRowCount() + 1, 1);
     const ROWCOL nRow = GetRowCount();
-    auto* row = new CVokDocRowObj;
-    ROWCOL nCol = 1;
-    auto copyList = [&](int list, CVokDocRowObj::propertyKind kind) {
-        header->InitIteration(list);
-        while (CVokPropertyObj* prop = VokAsProperty(header->GetNext(list))) {
-            row->AddPropertyObj(new CVokPropertyObj(*prop), kind, 0);
-            if (nCol <= GetColCount()) {
-                SetCellText(nRow, nCol, prop->GetValue());
-            }
-            ++nCol;
-        }
-    };
-    copyList(CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty);
-    copyList(CVokDocHeaderObj::injectedList, CVokDocRowObj::injectedProperty);
-    part->AddRowObj(row);
-    row->UpdateName();
+    WriteRowValues(nRow, row);
     Redraw();
     m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
 
@@ -138,7 +123,6 @@ void CVokRowPartRowsCtrl::AddRow() {
     // The current cell follows, so that what the user types next goes into the new row.
     SetCurrentCell(nRow, 1);
     VokAnnounceModelChange(form);
-    VokMarkDocumentModified();
 }
 
 BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
@@ -164,9 +148,8 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
                                      CVokDocRowObj::injectedProperty);
     }
     if (prop != nullptr) {
-        prop->SetValue(text);
+        VokTableEdit().SetRowValue(*row, *prop, text);
     }
-    row->UpdateName();
 
     theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
     theHintObject.SetIndex(static_cast<int>(nRow));
@@ -175,7 +158,6 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         form->UpdateRowNameControls();
     }
     VokAnnounceModelChange(form);
-    VokMarkDocumentModified();
     return TRUE;
 }
 
@@ -194,6 +176,8 @@ void CVokRowPartRowsCtrl::DeleteSelectedRows() {
         }
     }
     ClearSelection(FALSE);
+    // One user action, one step, however many rows go.
+    const CVokUndoStep step(nullptr);
     // From the last to the first, so that the grid rows still to go keep their numbers.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         SetCurrentCell(*it, 1, GX_UPDATENOW);
@@ -213,10 +197,7 @@ void CVokRowPartRowsCtrl::DeleteCurrentRow() {
     CVokDocRowObj* row = VokLinkedRow(part, entry);
     const int pos = row != nullptr ? part->GetRowPosition(row) : -1;
     if (pos >= 0) {
-        part->DeleteRowObj(pos);
-        if (CVokDoc* doc = VokGetActiveVokDoc()) {
-            doc->KeepUnlinkedRow(row);
-        }
+        VokTableEdit().DeleteRows(*part, {row});
     }
     if (nRow != 0 && nCol != 0) {
         RemoveRows(nRow, nRow);

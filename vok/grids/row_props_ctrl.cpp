@@ -126,9 +126,7 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (nCol != 2 || prop == nullptr) {
             return TRUE;
         }
-        CString value = GetValueRowCol(nRow, 2);
-        prop->SetValue(value);
-        row->UpdateName();
+        VokTableEdit().SetRowValue(*row, *prop, GetValueRowCol(nRow, 2));
         if (CWnd* form = GetParent()) {
             form->SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, row->GetName());
         }
@@ -139,7 +137,6 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
         theHintObject.SetIndex(part->GetRowPosition(row));
         VokAnnounceModelChange(Form());
-        VokMarkDocumentModified();
     } else if (nRow > m_nPropCount) {
         if (entry != nullptr) {
             CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::addedProperty);
@@ -148,26 +145,22 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
                 return TRUE;
             }
             if (nCol == 1) {
-                prop->SetName(text);
+                VokTableEdit().RenameRowProperty(*row, *prop, text);
             } else {
-                prop->SetValue(text);
+                VokTableEdit().SetRowPropertyValue(*row, *prop, text);
             }
         } else {
             CString value = GetValueRowCol(nRow, 2);
             if (name.IsEmpty() && value.IsEmpty()) {
                 return TRUE;
             }
-            auto* prop = new CVokPropertyObj(name, value);
-            row->AddPropertyObj(prop, CVokDocRowObj::addedProperty, 0);
-            m_helper.SetRowObject(static_cast<DWORD>(nRow), prop);
+            m_helper.SetRowObject(static_cast<DWORD>(nRow),
+                                  VokTableEdit().AddRowProperty(*row, name, value));
         }
-        VokMarkDocumentModified();
     } else if (nCol == 2) {
         CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::injectedProperty);
         if (prop != nullptr) {
-            CString value = GetValueRowCol(nRow, 2);
-            prop->SetValue(value);
-            VokMarkDocumentModified();
+            VokTableEdit().SetRowValue(*row, *prop, GetValueRowCol(nRow, 2));
         }
     }
     return TRUE;
@@ -188,5 +181,4 @@ void CVokRowPropsCtrl::DeleteCurrentRow() {
     }
     VokUnlinkAddedProperty(CurrentRow(), entry);
     m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
-    VokMarkDocumentModified();
 }

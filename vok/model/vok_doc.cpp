@@ -92,8 +92,12 @@ CString VokSaveFailureMessage(const CFileException& error, const CString& path) 
 
 CVokDoc::CVokDoc() {
     m_history.SetKeptQuery([this](const void* obj) { return m_unlinkedSet.count(obj) != 0; });
-    m_history.SetChangeListener(
-        [this] { SetModifiedFlag(m_history.IsAtSavedPoint() ? FALSE : TRUE); });
+    // The one place the modified state is published: the table differs from its saved
+    // point, or it is a new table that was never saved and has something in it.
+    m_history.SetChangeListener([this] {
+        const bool unsavedNew = GetPathName().IsEmpty() && !m_partList.GetList(0)->IsEmpty();
+        SetModifiedFlag(m_history.DiffersFromSavedPoint() || unsavedNew ? TRUE : FALSE);
+    });
     m_history.SetFreeListener([](const std::vector<const void*>& objects) {
         // The line map and the hint may point at what goes now.
         theLineMap.RemoveAll();

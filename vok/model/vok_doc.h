@@ -6,6 +6,7 @@
 
 #include "afx/ui/document.h"
 #include "vok/file/part_list.h"
+#include "vok/model/table_edit.h"
 #include "vok/model/undo_history.h"
 
 class CBackEndProject;
@@ -15,7 +16,7 @@ class CBackEndProject;
 struct CVokCheckProblem;
 struct CVokCheckTarget;
 
-class CVokDoc : public CDocument {
+class CVokDoc : public CDocument, public CVokUnlinkedKeeper {
     DECLARE_DYNCREATE(CVokDoc)
 public:
     CVokDoc();
@@ -61,12 +62,15 @@ public:
     // Parts and rows the editing commands unlinked. Nothing may reach them through the model
     // any more, but a view may still hold one during the command, so they are freed only when
     // the document's contents go.
-    void KeepUnlinkedPart(CVokDocPartObj* part);
-    void KeepUnlinkedRow(CVokDocRowObj* row);
+    void KeepUnlinkedPart(CVokDocPartObj* part) override;
+    void KeepUnlinkedRow(CVokDocRowObj* row) override;
     // Likewise for a property that a grid unlinked from a header or row list.
-    void KeepUnlinkedProperty(CVokPropertyObj* property);
+    void KeepUnlinkedProperty(CVokPropertyObj* property) override;
     // Likewise for a header that a paste replaced, with its properties.
-    void KeepUnlinkedHeader(CVokDocHeaderObj* header);
+    void KeepUnlinkedHeader(CVokDocHeaderObj* header) override;
+
+    // The table operations on this document's parts; what they unlink the document keeps.
+    CVokTableEdit Edit() { return CVokTableEdit(&m_partList, this); }
 
     // The document's undo history: empty for a new or opened table, kept across saves. While
     // this document is the one being edited, the model records into it.

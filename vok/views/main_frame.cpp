@@ -393,8 +393,6 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
     if (m_wndSplitter.GetSafeHwnd() != nullptr) {
         ShowChangedCell(*step, place);
     }
-    // A form's reload may mark the table modified; what counts is the saved point.
-    doc->SetModifiedFlag(history.IsAtSavedPoint() ? FALSE : TRUE);
     if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
         m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
     }

@@ -16,6 +16,12 @@
 #include "vok/views/main_frame.h"
 #include "vok/views/status_text.h"
 
+CString VokPartLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
+}
+
 IMPLEMENT_DYNCREATE(CVokTreeView, CTreeView)
 
 BEGIN_MESSAGE_MAP(CVokTreeView, CTreeView)
@@ -40,13 +46,6 @@ const char* const kPartRowsLabel = "Part Rows";
 
 CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
-}
-
-// Part names are always shown in upper case, whatever the file holds.
-CString partLabel(const CString& name) {
-    CString label = name;
-    label.MakeUpper();
-    return label;
 }
 
 CDocument* activeDocument() {
@@ -384,7 +383,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
+        HTREEITEM partItem = tree.InsertItem(VokPartLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -539,9 +538,12 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
-    const CVokUndoStep step(ItemLevel(item) == 1 ? "Rename Part" : "Rename Row");
+    // Escape gives no text: the edit is cancelled, and nothing changes or is recorded.
+    if (info->item.pszText == nullptr) {
+        return;
+    }
     const CString previous = tree.GetItemText(item);
-    CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
+    CString text(info->item.pszText);
     text.Trim();
     if (text.IsEmpty()) {
         text = previous;
@@ -549,9 +551,6 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     }
     text.MakeUpper();
     tree.SetItemText(item, text);
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
-    }
 
     const int level = ItemLevel(item);
     if (level == 1) {
@@ -571,17 +570,14 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         *pResult = 1;
         return;
     }
+    CVokDoc* doc = GetVokDoc();
     CVokDocPartObj* part = GetCurrentPartObj();
-    if (part == nullptr) {
+    if (part == nullptr || doc == nullptr) {
         return;
     }
     if (level == 1) {
-        part->SetName(tree.GetItemText(item));
+        doc->Edit().RenamePart(*part, tree.GetItemText(item));
         m_strCurrentPartName = part->GetName();
-        part->InitRowIteration();
-        while (CVokDocRowObj* row = part->GetNextRow()) {
-            row->UpdateName();
-        }
         UpdatePartRowEntries();
     } else if (level == 3) {
         const int position = GetItemPosition(item);
@@ -589,17 +585,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         if (row == nullptr) {
             return;
         }
-        const CString oldName = row->GetName();
-        CString newName = tree.GetItemText(item);
-        row->SetName(newName);
-        const int dash = newName.Find('-');
-        if (row->GetSubType() == CVokDocRowObj::subTypeSuffix && dash >= 0 &&
-            oldName.Left(dash + 1) == newName.Left(dash + 1)) {
-            row->SetSubString(newName.Mid(dash + 1));
-        } else {
-            row->SetSubType(CVokDocRowObj::subTypeName);
-            row->SetSubString(newName);
-        }
+        doc->Edit().RenameRow(*row, tree.GetItemText(item));
         theHintObject.SetHintCode(CVokHintObject::hintRowRenamedInTree);
         theHintObject.SetRowObj(row);
         theHintObject.SetIndex(position);
@@ -613,6 +599,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CVokTreeView::OnFileNewPart() {
+    // The step begins where the user is, before the tree selects the new item.
     const CVokUndoStep step("New Part");
     CString name = "New Part";
     if (m_nNewPartCount != 0) {
@@ -643,16 +630,8 @@ void CVokTreeView::OnFileNewPart() {
     label.Trim();
     tree.SetItemText(item, label);
 
-    auto* part = new CVokDocPartObj(label);
-    part->SetParent(nullptr);
     if (CVokDoc* doc = GetVokDoc()) {
-        doc->m_partList.AddObj(part, 0);
-        doc->SetModifiedFlag(TRUE);
-    } else {
-        delete part;
-    }
-    if (CDocument* active = activeDocument()) {
-        active->SetModifiedFlag(TRUE);
+        doc->Edit().AddPart(label);
     }
 }
 
@@ -663,12 +642,10 @@ void CVokTreeView::OnEditDelete() {
     if (level != 1 && level != 3) {
         return;
     }
-    const CVokUndoStep step(level == 1 ? "Delete Part" : "Delete Row");
     CVokDoc* doc = GetVokDoc();
     if (level == 1) {
         if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {
-            doc->m_partList.DeleteObj(part, 0);
-            doc->KeepUnlinkedPart(part);
+            doc->Edit().DeletePart(*part);
         }
         VokShowStatusText(IDS_VOK_PART_DELETED);
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
@@ -678,8 +655,7 @@ void CVokTreeView::OnEditDelete() {
         // name with an earlier one would take that one out and leave the tree showing rows
         // the part no longer has.
         if (row != nullptr && doc != nullptr) {
-            part->DeleteRowObj(position);
-            doc->KeepUnlinkedRow(row);
+            doc->Edit().DeleteRows(*part, {row});
         }
         theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
         theHintObject.SetRowObj(row);
@@ -690,9 +666,6 @@ void CVokTreeView::OnEditDelete() {
         VokShowStatusText(IDS_VOK_ROW_DELETED);
     }
     tree.DeleteItem(selected);
-    if (doc != nullptr) {
-        doc->SetModifiedFlag(TRUE);
-    }
 }
 
 LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,9 @@ struct CVokUndoStepData;
 
 // The editor's CVokTreeView, built on the framework's CTreeView (afx/ui/tree_view.h).
 //
+// A part's tree label: part names are always shown in upper case, whatever the file holds.
+CString VokPartLabel(const CString& name);
+
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
 // commands create, rename and delete parts and rows.

@@ -86,26 +86,20 @@ void CVokTreeView::OnEditPaste() {
     if (GetCurrentPartObj() == nullptr) {
         return;
     }
+    // The step begins where the user is, before the tree moves the selection to what comes.
     switch (theTreeClipboard.GetKind()) {
     case CVokTreeClipboard::clipPart: {
         const CVokUndoStep step("Paste Part");
         PastePart(*theTreeClipboard.GetPart());
         break;
     }
-    case CVokTreeClipboard::clipHeader: {
-        const CVokUndoStep step("Paste Header");
+    case CVokTreeClipboard::clipHeader:
         PasteHeader(*theTreeClipboard.GetHeader());
         break;
-    }
-    case CVokTreeClipboard::clipRow: {
-        const CVokUndoStep step("Paste Row");
+    case CVokTreeClipboard::clipRow:
         PasteRow(*theTreeClipboard.GetRow());
         break;
-    }
     default:
-        if (CDocument* doc = GetDocument()) {
-            doc->SetModifiedFlag(TRUE);
-        }
         break;
     }
 }
@@ -117,8 +111,6 @@ void CVokTreeView::PastePart(const CVokDocPartObj& held) {
     if (doc == nullptr || root == nullptr) {
         return;
     }
-    auto* part = new CVokDocPartObj(held);
-
     CString label = held.GetName();
     label.Trim();
     label.MakeUpper();
@@ -138,17 +130,14 @@ void CVokTreeView::PastePart(const CVokDocPartObj& held) {
     name.Trim();
     name.MakeUpper();
     m_strCurrentPartName = name;
-    part->SetName(name);
+    CVokDocPartObj* part = doc->Edit().PastePart(held, name);
     part->InitRowIteration();
     while (CVokDocRowObj* row = part->GetNextRow()) {
-        row->UpdateName();
         tree.InsertItem(row->GetName(), rowsItem);
     }
     tree.Expand(rowsItem, TVE_EXPAND);
-    doc->m_partList.AddObj(part, 0);
 
     VokShowStatusText(IDS_VOK_PART_PASTED);
-    doc->SetModifiedFlag(TRUE);
 }
 
 void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
@@ -163,18 +152,7 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
     }
     // The header and rows that go stay with the document: a form, a grid's row references or
     // the hint object may still point at them.
-    auto* header = new CVokDocHeaderObj(held);
-    doc->KeepUnlinkedHeader(part->ReplaceHeaderObj(header));
-    header->SetPart(part);
-    std::vector<CVokDocRowObj*> removed;
-    part->InitRowIteration();
-    while (CVokDocRowObj* row = part->GetNextRow()) {
-        removed.push_back(row);
-    }
-    part->DeleteAllRowObjects();
-    for (CVokDocRowObj* row : removed) {
-        doc->KeepUnlinkedRow(row);
-    }
+    CVokDocHeaderObj* header = doc->Edit().PasteHeader(*part, held);
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
@@ -190,8 +168,6 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
     theHintObject.SetHeaderObj(header);
     tellOtherViews(this);
     VokShowStatusText(IDS_VOK_HEADER_PASTED);
-    // The part lost its rows and got another header: closing must not lose that silently.
-    doc->SetModifiedFlag(TRUE);
 }
 
 void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
@@ -200,11 +176,9 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     if (doc == nullptr || part == nullptr) {
         return;
     }
-    auto* row = new CVokDocRowObj(held);
+    CVokDocRowObj* row = doc->Edit().PasteRow(*part, held);
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
-    part->AddRowObj(row);
-    row->UpdateName();
     if (rowsItem != nullptr) {
         tree.InsertItem(row->GetName(), rowsItem);
         tree.Expand(rowsItem, TVE_EXPAND);
@@ -213,5 +187,4 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     theHintObject.SetRowObj(row);
     tellOtherViews(this);
     VokShowStatusText(IDS_VOK_ROW_PASTED);
-    doc->SetModifiedFlag(TRUE);
 }

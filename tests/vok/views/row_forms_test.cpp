@@ -222,8 +222,8 @@ TEST_F(RowForms, PartRowsShowOneColumnPerKeyAndInjectedPropertyAndTheFirstRowIsC
         EXPECT_EQ(style.GetTextColor(), key ? RGB(8, 8, 8) : RGB(8, 0, 8));
     }
     EXPECT_EQ(gridRow(*rows, 3), (std::vector<CString>{"SMA", "400V", "1A", "D-400", "Ardent"}));
-    // Listing rows marks the document modified, as every fill that lists them does.
-    EXPECT_TRUE(Doc()->IsModified());
+    // Listing rows changes nothing.
+    EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(0));
     EXPECT_EQ(ItemText(IDC_VOK_ROW_PART_NAME), "DIODE");
     EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), kRow1);
@@ -332,7 +332,8 @@ TEST_F(RowForms, EditsInThePartRowsGridStoreTheValueAndRenameTheRow) {
         EXPECT_EQ(RowLabels()[c.row - 1], c.rowName);
         EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), c.rowName);
         EXPECT_EQ(theHintObject.GetHintCode(), CVokHintObject::hintRowEdited);
-        EXPECT_TRUE(Doc()->IsModified());
+        // Blanks around the old value leave the table as it was.
+        EXPECT_EQ(Doc()->IsModified(), c.typed != nullptr);
         Reload();
     }
 }
@@ -468,7 +469,7 @@ TEST_F(RowForms, TypedNamingTextIsUpperCaseAndRenamesASuffixRowWhenTheFieldIsLef
     EXPECT_EQ(Part()->GetRowObjAt(1)->GetName(), "DIODE_SOD123-X1");
     EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), "DIODE_SOD123-X1");
     EXPECT_EQ(RowLabels()[1], "DIODE_SOD123-X1");
-    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(Doc()->IsModified()) << "the row's naming changed";
 }
 
 TEST_F(RowForms, AddedPropertiesAreCreatedChangedAndDeletedOnTheCurrentRow) {
@@ -861,14 +862,14 @@ TEST_F(RowForms, CopyAndPasteGoToTheGridThatHasTheFocus) {
     EXPECT_EQ(pasted->GetValue(), "100V");
     EXPECT_EQ(Added()->GetValueRowCol(2, 2), "100V");
 
-    // With the focus outside the grids Paste changes nothing but marks the table modified.
+    // With the focus outside the grids Paste changes nothing and marks nothing.
     Doc()->SetModifiedFlag(FALSE);
     RowForm()->GetDlgItem(IDC_VOK_ROW_ADD)->SetFocus();
     Pump();
     Command(ID_EDIT_PASTE);
     EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
     EXPECT_EQ(Rows()->GetRowCount(), 4u);
-    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 } // namespace
