@@ -314,6 +314,38 @@ TEST_F(CheckRun, ProblemsNameTheirObjectWhoseLoadedLineIsKnown) {
     EXPECT_NE(r.problems[1].line, 8); // the scratch file's line differs from the file's
 }
 
+// The reader's own errors and the texts no file can hold are one check's problems: one listing
+// names both, numbered on, the reader's first.
+TEST_F(CheckRun, ReadersErrorsAndUnsavableTextsAreListedTogether) {
+    TestModel m;
+    CVokDocPartObj* part = m.part("RES");
+    TestModel::keys(part, {"VALUE"});
+    TestModel::injected(part, {"PN"});
+    TestModel::row(part, {{"VALUE", "1K"}}, {{"PN", "a"}}, {}, CVokDocRowObj::subTypeName, "SAME");
+    TestModel::row(part, {{"VALUE", "2K"}}, {{"PN", "b"}}, {}, CVokDocRowObj::subTypeName, "SAME");
+    TestModel::row(part, {{"VALUE", "3K"}}, {{"PN", "c\nd"}});
+
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    const std::vector<std::string> lines = strings(r.lines);
+    ASSERT_GE(r.problems.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(r.problems.front().code, 162);
+    EXPECT_EQ(r.problems.back().code, kVokCodeCannotHold);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[2], "Error (#1):");
+    EXPECT_EQ(lines[3], "Part row name 'SAME' is not unique in part 'RES'.");
+    CString last;
+    last.Format("Error (#%d):", static_cast<int>(r.problems.size()));
+    const auto at = std::find(lines.begin(), lines.end(), last.str());
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(*(at + 1), "The value of injected property 'PN' of row '" +
+                             part->GetRowObjAt(2)->GetName().str() +
+                             "' in part 'RES' cannot be saved: it has a line break.");
+    CString count;
+    count.Format("%d errors found on running checks.", static_cast<int>(r.problems.size()));
+    EXPECT_EQ(r.lines.back(), count);
+}
+
 TEST_F(CheckRun, OneErrorReadsWithTheSameCountWording) {
     TestModel m;
     CVokDocPartObj* part = m.part("NOINJ");
