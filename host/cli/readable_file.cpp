@@ -2,11 +2,19 @@
 
 #include "afx/core/afx.h"
 
-bool VokCheckReadable(const std::string& path, std::ostream& err) {
+std::string VokUnreadableReason(const std::string& path) {
     CFile file;
     CFileException e;
     if (!file.Open(path.c_str(), CFile::modeRead | CFile::typeBinary, &e)) {
-        err << "vok: cannot read '" << path << "': " << e.GetErrorMessage().GetString() << "\n";
+        return "cannot read '" + path + "': " + e.GetErrorMessage().str();
+    }
+    return std::string();
+}
+
+bool VokCheckReadable(const std::string& path, std::ostream& err) {
+    const std::string reason = VokUnreadableReason(path);
+    if (!reason.empty()) {
+        err << "vok: " << reason << "\n";
         return false;
     }
     return true;

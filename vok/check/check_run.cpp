@@ -315,9 +315,14 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         }
         CFile::Remove(scratch);
         if (opened == -1) {
-            // What the reader said and what the user typed that no file holds: one check shows
-            // every problem.
+            // What the user typed that no file holds, which is most often why the reader refused
+            // the text, then what the reader said: one check shows every problem.
+            const std::vector<CVokCheckProblem> readers = theCheckProblems;
+            restartListing();
             listUnsavable(parts);
+            for (const CVokCheckProblem& problem : readers) {
+                listProblem(problem);
+            }
             failWithListedErrors(parts, result);
             return result;
         }

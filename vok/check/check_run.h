@@ -54,7 +54,7 @@ struct CVokCheckResult {
 // working folder, then the temporary folder, when that fails), loads it with the reader and the
 // check handler, compares the table read back with parts, and deletes the file again. Every
 // difference fails the check; when the table does not read back whole, the texts that the file
-// format cannot hold are listed in the user's terms: after what the reader said, or in place of
+// format cannot hold are listed in the user's terms: before what the reader said, or in place of
 // the differences read back. Every problem names the object of parts it is about where one is
 // known. An existing file is never used as the scratch file.
 // With text, the table's written text is kept there: on a passed check it is exactly what was

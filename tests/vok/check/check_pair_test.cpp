@@ -211,12 +211,8 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
 }
 
 // Texts that the format cannot hold are named as the user typed them, instead of the reader's
-// words about the broken text; what the reader said about the written text is listed before it.
+// words about the broken text, which follow.
 TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
-    // The message of the last problem, three lines before the empty line and the count.
-    const auto lastMessage = [](const CVokCheckResult& r) {
-        return r.lines.size() >= 5 ? r.lines[r.lines.size() - 5].str() : std::string();
-    };
     {
         TestModel m;
         CVokDocPartObj* part = basicPart(m);
@@ -224,12 +220,12 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
         ASSERT_FALSE(r.problems.empty());
-        const CVokCheckProblem& p = r.problems.back();
+        const CVokCheckProblem& p = r.problems.front();
         EXPECT_EQ(p.code, 500);
         EXPECT_EQ(p.part, CString("RES"));
         EXPECT_EQ(p.row, CString("R1"));
-        EXPECT_EQ(lastMessage(r), "The value of injected property 'PN' of row 'R1' in part 'RES' "
-                                  "cannot be saved: it has a line break.");
+        EXPECT_EQ(r.lines[3], "The value of injected property 'PN' of row 'R1' in part 'RES' "
+                              "cannot be saved: it has a line break.");
     }
     {
         TestModel m;
@@ -239,11 +235,11 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
         ASSERT_FALSE(r.problems.empty());
-        const CVokCheckProblem& p = r.problems.back();
+        const CVokCheckProblem& p = r.problems.front();
         EXPECT_EQ(p.code, 500);
         EXPECT_FALSE(p.row.has_value());
-        EXPECT_EQ(lastMessage(r), "The value of global property 'NOTE' in part 'RES' cannot be "
-                                  "saved: it has a line break.");
+        EXPECT_EQ(r.lines[3], "The value of global property 'NOTE' in part 'RES' cannot be "
+                              "saved: it has a line break.");
     }
     EXPECT_EQ(theBoxes, 0);
 }
