@@ -76,17 +76,10 @@ unsigned readBackThreads() {
 FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath how) {
     FileReport report;
     report.path = path;
-    std::ostringstream readError;
-    if (!VokCheckReadable(path, readError)) {
+    if (std::string reason = VokUnreadableReason(path, err); !reason.empty()) {
         report.status = FileReport::unreadable;
-        report.error = readError.str();
-        if (!report.error.empty() && report.error.back() == '\n') {
-            report.error.pop_back();
-        }
-        if (report.error.rfind("vok: ", 0) == 0) {
-            report.error.erase(0, 5);
-        }
-        err << readError.str();
+        report.error = std::move(reason);
+        err << "vok: " << report.error << "\n";
         return report;
     }
     if (how == VokCheckPath::fast) {
@@ -131,32 +124,18 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
     }
     if (result.outcome == CVokCheckResult::failed && result.problems.empty()) {
         // Not a problem of the table: the scratch file could not be written whole.
-        CString message;
-        for (size_t i = 2; i < result.lines.size(); ++i) {
-            message += (message.IsEmpty() ? "" : " ") + result.lines[i];
-        }
         CVokCheckProblem problem;
-        problem.text = message;
+        problem.text = result.message;
+        problem.text.Replace("\n", " ");
         report.problems.push_back(std::move(problem));
     }
-    // The check read the table as written to the scratch file; the line map tells which object
-    // stands on a scratch line and the load where that object stood in FILE.
-    // A problem found in the table rather than in the text has no such line; its part and row
-    // names lead to the objects then.
+    // The check names the object each problem is about; the load knows where that object stood
+    // in FILE (a header without a line of its own stands on its part's).
     for (CVokCheckProblem p : result.problems) {
-        const void* object = p.object;
-        if (object == nullptr && p.part) {
-            CVokNamedObj key(*p.part);
-            auto* part = VokAsPart(table.list.FindObj(&key, 0));
-            object = part;
-            if (part != nullptr && p.row) {
-                CString rowName = *p.row;
-                if (CVokDocRowObj* row = part->FindRowObj(rowName)) {
-                    object = row;
-                }
-            }
+        int line = p.object != nullptr ? table.list.SourceLineOf(p.object) : 0;
+        if (line == 0 && p.kind == CVokLineMap::kindHeader) {
+            line = table.list.SourceLineOf(static_cast<CVokDocHeaderObj*>(p.object)->GetPart());
         }
-        const int line = object != nullptr ? table.list.SourceLineOf(object) : 0;
         p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
         report.problems.push_back(std::move(p));
     }
@@ -175,6 +154,10 @@ void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
     if (problem.row) {
         out << ", \"row\": ";
         VokWriteJsonString(out, problem.row->view());
+    }
+    if (problem.property) {
+        out << ", \"property\": ";
+        VokWriteJsonString(out, problem.property->view());
     }
     out << ", \"severity\": \"" << (isWarning(problem) ? "warning" : "error")
         << "\", \"message\": ";

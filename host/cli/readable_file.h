@@ -10,5 +10,10 @@
 // An open descriptor of path for reading (blocking reads), or -1 after a one-line message on err.
 int VokOpenReadable(const std::string& path, std::ostream& err);
 
-// FALSE, after a one-line message on err, when path cannot be opened for reading as a file.
+// Why path cannot be opened for reading as a file ("cannot read 'PATH': CAUSE"); empty when it
+// can. What completing an interrupted rewrite says goes to notes.
+std::string VokUnreadableReason(const std::string& path, std::ostream& notes);
+
+// FALSE, after a one-line message on err ("vok: " and the reason), when path cannot be opened
+// for reading as a file.
 bool VokCheckReadable(const std::string& path, std::ostream& err);

@@ -581,7 +581,7 @@ size_t textSize(const char* path) {
 } // namespace
 
 bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options) {
-    kplErrorSetHandler(countReport);
+    const CVokReportHandlerScope handler(countReport);
     bool same = false;
     try {
         // A table of a piece or two gains nothing from threads but the cost of starting them.
@@ -597,6 +597,5 @@ bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options)
     } catch (const std::exception&) {
         same = false;
     }
-    kplErrorSetHandler(OnParseError);
     return same;
 }

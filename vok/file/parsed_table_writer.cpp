@@ -115,7 +115,7 @@ private:
 
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_t keepAtMost) {
     theParseErrorList.RemoveAll();
-    kplErrorSetHandler(OnParseError);
+    const CVokReportHandlerScope handler(OnParseError);
     // The formatted text of a table is about as long as the file, whose room is taken at once.
     struct stat st {};
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
