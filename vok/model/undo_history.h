@@ -107,6 +107,8 @@ public:
     // The saved point: the table equals its file when the done count is back at it.
     void MarkSaved() { m_nSaved = static_cast<long>(m_nDone); }
     bool IsAtSavedPoint() const { return m_nSaved == static_cast<long>(m_nDone); }
+    // No state of the history is the file's (a table recovered after a crash).
+    void ForgetSavedPoint() { m_nSaved = -1; }
 
     // Forgets every step and frees, once each, the objects of parts (the table's part list)
     // and of the extra objects (kept by the document) together with everything the steps held.
