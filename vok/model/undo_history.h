@@ -113,6 +113,11 @@ public:
     // value typed and its old value typed back, a row added and deleted again) leave it
     // unmodified; a list changed out of order counts as modified.
     bool DiffersFromSavedPoint() const;
+    // No state of the history is the file's (a table recovered after a crash).
+    void ForgetSavedPoint() {
+        m_nSaved = -1;
+        Changed();
+    }
 
     // Forgets every step and frees, once each, the objects of parts (the table's part list)
     // and of the extra objects (kept by the document) together with everything the steps held.

@@ -19,7 +19,9 @@
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
+#include "vok/model/undo_hooks.h"
 #include "vok/views/afx_views.h"
+#include "vok/views/file_guard.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
 
@@ -90,7 +92,7 @@ CString VokSaveFailureMessage(const CFileException& error, const CString& path) 
     return text;
 }
 
-CVokDoc::CVokDoc() {
+CVokDoc::CVokDoc() : m_pGuard(std::make_unique<CVokFileGuard>(*this)) {
     m_history.SetKeptQuery([this](const void* obj) { return m_unlinkedSet.count(obj) != 0; });
     // The one place the modified state is published: the table differs from its saved
     // point, or it is a new table that was never saved and has something in it.
@@ -138,7 +140,9 @@ void CVokDoc::ChangeTitle() {
 }
 
 const CString& CVokDoc::GetFileName() {
-    m_strFileName = VokDocumentFileName(GetPathName());
+    // During a save under another name, the name the table is being saved as.
+    m_strFileName =
+        VokDocumentFileName(m_strSavingPath.IsEmpty() ? GetPathName() : m_strSavingPath);
     return m_strFileName;
 }
 
@@ -190,6 +194,7 @@ void CVokDoc::FreeParts() {
 }
 
 void CVokDoc::DeleteContents() {
+    m_pGuard->TableDropped();
     FreeParts();
     m_partList.InitIteration(0);
     CDocument::DeleteContents();
@@ -202,6 +207,60 @@ BOOL CVokDoc::OnNewDocument() {
     MakeUndoRecorder();
     ChangeTitle();
     return TRUE;
+}
+
+BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list,
+                        std::vector<CVokCheckProblem>& problems) {
+    // The document's parser is made once, so it does not install the loader's handler again.
+    kplErrorSetHandler(OnParseError);
+    theParseErrorList.RemoveAll();
+    // The editor finds lines through the written text (theLineMap), not through the loaded file.
+    list.SetKeepSourceLines(false);
+    const int loaded = VokLoadFileWithProblems(list, path, problems);
+    // The model holds copies of everything; the reader's table would only double the memory.
+    list.GetParser().Close();
+    if (loaded == 1) {
+        return TRUE;
+    }
+    CVokUndoHistory().FreeAll(list, {});
+    return FALSE;
+}
+
+void CVokDoc::TakeParts(CVokPartList& list) {
+    // A table opened on top of another (outside the editor host) starts a history of its own.
+    m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
+    MakeUndoRecorder();
+    const CVokUndoSuspend taking;
+    CObList& parts = *list.GetList(0);
+    for (POSITION pos = parts.GetHeadPosition(); pos != nullptr;) {
+        m_partList.AddObj(parts.GetNext(pos), 0);
+    }
+    parts.RemoveAll();
+}
+
+void CVokDoc::ShowRefusedFile(const char* path, const std::vector<CVokCheckProblem>& problems) {
+    auto* dlg = new CVokCheckDlg;
+    if (!dlg->Create(IDD_VOK_CHECK)) {
+        delete dlg;
+        return;
+    }
+    // The reader's words as sentences, each at the line of the file it names; the summary last.
+    for (const CVokCheckProblem& problem : problems) {
+        CString text = VokReaderSentence(problem.text).Trim();
+        CVokCheckDlg::Target target;
+        if (problem.line) {
+            text.Format("Line %d: %s", *problem.line, CString(text).GetString());
+            target.fileLine = *problem.line;
+        }
+        dlg->AddLine(text, target);
+    }
+    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
+        dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
+    }
+    dlg->AddLine("");
+    dlg->AddLine(CString("Errors found. File '") + path + "' not loaded.");
+    dlg->SetRefusedFile(path);
+    dlg->ShowInFront();
 }
 
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
@@ -236,57 +295,82 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         return FALSE;
     }
     const BOOL editorHost = VokIsEditorHost();
-    if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
-        return FALSE;
+    if (CFile probe; editorHost && !probe.Open(lpszPathName, CFile::modeRead)) {
+        // The framework fails the same way and says why, before it would empty the table.
+        return CDocument::OnOpenDocument(lpszPathName);
     }
-    // The document's parser is made once, so it does not install the loader's handler again.
-    kplErrorSetHandler(OnParseError);
-    theParseErrorList.RemoveAll();
     CWaitCursor wait;
-    // A table opened on top of another (outside the editor host) starts a history of its own.
-    m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
-    MakeUndoRecorder();
+    // Taken before the read: a change made while it runs shows as a change afterwards.
+    const CVokFileIdentity identity = VokReadFileIdentity(lpszPathName);
     std::vector<CVokCheckProblem> problems;
-    // The editor finds lines through the written text (theLineMap), not through the loaded file.
-    m_partList.SetKeepSourceLines(false);
-    const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
-    // The model holds copies of everything; the reader's table would only double the memory.
-    m_partList.GetParser().Close();
-    if (loaded == 1) {
-        if (editorHost) {
-            showInTree(*this, "Ready");
-            ChangeTitle();
-        }
-        return TRUE;
-    }
-    auto* dlg = new CVokCheckDlg;
-    if (!dlg->Create(IDD_VOK_CHECK)) {
-        delete dlg;
+    // The open table and its history stay until the new file has been read whole.
+    CVokPartList incoming;
+    if (!ReadTable(lpszPathName, incoming, problems)) {
+        ShowRefusedFile(lpszPathName, problems);
         return FALSE;
     }
-    // The reader's words as sentences, each at the line of the file it names; the summary last.
-    for (const CVokCheckProblem& problem : problems) {
-        CString text = VokReaderSentence(problem.text).Trim();
-        CVokCheckDlg::Target target;
-        if (problem.line) {
-            text.Format("Line %d: %s", *problem.line, CString(text).GetString());
-            target.fileLine = *problem.line;
-        }
-        dlg->AddLine(text, target);
+    if (editorHost) {
+        DeleteContents();
     }
-    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
-        dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
+    TakeParts(incoming);
+    if (editorHost) {
+        m_pGuard->FileRead(lpszPathName, identity);
+        m_pGuard->OfferRecoveryOf(lpszPathName);
+        showInTree(*this, "Ready");
+        ChangeTitle();
     }
-    dlg->AddLine("");
-    dlg->AddLine(CString("Errors found. File '") + lpszPathName + "' not loaded.");
-    dlg->SetRefusedFile(lpszPathName);
-    dlg->ShowInFront();
-    return FALSE;
+    return TRUE;
+}
+
+BOOL CVokDoc::TakeRecoveredTable(const CVokRecoveryCopy& copy) {
+    std::vector<CVokCheckProblem> problems;
+    CVokPartList incoming;
+    if (!ReadTable(copy.tablePath.c_str(), incoming, problems)) {
+        ShowRefusedFile(copy.tablePath.c_str(), problems);
+        return FALSE;
+    }
+    DeleteContents();
+    TakeParts(incoming);
+    if (copy.filePath.empty()) {
+        ClearPathName();
+    } else {
+        SetPathName(copy.filePath.c_str(), FALSE);
+    }
+    m_pGuard->FileRead(copy.filePath, VokReadFileIdentity(copy.filePath));
+    m_pGuard->AdoptRecoveryCopy(copy);
+    // Nothing in the new history is the file's: undoing never clears the modified state here.
+    m_history.ForgetSavedPoint();
+    ChangeTitle();
+    return TRUE;
+}
+
+std::string CVokDoc::WriteTableText() {
+    std::string text;
+    CVokStringOutput out(text);
+    m_partList.Write(out);
+    return text;
+}
+
+void CVokDoc::SetModifiedFlag(BOOL bModified) {
+    CDocument::SetModifiedFlag(bModified);
+    m_pGuard->ModifiedChanged(bModified != FALSE);
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+    if (!m_pGuard->ConfirmOverwrite(lpszPathName)) {
+        return FALSE;
+    }
+    // A recovery write and a save never run at once.
+    m_pGuard->WaitForRecoveryWrite();
     // What is saved must be the end of a step, so that undoing to here finds this text.
     m_history.CommitOpenStep();
+    m_strSavingPath = lpszPathName;
+    const BOOL saved = SaveChecked(lpszPathName);
+    m_strSavingPath.Empty();
+    return saved;
+}
+
+BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     // The file gets the very bytes that the check read back and found the same as the table.
     std::string text;
     const bool checked = RunCheck(&text);
@@ -303,11 +387,12 @@ BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
         AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
+    m_history.MarkSaved();
+    SetModifiedFlag(FALSE);
+    m_pGuard->FileWritten(lpszPathName, text);
     if (VokIsEditorHost()) {
         showInTree(*this, "File saved");
     }
-    m_history.MarkSaved();
-    SetModifiedFlag(FALSE);
     return TRUE;
 }
 

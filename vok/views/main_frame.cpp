@@ -240,6 +240,17 @@ void CVokMainFrame::ChangeTitle() {
         title += name.IsEmpty() ? CString("Untitled.Vok") : name;
     }
     SetWindowText(title);
+    OnDocumentModified(GetActiveDocument());
+}
+
+void CVokMainFrame::OnDocumentModified(CDocument* pDoc) {
+    CFrameWnd::OnDocumentModified(pDoc);
+    if (pDoc == nullptr || !pDoc->IsModified() || m_wndStatusBar.GetSafeHwnd() == nullptr) {
+        return;
+    }
+    if (m_wndStatusBar.GetPaneText(0).Find("File saved") == 0) {
+        m_wndStatusBar.SetPaneText(0, "Ready");
+    }
 }
 
 CVokFormView* CVokMainFrame::SwitchToForm(int nForm) {

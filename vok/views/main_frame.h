@@ -27,6 +27,9 @@ public:
 
     virtual CView* GetTreeView();
     virtual void ChangeTitle();
+    // The title's mark follows the table's modified state, and "File saved" goes at the next
+    // change.
+    void OnDocumentModified(CDocument* pDoc) override;
 
     // The form numbers of SwitchToForm and GetFormClass.
     enum { formEmpty = 0, formHeader = 1, formPartRows = 2, formRowProperties = 3 };
