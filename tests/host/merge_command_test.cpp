@@ -76,6 +76,18 @@ TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
          {{"'C-1'", "'C-2'"}},
          {{"CAP", "CAPX"}},
          "- part CAP\n+ part CAPX\n"},
+        // Each side's column changes, in one header list.
+        {"a column removed, another added",
+         {{"PN | MAKER;", "PN;"}, {" | 'M'", ""}},
+         {{"PN | MAKER;", "PN | MAKER | SIZE;"}, {"| 'M'", "| 'M' | 'S'"}},
+         "part RES\n  ~ injected MAKER renamed to SIZE\n  ~ row RES-10K,1%: MAKER: 'M' -> 'S'\n"
+         "  ~ row RES-20K,2%: MAKER: 'M' -> 'S'\n  ~ row RES-30K,2%: MAKER: 'M' -> 'S'\n"},
+        // The removal takes the column out of every row, theirs' row with it.
+        {"a column removed, a row removed",
+         {{"PN | MAKER;", "PN;"}, {" | 'M'", ""}},
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         "part RES\n  - injected MAKER = ''\n  - row RES-10K,1%: injected MAKER = 'M'\n"
+         "  - row RES-30K,2%: injected MAKER = 'M'\n  - row RES-20K,2%\n"},
         {"a part added, another removed",
          {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
          {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
@@ -143,6 +155,23 @@ TEST_F(MergeCommand, TwoChangesToOneThingAreConflictsAndOursStaysAsItWas) {
          {{"'C-1'", "'C-2'"}},
          {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
          "CONFLICT part CAP: base present, ours changed, theirs removed\n"},
+        // A change to what the other side removed: a value in a column, or a column's name.
+        {"an injected column removed, one of its values changed",
+         {{"PN | MAKER;", "PN;"}, {" | 'M'", ""}},
+         {{"'R-2' | 'M'", "'R-2' | 'N'"}},
+         "CONFLICT part RES, row RES-20K,2%, MAKER: base 'M', ours (none), theirs 'N'\n"},
+        {"an injected value changed, its column removed",
+         {{"'R-2' | 'M'", "'R-2' | 'N'"}},
+         {{"PN | MAKER;", "PN;"}, {" | 'M'", ""}},
+         "CONFLICT part RES, row RES-20K,2%, MAKER: base 'M', ours 'N', theirs (none)\n"},
+        {"a key column removed, one of its values changed",
+         {{" | TOL(OPT)", ""}, {" | '1%'", ""}, {" | '2%'", ""}},
+         {{"'2%'(!) = 'R-2'", "'5%'(!) = 'R-2'"}},
+         "CONFLICT part RES, row RES-20K,5%, TOL: base '2%', ours (none), theirs '5%'\n"},
+        {"a column renamed, removed",
+         {{"PN | MAKER;", "PN | MAKER2;"}},
+         {{"PN | MAKER;", "PN;"}, {" | 'M'", ""}},
+         "CONFLICT part RES, MAKER column: base 'MAKER', ours 'MAKER2', theirs (none)\n"},
         {"a row added differently on both sides",
          {{" '30K'", " '40K' | '5%'(!) = 'R-4' | 'M'\n '30K'"}},
          {{" '30K'", " '40K' | '5%'(!) = 'R-5' | 'M'\n '30K'"}},
@@ -160,6 +189,27 @@ TEST_F(MergeCommand, TwoChangesToOneThingAreConflictsAndOursStaysAsItWas) {
         EXPECT_NE(err.find("1 conflict"), std::string::npos) << err;
         EXPECT_EQ(read(ours), oursText);
     }
+}
+
+// A row may hold one added name twice; the two are told apart by their order.
+TEST_F(MergeCommand, ARepeatedAddedPropertyMergesByItsPlace) {
+    const std::string base =
+        file("base.vok", edited({{"POWER = '1W'", "A = 'first' , A = 'second'"}}));
+    const auto side = [&](const char* name, const char* first, const char* second) {
+        return file(name, edited({{"POWER = '1W'",
+                                   std::string("A = '") + first + "' , A = '" + second + "'"}}));
+    };
+    const std::string merged = dir + "/merged.vok";
+    ASSERT_EQ(run({"merge", base, side("ours.vok", "first", "x"), side("theirs.vok", "y", "second"),
+                   "-o", merged}),
+              0)
+        << out << err;
+    EXPECT_NE(read(merged).find(": A = 'y' , A = 'x'\n"), std::string::npos) << read(merged);
+
+    EXPECT_EQ(run({"merge", base, side("ours.vok", "first", "x"), side("theirs.vok", "first", "z"),
+                   "-o", merged}),
+              1);
+    EXPECT_EQ(out, "CONFLICT part RES, row RES-10K,1%, A: base 'second', ours 'x', theirs 'z'\n");
 }
 
 TEST_F(MergeCommand, KeepConflictsWritesOursValuesAndTheReportBesideIt) {
