@@ -587,11 +587,12 @@ private:
             CVokPropertyObj* y = at(t, c.t[k]);
             CVokPropertyObj* merged =
                 x != nullptr ? new CVokPropertyObj(*x) : new CVokPropertyObj(*y);
-            // A column theirs renamed takes the new name (a rename on both sides in two ways
-            // is a layout conflict, which keeps one side's names).
+            // A column theirs renamed takes the new name where the result follows the
+            // renames of both sides; a layout conflict keeps the kept side's names.
             const CVokPropertyObj* inBase = at(b, c.b[k]);
             if (x != nullptr && y != nullptr &&
-                (c.fromTheirs || (inBase != nullptr && y->GetName() != inBase->GetName()))) {
+                (c.fromTheirs ||
+                 (c.combined && inBase != nullptr && y->GetName() != inBase->GetName()))) {
                 merged->SetName(y->GetName());
             }
             if (x != nullptr) {
