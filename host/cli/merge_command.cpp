@@ -1,19 +1,24 @@
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "commands.h"
+#include "readable_file.h"
 #include "table_file.h"
 #include "vok/check/check_run.h"
+#include "vok/file/merge_conflicts.h"
 #include "vok/file/safe_save.h"
 #include "vok/model/table_merge.h"
 
 namespace {
 
-const char* const kUsage = "usage: vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]";
+const char* const kUsage = "usage: vok merge [--name NAME] BASE OURS THEIRS [-o OUT], "
+                           "vok merge --resolve ours|theirs FILE [-o OUT]";
 
-// Writes the merged table to path as a save does: only a text that reads back as the table.
-// 0, or 2 after a message.
-int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) {
+// The text of the merged table as a save writes it to path, checked to read back as the table;
+// or nullopt after a message naming the file as name.
+std::optional<std::string> checkedText(CVokPartList& table, const std::string& path,
+                                       const std::string& name, std::ostream& err) {
     std::string text;
     const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
     if (check.outcome != CVokCheckResult::passed) {
@@ -23,9 +28,14 @@ int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) 
         CString message = check.message;
         message.Replace("\n", " ");
         err << "vok merge: the merged table would not read back" << (message.IsEmpty() ? "" : ": ")
-            << message.view() << "; '" << path << "' is unchanged\n";
-        return 2;
+            << message.view() << "; '" << name << "' is unchanged\n";
+        return std::nullopt;
     }
+    return text;
+}
+
+// Writes text to path as a save does: whole or not at all. 0, or 2 after a message.
+int save(const std::string& path, const std::string& text, std::ostream& err) {
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
     if (!saved.Succeeded()) {
         CString message = VokSaveFailureText(saved, CString(path));
@@ -36,22 +46,72 @@ int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) 
     return 0;
 }
 
+bool readWhole(const std::string& path, std::string& text, std::ostream& err) {
+    if (!VokCheckReadable(path, err)) {
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (in.bad()) {
+        err << "vok merge: cannot read '" << path << "'\n";
+        return false;
+    }
+    text = all.str();
+    return true;
+}
+
+// Ends a conflicted merge: ours is what the file holds already; theirs merges the recorded base
+// and theirs into it again, keeping theirs where they meet, so that edits made to the file
+// since stay where theirs did not change the same thing.
+int resolve(const std::string& keep, const std::string& file, const std::string& output,
+            std::ostream& err) {
+    std::string text;
+    if (!readWhole(file, text, err)) {
+        return 2;
+    }
+    std::string why;
+    const std::optional<CVokConflictSection> section = VokReadConflictSection(text, &why);
+    if (!section) {
+        err << "vok merge: '" << file << "': " << why << "\n";
+        return 2;
+    }
+    const auto merged =
+        VokLoadTableText(section->merged, "the merged table in '" + file + "'", "vok merge", err);
+    if (merged == nullptr) {
+        return 1;
+    }
+    if (keep == "theirs") {
+        const auto base = VokLoadTableText(section->base, "the base recorded in '" + file + "'",
+                                           "vok merge", err);
+        const auto theirs =
+            base != nullptr ? VokLoadTableText(section->theirs, "theirs recorded in '" + file + "'",
+                                               "vok merge", err)
+                            : nullptr;
+        if (theirs == nullptr) {
+            return 1;
+        }
+        VokMergeTables(base->list, merged->list, theirs->list, VokMergeKeep::theirs);
+    }
+    const std::optional<std::string> out = checkedText(merged->list, output, output, err);
+    return out ? save(output, *out, err) : 2;
+}
+
 } // namespace
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool keepConflicts = false;
-    std::string output;
+    std::string output, name, keep;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "-o" || arg == "--output") {
+        if (arg == "-o" || arg == "--output" || arg == "--name" || arg == "--resolve") {
             if (i + 1 == args.size()) {
-                err << "vok merge: -o needs a file (" << kUsage << ")\n";
+                err << "vok merge: " << arg << " needs a value (" << kUsage << ")\n";
                 return 2;
             }
-            output = args[++i];
+            (arg == "--name" ? name : arg == "--resolve" ? keep : output) = args[++i];
         } else if (arg == "--keep-conflicts") {
-            keepConflicts = true;
+            // The merged table is always written now; kept for the set-ups that name it.
         } else if (!arg.empty() && arg[0] == '-') {
             err << "vok merge: unknown option '" << arg << "' (" << kUsage << ")\n";
             return 2;
@@ -59,13 +119,27 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
             files.push_back(arg);
         }
     }
+    if (!keep.empty()) {
+        if (keep != "ours" && keep != "theirs") {
+            err << "vok merge: --resolve takes ours or theirs (" << kUsage << ")\n";
+            return 2;
+        }
+        if (files.size() != 1) {
+            err << "vok merge: --resolve takes one file (" << kUsage << ")\n";
+            return 2;
+        }
+        return resolve(keep, files[0], output.empty() ? files[0] : output, err);
+    }
     if (files.size() != 3) {
         err << "vok merge: three files are merged (" << kUsage << ")\n";
         return 2;
     }
-    // As a git merge driver (%O %A %B) the result replaces ours.
+    // As a git merge driver (%O %A %B) the result replaces ours; git's %P names the file.
     if (output.empty()) {
         output = files[1];
+    }
+    if (name.empty()) {
+        name = output;
     }
     const auto base = VokLoadTableFile(files[0], "vok merge", err);
     const auto ours = base != nullptr ? VokLoadTableFile(files[1], "vok merge", err) : nullptr;
@@ -75,33 +149,33 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     const std::vector<CVokMergeConflict> conflicts =
         VokMergeTables(base->list, ours->list, theirs->list);
-    if (conflicts.empty()) {
-        return writeTable(ours->list, output, err);
-    }
-
-    for (const CVokMergeConflict& c : conflicts) {
-        out << "CONFLICT " << VokConflictLine(c) << "\n";
-    }
-    out.flush();
-    if (!keepConflicts) {
-        err << "vok merge: " << conflicts.size() << " conflict(s); '" << output
-            << "' is unchanged\n";
-        return 1;
-    }
-    if (const int status = writeTable(ours->list, output, err)) {
-        return status;
-    }
-    const std::string reportPath = output + ".conflicts";
-    std::ofstream report(reportPath, std::ios::binary | std::ios::trunc);
-    for (const CVokMergeConflict& c : conflicts) {
-        report << VokConflictLine(c) << "\n";
-    }
-    report.close();
-    if (!report) {
-        err << "vok merge: cannot write the conflict report '" << reportPath << "'\n";
+    const std::optional<std::string> merged = checkedText(ours->list, output, name, err);
+    if (!merged) {
         return 2;
     }
-    err << "vok merge: " << conflicts.size() << " conflict(s); '" << output
-        << "' holds ours' values there, the report is in '" << reportPath << "'\n";
+    if (conflicts.empty()) {
+        return save(output, *merged, err);
+    }
+
+    std::vector<std::string> lines;
+    for (const CVokMergeConflict& c : conflicts) {
+        lines.push_back(VokConflictLine(c));
+        out << "CONFLICT " << lines.back() << "\n";
+    }
+    out.flush();
+    // Base and theirs as git gave them, so that a resolution can merge them again.
+    std::string baseText, theirsText;
+    if (!readWhole(files[0], baseText, err) || !readWhole(files[2], theirsText, err)) {
+        return 2;
+    }
+    if (const int status =
+            save(output, VokConflictText(lines, name, baseText, theirsText, *merged), err)) {
+        return status;
+    }
+    err << "vok merge: " << conflicts.size() << " conflict(s) in '" << name
+        << "'; it holds both sides' other changes, ours' values at the conflicts and the "
+           "conflicts at its top: resolve them in the editor or with vok merge --resolve "
+           "ours|theirs '"
+        << name << "'\n";
     return 1;
 }

@@ -9,5 +9,12 @@
 // The table in the file at path, or NULL after the messages on err (the reader's texts under a
 // line naming command and path). /dev/null and an empty file, which git gives for a side that
 // does not exist, are an empty table.
+// A table whose text opens with a merge's conflict section is refused with a word on how to
+// resolve it.
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
                                                  std::ostream& err);
+
+// The table in text (through a scratch file that is removed again), or NULL after the messages on
+// err under a line naming label.
+std::unique_ptr<VokLoadedTable> VokLoadTableText(const std::string& text, const std::string& label,
+                                                 const char* command, std::ostream& err);

@@ -9,8 +9,9 @@
 
 // The codes of the problems a save finds itself, beside the reader's.
 enum {
-    kVokCodeCannotHold = 500,  // a name or value the format cannot hold, or a name left empty
-    kVokCodeNotReadBack = 501, // the table read back differs from the document
+    kVokCodeCannotHold = 500,    // a name or value the format cannot hold, or a name left empty
+    kVokCodeNotReadBack = 501,   // the table read back differs from the document
+    kVokCodeMergeConflict = 502, // a conflict a merge recorded at the top of the file
 };
 
 // How many problems of each kind a check lists at the most.
