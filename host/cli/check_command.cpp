@@ -89,6 +89,7 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
         err << readError.str();
         return report;
     }
+    err << readError.str(); // a note that an interrupted rewrite was completed
     if (how == VokCheckPath::fast) {
         CVokReadBackOptions options;
         options.threads = readBackThreads();

@@ -104,6 +104,11 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         for (const CString& line : check.lines) {
             err << line.view() << "\n";
         }
+        if (check.scratchNotWritten) {
+            err << "vok format: the check could not write its scratch file; '" << path
+                << "' is unchanged\n";
+            return 2;
+        }
         err << "vok format: the formatted table would not read back as '" << path
             << "' holds it; the file is unchanged\n";
         return 1;

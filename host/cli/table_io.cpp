@@ -65,6 +65,11 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
         for (const CString& line : check.lines) {
             err << line.view() << "\n";
         }
+        if (check.scratchNotWritten) {
+            err << "vok " << command << ": the check could not write its scratch file; '" << path
+                << "' is unchanged\n";
+            return 2;
+        }
         err << "vok " << command << ": the table would not read back; '" << path
             << "' is unchanged\n";
         return 1;
