@@ -17,6 +17,41 @@ namespace {
 // A formatted text is kept while it is shorter than twice its file and this.
 constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
 
+// The text of the table at path that the model's check read back and found the same as the
+// table loaded from it, as a save writes it; else the exit status, after the reader's or the
+// check's lines on err and what became of the file (unchanged).
+int verifiedText(const std::string& path, const char* unchanged, std::string& text,
+                 std::ostream& err) {
+    VokLoadedTable table;
+    theParseErrorList.RemoveAll();
+    if (!table.list.LoadFile(path.c_str())) {
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            err << theParseErrorList.GetNext(pos).GetString() << "\n";
+        }
+        return 1;
+    }
+    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    if (check.outcome == CVokCheckResult::notPerformed) {
+        CString message = check.message;
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << " '" << path << "': " << unchanged << "\n";
+        return 2;
+    }
+    if (check.outcome == CVokCheckResult::failed) {
+        for (const CString& line : check.lines) {
+            err << line.view() << "\n";
+        }
+        if (check.scratchNotWritten) {
+            err << "vok format: the check could not write its scratch file; " << unchanged << "\n";
+            return 2;
+        }
+        err << "vok format: the formatted table would not read back as '" << path << "' holds it; "
+            << unchanged << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -60,6 +95,16 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
                 text.WriteTo(out);
             }
         }
+        if (outcome == VokFormatOutcome::cannotHold) {
+            // The model's check names each text that cannot be written, as a save does; only a
+            // text it read back the same is handed out.
+            std::string text;
+            if (const int status = verifiedText(path, "nothing written", text, err)) {
+                return status;
+            }
+            out << text;
+            outcome = VokFormatOutcome::written;
+        }
         if (outcome == VokFormatOutcome::tooLong) {
             // A long value widens its column in every later row, so an unaligned file can grow
             // many times over: such a text is not kept but read once more, now known to read
@@ -81,37 +126,9 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 0;
     }
 
-    // Replacing the file is verified against the model, as a save is.
-    VokLoadedTable table;
-    theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << theParseErrorList.GetNext(pos).GetString() << "\n";
-        }
-        return 1;
-    }
-    // The text that replaces the file is the one the check read back and found the same as the
-    // table loaded from it.
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
-    if (check.outcome == CVokCheckResult::notPerformed) {
-        CString message = check.message;
-        message.Replace("\n", " ");
-        err << "vok format: " << message.view() << " '" << path << "' is unchanged\n";
-        return 2;
-    }
-    if (check.outcome == CVokCheckResult::failed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
-        }
-        if (check.scratchNotWritten) {
-            err << "vok format: the check could not write its scratch file; '" << path
-                << "' is unchanged\n";
-            return 2;
-        }
-        err << "vok format: the formatted table would not read back as '" << path
-            << "' holds it; the file is unchanged\n";
-        return 1;
+    if (const int status = verifiedText(path, "the file is unchanged", text, err)) {
+        return status;
     }
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
     if (!saved.Succeeded()) {
