@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "loaded_table.h"
 #include "readable_file.h"
+#include "table_io.h"
 #include "vok/check/check_run.h"
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
@@ -21,14 +22,18 @@ constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
 // table loaded from it, as a save writes it; else the exit status, after the reader's or the
 // check's lines on err and what became of the file (unchanged).
 int verifiedText(const std::string& path, const char* unchanged, std::string& text,
-                 std::ostream& err) {
+                 std::ostream& err, const bool* dropIgnored = nullptr) {
     VokLoadedTable table;
-    theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << theParseErrorList.GetNext(pos).GetString() << "\n";
+    std::vector<CVokCheckProblem> ignored;
+    if (const int status = VokLoadTableReporting(table.list, path, err, &ignored)) {
+        return status;
+    }
+    // Only a file written back drops what follows its END.
+    if (dropIgnored != nullptr) {
+        if (const int status =
+                VokRefuseToDropIgnoredText(path, ignored, *dropIgnored, "format", err)) {
+            return status;
         }
-        return 1;
     }
     const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
     if (check.outcome == CVokCheckResult::notPerformed) {
@@ -56,22 +61,25 @@ int verifiedText(const std::string& path, const char* unchanged, std::string& te
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
+    bool dropIgnored = false;
     std::string path;
     for (const std::string& arg : args) {
         if (arg == "-i" || arg == "--in-place") {
             inPlace = true;
+        } else if (arg == "--drop-ignored") {
+            dropIgnored = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i] FILE)\n";
+            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i [--drop-ignored]] FILE)\n";
             return 2;
         } else if (path.empty()) {
             path = arg;
         } else {
-            err << "vok format: one file at a time (usage: vok format [-i] FILE)\n";
+            err << "vok format: one file at a time (usage: vok format [-i [--drop-ignored]] FILE)\n";
             return 2;
         }
     }
     if (path.empty()) {
-        err << "vok format: no file given (usage: vok format [-i] FILE)\n";
+        err << "vok format: no file given (usage: vok format [-i [--drop-ignored]] FILE)\n";
         return 2;
     }
     if (!VokCheckReadable(path, err)) {
@@ -127,7 +135,7 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
 
     std::string text;
-    if (const int status = verifiedText(path, "the file is unchanged", text, err)) {
+    if (const int status = verifiedText(path, "the file is unchanged", text, err, &dropIgnored)) {
         return status;
     }
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);

@@ -3,13 +3,15 @@
 
 #include "commands.h"
 #include "table_file.h"
+#include "table_io.h"
 #include "table_merge.h"
 #include "vok/check/check_run.h"
 #include "vok/file/safe_save.h"
 
 namespace {
 
-const char* const kUsage = "usage: vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]";
+const char* const kUsage =
+    "usage: vok merge [--keep-conflicts] [--drop-ignored] BASE OURS THEIRS [-o OUT]";
 
 // Writes the merged table to path as a save does: only a text that reads back as the table.
 // 0, or 2 after a message.
@@ -40,6 +42,7 @@ int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) 
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool keepConflicts = false;
+    bool dropIgnored = false;
     std::string output;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -52,6 +55,8 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
             output = args[++i];
         } else if (arg == "--keep-conflicts") {
             keepConflicts = true;
+        } else if (arg == "--drop-ignored") {
+            dropIgnored = true;
         } else if (!arg.empty() && arg[0] == '-') {
             err << "vok merge: unknown option '" << arg << "' (" << kUsage << ")\n";
             return 2;
@@ -67,11 +72,20 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (output.empty()) {
         output = files[1];
     }
+    std::vector<CVokCheckProblem> oursIgnored, theirsIgnored;
     const auto base = VokLoadTableFile(files[0], "vok merge", err);
-    const auto ours = base != nullptr ? VokLoadTableFile(files[1], "vok merge", err) : nullptr;
-    const auto theirs = ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err) : nullptr;
+    const auto ours =
+        base != nullptr ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored) : nullptr;
+    const auto theirs =
+        ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err, &theirsIgnored) : nullptr;
     if (theirs == nullptr) {
         return 2;
+    }
+    // The merged table holds what the reader read of each side; text after a side's END. would
+    // be lost without a word.
+    if (VokRefuseToDropIgnoredText(files[1], oursIgnored, dropIgnored, "merge", err) != 0 ||
+        VokRefuseToDropIgnoredText(files[2], theirsIgnored, dropIgnored, "merge", err) != 0) {
+        return 1;
     }
     const std::vector<CVokMergeConflict> conflicts =
         VokMergeTables(base->list, ours->list, theirs->list);

@@ -4,10 +4,12 @@
 #include <system_error>
 
 #include "readable_file.h"
+#include "table_io.h"
 #include "vok/file/parser.h"
 
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
-                                                 std::ostream& err) {
+                                                 std::ostream& err,
+                                                 std::vector<CVokCheckProblem>* ignored) {
     auto table = std::make_unique<VokLoadedTable>();
     if (path == "/dev/null") {
         return table;
@@ -21,12 +23,16 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
         return table;
     }
     theParseErrorList.RemoveAll();
-    if (!table->list.LoadFile(path.c_str())) {
+    std::vector<CVokCheckProblem> problems;
+    if (!VokLoadFileWithProblems(table->list, path.c_str(), problems)) {
         err << command << ": '" << path << "' is not a part table the reader accepts:\n";
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << "  " << theParseErrorList.GetNext(pos).GetString() << "\n";
         }
         return nullptr;
+    }
+    if (ignored != nullptr) {
+        *ignored = VokIgnoredTextNotes(problems);
     }
     // The reader's copy of the file is not needed once the model holds it: with two or three
     // tables loaded, it would double what they cost.

@@ -3,11 +3,15 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "loaded_table.h"
+#include "vok/check/check_error.h"
 
 // The table in the file at path, or NULL after the messages on err (the reader's texts under a
 // line naming command and path). /dev/null and an empty file, which git gives for a side that
 // does not exist, are an empty table.
+// ignored, when given, gets the reader's notes about text after END. that the table does not hold.
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
-                                                 std::ostream& err);
+                                                 std::ostream& err,
+                                                 std::vector<CVokCheckProblem>* ignored = nullptr);

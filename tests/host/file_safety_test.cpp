@@ -183,3 +183,79 @@ TEST_F(FileSafety, AFileSizeLimitFailsTheWriteWithItsMessageAndLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// kBase with the table of a second file after its END., as `cat a.vok b.vok` gives it.
+std::string withTail() {
+    return std::string(kBase) + "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'IC'\n:K = PN;\n 'x' = 'y'\n" +
+           "END_PART\nEND.\n";
+}
+constexpr int kTailLine = 15;
+
+} // namespace
+
+// `vok check` warns of text after END. in every file that has some, at its line, and passes it.
+TEST_F(FileSafety, CheckWarnsOfTextAfterEndInEveryFile) {
+    const std::string a = file("a.vok", withTail());
+    const std::string b = file("b.vok", std::string(kBase) + "{ a comment }\nmore text\n");
+    const std::string clean = file("c.vok", kBase);
+    EXPECT_EQ(run({"check", a, clean, b}), 0) << err;
+    EXPECT_EQ(out, a + ":" + std::to_string(kTailLine) + ": warning: Text after END. on line " +
+                       std::to_string(kTailLine) + " is ignored\n" + b +
+                       ":16: warning: Text after END. on line 16 is ignored\n"
+                       "3 files checked: 3 passed, 0 failed, 0 refused; 0 errors, 2 warnings\n");
+}
+
+// What writes a table back does not drop the text after its END. unless told to.
+TEST_F(FileSafety, WritingATableBackRefusesToDropTextAfterEndUnlessTold) {
+    const std::string rows = "VALUE,TOL,PN,MAKER,POWER\n10K,1%,R-1,M,1W\n";
+    const struct {
+        const char* label;
+        std::vector<std::string> args; // T: the table with text after END.
+        std::string written;           // the file that is written, T when empty
+    } cases[] = {
+        {"format -i", {"format", "-i", "T"}, ""},
+        {"merge into ours", {"merge", "BASE", "T", "BASE"}, ""},
+        {"merge -o, theirs has it", {"merge", "BASE", "BASE", "T", "-o", "OUT"}, "OUT"},
+        {"import --into", {"import", "ROWS", "--part", "RES", "--into", "T"}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const bool drop : {false, true}) {
+            const std::string t = file("t.vok", withTail());
+            const std::string base = file("base.vok", kBase);
+            const std::string csv = file("rows.csv", rows);
+            const std::string outPath = dir + "/out.vok";
+            std::filesystem::remove(outPath);
+            std::vector<std::string> args;
+            for (const std::string& a : c.args) {
+                args.push_back(a == "T"      ? t
+                               : a == "BASE" ? base
+                               : a == "ROWS" ? csv
+                               : a == "OUT"  ? outPath
+                                             : a);
+            }
+            if (drop) {
+                args.push_back("--drop-ignored");
+            }
+            const int status = run(args);
+            const std::string written = c.written.empty() ? t : outPath;
+            if (!drop) {
+                EXPECT_EQ(status, 1) << err;
+                EXPECT_NE(err.find(t + ":" + std::to_string(kTailLine) +
+                                   ": warning: Text after END. on line " +
+                                   std::to_string(kTailLine) + " is ignored\n"),
+                          std::string::npos)
+                    << err;
+                EXPECT_NE(err.find("--drop-ignored"), std::string::npos) << err;
+                EXPECT_EQ(read(t), withTail());
+                EXPECT_FALSE(std::filesystem::exists(outPath));
+            } else {
+                EXPECT_EQ(status, 0) << err;
+                EXPECT_EQ(read(written).find("PART 'IC'"), std::string::npos) << read(written);
+                EXPECT_NE(read(written).find("PART 'RES'"), std::string::npos);
+            }
+        }
+    }
+}
