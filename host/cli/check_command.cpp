@@ -119,7 +119,9 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
     if (how == VokCheckPath::fast) {
         CVokReadBackOptions options;
         options.threads = readBackThreads();
-        if (VokReadsBackUnchanged(path.c_str(), options)) {
+        bool notes = false;
+        // A note about text after END. needs its line, which the model's load gives.
+        if (VokReadsBackUnchanged(path.c_str(), options, &notes) && !notes) {
             return report;
         }
     }
@@ -139,6 +141,13 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
         return report;
     }
 
+    // The reader read FILE itself, so its notes' lines are FILE's lines.
+    for (CVokCheckProblem& p : loadProblems) {
+        if (isWarning(p)) {
+            p.text = VokReaderSentence(p.text).Trim();
+            report.problems.push_back(std::move(p));
+        }
+    }
     CVokCheckResult result = VokRunCheck(table.list, CString(path));
     switch (result.outcome) {
     case CVokCheckResult::notPerformed: {

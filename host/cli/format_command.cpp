@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "loaded_table.h"
 #include "readable_file.h"
+#include "table_io.h"
 #include "vok/check/check_run.h"
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
@@ -17,26 +18,70 @@ namespace {
 // A formatted text is kept while it is shorter than twice its file and this.
 constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
 
+// The text of the table at path that the model's check read back and found the same as the
+// table loaded from it, as a save writes it; else the exit status, after the reader's or the
+// check's lines on err and what became of the file (unchanged).
+int verifiedText(const std::string& path, const char* unchanged, std::string& text,
+                 std::ostream& err, const bool* dropIgnored = nullptr) {
+    VokLoadedTable table;
+    std::vector<CVokCheckProblem> ignored;
+    if (const int status = VokLoadTableReporting(table.list, path, err, &ignored)) {
+        return status;
+    }
+    // Only a file written back drops what follows its END.
+    if (dropIgnored != nullptr) {
+        if (const int status =
+                VokRefuseToDropIgnoredText(path, ignored, *dropIgnored, "format", err)) {
+            return status;
+        }
+    }
+    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    if (check.outcome == CVokCheckResult::notPerformed) {
+        CString message = check.message;
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << " '" << path << "': " << unchanged << "\n";
+        return 2;
+    }
+    if (check.outcome == CVokCheckResult::failed) {
+        for (const CString& line : check.lines) {
+            err << line.view() << "\n";
+        }
+        if (check.scratchNotWritten) {
+            err << "vok format: the check could not write its scratch file; " << unchanged << "\n";
+            return 2;
+        }
+        err << "vok format: the formatted table would not read back as '" << path << "' holds it; "
+            << unchanged << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
+    bool dropIgnored = false;
     std::string path;
     for (const std::string& arg : args) {
         if (arg == "-i" || arg == "--in-place") {
             inPlace = true;
+        } else if (arg == "--drop-ignored") {
+            dropIgnored = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i] FILE)\n";
+            err << "vok format: unknown option '" << arg
+                << "' (usage: vok format [-i [--drop-ignored]] FILE)\n";
             return 2;
         } else if (path.empty()) {
             path = arg;
         } else {
-            err << "vok format: one file at a time (usage: vok format [-i] FILE)\n";
+            err << "vok format: one file at a time (usage: vok format [-i [--drop-ignored]] "
+                   "FILE)\n";
             return 2;
         }
     }
     if (path.empty()) {
-        err << "vok format: no file given (usage: vok format [-i] FILE)\n";
+        err << "vok format: no file given (usage: vok format [-i [--drop-ignored]] FILE)\n";
         return 2;
     }
     if (!VokCheckReadable(path, err)) {
@@ -60,6 +105,16 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
                 text.WriteTo(out);
             }
         }
+        if (outcome == VokFormatOutcome::cannotHold) {
+            // The model's check names each text that cannot be written, as a save does; only a
+            // text it read back the same is handed out.
+            std::string text;
+            if (const int status = verifiedText(path, "nothing written", text, err)) {
+                return status;
+            }
+            out << text;
+            outcome = VokFormatOutcome::written;
+        }
         if (outcome == VokFormatOutcome::tooLong) {
             // A long value widens its column in every later row, so an unaligned file can grow
             // many times over: such a text is not kept but read once more, now known to read
@@ -81,32 +136,9 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 0;
     }
 
-    // Replacing the file is verified against the model, as a save is.
-    VokLoadedTable table;
-    theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << theParseErrorList.GetNext(pos).GetString() << "\n";
-        }
-        return 1;
-    }
-    // The text that replaces the file is the one the check read back and found the same as the
-    // table loaded from it.
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
-    if (check.outcome == CVokCheckResult::notPerformed) {
-        CString message = check.message;
-        message.Replace("\n", " ");
-        err << "vok format: " << message.view() << " '" << path << "' is unchanged\n";
-        return 2;
-    }
-    if (check.outcome == CVokCheckResult::failed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
-        }
-        err << "vok format: the formatted table would not read back as '" << path
-            << "' holds it; the file is unchanged\n";
-        return 1;
+    if (const int status = verifiedText(path, "the file is unchanged", text, err, &dropIgnored)) {
+        return status;
     }
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
     if (!saved.Succeeded()) {

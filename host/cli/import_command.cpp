@@ -10,7 +10,7 @@
 namespace {
 
 const char* const kUsage = "usage: vok import IN.json -o TABLE.vok, or vok import IN.csv --part "
-                           "NAME --into TABLE.vok [-o OUT.vok]";
+                           "NAME --into TABLE.vok [-o OUT.vok] [--drop-ignored]";
 
 bool endsWith(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) {
@@ -46,9 +46,13 @@ int importJson(const std::string& input, const std::string& output, std::ostream
 }
 
 int importCsv(const std::string& input, const std::string& partName, const std::string& into,
-              const std::string& output, std::ostream& err) {
+              const std::string& output, bool dropIgnored, std::ostream& err) {
     VokLoadedTable table;
-    if (const int status = VokLoadTableReporting(table.list, into, err)) {
+    std::vector<CVokCheckProblem> ignored;
+    if (const int status = VokLoadTableReporting(table.list, into, err, &ignored)) {
+        return status;
+    }
+    if (const int status = VokRefuseToDropIgnoredText(into, ignored, dropIgnored, "import", err)) {
         return status;
     }
     CVokDocPartObj* part = VokFindPartNoCase(table.list, partName);
@@ -84,7 +88,12 @@ int VokImportCommand(const std::vector<std::string>& args, std::ostream& /*out*/
     std::string partName;
     std::string into;
     std::string output;
+    bool dropIgnored = false;
     for (size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--drop-ignored") {
+            dropIgnored = true;
+            continue;
+        }
         bool matched = false;
         for (auto [name, target] : {std::pair{"--format", &format}, std::pair{"--part", &partName},
                                     std::pair{"--into", &into}, std::pair{"-o", &output}}) {
@@ -128,7 +137,7 @@ int VokImportCommand(const std::vector<std::string>& args, std::ostream& /*out*/
                 << ")\n";
             return 2;
         }
-        return importCsv(input, partName, into, output.empty() ? into : output, err);
+        return importCsv(input, partName, into, output.empty() ? into : output, dropIgnored, err);
     }
     err << "vok import: give --format json or csv, or an input ending in .json or .csv (" << kUsage
         << ")\n";

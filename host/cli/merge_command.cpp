@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "readable_file.h"
 #include "table_file.h"
+#include "table_io.h"
 #include "vok/check/check_run.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/safe_save.h"
@@ -12,8 +13,8 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok merge [--name NAME] BASE OURS THEIRS [-o OUT], "
-                           "vok merge --resolve ours|theirs FILE [-o OUT]";
+const char* const kUsage = "usage: vok merge [--name NAME] [--drop-ignored] BASE OURS THEIRS "
+                           "[-o OUT], vok merge --resolve ours|theirs FILE [-o OUT]";
 
 // The text of the merged table as a save writes it to path, checked to read back as the table;
 // or nullopt after a message naming the file as name.
@@ -101,6 +102,7 @@ int resolve(const std::string& keep, const std::string& file, const std::string&
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string output, name, keep;
+    bool dropIgnored = false;
     std::vector<std::string> files;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
@@ -112,6 +114,8 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
             (arg == "--name" ? name : arg == "--resolve" ? keep : output) = args[++i];
         } else if (arg == "--keep-conflicts") {
             // The merged table is always written now; kept for the set-ups that name it.
+        } else if (arg == "--drop-ignored") {
+            dropIgnored = true;
         } else if (!arg.empty() && arg[0] == '-') {
             err << "vok merge: unknown option '" << arg << "' (" << kUsage << ")\n";
             return 2;
@@ -141,11 +145,20 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (name.empty()) {
         name = output;
     }
+    std::vector<CVokCheckProblem> oursIgnored, theirsIgnored;
     const auto base = VokLoadTableFile(files[0], "vok merge", err);
-    const auto ours = base != nullptr ? VokLoadTableFile(files[1], "vok merge", err) : nullptr;
-    const auto theirs = ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err) : nullptr;
+    const auto ours =
+        base != nullptr ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored) : nullptr;
+    const auto theirs =
+        ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err, &theirsIgnored) : nullptr;
     if (theirs == nullptr) {
         return 2;
+    }
+    // The merged table holds what the reader read of each side; text after a side's END. would
+    // be lost without a word.
+    if (VokRefuseToDropIgnoredText(files[1], oursIgnored, dropIgnored, "merge", err) != 0 ||
+        VokRefuseToDropIgnoredText(files[2], theirsIgnored, dropIgnored, "merge", err) != 0) {
+        return 1;
     }
     const std::vector<CVokMergeConflict> conflicts =
         VokMergeTables(base->list, ours->list, theirs->list);

@@ -7,21 +7,28 @@
 #include <unistd.h>
 
 #include "readable_file.h"
+#include "table_io.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 
 namespace {
 
 // Loads path into table, or says why not under a line naming label.
+// ignored, when given, gets the reader's notes about text after END. that the table does not hold.
 bool load(VokLoadedTable& table, const std::string& path, const std::string& label,
-          const char* command, std::ostream& err) {
+          const char* command, std::ostream& err,
+          std::vector<CVokCheckProblem>* ignored = nullptr) {
     theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
+    std::vector<CVokCheckProblem> problems;
+    if (!VokLoadFileWithProblems(table.list, path.c_str(), problems)) {
         err << command << ": " << label << " is not a part table the reader accepts:\n";
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << "  " << theParseErrorList.GetNext(pos).GetString() << "\n";
         }
         return false;
+    }
+    if (ignored != nullptr) {
+        *ignored = VokIgnoredTextNotes(problems);
     }
     // The reader's copy of the file is not needed once the model holds it: with two or three
     // tables loaded, it would double what they cost.
@@ -32,7 +39,8 @@ bool load(VokLoadedTable& table, const std::string& path, const std::string& lab
 } // namespace
 
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
-                                                 std::ostream& err) {
+                                                 std::ostream& err,
+                                                 std::vector<CVokCheckProblem>* ignored) {
     auto table = std::make_unique<VokLoadedTable>();
     if (path == "/dev/null") {
         return table;
@@ -50,7 +58,7 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
             << "the editor or with: vok merge --resolve ours|theirs '" << path << "'\n";
         return nullptr;
     }
-    return load(*table, path, "'" + path + "'", command, err) ? std::move(table) : nullptr;
+    return load(*table, path, "'" + path + "'", command, err, ignored) ? std::move(table) : nullptr;
 }
 
 std::unique_ptr<VokLoadedTable> VokLoadTableText(const std::string& text, const std::string& label,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kpl/kpl.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
@@ -65,6 +66,11 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
         for (const CString& line : check.lines) {
             err << line.view() << "\n";
         }
+        if (check.scratchNotWritten) {
+            err << "vok " << command << ": the check could not write its scratch file; '" << path
+                << "' is unchanged\n";
+            return 2;
+        }
         err << "vok " << command << ": the table would not read back; '" << path
             << "' is unchanged\n";
         return 1;
@@ -99,16 +105,50 @@ bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::
     return true;
 }
 
-int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err) {
+int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
+                          std::vector<CVokCheckProblem>* ignored) {
     if (!VokCheckReadable(path, err)) {
         return 2;
     }
     theParseErrorList.RemoveAll();
-    if (!parts.LoadFile(path.c_str())) {
+    std::vector<CVokCheckProblem> problems;
+    if (!VokLoadFileWithProblems(parts, path.c_str(), problems)) {
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << theParseErrorList.GetNext(pos).GetString() << "\n";
         }
         return 1;
     }
+    if (ignored != nullptr) {
+        *ignored = VokIgnoredTextNotes(problems);
+    }
     return 0;
+}
+
+std::vector<CVokCheckProblem> VokIgnoredTextNotes(const std::vector<CVokCheckProblem>& problems) {
+    std::vector<CVokCheckProblem> notes;
+    for (const CVokCheckProblem& p : problems) {
+        if (p.code == kplErrNote) {
+            notes.push_back(p);
+        }
+    }
+    return notes;
+}
+
+int VokRefuseToDropIgnoredText(const std::string& path,
+                               const std::vector<CVokCheckProblem>& ignored, bool dropIgnored,
+                               const char* command, std::ostream& err) {
+    if (ignored.empty() || dropIgnored) {
+        return 0;
+    }
+    for (const CVokCheckProblem& note : ignored) {
+        err << path << ':';
+        if (note.line) {
+            err << *note.line << ':';
+        }
+        err << " warning: " << VokReaderSentence(note.text).Trim().view() << "\n";
+    }
+    err << "vok " << command << ": '" << path
+        << "' has text after END., which writing the table would drop; nothing written (give "
+           "--drop-ignored to write it without that text)\n";
+    return 1;
 }

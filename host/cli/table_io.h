@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "vok/check/check_error.h"
 #include "vok/file/part_list.h"
 
 // What `vok export` and `vok import` share.
@@ -26,5 +27,16 @@ bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::
                     const char* usage);
 
 // Loads the table at path into parts as the editor opens a file; the exit status when it cannot
-// (2 unreadable, 1 refused, with the reader's messages on err), else 0.
-int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err);
+// (2 unreadable, 1 refused, with the reader's messages on err), else 0. ignored, when given,
+// gets the reader's notes about text after END. that the table does not hold.
+int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
+                          std::vector<CVokCheckProblem>* ignored = nullptr);
+
+// The reader's notes among a load's problems: text after END., which the table does not hold.
+std::vector<CVokCheckProblem> VokIgnoredTextNotes(const std::vector<CVokCheckProblem>& problems);
+
+// Writing a table read from path would drop the text after its END. that ignored notes: 1, after
+// each note as "PATH:LINE: warning: ..." and what to do on err, unless dropIgnored; else 0.
+int VokRefuseToDropIgnoredText(const std::string& path,
+                               const std::vector<CVokCheckProblem>& ignored, bool dropIgnored,
+                               const char* command, std::ostream& err);

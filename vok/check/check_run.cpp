@@ -1,8 +1,12 @@
 #include "vok/check/check_run.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "kpl/kpl.h"
@@ -25,18 +29,52 @@ constexpr int kScratchNameTries = 100;
 
 enum class Create { created, exists, failed };
 
-// Creates name only when nothing stands there yet: the scratch file is truncated, written and
-// deleted, so it must never be a file (or a link to one) that somebody else owns.
-Create createNew(const CString& name) {
-    int fd;
-    do {
-        fd = ::open(name.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        ::close(fd);
-        return Create::created;
+// The attribute that marks a scratch file with the process writing it, so that a later check can
+// tell the file a killed check left from a file of the user's that bears such a name.
+constexpr const char* kScratchOwner = "user.vok.check-pid";
+
+// A scratch file of this user that a check left when it was killed: marked with the number of a
+// process that no longer runs.
+bool isLeftScratch(const CString& name) {
+    struct stat st {};
+    if (::lstat(name.GetString(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
     }
-    return errno == EEXIST ? Create::exists : Create::failed;
+    char buffer[32] = {};
+    const ssize_t n = ::getxattr(name.GetString(), kScratchOwner, buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return false;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(buffer, &end, 10);
+    return end != buffer && *end == '\0' && pid > 0 && pid != ::getpid() &&
+           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Creates name only when nothing stands there yet: the scratch file is truncated, written and
+// deleted, so it must never be a file (or a link to one) that somebody else owns. A scratch file
+// that a killed check left there is removed and its name taken.
+Create createNew(const CString& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd;
+        do {
+            fd = ::open(name.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            const std::string pid = std::to_string(::getpid());
+            // Without attributes (some file systems) a left file is merely not recognised.
+            ::fsetxattr(fd, kScratchOwner, pid.data(), pid.size(), 0);
+            ::close(fd);
+            return Create::created;
+        }
+        if (errno != EEXIST) {
+            return Create::failed;
+        }
+        if (!isLeftScratch(name) || ::unlink(name.GetString()) != 0) {
+            return Create::exists;
+        }
+    }
+    return Create::exists;
 }
 
 // base + ".chk", or the first free base + ".<n>.chk" when that is taken.
@@ -290,6 +328,7 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
     if (!written) {
         result.outcome = CVokCheckResult::failed;
         result.status = 0;
+        result.scratchNotWritten = true;
         const CString cause = "Could not write temporary file '" + firstFailed +
                               "' completely: " + writeError.GetErrorMessage() + ".";
         const CString consequence = "No checks performed; the table counts as not checked.";

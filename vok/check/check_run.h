@@ -48,6 +48,9 @@ struct CVokCheckResult {
     // check ran, as its lines list it.
     CString message;
     CString scratchName;
+    // Failed because the scratch file could not be written whole (a full disk, a size limit):
+    // nothing was read, so nothing is known to be wrong with the table.
+    bool scratchNotWritten = false;
 };
 
 // Checks a document as a save would: writes parts to a scratch file beside pathName (or in the

@@ -33,8 +33,14 @@ constexpr size_t kWholeTextLimit = size_t{1} << 30;
 // it loads, so each load knows its own.
 thread_local unsigned long theReportsHere = 0;
 
-void countReport(const char*, int) {
+// Whether a load of this check noted text after END., in any thread.
+std::atomic<bool> theNoteSeen{false};
+
+void countReport(const char*, int code) {
     ++theReportsHere;
+    if (code == kplErrNote) {
+        theNoteSeen = true;
+    }
 }
 
 // Loads text; NULL when the reader refuses it or says anything at all about it, but for notes
@@ -580,7 +586,8 @@ size_t textSize(const char* path) {
 
 } // namespace
 
-bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options) {
+bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options, bool* notes) {
+    theNoteSeen = false;
     const CVokReportHandlerScope handler(countReport);
     bool same = false;
     try {
@@ -596,6 +603,9 @@ bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options)
         }
     } catch (const std::exception&) {
         same = false;
+    }
+    if (notes != nullptr) {
+        *notes = theNoteSeen;
     }
     return same;
 }

@@ -25,5 +25,7 @@ struct CVokReadBackOptions {
 // the line number, so that a text read in pieces cut before its parts reads as the whole text;
 // the tests of `vok check` run both checks side by side. Neither table is held as text, nor the
 // table read back at all: only the pieces being read and compared. Leaves OnParseError as the
-// reader's handler.
-bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options = {});
+// reader's handler. notes: whether the reader noted text after END. (which the reader's notes
+// alone tell, with no line a caller could use).
+bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options = {},
+                           bool* notes = nullptr);

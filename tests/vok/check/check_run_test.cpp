@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -439,6 +441,32 @@ TEST_F(CheckRun, ExistingScratchNameIsLeftAloneAndAFreeNameUsed) {
     EXPECT_EQ(readFile(dir / "target"), "linked\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"table.vok.1.chk", "table.vok.2.chk",
                                                  "table.vok.chk", "target"}));
+}
+
+// A scratch file that a killed check left is marked with that check's process: the next check
+// removes it and takes its name; one of a check that still runs stays.
+TEST_F(CheckRun, AScratchFileAKilledCheckLeftIsRemovedAndItsNameTaken) {
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(dead, nullptr, 0);
+    const auto mark = [](const fs::path& file, pid_t pid) {
+        const std::string value = std::to_string(pid);
+        return ::setxattr(file.c_str(), "user.vok.check-pid", value.data(), value.size(), 0) == 0;
+    };
+    writeFile(dir / "table.vok.chk", "left by a killed check\n");
+    if (!mark(dir / "table.vok.chk", dead)) {
+        GTEST_SKIP() << "the temporary folder takes no user attributes";
+    }
+    writeFile(dir / "table.vok.1.chk", "a running check's\n");
+    ASSERT_TRUE(mark(dir / "table.vok.1.chk", ::getppid()));
+    TestModel m;
+    goodPart(m);
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, doc() + ".chk");
+    EXPECT_EQ(files(), std::vector<std::string>{"table.vok.1.chk"});
 }
 
 TEST_F(CheckRun, FallsBackToTheWorkingFolderWhenTheDocumentsFolderFails) {
