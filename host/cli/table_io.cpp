@@ -1,6 +1,10 @@
 #include "table_io.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "readable_file.h"
 #include "vok/check/check_run.h"
@@ -8,28 +12,41 @@
 #include "vok/file/parser.h"
 
 bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "vok: cannot read '" << path << "'\n";
+    auto fail = [&](const char* what) {
+        err << "vok: " << what << " '" << path << "': " << std::strerror(errno) << "\n";
         return false;
+    };
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail("cannot read");
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        const int cause = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        errno = cause;
+        return fail("cannot read");
     }
     // Sized up front for a file; a pipe has no size and grows as it comes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.clear();
     text.clear();
-    if (size > 0) {
-        in.seekg(0);
-        text.reserve(static_cast<size_t>(size));
+    if (S_ISREG(st.st_mode) && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size));
     }
     char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            text.append(chunk, static_cast<size_t>(n));
+        } else if (n == 0) {
+            break;
+        } else if (errno != EINTR) {
+            const int cause = errno;
+            ::close(fd);
+            errno = cause;
+            return fail("cannot read whole");
+        }
     }
-    if (in.bad()) {
-        err << "vok: cannot read '" << path << "' whole\n";
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 
