@@ -784,11 +784,9 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
     if (!haveName) {
         return in.failAt(at, "a part needs a \"name\"");
     }
-    std::string upper = part->GetName().str();
-    for (char& c : upper) {
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    const auto [first, fresh] = progress.names.try_emplace(upper, part->GetName().str());
+    CString upper = part->GetName();
+    upper.MakeUpper();
+    const auto [first, fresh] = progress.names.try_emplace(upper.str(), part->GetName().str());
     if (!fresh) {
         return in.failAt(at, "a second part named \"" + part->GetName().str() +
                                  "\" (the first is \"" + first->second +
