@@ -234,6 +234,30 @@ TEST(TableCsvAdded, RepeatedReorderedAndSameNamedAddedPropertiesComeBack) {
     VokFreeParts(target);
 }
 
+// Import skips a byte order mark at the start of the text, so a first key name that begins with
+// those bytes (U+FEFF) must not be taken for one.
+TEST(TableCsvAdded, AFirstNameLikeAByteOrderMarkComesBack) {
+    const std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:\xEF\xBB\xBFV = PN ;\n"
+                              " '1' = 'a'\nEND_PART\nEND.\n";
+    CVokPartList source;
+    CVokPartList target;
+    ASSERT_TRUE(loadText(source, table));
+    ASSERT_TRUE(loadText(target, table));
+    std::ostringstream out;
+    ASSERT_TRUE(VokWriteRowsCsv(source, VokAsPart(source.GetObjAt(0, 0)), out));
+    std::vector<CVokDocRowObj*> removed;
+    std::string error;
+    EXPECT_TRUE(
+        VokReplaceRowsFromCsv(*VokAsPart(target.GetObjAt(0, 0)), out.str(), removed, &error))
+        << error;
+    for (CVokDocRowObj* row : removed) {
+        VokDeleteRow(row);
+    }
+    EXPECT_EQ(writeText(target), writeText(source));
+    VokFreeParts(source);
+    VokFreeParts(target);
+}
+
 struct Latin1Case {
     const char* name;
     std::string table;
