@@ -379,6 +379,13 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
             return result;
         }
     }
+    if (const std::vector<CVokCheckProblem> same = VokFindSamePartNames(parts); !same.empty()) {
+        for (const CVokCheckProblem& problem : same) {
+            listProblem(problem);
+        }
+        failWithListedErrors(parts, result);
+        return result;
+    }
     addLine(result, "No errors found.");
     result.outcome = CVokCheckResult::passed;
     result.status = 1;

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 #include "kpl/kpl.h"
@@ -198,18 +199,37 @@ public:
             CVokReadPart& read = piece.next();
             read.Read(part);
             bytes += read.TextBytes();
+            if (!m_names.insert(upper(read.Name())).second) {
+                // The model's check reports two parts of one name; this one cannot pass.
+                m_sameNames = true;
+                m_ended = true;
+                return false;
+            }
         }
         const bool first = !m_filled;
         m_filled = true;
         return piece.count > 0 || first;
     }
 
+    // Whether two parts had one name, letter case ignored.
+    bool SameNames() const { return m_sameNames; }
+
 private:
+    static std::string upper(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        return out;
+    }
+
     std::function<kplHandle()> m_next;
     kplHandle m_parts = nullptr;
     const size_t m_chunkBytes;
     bool m_filled = false;
     bool m_ended = false;
+    bool m_sameNames = false;
+    std::unordered_set<std::string> m_names;
 };
 
 // The tables of a file's pieces, kept until the check is done: the parts compared point into
@@ -480,6 +500,9 @@ private:
         } catch (const std::exception&) {
             stop();
         }
+        if (m_source.SameNames()) {
+            stop();
+        }
         m_filled.Close();
     }
 
@@ -576,7 +599,7 @@ bool checkInTurn(const char* path, const CVokReadBackOptions& options) {
             return false;
         }
     }
-    return !refused && !cutter.Failed();
+    return !refused && !cutter.Failed() && !source.SameNames();
 }
 
 size_t textSize(const char* path) {

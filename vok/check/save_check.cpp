@@ -441,6 +441,34 @@ std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartLis
     return changes;
 }
 
+std::vector<CVokCheckProblem> VokFindSamePartNames(CVokGenList<1>& parts, size_t limit) {
+    std::vector<CVokCheckProblem> problems;
+    std::unordered_map<std::string, CVokDocPartObj*> seen;
+    CObList& list = *parts.GetList(0);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr && problems.size() < limit;) {
+        CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
+        if (part == nullptr) {
+            break;
+        }
+        CString upper = part->GetName();
+        upper.MakeUpper();
+        const auto [first, fresh] = seen.try_emplace(upper.str(), part);
+        if (fresh) {
+            continue;
+        }
+        CVokCheckProblem& p = problems.emplace_back();
+        p.code = kVokCodeSamePartName;
+        p.part = part->GetName();
+        p.object = part;
+        p.kind = CVokLineMap::kindPart;
+        p.text = "Part " + quoted(part->GetName()) + " has the name of part " +
+                 quoted(first->second->GetName()) +
+                 " (letter case ignored).\nDescription: Part names must differ in more than"
+                 "\nletter case. Rename one of the parts.";
+    }
+    return problems;
+}
+
 std::vector<CVokCheckProblem> VokRoundTripProblems(const std::vector<CVokTableChange>& changes) {
     std::vector<CVokCheckProblem> problems;
     if (changes.empty()) {

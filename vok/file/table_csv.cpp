@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 
 #include "vok/file/delimited_text.h"
 #include "vok/file/model_walk.h"
@@ -55,13 +54,19 @@ const char* const kKindWords[] = {"key property", "injected property", "added pr
 
 // Appends a line to the buffer and hands the buffer to the stream once it is large.
 void writeLine(std::ostream& out, std::string& line, const std::vector<std::string_view>& cells,
-               const std::vector<char>& present) {
+               const std::vector<char>& present, bool quoteFirst = false) {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             line += ',';
         }
         if (cells[i].empty() && present[i] != 0) {
             line += "\"\""; // an empty value that is there, as against an empty cell
+        } else if (i == 0 && quoteFirst) {
+            line += '"';
+            for (char c : cells[i]) {
+                line.append(c == '"' ? 2 : 1, c);
+            }
+            line += '"';
         } else {
             VokAppendDelimitedCell(line, cells[i], ',');
         }
@@ -109,6 +114,8 @@ private:
         return it->second;
     }
     void addSequence(const std::vector<std::string_view>& names);
+    // The row's added names into m_rowNames, and a key of them all into m_key.
+    void readAddedNames(CVokDocRowObj& row);
     const std::vector<int>& addedColumnsOf(CVokDocRowObj& row);
 
     bool m_lead = false;
@@ -116,7 +123,8 @@ private:
     std::unordered_map<std::string_view, int> m_headerIndex;
     std::vector<std::string_view> m_added;
     std::vector<PartColumns> m_parts;
-    // Most rows of a table share a few lists of added names; each list is placed once.
+    // Most rows of a table share a few lists of added names; each list is placed once, and its
+    // columns are found once all lists are placed.
     std::unordered_map<std::string, std::vector<int>> m_placed;
     std::string m_key;
     std::vector<std::string_view> m_rowNames;
@@ -145,15 +153,19 @@ void CVokRowsCsv::Impl::addSequence(const std::vector<std::string_view>& names) 
     }
 }
 
-const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
+void CVokRowsCsv::Impl::readAddedNames(CVokDocRowObj& row) {
     m_key.clear();
     m_rowNames.clear();
     VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
         appendKeyPart(m_key, prop.GetName().view());
         m_rowNames.push_back(prop.GetName().view());
     });
-    auto [it, inserted] = m_placed.try_emplace(m_key);
-    if (inserted) {
+}
+
+const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
+    readAddedNames(row);
+    std::vector<int>& columns = m_placed[m_key];
+    if (columns.size() != m_rowNames.size()) {
         // The earliest fit, as import reads the cells back in column order.
         const int first = static_cast<int>(m_names.size());
         size_t q = 0;
@@ -161,10 +173,10 @@ const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
             while (m_added[q] != name) {
                 ++q;
             }
-            it->second.push_back(first + static_cast<int>(q++));
+            columns.push_back(first + static_cast<int>(q++));
         }
     }
-    return it->second;
+    return columns;
 }
 
 bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error) {
@@ -211,8 +223,6 @@ bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std:
         }
     }
 
-    std::unordered_set<std::string> seen;
-    std::vector<std::string_view> names;
     for (const PartColumns& columns : m_parts) {
         CVokDocPartObj& part = *columns.part;
         bool ok = true;
@@ -246,14 +256,9 @@ bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std:
                                            std::to_string(counts[k]));
                 }
             }
-            m_key.clear();
-            names.clear();
-            VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
-                appendKeyPart(m_key, prop.GetName().view());
-                names.push_back(prop.GetName().view());
-            });
-            if (ok && !names.empty() && seen.insert(m_key).second) {
-                addSequence(names);
+            readAddedNames(row);
+            if (ok && m_placed.try_emplace(m_key).second) {
+                addSequence(m_rowNames);
             }
         });
         if (!ok) {
@@ -268,7 +273,8 @@ void CVokRowsCsv::Impl::Write(std::ostream& out) {
     cells.insert(cells.end(), m_added.begin(), m_added.end());
     std::vector<char> present(cells.size(), 0);
     std::string line;
-    writeLine(out, line, cells, present);
+    // Import skips a byte order mark at the start: a first name that begins with one is quoted.
+    writeLine(out, line, cells, present, !cells.empty() && cells[0].starts_with("\xEF\xBB\xBF"));
     for (const PartColumns& columns : m_parts) {
         CVokDocPartObj& part = *columns.part;
         VokForEachRow(part, [&](CVokDocRowObj& row) {

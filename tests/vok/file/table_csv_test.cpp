@@ -2,17 +2,36 @@
 
 #include <cstdio>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
+#include "random_table.h"
 #include "table_generator.h"
 #include "vok/file/part_list.h"
 #include "vok/file/table_csv.h"
+#include "vok/file/utf8_text.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/table_compare.h"
 
 namespace {
+
+std::string writeText(CVokPartList& list) {
+    std::ostringstream out;
+    list.Write(out);
+    return out.str();
+}
+
+// Loads text as the editor opens a file: only what the reader accepts.
+bool loadText(CVokPartList& list, const std::string& text) {
+    const std::string path = "/tmp/vok-csvload-" + std::to_string(getpid()) + ".vok";
+    std::ofstream(path, std::ios::binary) << text;
+    const bool loaded = list.LoadFile(path.c_str()) == 1;
+    std::remove(path.c_str());
+    return loaded;
+}
 
 const char* const kTable = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                            "PART 'R'\n"
@@ -48,10 +67,26 @@ protected:
         VokWriteRowsCsv(list, part, out);
         return out.str();
     }
-    std::string text() {
-        std::ostringstream out;
-        list.Write(out);
-        return out.str();
+    std::string text() { return writeText(list); }
+
+    // Each row as "keys = injected : NAME=value,...".
+    static std::vector<std::string> rowsOf(CVokDocPartObj* part) {
+        std::vector<std::string> out;
+        for (int i = 0; i < part->GetList(0)->GetCount(); ++i) {
+            CVokDocRowObj* row = part->GetRowObjAt(i);
+            std::string line;
+            for (int k = 0; k < 2; ++k) {
+                for (int j = 0; j < row->GetList(k)->GetCount(); ++j) {
+                    line += (j > 0 ? "|" : "") +
+                            row->GetPropertyObjAt(j, static_cast<CVokDocRowObj::propertyKind>(k))
+                                ->GetValue()
+                                .str();
+                }
+                line += k == 0 ? "=" : "";
+            }
+            out.push_back(line + ":" + addedOf(row));
+        }
+        return out;
     }
 
     // The row's added properties as "NAME=value,...", in order.
@@ -133,6 +168,231 @@ TEST_F(TableCsv, OnlyThePartColumnOfTheExportFiltersLines) {
     ASSERT_EQ(r->GetList(0)->GetCount(), 2);
     EXPECT_EQ(addedOf(r->GetRowObjAt(0)), "PART=C,part=x");
     EXPECT_EQ(addedOf(r->GetRowObjAt(1)), "PART=R");
+}
+
+struct LinesCase {
+    const char* name;
+    std::string text;
+    std::vector<std::string> rows;
+};
+
+TEST_F(TableCsv, EveryLineIsARowWhateverItsLineEnds) {
+    const std::vector<LinesCase> cases = {
+        {"cells all empty", "VALUE,TOL,PN\n1,2,3\n,,\n", {"1|2=3|:", "|=|:"}},
+        {"only empty rows", "VALUE,TOL\r\n,\r\n,\r\n", {"|=|:", "|=|:"}},
+        {"LF", "VALUE,TOL\n1,2\n3,4\n", {"1|2=|:", "3|4=|:"}},
+        {"CRLF", "VALUE,TOL\r\n1,2\r\n3,4\r\n", {"1|2=|:", "3|4=|:"}},
+        {"CR", "VALUE,TOL\r1,2\r3,4\r", {"1|2=|:", "3|4=|:"}},
+        {"CR and a final CRLF", "VALUE,TOL\r1,2\r3,4\r\n", {"1|2=|:", "3|4=|:"}},
+        {"a line without text is no row", "VALUE,TOL\n1,2\n\n3,4\n\n", {"1|2=|:", "3|4=|:"}},
+    };
+    for (const LinesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string error;
+        ASSERT_TRUE(VokReplaceRowsFromCsv(*r, c.text, removed, &error)) << error;
+        EXPECT_EQ(rowsOf(r), c.rows);
+    }
+}
+
+// Rows the reader accepts whose added properties a CSV of one column per name could not hold.
+const char* const kAddedTable = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                "PART 'P'\n"
+                                ":VALUE | TOL(OPT) = PN ;\n"
+                                " '1' | '' = 'a' : A = 'first' , A = 'second'\n"
+                                " '2' | '' = 'b' : A = 'x' , B = 'y'\n"
+                                " '3' | '' = 'c' : B = 'y' , A = 'x' , NOTE = ''\n"
+                                " '4' | '' = 'd' : note = 'n' , value = 'v' , pn = 'p' , "
+                                "VALUE = 'w'\n"
+                                "END_PART\n"
+                                "END.\n";
+
+TEST(TableCsvAdded, RepeatedReorderedAndSameNamedAddedPropertiesComeBack) {
+    CVokPartList source;
+    CVokPartList target;
+    ASSERT_TRUE(loadText(source, kAddedTable));
+    ASSERT_TRUE(loadText(target, kAddedTable));
+    CVokDocPartObj* part = VokAsPart(source.GetObjAt(0, 0));
+    std::ostringstream out;
+    std::string error;
+    ASSERT_TRUE(VokWriteRowsCsv(source, part, out, &error)) << error;
+    // A name has a column for each place the rows need it; "" is an empty value that is there.
+    EXPECT_EQ(out.str(), "VALUE,TOL,PN,A,A,B,A,NOTE,note,value,pn,VALUE\r\n"
+                         "1,,a,first,second,,,,,,,\r\n"
+                         "2,,b,x,,y,,,,,,\r\n"
+                         "3,,c,,,y,x,\"\",,,,\r\n"
+                         "4,,d,,,,,,n,v,p,w\r\n");
+
+    CVokDocPartObj* into = VokAsPart(target.GetObjAt(0, 0));
+    std::vector<CVokDocRowObj*> removed;
+    ASSERT_TRUE(VokReplaceRowsFromCsv(*into, out.str(), removed, &error)) << error;
+    for (CVokDocRowObj* row : removed) {
+        VokDeleteRow(row);
+    }
+    EXPECT_EQ(writeText(target), writeText(source));
+    EXPECT_TRUE(VokCompareTables(source, target).empty());
+    VokFreeParts(source);
+    VokFreeParts(target);
+}
+
+// Import skips a byte order mark at the start of the text, so a first key name that begins with
+// those bytes (U+FEFF) must not be taken for one.
+TEST(TableCsvAdded, AFirstNameLikeAByteOrderMarkComesBack) {
+    const std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:\xEF\xBB\xBFV = PN ;\n"
+                              " '1' = 'a'\nEND_PART\nEND.\n";
+    CVokPartList source;
+    CVokPartList target;
+    ASSERT_TRUE(loadText(source, table));
+    ASSERT_TRUE(loadText(target, table));
+    std::ostringstream out;
+    ASSERT_TRUE(VokWriteRowsCsv(source, VokAsPart(source.GetObjAt(0, 0)), out));
+    std::vector<CVokDocRowObj*> removed;
+    std::string error;
+    EXPECT_TRUE(
+        VokReplaceRowsFromCsv(*VokAsPart(target.GetObjAt(0, 0)), out.str(), removed, &error))
+        << error;
+    for (CVokDocRowObj* row : removed) {
+        VokDeleteRow(row);
+    }
+    EXPECT_EQ(writeText(target), writeText(source));
+    VokFreeParts(source);
+    VokFreeParts(target);
+}
+
+struct Latin1Case {
+    const char* name;
+    std::string table;
+    bool wholeTableOnly; // the part name is only written in the (PART) column
+    const char* error;
+};
+
+TEST(TableCsvAdded, TextThatIsNotUtf8IsRefusedByNameAndNothingIsWritten) {
+    auto table = [](const std::string& header, const std::string& row) {
+        return "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n" + header + "\n" + row +
+               "\nEND_PART\nEND.\n";
+    };
+    const std::vector<Latin1Case> cases = {
+        {"key value", table(":V = PN ;", " '\xE4' = 'a'"), false,
+         "The value of key property 'V' of row 'P-\xE4' in part 'P' is not UTF-8 text"},
+        {"injected value", table(":V = PN ;", " '1' = '\xE4'"), false,
+         "The value of injected property 'PN' of row 'P-1' in part 'P'"},
+        {"added value", table(":V = PN ;", " '1' = 'a' : X = '\xFF'"), false,
+         "The value of added property 'X' of row 'P-1'"},
+        {"added name", table(":V = PN ;", " '1' = 'a' : X\xE4 = 'b'"), false,
+         "The name of added property 'X\xE4' of row 'P-1' in part 'P'"},
+        {"header name", table(":V\xE4 = PN ;", " '1' = 'a'"), false,
+         "The name of key property 'V\xE4' in part 'P'"},
+        {"part name",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P\xE4'\n:V = PN ;\n '1' = 'a'\n"
+         "END_PART\nEND.\n",
+         true, "The name of part 'P\xE4' is not UTF-8 text"},
+    };
+    for (const Latin1Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CVokPartList list;
+        ASSERT_TRUE(loadText(list, c.table));
+        CVokDocPartObj* part = VokAsPart(list.GetObjAt(0, 0));
+        std::ostringstream whole;
+        std::string error;
+        EXPECT_FALSE(VokWriteRowsCsv(list, nullptr, whole, &error));
+        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(whole.str(), "");
+        std::ostringstream one;
+        EXPECT_EQ(VokWriteRowsCsv(list, part, one, &error), c.wholeTableOnly);
+        VokFreeParts(list);
+    }
+}
+
+// Odd added properties for the rows of random tables: names repeated, in other orders, in other
+// letter case, the header's key names, its injected names in other case; empty values and values
+// that need quotes in CSV; now and then a byte that is not UTF-8, which export must refuse.
+bool varyAddedProperties(CVokPartList& list, std::mt19937& rng) {
+    bool latin1 = false;
+    const char* const values[] = {"",       "x",    "a,b",      "say \"hi\"", " lead",
+                                  "trail ", "it's", "\xC3\xA4", "x\ty"};
+    for (int p = 0; p < list.GetList(0)->GetCount(); ++p) {
+        CVokDocPartObj* part = VokAsPart(list.GetObjAt(p, 0));
+        CVokDocHeaderObj& header = *part->GetHeaderObj();
+        std::vector<std::string> names = {"A", "a", "B", "NOTE", "note", "Part"};
+        names.push_back(
+            VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::keyList))->GetName().str());
+        std::string injected =
+            VokAsProperty(header.GetObjAt(0, CVokDocHeaderObj::injectedList))->GetName().str();
+        injected[0] = static_cast<char>(injected[0] - 'A' + 'a');
+        names.push_back(injected);
+        for (int r = 0; r < part->GetList(0)->GetCount(); ++r) {
+            CVokDocRowObj* row = part->GetRowObjAt(r);
+            if (rng() % 3 == 0) {
+                continue;
+            }
+            const int count = static_cast<int>(rng() % 5);
+            for (int i = 0; i < count; ++i) {
+                CString name(names[rng() % names.size()]);
+                CString value(values[rng() % std::size(values)]);
+                if (rng() % 150 == 0) {
+                    value += "\xE4";
+                    latin1 = true;
+                }
+                row->AddPropertyObj(new CVokPropertyObj(name, value), CVokDocRowObj::addedProperty,
+                                    rng() % 2 == 0 ? 0 : 1 + static_cast<int>(rng() % 3));
+            }
+        }
+    }
+    return latin1;
+}
+
+// Random tables, as the reader reads them, exported part by part and whole and imported into
+// the same table again: nothing changes, or export refuses.
+TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
+    int refused = 0;
+    int rows = 0;
+    for (unsigned seed = 1; seed <= 400; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList generated;
+        RandomTable(seed).fill(generated);
+        std::mt19937 rng(seed);
+        const bool latin1 = varyAddedProperties(generated, rng);
+        const std::string text = writeText(generated);
+        VokFreeParts(generated);
+        CVokPartList source;
+        ASSERT_TRUE(loadText(source, text)) << text;
+        for (int whole = 0; whole < 2; ++whole) {
+            SCOPED_TRACE(whole != 0 ? "whole table" : "part by part");
+            CVokPartList target;
+            ASSERT_TRUE(loadText(target, text));
+            bool exported = true;
+            for (int p = 0; p < source.GetList(0)->GetCount() && exported; ++p) {
+                CVokDocPartObj* part = VokAsPart(source.GetObjAt(p, 0));
+                std::ostringstream out;
+                std::string error;
+                exported = VokWriteRowsCsv(source, whole != 0 ? nullptr : part, out, &error);
+                if (!exported) {
+                    EXPECT_TRUE(latin1 || !VokIsValidUtf8(text)) << error;
+                    EXPECT_NE(error.find("is not UTF-8 text"), std::string::npos) << error;
+                    EXPECT_EQ(out.str(), "");
+                    ++refused;
+                    break;
+                }
+                CVokDocPartObj* into = VokAsPart(target.GetObjAt(p, 0));
+                std::vector<CVokDocRowObj*> removed;
+                ASSERT_TRUE(VokReplaceRowsFromCsv(*into, out.str(), removed, &error))
+                    << error << "\n"
+                    << out.str();
+                rows += static_cast<int>(removed.size());
+                for (CVokDocRowObj* row : removed) {
+                    VokDeleteRow(row);
+                }
+            }
+            if (exported) {
+                EXPECT_EQ(writeText(target), text);
+                EXPECT_TRUE(VokCompareTables(source, target).empty());
+            }
+            VokFreeParts(target);
+        }
+        VokFreeParts(source);
+    }
+    // The runs are of rows really carried, and the refusal is seen too.
+    EXPECT_GT(rows, 500);
+    EXPECT_GT(refused, 0);
 }
 
 struct BadCsv {
