@@ -608,6 +608,50 @@ TEST_F(RowForms, RowPropertiesShowKeysBoldInjectedItalicAndAddedPlainly) {
     }
 }
 
+// A fill writes the whole style of every cell, so nothing of the row shown before stays: rows
+// that were injected (italic) become keys, keys become added properties, and back.
+TEST_F(RowForms, EachRowPropertiesFillStylesEveryCellAfresh) {
+    ASSERT_NE(Open(WriteFile("styles.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                           "PART 'WIDE'\n"
+                                           ":A | B | C | D = E ;\n"
+                                           " 'a' | 'b' | 'c' | 'd' = 'e'\n"
+                                           "END_PART\n"
+                                           "PART 'NARROW'\n"
+                                           ":A = B | C ;\n"
+                                           " 'a' = 'b' | 'c' : X = 'x' , Y = 'y' , Z = 'z'\n"
+                                           "END_PART\n"
+                                           "END.\n")),
+              nullptr);
+    enum Kind { key, injected, plain };
+    struct Visit {
+        const char* part;
+        std::vector<Kind> rows; // rows 1 to 7
+    };
+    const Visit visits[] = {
+        {"WIDE", {key, key, key, key, injected, plain, plain}},
+        {"NARROW", {key, injected, injected, plain, plain, plain, plain}},
+        {"WIDE", {key, key, key, key, injected, plain, plain}},
+    };
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.part);
+        HTREEITEM rows = Item(std::string(v.part) + "/Part Rows");
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(Ctrl().SelectItem(Ctrl().GetChildItem(rows)));
+        Pump();
+        CVokRowPropsCtrl* grid = PropsForm()->GetPropsGrid();
+        for (ROWCOL r = 1; r <= 7; ++r) {
+            for (ROWCOL c = 1; c <= 2; ++c) {
+                SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+                CGXStyle style;
+                grid->GetStyleRowCol(r, c, style);
+                const Kind kind = v.rows[r - 1];
+                EXPECT_EQ(style.GetFontRef().GetWeight(), kind == key ? GX_FW_BOLD : GX_FW_NORMAL);
+                EXPECT_EQ(style.GetFontRef().GetItalic(), kind == injected ? TRUE : FALSE);
+            }
+        }
+    }
+}
+
 TEST_F(RowForms, RowPropertiesEditValuesButRefuseTheHeadersNamesAndRows) {
     const std::string rowPath = std::string("DIODE/Part Rows/") + kRow1;
     Select(rowPath);
@@ -815,6 +859,51 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
         Frame()->MoveWindow(100, 100, 700, 650, TRUE);
         Pump();
     }
+}
+
+// The grids are placed in the form's scrolled coordinates: a part with too many columns to
+// stretch gives them back their template width under their labels, however far the form is
+// scrolled.
+TEST_F(RowForms, GridsKeepTheirPlaceUnderTheirLabelsInAScrolledForm) {
+    std::string table = diodeTable();
+    table.erase(table.rfind("END."));
+    const std::string wide = wideTable();
+    table += wide.substr(wide.find("PART 'WIDE'"));
+    ASSERT_NE(Open(WriteFile("scrolled.vok", table)), nullptr);
+    Frame()->MoveWindow(0, 0, 1400, 380, TRUE);
+    Pump();
+    Select("DIODE/Part Rows");
+    CVokRowFormView* form = RowForm();
+    ASSERT_NE(form, nullptr);
+    // Each control's corner from the part name edit's, as the template places them.
+    auto offsets = [&] {
+        CRect anchor;
+        form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&anchor);
+        std::vector<std::pair<int, int>> result;
+        for (int nID : {IDC_VOK_ROW_PART_ROWS, IDC_VOK_ROW_ADDED_PROPS, IDC_VOK_ROW_NAME,
+                        IDC_VOK_ROW_DEFAULT}) {
+            CRect rect;
+            form->GetDlgItem(nID)->GetWindowRect(&rect);
+            result.emplace_back(rect.left - anchor.left, rect.top - anchor.top);
+        }
+        return result;
+    };
+    const auto placed = offsets();
+    CRect before;
+    form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&before);
+    form->ScrollToPosition(CPoint(0, 120));
+    Pump();
+    CRect after;
+    form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&after);
+    ASSERT_LT(after.top, before.top) << "the form scrolled";
+    for (const char* part : {"WIDE", "DIODE", "WIDE"}) {
+        SCOPED_TRACE(part);
+        Select(std::string(part) + "/Part Rows");
+        Picture(Frame(), (std::string("part-rows-scrolled-") + part).c_str());
+        EXPECT_EQ(offsets(), placed);
+    }
+    Frame()->MoveWindow(100, 100, 700, 650, TRUE);
+    Pump();
 }
 
 } // namespace
