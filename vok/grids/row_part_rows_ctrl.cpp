@@ -249,6 +249,15 @@ void CVokRowPartRowsCtrl::OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) {
     OnStartEditing(nRow, nCol);
 }
 
+void CVokRowPartRowsCtrl::OnCurrentCellChanged(ROWCOL nRow, ROWCOL /*nCol*/) {
+    CVokRowFormView* form = Form();
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (form != nullptr && row != nullptr && row != form->GetCurrentRow()) {
+        form->SetCurrentRow(row);
+        form->ShowCurrentRow();
+    }
+}
+
 void CVokRowPartRowsCtrl::AppendPartRow(CVokDocRowObj* pRow) {
     InsertRows(GetRowCount() + 1, 1);
     const ROWCOL nRow = GetRowCount();

@@ -26,6 +26,9 @@ public:
     void DeleteSelectedRows();
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
     void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
+    // However the current cell came to another row (a find, an undo, the user), the form's row
+    // half shows that row before anything is typed there.
+    void OnCurrentCellChanged(ROWCOL nRow, ROWCOL nCol) override;
 
     // The part row shown in grid row nRow, when it is still one of the current part's rows.
     CVokDocRowObj* GetRowObj(ROWCOL nRow);

@@ -408,6 +408,78 @@ TEST_F(RowForms, MovingOntoARowShowsItsNamingAndAddedProperties) {
     EXPECT_FALSE(Doc()->IsModified());
 }
 
+// However the part rows grid's current row changes (a find, undo and redo, a paste that adds
+// rows), the row half of the form shows that row before a key reaches it, and what is typed
+// there lands in that row.
+TEST_F(RowForms, TheRowHalfShowsTheGridsCurrentRowHoweverItBecameCurrent) {
+    ShowRows();
+    auto press = [](int key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(FocusWidget(), static_cast<Qt::Key>(key), mods);
+        Pump();
+    };
+    auto type = [](const char* text) {
+        QTest::keyClicks(FocusWidget(), text);
+        Pump();
+    };
+    auto expectRowHalfShows = [&](int position, const char* how) {
+        SCOPED_TRACE(how);
+        ROWCOL r = 0, c = 0;
+        ASSERT_TRUE(Rows()->GetCurrentCell(r, c));
+        CVokDocRowObj* row = Part()->GetRowObjAt(position);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Rows()->GetRowObj(r), row) << "the grid's current row";
+        EXPECT_EQ(RowForm()->GetCurrentRow(), row);
+        EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), row->GetName());
+        const BOOL byDefault = row->GetSubType() == CVokDocRowObj::subTypeDefault;
+        EXPECT_EQ(Checked(IDC_VOK_ROW_DEFAULT), byDefault ? BST_CHECKED : BST_UNCHECKED);
+        std::vector<CString> shown;
+        std::vector<CString> added;
+        for (int i = 0; i < 3; ++i) {
+            shown.push_back(Added()->GetValueRowCol(static_cast<ROWCOL>(i + 1), 1));
+            CVokPropertyObj* prop = row->GetPropertyObjAt(i, CVokDocRowObj::addedProperty);
+            added.push_back(prop != nullptr ? prop->GetName() : CString());
+        }
+        EXPECT_EQ(shown, added);
+    };
+
+    // Find a value of the last row by keys, then type into the added properties grid.
+    Click(Rows(), 1, 1);
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("d-600");
+    press(Qt::Key_Return);
+    expectRowHalfShows(3, "find");
+    press(Qt::Key_Escape);
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(CWnd::GetFocus(), Added());
+    type("TEST_PROP");
+    press(Qt::Key_Tab);
+    type("1");
+    press(Qt::Key_Return);
+    CVokPropertyObj* typed =
+        Part()->GetRowObjAt(3)->GetPropertyObjAt(0, CVokDocRowObj::addedProperty);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetName(), "TEST_PROP");
+    EXPECT_EQ(typed->GetValue(), "1");
+    EXPECT_EQ(Part()->GetRowObjAt(0)->GetList(CVokDocRowObj::addedProperty)->GetCount(), 1)
+        << "the first row keeps its one added property";
+
+    // Undo and redo of an edit in the second row, from another row.
+    TypeInto(Rows(), 2, 2, "300V");
+    Click(Rows(), 1, 1);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRowHalfShows(1, "undo");
+    Click(Rows(), 3, 1);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    expectRowHalfShows(1, "redo");
+
+    // A paste that runs past the last row adds rows; the last one added is current.
+    QGuiApplication::clipboard()->setText("SMB\t700V\r\nSMC\t800V\r\n");
+    Click(Rows(), 4, 1);
+    Command(ID_EDIT_PASTE);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 5);
+    expectRowHalfShows(4, "paste");
+}
+
 TEST_F(RowForms, NamingControlsSetTheModeAndRenameTheRowAtOnce) {
     struct Case {
         const char* name;
