@@ -10,6 +10,7 @@
 #include "vok/file/part_list.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
+#include "vok/model/row_header_fit.h"
 #include "vok/model/row_obj.h"
 
 namespace {
@@ -266,6 +267,20 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
         }
         details.row = row->GetName();
         details.part = row->GetParent()->GetName();
+        // A row pasted from a part with another header has other columns: say which.
+        auto* part = dynamic_cast<CVokDocPartObj*>(row->GetParent());
+        CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+        const CString difference =
+            header != nullptr
+                ? VokDescribeRowHeaderDifference(VokCompareRowWithHeader(*row, *header))
+                : CString();
+        if (!difference.IsEmpty()) {
+            message = "Part row '" + row->GetName() + "' in part '" + part->GetName() +
+                      "' does not match the part's header: " + difference + "." +
+                      "\nDescription: A row keeps the key and injected properties of the" +
+                      "\npart it was pasted from; paste it again fitted to this header.";
+            break;
+        }
         message = "Some of the required fields are empty for part row '" + row->GetName() +
                   "' in part '" + row->GetParent()->GetName() + "'." +
                   "\nDescription: This error arises if one or more of key" +

@@ -20,7 +20,7 @@ std::vector<CVokPropertyObj*> headerList(CVokDocHeaderObj& header, int list) {
     return props;
 }
 
-std::vector<CVokPropertyObj*> rowList(CVokDocRowObj& row, CVokDocRowObj::propertyKind kind) {
+std::vector<CVokPropertyObj*> rowList(const CVokDocRowObj& row, CVokDocRowObj::propertyKind kind) {
     std::vector<CVokPropertyObj*> props;
     row.InitPropertyIteration(kind);
     while (CVokPropertyObj* prop = row.GetNextProperty(kind)) {
@@ -52,7 +52,8 @@ bool sameNames(const std::vector<CVokPropertyObj*>& a, const std::vector<CVokPro
 
 } // namespace
 
-CVokRowHeaderDifference VokCompareRowWithHeader(CVokDocRowObj& row, CVokDocHeaderObj& header) {
+CVokRowHeaderDifference VokCompareRowWithHeader(const CVokDocRowObj& row,
+                                                CVokDocHeaderObj& header) {
     const auto headerKeys = headerList(header, CVokDocHeaderObj::keyList);
     const auto headerInjected = headerList(header, CVokDocHeaderObj::injectedList);
     const auto rowKeys = rowList(row, CVokDocRowObj::keyProperty);
@@ -75,6 +76,32 @@ CVokRowHeaderDifference VokCompareRowWithHeader(CVokDocRowObj& row, CVokDocHeade
         }
     }
     return difference;
+}
+
+CString VokDescribeRowHeaderDifference(const CVokRowHeaderDifference& difference) {
+    if (difference.matches) {
+        return CString();
+    }
+    auto list = [](const std::vector<CString>& names) {
+        CString text;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            text += i == 0 ? "" : (i + 1 == names.size() ? " and " : ", ");
+            text += names[i];
+        }
+        return text;
+    };
+    CString text;
+    if (!difference.rowOnly.empty()) {
+        text += "the row has " + list(difference.rowOnly) + ", which the header has not";
+    }
+    if (!difference.headerOnly.empty()) {
+        text += text.IsEmpty() ? "" : "; ";
+        text += "the header has " + list(difference.headerOnly) + ", which the row has not";
+    }
+    if (text.IsEmpty()) {
+        text = "the row has the header's key and injected properties in another order or section";
+    }
+    return text;
 }
 
 void VokFitRowToHeader(CVokDocRowObj& row, CVokDocHeaderObj& header) {

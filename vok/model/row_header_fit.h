@@ -20,7 +20,10 @@ struct CVokRowHeaderDifference {
     bool matches = true;
 };
 
-CVokRowHeaderDifference VokCompareRowWithHeader(CVokDocRowObj& row, CVokDocHeaderObj& header);
+CVokRowHeaderDifference VokCompareRowWithHeader(const CVokDocRowObj& row, CVokDocHeaderObj& header);
+// The difference in words, for a message: "the row has PACK_TYPE, which the header has not; the
+// header has MAKER, which the row has not". Empty when the row matches.
+CString VokDescribeRowHeaderDifference(const CVokRowHeaderDifference& difference);
 
 // Gives row the header's key and injected lists in the header's order. A property of the row of
 // the same name, from any of its lists, keeps its value (and takes the header's spelling of the

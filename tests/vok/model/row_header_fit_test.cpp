@@ -146,6 +146,31 @@ TEST(RowHeaderFit, ComparesByNameAndFitsTheRowToTheHeader) {
     }
 }
 
+TEST(RowHeaderFit, TheDifferenceIsNamedInWords) {
+    const struct {
+        Lists header, row;
+        const char* words;
+    } cases[] = {
+        {{{"A="}, {"PN="}, {}}, {{"A="}, {"PN="}, {}}, ""},
+        {{{"A=", "B="}, {"PN="}, {}},
+         {{"P=", "A=", "Q="}, {"PN="}, {}},
+         "the row has P and Q, which the header has not; the header has B, which the row has not"},
+        {{{"A=", "B=", "C="}, {}, {}},
+         {{"A="}, {}, {}},
+         "the header has B and C, which the row has not"},
+        {{{"A=", "B="}, {}, {}},
+         {{"B=", "A="}, {}, {}},
+         "the row has the header's key and injected properties in another order or section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.words);
+        auto header = makeHeader(c.header);
+        auto row = makeRow(c.row);
+        EXPECT_EQ(VokDescribeRowHeaderDifference(VokCompareRowWithHeader(*row, *header)).str(),
+                  c.words);
+    }
+}
+
 // A value the row keeps is the row's own property object, not a copy: the grids and the undo
 // history that point at it still find it.
 TEST(RowHeaderFit, KeptValuesStayTheSameObjects) {

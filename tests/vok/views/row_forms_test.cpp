@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 #include "editor_test_env.h"
@@ -19,6 +20,7 @@
 #include "vok/resources/resource.h"
 #include "vok/views/row_form_view.h"
 #include "vok/views/row_props_form_view.h"
+#include "vok/views/tree_clipboard.h"
 
 namespace {
 
@@ -478,6 +480,139 @@ TEST_F(RowForms, TheRowHalfShowsTheGridsCurrentRowHoweverItBecameCurrent) {
     Command(ID_EDIT_PASTE);
     ASSERT_EQ(Part()->GetList(0)->GetCount(), 5);
     expectRowHalfShows(4, "paste");
+}
+
+// A row copied from a part with four keys into one with three: the paste asks whether to fit
+// it; either way each value shows under its own name only, the check names what differs, and
+// one undo takes the paste back.
+TEST_F(RowForms, ARowPastedUnderAnotherHeaderShowsItsValuesByNameAndCanBeFitted) {
+    ASSERT_NE(Open(WriteFile("headers.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                            "PART 'FOUR'\n"
+                                            ":PACK | VALUE | TOL | VOLT = PART_NUMBER ;\n"
+                                            " 'SMD' | '10K' | '1%' | '16V' = 'F-1' : NOTE = 'n'\n"
+                                            "END_PART\n"
+                                            "PART 'THREE'\n"
+                                            ":VALUE | TOL | VOLT = PART_NUMBER | MAKER ;\n"
+                                            " '22K' | '5%' | '50V' = 'T-1' | 'Ardent'\n"
+                                            "END_PART\n"
+                                            "END.\n")),
+              nullptr);
+    auto treeKey = [&](Qt::Key key) {
+        TreeWidget()->setFocus();
+        Pump();
+        QTest::keyClick(TreeWidget(), key, Qt::ControlModifier);
+        Pump();
+    };
+    ASSERT_TRUE(Ctrl().SelectItem(Ctrl().GetChildItem(Item("FOUR/Part Rows"))));
+    Pump();
+    treeKey(Qt::Key_C);
+    auto names = [](CVokDocRowObj& row, CVokDocRowObj::propertyKind kind) {
+        std::vector<CString> out;
+        row.InitPropertyIteration(kind);
+        while (CVokPropertyObj* prop = row.GetNextProperty(kind)) {
+            out.push_back(prop->GetName() + "=" + prop->GetValue());
+        }
+        return out;
+    };
+    std::ostringstream original;
+    Doc()->m_partList.Write(original);
+
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<CString> gridRow; // VALUE, TOL, VOLT, PART_NUMBER, MAKER
+        std::vector<CString> keys, injected, added;
+        const char* checkLine; // a line the check lists, or null for none about the row
+    };
+    const Case cases[] = {
+        {"as it is",
+         IDNO,
+         {"10K", "1%", "16V", "F-1", ""},
+         {"PACK=SMD", "VALUE=10K", "TOL=1%", "VOLT=16V"},
+         {"PART_NUMBER=F-1"},
+         {"NOTE=n"},
+         "does not match the part's header: the row has PACK, which the header has not; the "
+         "header has MAKER, which the row has not."},
+        {"fitted",
+         IDYES,
+         {"10K", "1%", "16V", "F-1", ""},
+         {"VALUE=10K", "TOL=1%", "VOLT=16V"},
+         {"PART_NUMBER=F-1", "MAKER="},
+         {"NOTE=n", "PACK=SMD"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select("THREE/Part Rows");
+        m_seams.m_messageBoxes.clear();
+        m_seams.m_messageBoxAnswers.push_back(c.answer);
+        treeKey(Qt::Key_V);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const CString& question = m_seams.m_messageBoxes[0].strText;
+        EXPECT_GE(question.Find("the row has PACK, which the header has not; the header has "
+                                "MAKER, which the row has not"),
+                  0)
+            << question.GetString();
+        ASSERT_EQ(Part()->GetList(0)->GetCount(), 2);
+        CVokDocRowObj* pasted = Part()->GetRowObjAt(1);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::keyProperty), c.keys);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::injectedProperty), c.injected);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::addedProperty), c.added);
+        ASSERT_EQ(Rows()->GetRowCount(), 2u);
+        EXPECT_EQ(gridRow(*Rows(), 2), c.gridRow) << "in the open form";
+        Select("THREE");
+        Select("THREE/Part Rows");
+        EXPECT_EQ(gridRow(*Rows(), 2), c.gridRow) << "filled afresh";
+
+        // Typing goes to the property of the column's name; a column the row lacks is refused.
+        TypeInto(Rows(), 2, 4, "F-2");
+        EXPECT_EQ(Part()
+                      ->GetRowObjAt(1)
+                      ->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)
+                      ->GetValue(),
+                  "F-2");
+        // A find goes to the value's own column too.
+        Click(Rows(), 1, 1);
+        Command(ID_VOK_FIND);
+        Frame()->GetFindBar()->SetText("F-2");
+        Command(ID_VOK_FIND_NEXT);
+        ROWCOL r = 0, col = 0;
+        Rows()->GetCurrentCell(r, col);
+        EXPECT_EQ(std::make_pair(r, col), std::make_pair(ROWCOL{2}, ROWCOL{4}));
+        Frame()->GetFindBar()->Close();
+        if (c.answer == IDNO) {
+            TypeInto(Rows(), 2, 5, "ACME");
+            EXPECT_EQ(Rows()->GetValueRowCol(2, 5), "");
+            EXPECT_GE(StatusText().Find("has no MAKER"), 0) << StatusText().GetString();
+            EXPECT_EQ(names(*Part()->GetRowObjAt(1), CVokDocRowObj::keyProperty), c.keys);
+        }
+
+        Command(ID_VOK_CHECK);
+        CVokCheckDlg* results = LastResults();
+        ASSERT_NE(results, nullptr);
+        bool found = false;
+        for (const CString& line : results->GetLines()) {
+            found = found || (c.checkLine != nullptr && line.Find(c.checkLine) >= 0);
+            EXPECT_LT(line.Find("required fields are empty"), 0) << line.GetString();
+        }
+        EXPECT_EQ(found, c.checkLine != nullptr);
+
+        Command(ID_EDIT_UNDO);
+        Command(ID_EDIT_UNDO);
+        std::ostringstream undone;
+        Doc()->m_partList.Write(undone);
+        EXPECT_EQ(undone.str(), original.str()) << "the edit, then the paste as one step";
+    }
+
+    // Cancel pastes nothing and records nothing.
+    Select("THREE/Part Rows");
+    const CString redo = Doc()->GetUndoHistory().GetRedoName();
+    m_seams.m_messageBoxAnswers.push_back(IDCANCEL);
+    treeKey(Qt::Key_V);
+    EXPECT_EQ(Part()->GetList(0)->GetCount(), 1);
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), CString());
+    EXPECT_EQ(Doc()->GetUndoHistory().GetRedoName(), redo) << "the redo branch stays";
+    theTreeClipboard.Clear();
 }
 
 TEST_F(RowForms, NamingControlsSetTheModeAndRenameTheRowAtOnce) {
