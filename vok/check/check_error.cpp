@@ -10,6 +10,7 @@
 #include "vok/file/part_list.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
+#include "vok/model/row_header_fit.h"
 #include "vok/model/row_obj.h"
 
 namespace {
@@ -262,6 +263,12 @@ CString VokCheckMessage(const CVokCheckProblem& p) {
         if (!p.row || !p.part) {
             return p.readerText;
         }
+        if (p.headerDifference) {
+            return "Part row '" + *p.row + "' in part '" + *p.part +
+                   "' does not match the part's header: " + *p.headerDifference + "." +
+                   "\nDescription: A row keeps the key and injected properties of the" +
+                   "\npart it was pasted from; paste it again fitted to this header.";
+        }
         return "Some of the required fields are empty for part row '" + *p.row + "' in part '" +
                *p.part + "'." + "\nDescription: This error arises if one or more of key" +
                "\nproperties are left blank.";
@@ -314,6 +321,16 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
         if (row != nullptr && row->GetParent() != nullptr) {
             details.row = row->GetName();
             details.part = row->GetParent()->GetName();
+            // A row pasted from a part with another header has other columns: say which.
+            auto* part = dynamic_cast<CVokDocPartObj*>(row->GetParent());
+            CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+            if (header != nullptr) {
+                const CString difference =
+                    VokDescribeRowHeaderDifference(VokCompareRowWithHeader(*row, *header));
+                if (!difference.IsEmpty()) {
+                    details.headerDifference = difference;
+                }
+            }
         }
         break;
     }

@@ -25,6 +25,8 @@ struct CVokCheckProblem {
     std::optional<CString> part;
     std::optional<CString> row;
     std::optional<CString> property;
+    // For a row that does not match its header: which properties the row and the header lack.
+    std::optional<CString> headerDifference;
     // The reader's words: the first line of its report without the tag (reader problems only).
     CString readerText;
     // The message as listed (VokCheckMessage for a reader problem).

@@ -81,8 +81,6 @@ void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount) {
     if (pTemplate == nullptr) {
         return;
     }
-    CRect formRect;
-    form.GetWindowRect(&formRect);
     for (int i = 0; i < nCount; ++i) {
         CWnd* control = form.GetDlgItem(pIDs[i]);
         if (control == nullptr) {
@@ -94,11 +92,13 @@ void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount) {
             }
             CRect units(item.x, item.y, item.x + item.cx, item.y + item.cy);
             form.MapDialogRect(&units);
+            // In the form's client coordinates, which scroll with the form, as the controls
+            // are placed; offsets from the visible corner would move them by the scrolling.
             CRect rect;
             control->GetWindowRect(&rect);
+            form.ScreenToClient(&rect);
             if (rect.Width() != units.Width()) {
-                control->MoveWindow(rect.left - formRect.left, rect.top - formRect.top,
-                                    units.Width(), rect.Height(), TRUE);
+                control->MoveWindow(rect.left, rect.top, units.Width(), rect.Height(), TRUE);
                 if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
                     CRect client;
                     grid->GetClientRect(&client);

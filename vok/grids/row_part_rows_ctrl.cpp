@@ -1,8 +1,10 @@
 #include "vok/grids/row_part_rows_ctrl.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <vector>
 
+#include "vok/grids/grid_host.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/vok_doc.h"
@@ -34,16 +36,59 @@ CVokDocRowObj* CVokRowPartRowsCtrl::GetRowObj(ROWCOL nRow) {
     return VokLinkedRow(VokGetCurrentPart(), m_helper.GetRowObject(static_cast<DWORD>(nRow)));
 }
 
-void CVokRowPartRowsCtrl::WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow) {
-    const ROWCOL nCols = GetColCount();
-    ROWCOL nCol = 1;
+namespace {
+
+bool sameName(const CString& a, const CString& b) {
+    return a.GetString() == b.GetString() || ::strcasecmp(a.GetString(), b.GetString()) == 0;
+}
+
+} // namespace
+
+void CVokRowPartRowsCtrl::RowProperties(CVokDocRowObj* pRow) {
+    m_rowProps.clear();
     for (auto kind : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
         pRow->InitPropertyIteration(kind);
         while (CVokPropertyObj* prop = pRow->GetNextProperty(kind)) {
-            if (nCol > nCols) {
-                return;
-            }
-            SetCellText(nRow, nCol++, prop->GetValue());
+            m_rowProps.push_back(prop);
+        }
+    }
+}
+
+CVokPropertyObj* CVokRowPartRowsCtrl::NamedProperty(ROWCOL nCol) const {
+    if (nCol < 1 || nCol > GetColCount()) {
+        return nullptr;
+    }
+    const CString& name = GetValueRowCol(0, nCol);
+    // Where the header's lists put it, else anywhere in the row's key and injected lists.
+    if (nCol <= m_rowProps.size() && sameName(m_rowProps[nCol - 1]->GetName(), name)) {
+        return m_rowProps[nCol - 1];
+    }
+    for (CVokPropertyObj* prop : m_rowProps) {
+        if (sameName(prop->GetName(), name)) {
+            return prop;
+        }
+    }
+    return nullptr;
+}
+
+CVokPropertyObj* CVokRowPartRowsCtrl::GetCellProperty(CVokDocRowObj* pRow, ROWCOL nCol) {
+    if (pRow == nullptr) {
+        return nullptr;
+    }
+    RowProperties(pRow);
+    return NamedProperty(nCol);
+}
+
+void CVokRowPartRowsCtrl::WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow) {
+    // Cells are matched by the column's property name: a row pasted from a part with another
+    // header keeps its own lists, and none of its values may show under another name.
+    RowProperties(pRow);
+    const ROWCOL nCols = GetColCount();
+    for (ROWCOL nCol = 1; nCol <= nCols; ++nCol) {
+        if (CVokPropertyObj* prop = NamedProperty(nCol)) {
+            SetCellText(nRow, nCol, prop->GetValue());
+        } else if (!GetValueRowCol(nRow, nCol).IsEmpty()) {
+            SetCellText(nRow, nCol, CString());
         }
     }
 }
@@ -125,6 +170,22 @@ void CVokRowPartRowsCtrl::AddRow() {
     VokAnnounceModelChange(form);
 }
 
+BOOL CVokRowPartRowsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
+    const BOOL bStart = CVokPropsCtrl::OnStartEditing(nRow, nCol);
+    // A row pasted as it was from another part may lack a column's property: a typed value
+    // would have nowhere to go.
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (bStart && row != nullptr && nCol >= 1 && GetCellProperty(row, nCol) == nullptr) {
+        if (CVokGridHost* host = VokGetGridHost()) {
+            const CString text = "Row '" + row->GetName() + "' has no " + GetValueRowCol(0, nCol) +
+                                 ": paste it again fitted to this part's header.";
+            host->ShowGridStatusText(text);
+        }
+        return FALSE;
+    }
+    return bStart;
+}
+
 BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     if (nRow == 0) {
         return TRUE;
@@ -140,13 +201,7 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     // Stored whatever the first grid row holds: requiring a non-empty cell there would drop
     // every edit while the first row's values are all blank, as a new row's usually are.
     CString text = GetValueRowCol(nRow, nCol);
-    CVokPropertyObj* prop = nullptr;
-    if (nCol <= m_nKeyCount) {
-        prop = row->GetPropertyObjAt(static_cast<int>(nCol) - 1, CVokDocRowObj::keyProperty);
-    } else if (nCol <= m_nPropCount) {
-        prop = row->GetPropertyObjAt(static_cast<int>(nCol - m_nKeyCount) - 1,
-                                     CVokDocRowObj::injectedProperty);
-    }
+    CVokPropertyObj* prop = GetCellProperty(row, nCol);
     if (prop != nullptr) {
         VokTableEdit().SetRowValue(*row, *prop, text);
     }
@@ -228,6 +283,15 @@ void CVokRowPartRowsCtrl::OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) {
     form->SetCurrentRow(row);
     form->ShowCurrentRow();
     OnStartEditing(nRow, nCol);
+}
+
+void CVokRowPartRowsCtrl::OnCurrentCellChanged(ROWCOL nRow, ROWCOL /*nCol*/) {
+    CVokRowFormView* form = Form();
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (form != nullptr && row != nullptr && row != form->GetCurrentRow()) {
+        form->SetCurrentRow(row);
+        form->ShowCurrentRow();
+    }
 }
 
 void CVokRowPartRowsCtrl::AppendPartRow(CVokDocRowObj* pRow) {

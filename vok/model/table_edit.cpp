@@ -1,5 +1,7 @@
 #include "vok/model/table_edit.h"
 
+#include "vok/model/row_header_fit.h"
+
 #include "vok/model/undo_history.h"
 
 namespace {
@@ -294,9 +296,15 @@ CVokDocHeaderObj* CVokTableEdit::PasteHeader(CVokDocPartObj& part, const CVokDoc
     return header;
 }
 
-CVokDocRowObj* CVokTableEdit::PasteRow(CVokDocPartObj& part, const CVokDocRowObj& held) {
+CVokDocRowObj* CVokTableEdit::PasteRow(CVokDocPartObj& part, const CVokDocRowObj& held,
+                                       bool fitToHeader) {
     const CVokUndoStep step("Paste Row");
     auto* row = new CVokDocRowObj(held);
+    if (CVokDocHeaderObj* header = part.GetHeaderObj(); fitToHeader && header != nullptr) {
+        // The copy is not in the table yet: the step records its arrival whole.
+        const CVokUndoSuspend building;
+        VokFitRowToHeader(*row, *header);
+    }
     part.AddRowObj(row);
     row->UpdateName();
     return row;

@@ -78,7 +78,10 @@ public:
     // pasted row is a copy appended to the part, keeping its own lists.
     CVokDocPartObj* PastePart(const CVokDocPartObj& held, const CString& name);
     CVokDocHeaderObj* PasteHeader(CVokDocPartObj& part, const CVokDocHeaderObj& held);
-    CVokDocRowObj* PasteRow(CVokDocPartObj& part, const CVokDocRowObj& held);
+    // fitToHeader: the copy takes part's header first (same-named values kept, the header's
+    // values for the others, the rest as added properties).
+    CVokDocRowObj* PasteRow(CVokDocPartObj& part, const CVokDocRowObj& held,
+                            bool fitToHeader = false);
 
 private:
     void KeepProperty(CVokPropertyObj* property);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "vok/views/afx_views.h"
 #include "vok/views/find_bar.h"
 
@@ -52,6 +54,12 @@ public:
     // grid cell.
     void CaptureUndoPlace(CVokUndoPlace& place);
 
+    // Shows a status text that describes a state ("match 3 of 9"): once still() says the state
+    // is gone, the text goes at the next idle time or CheckStateText, unless another text took
+    // its place meanwhile.
+    void ShowStateText(const CString& text, std::function<bool()> still);
+    void CheckStateText();
+
 protected:
     CStatusBar m_wndStatusBar;
     CToolBar m_wndToolBar;
@@ -77,6 +85,7 @@ protected:
     void OnEditRedo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 private:
     friend class CVokMainFrameTestAccess;
@@ -97,6 +106,8 @@ private:
 
     // Closes the implicit undo step at each user input.
     QObject* m_pInputFilter = nullptr;
+    CString m_strStateText;
+    std::function<bool()> m_stateStill;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "vok/model/hint_object.h"
+#include "vok/model/model_delete.h"
+#include "vok/model/row_header_fit.h"
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -176,7 +178,25 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     if (doc == nullptr || part == nullptr) {
         return;
     }
-    CVokDocRowObj* row = doc->Edit().PasteRow(*part, held);
+    bool fit = false;
+    if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
+        // A row of another header would show and save its values under this one's columns.
+        const CVokRowHeaderDifference difference = VokCompareRowWithHeader(held, *header);
+        if (!difference.matches) {
+            const CString text =
+                "The row's properties differ from the header of part '" + part->GetName() +
+                "': " + VokDescribeRowHeaderDifference(difference) +
+                ".\n\nFit the row to this part's header?\nYes keeps the values of the same "
+                "names, takes the header's values for the others and makes the rest added "
+                "properties. No pastes the row as it is.";
+            const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) {
+                return;
+            }
+            fit = answer == IDYES;
+        }
+    }
+    CVokDocRowObj* row = doc->Edit().PasteRow(*part, held, fit);
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
     if (rowsItem != nullptr) {

@@ -131,8 +131,12 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
              TestModel::row(part, {{"VALUE", "1K"}, {"EXTRA", "x"}}, {{"PN", "A"}}, {},
                             CVokDocRowObj::subTypeName, "WIDE");
          },
-         {"Error (#1):", "Some of the required fields are empty for part row 'WIDE' in part 'RES'.",
-          "Description: This error arises if one or more of key", "properties are left blank.", "",
+         // The message names what differs from the header, not empty fields.
+         {"Error (#1):",
+          "Part row 'WIDE' in part 'RES' does not match the part's header: the row has EXTRA, "
+          "which the header has not.",
+          "Description: A row keeps the key and injected properties of the",
+          "part it was pasted from; paste it again fitted to this header.", "",
           "1 errors found on running checks."},
          27,
          "RES",

@@ -179,6 +179,7 @@ TEST_F(Find, KeysOpenStepAndCloseTheBar) {
     QTest::keyClick(Field(), Qt::Key_Escape);
     Pump();
     EXPECT_FALSE(Bar()->IsOpen());
+    EXPECT_EQ(StatusText(), CString("Ready")) << "the count goes with the bar";
     CVokPropsCtrl* grid = Grid(IDC_VOK_ROW_PART_ROWS);
     ASSERT_NE(grid, nullptr);
     QWidget* focus = QApplication::focusWidget();

@@ -442,6 +442,35 @@ TEST_F(Undo, MenuItemsAreEnabledOnlyWithSomethingToUndoOrRedo) {
     EXPECT_EQ(MenuItem(ID_EDIT_REDO), std::make_pair(CString("&Redo\tCtrl+Y"), false));
 }
 
+// "Undone: ..." says what the last command did; it stays while that holds (moving about, the
+// event loop going idle) and goes once a later edit moves the history on.
+TEST_F(Undo, TheUndoneAndRedoneTextsGoWhenALaterEditMovesTheHistoryOn) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    auto idle = [this] {
+        Frame()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        Pump();
+    };
+    Select("RES_0805");
+    TypeRename("PRECISION");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StatusText(), CString("Undone: Rename Part"));
+    Select("RES_0603");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Undone: Rename Part")) << "still true";
+    TypeRename("RES_0201");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Ready"));
+
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    idle();
+    EXPECT_EQ(StatusText(), CString("Redone: Rename Part"));
+    Select("RES_0201");
+    TypeRename("RES_0402");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Ready"));
+}
+
 TEST_F(Undo, TheSavedPointDecidesTheModifiedFlagAndUndoWorksAfterSaving) {
     const std::string path = WriteFile("table.vok", ReadFile(Example("resistors.vok")));
     CVokDoc* doc = Open(path);
