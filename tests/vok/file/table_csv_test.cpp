@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -341,11 +342,16 @@ bool varyAddedProperties(CVokPartList& list, std::mt19937& rng) {
 }
 
 // Random tables, as the reader reads them, exported part by part and whole and imported into
-// the same table again: nothing changes, or export refuses.
+// the same table again: nothing changes, or export refuses. VOK_CSV_ROUNDTRIP_SEEDS sets how
+// many tables (VOK_CSV_ROUNDTRIP_FIRST the first seed), for longer runs by hand.
 TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
+    const char* seedsVar = std::getenv("VOK_CSV_ROUNDTRIP_SEEDS");
+    const char* firstVar = std::getenv("VOK_CSV_ROUNDTRIP_FIRST");
+    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::atol(firstVar)) : 1;
+    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::atol(seedsVar)) : 400;
     int refused = 0;
     int rows = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = first; seed < first + seeds; ++seed) {
         SCOPED_TRACE(seed);
         CVokPartList generated;
         RandomTable(seed).fill(generated);
