@@ -18,7 +18,8 @@ struct CVokReadBackOptions {
 //
 // True only when the check that the editor runs after loading path (VokRunCheck) is sure to
 // pass: the reader reads path without a word but notes at its end, the written text reads back
-// without a single report and every part reads back the same to the letter. False when the file
+// without a single report, every part reads back the same to the letter and no two parts have one
+// name (letter case ignored). False when the file
 // is refused or anything at all differs: that check then has to be run to say what, and where.
 // This rests on the loader keeping every text as the reader gives it, so that the document
 // loaded is the table read here, and on the reader keeping nothing from one part to the next but

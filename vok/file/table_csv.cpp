@@ -399,6 +399,14 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
             }
         }
     }
+    // Exports of earlier versions led with a PART column that filtered; an export now never
+    // begins with an added property (the key columns come first), so such a file is refused
+    // rather than read with every part's lines.
+    if (!filtered && columns[0].kind == addedColumn && equalNoCase(heading[0], "PART")) {
+        return refuse(reader.ErrorAtCell(0, "a first column named \"" + heading[0] +
+                                                "\", as older exports wrote it; head it " +
+                                                kPartColumn + " to keep the lines of one part"));
+    }
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keyColumnOf[k] < 0) {
             return refuse("line 1, column 1: no column for the key property \"" +

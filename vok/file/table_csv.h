@@ -42,10 +42,10 @@ private:
 // its exact name, failing that the first free one of its name in other letter case; every other
 // column but (PART) belongs to the rows' added properties: a cell that is not empty, or is "",
 // adds one, in the order of the columns. A (PART) column keeps the lines of this part only
-// (letter case ignored). Every line is a row, even one whose cells are all empty; only a line
-// without any text is skipped. A row whose key values an old row had keeps that row's naming;
-// the others are named by default.
-// On failure the part is unchanged and error says where ("line L, column C: why"). On success the
-// old rows are unlinked into removed, for the caller to keep or free.
+// (letter case ignored); a first column PART, as earlier exports wrote it, is refused. Every line
+// is a row, even one whose cells are all empty; only a line without any text is skipped. A row
+// whose key values an old row had keeps that row's naming; the others are named by default. On
+// failure the part is unchanged and error says where ("line L, column C: why"). On success the old
+// rows are unlinked into removed, for the caller to keep or free.
 bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
                            std::vector<CVokDocRowObj*>& removed, std::string* error);

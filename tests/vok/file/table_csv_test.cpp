@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -163,7 +164,7 @@ TEST_F(TableCsv, OnlyThePartColumnOfTheExportFiltersLines) {
 
     // A property named PART in any letter case is a property like any other.
     ASSERT_TRUE(
-        VokReplaceRowsFromCsv(*r, "PART,VALUE,TOL,part\nC,1,2,x\nR,3,4,\n", removed, &error))
+        VokReplaceRowsFromCsv(*r, "VALUE,PART,TOL,part\n1,C,2,x\n3,R,4,\n", removed, &error))
         << error;
     ASSERT_EQ(r->GetList(0)->GetCount(), 2);
     EXPECT_EQ(addedOf(r->GetRowObjAt(0)), "PART=C,part=x");
@@ -341,11 +342,16 @@ bool varyAddedProperties(CVokPartList& list, std::mt19937& rng) {
 }
 
 // Random tables, as the reader reads them, exported part by part and whole and imported into
-// the same table again: nothing changes, or export refuses.
+// the same table again: nothing changes, or export refuses. VOK_CSV_ROUNDTRIP_SEEDS sets how
+// many tables (VOK_CSV_ROUNDTRIP_FIRST the first seed), for longer runs by hand.
 TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
+    const char* seedsVar = std::getenv("VOK_CSV_ROUNDTRIP_SEEDS");
+    const char* firstVar = std::getenv("VOK_CSV_ROUNDTRIP_FIRST");
+    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::atol(firstVar)) : 1;
+    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::atol(seedsVar)) : 400;
     int refused = 0;
     int rows = 0;
-    for (unsigned seed = 1; seed <= 400; ++seed) {
+    for (unsigned seed = first; seed < first + seeds; ++seed) {
         SCOPED_TRACE(seed);
         CVokPartList generated;
         RandomTable(seed).fill(generated);
@@ -405,6 +411,8 @@ TEST_F(TableCsv, RefusedCsvSaysWhereAndChangesNothing) {
         {"", "line 1, column 1: no heading line"},
         {"VALUE,PN\n1,2\n", "line 1, column 1: no column for the key property \"TOL\""},
         {"(PART),VALUE,TOL,(Part)\n", "line 1, column 18: a second (PART) column"},
+        {"Part,VALUE,TOL\nR,1,2\n", "line 1, column 1: a first column named \"Part\", as older "
+                                    "exports wrote it; head it (PART)"},
         {"VALUE,,TOL\n", "line 1, column 7: a column without a name"},
         {"VALUE,TOL\n1,2\n3,4,5\n",
          "line 3, column 5: the line has 3 cells where the heading has 2"},
