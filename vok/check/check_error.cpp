@@ -386,24 +386,37 @@ CString VokReaderSentence(const CString& workingText) {
 namespace {
 
 std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+CString* theLoadSummary = nullptr;
 
 void onLoadError(const char* text, int code) {
     OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
-        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    if (text == nullptr) {
+        return;
+    }
+    if (code != kplErrSummary) {
+        if (theLoadProblems != nullptr) {
+            theLoadProblems->push_back(VokDescribeLoadError(text, code));
+        }
+    } else if (theLoadSummary != nullptr && !theParseErrorList.IsEmpty()) {
+        *theLoadSummary = theParseErrorList.GetTail();
     }
 }
 
 } // namespace
 
 int VokLoadFileWithProblems(CVokPartList& list, const char* path,
-                            std::vector<CVokCheckProblem>& problems) {
+                            std::vector<CVokCheckProblem>& problems, CString* summary) {
     theLoadProblems = &problems;
+    theLoadSummary = summary;
+    if (summary != nullptr) {
+        summary->Empty();
+    }
     int loaded;
     {
         const CVokReportHandlerScope handler(onLoadError);
         loaded = list.LoadFile(path);
     }
     theLoadProblems = nullptr;
+    theLoadSummary = nullptr;
     return loaded;
 }

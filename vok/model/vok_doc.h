@@ -11,9 +11,8 @@
 class CBackEndProject;
 
 // The document of one part table: owns its parts, opens files through the reader, saves through
-// the writer after a passed check, and names itself after its file.
-struct CVokCheckProblem;
-struct CVokCheckTarget;
+// the writer after a passed check, and names itself after its file. It reaches the window it is
+// shown in and the check only through the interfaces of vok/model/doc_services.h.
 
 class CVokDoc : public CDocument {
     DECLARE_DYNCREATE(CVokDoc)
@@ -80,8 +79,6 @@ private:
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
     // False when no check could run (no place for the scratch file).
     bool RunCheck(std::string* text);
-    // What a listed check problem names: its object, or else the part and row of its names.
-    CVokCheckTarget checkTarget(const CVokCheckProblem& problem);
     void Keep(CObject* obj);
 
     CString m_strFileName;

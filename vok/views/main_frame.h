@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vok/model/doc_services.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/find_bar.h"
 
@@ -10,8 +11,8 @@ struct CVokUndoStepData;
 
 // The editor window: tool bar, status bar and a static splitter with the tree on the left and
 // the form of the tree's selection on the right. It also owns the Check, context menu and help
-// commands and builds the window title.
-class CVokMainFrame : public CFrameWnd {
+// commands and builds the window title. It is the window its document is shown in.
+class CVokMainFrame : public CFrameWnd, public CVokDocWindow {
     DECLARE_DYNCREATE(CVokMainFrame)
 protected:
     CVokMainFrame();
@@ -26,7 +27,9 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual CView* GetTreeView();
-    virtual void ChangeTitle();
+    void ChangeTitle() override;
+    void EndOpenCellEdit() override;
+    void ShowDocumentFile(const CString& fileName, const char* status) override;
 
     // The form numbers of SwitchToForm and GetFormClass.
     enum { formEmpty = 0, formHeader = 1, formPartRows = 2, formRowProperties = 3 };
@@ -47,7 +50,7 @@ public:
 
     // Where the user is now, for the undo history: the tree's selection and the form's current
     // grid cell.
-    void CaptureUndoPlace(CVokUndoPlace& place);
+    void CaptureUndoPlace(CVokUndoPlace& place) override;
 
 protected:
     CStatusBar m_wndStatusBar;
