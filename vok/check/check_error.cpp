@@ -324,16 +324,15 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
         }
         break;
     }
-    case kplErrNote:
-        break;
     default:
-        if (!hasSentence(code) && code != kplErrSyntax && code != kplErrFrame) {
-            CString box;
-            box.Format("Internal error occurred:\nCode: %d", code);
-            box += w + "\n" + "on temporary VOK file\n";
-            AfxCoreMessageBox(box, MB_OK, 0);
-        }
         break;
+    }
+    // A code the check does not know is shown at once and listed not at all.
+    if (!hasSentence(code) && code != kplErrSyntax && code != kplErrFrame && code != kplErrNote) {
+        CString box;
+        box.Format("Internal error occurred:\nCode: %d", code);
+        box += w + "\n" + "on temporary VOK file\n";
+        AfxCoreMessageBox(box, MB_OK, 0);
     }
 
     // The writer's line map tells where a part is and what stands on a reported line; a problem
