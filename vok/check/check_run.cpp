@@ -264,17 +264,6 @@ void OnCheckError(const char* text, int code) {
     listProblem(problem);
 }
 
-CString VokDocumentFileName(const CString& pathName) {
-    if (pathName.IsEmpty()) {
-        return "Untitled.Vok";
-    }
-    int cut = pathName.ReverseFind('\\');
-    if (cut < 0) {
-        cut = pathName.ReverseFind('/');
-    }
-    return cut < 0 ? pathName : pathName.Mid(cut + 1);
-}
-
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::string* text,
                             const std::function<void(const std::vector<CString>&)>& onReading) {
     CVokCheckResult result;

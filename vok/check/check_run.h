@@ -6,6 +6,7 @@
 
 #include "afx/core/afx.h"
 #include "vok/check/check_error.h"
+#include "vok/file/document_name.h"
 
 class CVokPartList;
 
@@ -19,10 +20,6 @@ void VokResetCheckErrorCount();
 
 // The errors OnCheckError listed since the last check began, in order.
 const std::vector<CVokCheckProblem>& VokCheckProblems();
-
-// The name the document is shown by: the path after its last backslash, else after its last
-// slash, else the whole path; "Untitled.Vok" without a path.
-CString VokDocumentFileName(const CString& pathName);
 
 extern const char* const kVokNoScratchFileMessage;
 
