@@ -69,12 +69,14 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         } else if (arg == "--drop-ignored") {
             dropIgnored = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i [--drop-ignored]] FILE)\n";
+            err << "vok format: unknown option '" << arg
+                << "' (usage: vok format [-i [--drop-ignored]] FILE)\n";
             return 2;
         } else if (path.empty()) {
             path = arg;
         } else {
-            err << "vok format: one file at a time (usage: vok format [-i [--drop-ignored]] FILE)\n";
+            err << "vok format: one file at a time (usage: vok format [-i [--drop-ignored]] "
+                   "FILE)\n";
             return 2;
         }
     }

@@ -1,7 +1,9 @@
 #include "vok/model/vok_doc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
@@ -29,6 +31,38 @@ BEGIN_MESSAGE_MAP(CVokDoc, CDocument)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The lines that hold text from line first of the file at path to its end.
+int linesWithText(const char* path, int first) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int number = 0;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (++number >= first && line.find_first_not_of(" \t\r\v\f") != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A file with text after its END. loses it when it is saved, for the table holds none of it: the
+// user is told once, at open, and opens it only on agreeing.
+bool acceptsDroppingTextAfterEnd(const char* path, const std::vector<CVokCheckProblem>& problems) {
+    for (const CVokCheckProblem& p : problems) {
+        if (p.code != kplErrNote || !p.line) {
+            continue;
+        }
+        const int lines = std::max(1, linesWithText(path, *p.line));
+        CString text;
+        text.Format("%d %s after END. will not be saved.\nFile %s holds text after its end (from "
+                    "line %d) that the table does not hold; saving writes the table without it."
+                    "\n\nOpen the file anyway?",
+                    lines, lines == 1 ? "line" : "lines", path, *p.line);
+        return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    }
+    return true;
+}
 
 // Text still being typed into a cell belongs to the table that is checked or saved: a key such as
 // Ctrl+S reaches its command while the cell editor is open.
@@ -248,6 +282,11 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
+    if (loaded == 1 && !acceptsDroppingTextAfterEnd(lpszPathName, problems)) {
+        // Not opened: the table read goes, as the framework expects of a failed open.
+        DeleteContents();
+        return FALSE;
+    }
     if (loaded == 1) {
         if (editorHost) {
             showInTree(*this, "Ready");
