@@ -35,7 +35,7 @@ int verifiedText(const std::string& path, const char* unchanged, std::string& te
             return status;
         }
     }
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table.list, CString(path), text);
     if (check.outcome == CVokCheckResult::notPerformed) {
         CString message = check.message;
         message.Replace("\n", " ");

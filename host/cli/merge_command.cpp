@@ -17,7 +17,7 @@ const char* const kUsage =
 // 0, or 2 after a message.
 int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) {
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table, CString(path), text);
     if (check.outcome != CVokCheckResult::passed) {
         for (const CString& line : check.lines) {
             err << line.view() << "\n";

@@ -191,6 +191,12 @@ bool listUnsavable(CVokPartList& parts, CVokCheckResult& result) {
     return true;
 }
 
+// Reports of the read back from memory: only whether there were any matters.
+unsigned long theQuietReports = 0;
+void countQuietReport(const char*, int) {
+    ++theQuietReports;
+}
+
 } // namespace
 
 int VokCheckErrorCount() {
@@ -316,6 +322,38 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
             }
             return result;
         }
+    }
+    result.lines.push_back("No errors found.");
+    result.outcome = CVokCheckResult::passed;
+    result.status = 1;
+    return result;
+}
+
+CVokCheckResult VokRunSaveCheck(CVokPartList& parts, const CString& pathName, std::string& text,
+                                const std::function<void(const std::vector<CString>&)>& onReading) {
+    text.clear();
+    {
+        CVokStringOutput out(text);
+        parts.Write(out);
+    }
+    bool same = false;
+    {
+        CVokPartList readBack;
+        CVokParser& parser = readBack.GetParser();
+        parser.SetFileName(pathName + ".chk");
+        theQuietReports = 0;
+        kplErrorSetHandler(countQuietReport);
+        const int opened = parser.OpenMemory(text);
+        kplErrorSetHandler(OnParseError);
+        same = opened == 0 && theQuietReports == 0 && VokCompareReadBack(parts, readBack).empty();
+    }
+    if (!same) {
+        return VokRunCheck(parts, pathName, &text, onReading);
+    }
+    CVokCheckResult result;
+    beginListing(result);
+    if (onReading) {
+        onReading(result.lines);
     }
     result.lines.push_back("No errors found.");
     result.outcome = CVokCheckResult::passed;

@@ -433,19 +433,22 @@ bool CVokDoc::RunCheck(std::string* text) {
     size_t listed = 0;
     // The window is up before the reader runs, so that a message box the reader's messages
     // raise has the results behind it.
-    CVokCheckResult result =
-        VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
-            if (!dlg->Create(IDD_VOK_CHECK)) {
-                return;
-            }
-            shown = TRUE;
-            dlg->SetWindowText("Error checks on " + GetFileName());
-            for (const CString& line : startLines) {
-                dlg->m_listBox.AddString(line);
-            }
-            listed = startLines.size();
-            dlg->ShowInFront();
-        });
+    const auto onReading = [&](const std::vector<CString>& startLines) {
+        if (!dlg->Create(IDD_VOK_CHECK)) {
+            return;
+        }
+        shown = TRUE;
+        dlg->SetWindowText("Error checks on " + GetFileName());
+        for (const CString& line : startLines) {
+            dlg->m_listBox.AddString(line);
+        }
+        listed = startLines.size();
+        dlg->ShowInFront();
+    };
+    // A save is checked from memory first, the Check command always through the scratch file.
+    CVokCheckResult result = text != nullptr
+                                 ? VokRunSaveCheck(m_partList, GetPathName(), *text, onReading)
+                                 : VokRunCheck(m_partList, GetPathName(), nullptr, onReading);
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
