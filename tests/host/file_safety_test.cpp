@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../vok/file/kill_seam.h"
 #include "cli_fixture.h"
 #include "vok/file/safe_save.h"
 
@@ -91,26 +92,6 @@ TEST_F(FileSafety, FifosAndDevicesAreRefusedAsNotRegularFilesByEveryCommand) {
     EXPECT_EQ(read(good), kBase);
 }
 
-// The seam of a child killed at its fourth write or flush: the record of the new text is written
-// and flushed with its folder, the table itself half written.
-int theCallsLeft = 0;
-ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
-    if (--theCallsLeft == 0) {
-        ::pwrite(fd, data, size / 2, offset);
-        ::raise(SIGKILL);
-    }
-    return ::pwrite(fd, data, size, offset);
-}
-int killingSync(int fd) {
-    if (--theCallsLeft == 0) {
-        ::raise(SIGKILL);
-    }
-    return ::fsync(fd);
-}
-int plainOpen(const char* path, int flags) {
-    return ::open(path, flags);
-}
-
 // `vok format -i` of a hard-linked table killed while it writes the table in place: the next
 // command, whichever name it is given, finds the table whole in its new text and says so.
 TEST_F(FileSafety, TheNextCommandCompletesARewriteInPlaceThatAKillCutShort) {
@@ -127,9 +108,9 @@ TEST_F(FileSafety, TheNextCommandCompletesARewriteInPlaceThatAKillCutShort) {
 
         const pid_t child = ::fork();
         if (child == 0) {
-            theCallsLeft = 4;
-            const CVokSaveSeam seam{plainOpen, killingWrite, killingSync};
-            VokSetSaveSeam(&seam);
+            // Killed at its fourth write or flush: the record of the new text is written and
+            // flushed with its folder, the table itself half written.
+            kill_seam::KillAtCall(4);
             std::ostringstream o, e;
             VokRunCommand({"format", "-i", path}, o, e);
             ::_exit(0);

@@ -292,6 +292,16 @@ bool parseRewriteRecord(const std::string& data, RewriteRecord& r) {
     return true;
 }
 
+// Writes text as the whole new file fd, flushes and closes it; false with the cause in err.
+bool writeSyncClose(int fd, std::string_view text, int& err) {
+    bool ok = writeAll(fd, text, err) && syncFile(fd, err);
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    return ok;
+}
+
 enum class Recorded { yes, cannotCreate, writeFailed };
 
 Recorded writeRecordFile(const std::string& name, const std::string& header, std::string_view text,
@@ -304,15 +314,11 @@ Recorded writeRecordFile(const std::string& name, const std::string& header, std
     }
     std::string all = header;
     all.append(text);
-    bool ok = writeAll(fd, all, err) && syncFile(fd, err);
-    if (::close(fd) != 0 && ok) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
+    if (!writeSyncClose(fd, all, err)) {
         ::unlink(name.c_str());
+        return Recorded::writeFailed;
     }
-    return ok ? Recorded::yes : Recorded::writeFailed;
+    return Recorded::yes;
 }
 
 // Writes text as the whole file fd, flushed.
@@ -454,12 +460,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                 ::close(fd);
                 ::unlink(copy.c_str());
             } else {
-                bool written = writeAll(fd, text, err) && syncFile(fd, err);
-                if (::close(fd) != 0 && written) {
-                    err = errno;
-                    written = false;
-                }
-                if (!written) {
+                if (!writeSyncClose(fd, text, err)) {
                     ::unlink(copy.c_str());
                     return fail(CVokSaveResult::newCopyFailed, err, copy);
                 }

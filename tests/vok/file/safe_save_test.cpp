@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kill_seam.h"
 #include "vok/file/safe_save.h"
 
 namespace fs = std::filesystem;
@@ -288,23 +289,6 @@ TEST_F(SafeSave, InterruptOrTerminateWhileWritingRemovesTheNewCopy) {
     }
 }
 
-// The seam of a child that is killed at its Nth write or flush: a write gets half its bytes out
-// first, so that a file can be left torn within one piece as well as between pieces.
-int theCallsBeforeKill = 0;
-ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
-    if (--theCallsBeforeKill == 0) {
-        ::pwrite(fd, data, size / 2, offset);
-        ::raise(SIGKILL);
-    }
-    return ::pwrite(fd, data, size, offset);
-}
-int killingSync(int fd) {
-    if (--theCallsBeforeKill == 0) {
-        ::raise(SIGKILL);
-    }
-    return ::fsync(fd);
-}
-
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -334,9 +318,7 @@ TEST_F(SafeSave, AKillAtAnyWriteOfARewriteInPlaceLeavesOldOrNewTextAfterCompleti
         ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            theCallsBeforeKill = n;
-            const CVokSaveSeam seam{openFile, killingWrite, killingSync};
-            VokSetSaveSeam(&seam);
+            kill_seam::KillAtCall(n);
             const CVokSaveResult r = VokSaveFile(path.c_str(), newText);
             ::_exit(r.Succeeded() && r.how == CVokSaveResult::writtenInPlace && r.recorded ? 0 : 1);
         }
@@ -378,9 +360,7 @@ TEST_F(SafeSave, ARecordOfALiveWriterOrOfAnotherFileIsNotApplied) {
     // A record made by a child that is killed before it touches the file.
     const pid_t child = ::fork();
     if (child == 0) {
-        theCallsBeforeKill = 2; // the record's write done, killed at its flush
-        const CVokSaveSeam seam{openFile, killingWrite, killingSync};
-        VokSetSaveSeam(&seam);
+        kill_seam::KillAtCall(2); // the record's write done, killed at its flush
         VokSaveFile(path.c_str(), kNew);
         ::_exit(0);
     }

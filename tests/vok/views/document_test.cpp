@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../file/kill_seam.h"
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/check/check_dlg.h"
@@ -336,18 +337,6 @@ TEST_F(Document, OpeningAFileWithTextAfterEndAsksOnceWhetherToLoseIt) {
 
 // Killed part way through writing a hard-linked table in place, a save leaves the new text
 // beside the file; opening the file completes it and says so.
-int theCallsLeft = 0;
-ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
-    if (--theCallsLeft == 0) {
-        ::pwrite(fd, data, size / 2, offset);
-        ::raise(SIGKILL);
-    }
-    return ::pwrite(fd, data, size, offset);
-}
-int plainOpen(const char* path, int flags) {
-    return ::open(path, flags);
-}
-
 TEST_F(Document, OpeningAFileThatAKilledSaveLeftHalfWrittenCompletesIt) {
     const std::string path = WriteFile("table.vok", ReadFile(Example("resistors.vok")));
     ASSERT_EQ(::link(path.c_str(), Path("link.vok").c_str()), 0);
@@ -355,9 +344,7 @@ TEST_F(Document, OpeningAFileThatAKilledSaveLeftHalfWrittenCompletesIt) {
         "FILE_TYPE = MULTI_PHYS_TABLE;\n\nEND.\n\n" + std::string(4000, ' ');
     const pid_t child = ::fork();
     if (child == 0) {
-        theCallsLeft = 2; // the record written, the file half
-        const CVokSaveSeam seam{plainOpen, killingWrite, ::fsync};
-        VokSetSaveSeam(&seam);
+        kill_seam::KillAtCall(4); // the record and its folder flushed, the file half written
         VokSaveFile(path.c_str(), newText);
         ::_exit(0);
     }
