@@ -246,6 +246,7 @@ struct RewriteRecord {
     long pid = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    std::string target; // the file's name beside it, or its whole path for a state record
     std::string text;
     bool complete = false;
 };
@@ -280,8 +281,13 @@ bool parseRewriteRecord(const std::string& data, RewriteRecord& r) {
         return false;
     }
     r.pid = static_cast<long>(pid);
-    at += 1 + nameSize; // the blank, the name
-    if (at >= data.size() || data[at] != '\n') {
+    ++at; // the blank
+    if (at + nameSize >= data.size()) {
+        return false;
+    }
+    r.target = data.substr(at, nameSize);
+    at += nameSize;
+    if (data[at] != '\n') {
         return false;
     }
     ++at;
@@ -337,6 +343,38 @@ void splitPath(const std::string& target, std::string& dir, std::string& base) {
     const size_t slash = target.rfind('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// Where the record goes when the file's folder takes none (one the user may not write): the
+// user's state folder, named by the file's device and inode, so that an open finds it by those.
+std::string stateRecordFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && *state == '/') {
+        return std::string(state) + "/vok/rewrites";
+    }
+    if (home != nullptr && *home == '/') {
+        return std::string(home) + "/.local/state/vok/rewrites";
+    }
+    return {};
+}
+
+std::string stateRecordName(const std::string& folder, const struct stat& st) {
+    return folder + "/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + kRewriteMark;
+}
+
+// Creates folder and the folders above it that are missing, for this user alone.
+bool makeFolders(const std::string& folder) {
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (at == std::string::npos) {
+            return true;
+        }
+    }
 }
 
 std::string resolved(const char* pathName) {
@@ -494,10 +532,20 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
     // The new text goes beside the file first, flushed, so that a process killed while it
     // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite). A
     // folder that takes no file (the reason to write in place) can hold no record either.
-    const std::string record = rewriteRecordName(dir, base);
-    switch (writeRecordFile(record, rewriteHeader(base, old, text), text, err)) {
+    std::string record = rewriteRecordName(dir, base);
+    std::string recordFolder = dir;
+    Recorded recorded = writeRecordFile(record, rewriteHeader(base, old, text), text, err);
+    if (recorded == Recorded::cannotCreate) {
+        // The folder takes no file: the record goes to the user's state folder instead.
+        recordFolder = stateRecordFolder();
+        record = stateRecordName(recordFolder, old);
+        recorded = !recordFolder.empty() && makeFolders(recordFolder)
+                       ? writeRecordFile(record, rewriteHeader(target, old, text), text, err)
+                       : Recorded::cannotCreate;
+    }
+    switch (recorded) {
     case Recorded::yes:
-        r.recorded = flushFolder(dir, err);
+        r.recorded = flushFolder(recordFolder, err);
         if (!r.recorded) {
             ::unlink(record.c_str());
         }
@@ -527,7 +575,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
     ::close(fd);
     if (r.recorded) {
         ::unlink(record.c_str());
-        flushFolder(dir, err);
+        flushFolder(recordFolder, err);
     }
     r.how = CVokSaveResult::writtenInPlace;
     return r;
@@ -539,8 +587,20 @@ namespace {
 // that very file whose writer is gone. ownName: the record is named for target, and is dropped
 // when it is cut short or names another file; a record found under another name (a hard link
 // of the file) is only ever applied.
+enum class RecordKind {
+    ownName,     // beside the file, named for it
+    otherName,   // beside the file, named for another of its hard links
+    stateFolder, // in the user's state folder, named by the file's device and inode
+};
+
+bool isFile(const std::string& path, unsigned long long device, unsigned long long inode) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_dev) == device &&
+           static_cast<unsigned long long>(st.st_ino) == inode;
+}
+
 CVokRewriteCompletion applyRecord(const std::string& record, const std::string& target,
-                                  const std::string& dir, bool ownName, int* pError) {
+                                  const std::string& recordFolder, RecordKind kind, int* pError) {
     const int rfd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (rfd < 0) {
         return CVokRewriteCompletion::none;
@@ -559,11 +619,12 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
     if (rec.pid != ::getpid() && (::kill(static_cast<pid_t>(rec.pid), 0) == 0 || errno != ESRCH)) {
         return CVokRewriteCompletion::none; // its rewrite may still be running
     }
-    struct stat now {};
-    const bool same = ::stat(target.c_str(), &now) == 0 &&
-                      static_cast<unsigned long long>(now.st_dev) == rec.device &&
-                      static_cast<unsigned long long>(now.st_ino) == rec.inode;
-    if (!same && !ownName) {
+    // A state record names the file's path as well: an inode used again by another file once
+    // the recorded one is gone is not it.
+    const bool same =
+        isFile(target, rec.device, rec.inode) &&
+        (kind != RecordKind::stateFolder || isFile(rec.target, rec.device, rec.inode));
+    if (!same && kind == RecordKind::otherName) {
         return CVokRewriteCompletion::none;
     }
     if (!rec.complete || !same) {
@@ -586,7 +647,7 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
         return CVokRewriteCompletion::failed;
     }
     ::unlink(record.c_str());
-    flushFolder(dir, err);
+    flushFolder(recordFolder, err);
     return CVokRewriteCompletion::completed;
 }
 
@@ -597,16 +658,20 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     std::string dir, base;
     splitPath(target, dir, base);
     const std::string own = rewriteRecordName(dir, base);
-    CVokRewriteCompletion result = applyRecord(own, target, dir, true, pError);
-    if (result != CVokRewriteCompletion::none) {
+    CVokRewriteCompletion result = applyRecord(own, target, dir, RecordKind::ownName, pError);
+    struct stat st {};
+    if (result != CVokRewriteCompletion::none || ::stat(target.c_str(), &st) != 0) {
         return result;
+    }
+    if (const std::string folder = stateRecordFolder(); !folder.empty()) {
+        result = applyRecord(stateRecordName(folder, st), target, folder, RecordKind::stateFolder,
+                             pError);
+        if (result != CVokRewriteCompletion::none) {
+            return result;
+        }
     }
     // The file may have been saved under another of its names in this folder.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || st.st_nlink < 2) {
-        return result;
-    }
-    DIR* d = ::opendir(dir.c_str());
+    DIR* d = st.st_nlink > 1 ? ::opendir(dir.c_str()) : nullptr;
     if (d == nullptr) {
         return result;
     }
@@ -621,7 +686,7 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     }
     ::closedir(d);
     for (const std::string& record : records) {
-        result = applyRecord(record, target, dir, false, pError);
+        result = applyRecord(record, target, dir, RecordKind::otherName, pError);
         if (result != CVokRewriteCompletion::none) {
             return result;
         }
