@@ -133,6 +133,12 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
             err << "vok format: cannot write the formatted table to standard output\n";
             return 2;
         }
+        // A file the reader accepts has nothing to report but its notes: text after END.,
+        // which the formatted table does not hold.
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            err << path << ": warning: " << CString(theParseErrorList.GetNext(pos)).Trim().view()
+                << "; the formatted table leaves it out\n";
+        }
         return 0;
     }
 

@@ -176,11 +176,16 @@ constexpr int kTailLine = 15;
 
 } // namespace
 
-// `vok check` warns of text after END. in every file that has some, at its line, and passes it.
+// `vok check` warns of text after END. in every file that has some, at its line, and passes it;
+// `vok format` says it leaves it out.
 TEST_F(FileSafety, CheckWarnsOfTextAfterEndInEveryFile) {
     const std::string a = file("a.vok", withTail());
     const std::string b = file("b.vok", std::string(kBase) + "{ a comment }\nmore text\n");
     const std::string clean = file("c.vok", kBase);
+    // Formatted to standard output, the table leaves that text out, and says so.
+    EXPECT_EQ(run({"format", a}), 0) << err;
+    EXPECT_EQ(err, a + ": warning: Text after END. on line " + std::to_string(kTailLine) +
+                       " is ignored; the formatted table leaves it out\n");
     EXPECT_EQ(run({"check", a, clean, b}), 0) << err;
     EXPECT_EQ(out, a + ":" + std::to_string(kTailLine) + ": warning: Text after END. on line " +
                        std::to_string(kTailLine) + " is ignored\n" + b +
