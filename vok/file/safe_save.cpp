@@ -530,8 +530,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         return fail(CVokSaveResult::cannotKeepOldBytes, err, pathName);
     }
     // The new text goes beside the file first, flushed, so that a process killed while it
-    // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite). A
-    // folder that takes no file (the reason to write in place) can hold no record either.
+    // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite).
     std::string record = rewriteRecordName(dir, base);
     std::string recordFolder = dir;
     Recorded recorded = writeRecordFile(record, rewriteHeader(base, old, text), text, err);
@@ -583,10 +582,6 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
 
 namespace {
 
-// Applies the record at name to the file target when it is a complete record of this user for
-// that very file whose writer is gone. ownName: the record is named for target, and is dropped
-// when it is cut short or names another file; a record found under another name (a hard link
-// of the file) is only ever applied.
 enum class RecordKind {
     ownName,     // beside the file, named for it
     otherName,   // beside the file, named for another of its hard links
@@ -599,6 +594,9 @@ bool isFile(const std::string& path, unsigned long long device, unsigned long lo
            static_cast<unsigned long long>(st.st_ino) == inode;
 }
 
+// Applies the record to the file target when it is a complete record of this user for that very
+// file whose writer is gone. A record of its own name or of the state folder is dropped when it
+// is cut short or names another file; one found under another name is only ever applied.
 CVokRewriteCompletion applyRecord(const std::string& record, const std::string& target,
                                   const std::string& recordFolder, RecordKind kind, int* pError) {
     const int rfd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -658,15 +656,22 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     std::string dir, base;
     splitPath(target, dir, base);
     const std::string own = rewriteRecordName(dir, base);
+    // A record dropped as stale does not end the search for one that applies.
+    const auto settled = [](CVokRewriteCompletion r) {
+        return r == CVokRewriteCompletion::completed || r == CVokRewriteCompletion::failed;
+    };
     CVokRewriteCompletion result = applyRecord(own, target, dir, RecordKind::ownName, pError);
     struct stat st {};
-    if (result != CVokRewriteCompletion::none || ::stat(target.c_str(), &st) != 0) {
+    if (settled(result) || ::stat(target.c_str(), &st) != 0) {
         return result;
     }
     if (const std::string folder = stateRecordFolder(); !folder.empty()) {
-        result = applyRecord(stateRecordName(folder, st), target, folder, RecordKind::stateFolder,
-                             pError);
-        if (result != CVokRewriteCompletion::none) {
+        const CVokRewriteCompletion state = applyRecord(stateRecordName(folder, st), target, folder,
+                                                        RecordKind::stateFolder, pError);
+        if (state != CVokRewriteCompletion::none) {
+            result = state;
+        }
+        if (settled(result)) {
             return result;
         }
     }
@@ -686,8 +691,12 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     }
     ::closedir(d);
     for (const std::string& record : records) {
-        result = applyRecord(record, target, dir, RecordKind::otherName, pError);
-        if (result != CVokRewriteCompletion::none) {
+        const CVokRewriteCompletion other =
+            applyRecord(record, target, dir, RecordKind::otherName, pError);
+        if (other != CVokRewriteCompletion::none) {
+            result = other;
+        }
+        if (settled(result)) {
             return result;
         }
     }
@@ -729,8 +738,7 @@ CString VokSaveFailureText(const CVokSaveResult& r, const CString& path) {
                ". Save again to be sure that the change survives a power cut.";
     case CVokSaveResult::recordFailed:
         return "Failed to write file " + path + inPlace + ": its new text could not be kept in " +
-               r.error.m_strFileName + " beside it first: " + cause(r.error) +
-               ". The file is unchanged.";
+               r.error.m_strFileName + " first: " + cause(r.error) + ". The file is unchanged.";
     case CVokSaveResult::inPlaceRestored:
         return "Failed to write file " + path + inPlace + ": " + cause(r.error) +
                ". Its old contents were put back.";

@@ -130,7 +130,7 @@ TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCase) {
          ": No space left on device. The file is unchanged."},
         {"written in place for its second link, its new text does not fit beside it", 0, 100, true,
          "Failed to write file ",
-         ".vok-rewrite beside it first: No space left on device. The file is unchanged."},
+         ".vok-rewrite first: No space left on device. The file is unchanged."},
         // The record beside the file is its text and a header of some 150 bytes.
         {"written in place for its second link, fails part way", 0, -2, true,
          "Failed to write file ",
