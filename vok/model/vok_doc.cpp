@@ -236,7 +236,7 @@ BOOL CVokDoc::OnNewDocument() {
 
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // A rewrite in place that a stopped process left half done is finished before the file is
-    // read: the new text it recorded beside the file is complete.
+    // read: the new text it recorded is complete.
     int rewriteError = 0;
     switch (VokCompleteInterruptedRewrite(lpszPathName, &rewriteError)) {
     case CVokRewriteCompletion::completed:
