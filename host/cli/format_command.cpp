@@ -35,7 +35,7 @@ int verifiedText(const std::string& path, const char* unchanged, std::string& te
             return status;
         }
     }
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table.list, CString(path), text);
     if (check.outcome == CVokCheckResult::notPerformed) {
         CString message = check.message;
         message.Replace("\n", " ");
@@ -132,6 +132,12 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (!out) {
             err << "vok format: cannot write the formatted table to standard output\n";
             return 2;
+        }
+        // A file the reader accepts has nothing to report but its notes: text after END.,
+        // which the formatted table does not hold.
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            err << path << ": warning: " << CString(theParseErrorList.GetNext(pos)).Trim().view()
+                << "; the formatted table leaves it out\n";
         }
         return 0;
     }

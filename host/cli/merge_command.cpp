@@ -21,7 +21,7 @@ const char* const kUsage = "usage: vok merge [--name NAME] [--drop-ignored] BASE
 std::optional<std::string> checkedText(CVokPartList& table, const std::string& path,
                                        const std::string& name, std::ostream& err) {
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table, CString(path), text);
     if (check.outcome != CVokCheckResult::passed) {
         for (const CString& line : check.lines) {
             err << line.view() << "\n";

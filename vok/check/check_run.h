@@ -64,3 +64,11 @@ struct CVokCheckResult {
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
                             std::string* text = nullptr,
                             const std::function<void(const std::vector<CString>&)>& onReading = {});
+
+// The check of a save: a table whose written text reads back from memory without a single report
+// of the reader and the same to the letter passes without a scratch file, with text set to that
+// text; any other table is checked by VokRunCheck, which says what is wrong and where. So a
+// passing save leaves nothing on the disk however it ends, and needs no room for a copy.
+CVokCheckResult
+VokRunSaveCheck(CVokPartList& parts, const CString& pathName, std::string& text,
+                const std::function<void(const std::vector<CString>&)>& onReading = {});

@@ -12,18 +12,27 @@ namespace {
 // The check of the editor's documents, with its results in CVokCheckDlg windows.
 class CVokDialogCheck final : public CVokDocCheck {
 public:
-    int Open(CVokPartList& parts, const char* path) override;
+    int Open(CVokPartList& parts, const char* path, int* ignoredFrom) override;
     bool Check(CVokPartList& parts, const CString& pathName, const CString& fileName,
                std::string* text, int& status) override;
     void ForgetObjects() override { CVokCheckDlg::ForgetObjects(); }
 };
 
-int CVokDialogCheck::Open(CVokPartList& parts, const char* path) {
+int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFrom) {
     theParseErrorList.RemoveAll();
     std::vector<CVokCheckProblem> problems;
     CString summary;
     const int loaded = VokLoadFileWithProblems(parts, path, problems, &summary);
     if (loaded == 1) {
+        if (ignoredFrom != nullptr) {
+            *ignoredFrom = 0;
+            for (const CVokCheckProblem& p : problems) {
+                if (p.code == kplErrNote && p.line) {
+                    *ignoredFrom = *p.line;
+                    break;
+                }
+            }
+        }
         return loaded;
     }
     auto* dlg = new CVokCheckDlg;
@@ -60,19 +69,22 @@ bool CVokDialogCheck::Check(CVokPartList& parts, const CString& pathName, const 
     size_t listed = 0;
     // The window is up before the reader runs, so that a message box the reader's messages
     // raise has the results behind it.
-    const CVokCheckResult result =
-        VokRunCheck(parts, pathName, text, [&](const std::vector<CString>& startLines) {
-            if (!dlg->Create(IDD_VOK_CHECK)) {
-                return;
-            }
-            shown = TRUE;
-            dlg->SetWindowText("Error checks on " + fileName);
-            for (const CString& line : startLines) {
-                dlg->AddLine(line);
-            }
-            listed = startLines.size();
-            dlg->ShowInFront();
-        });
+    const auto onReading = [&](const std::vector<CString>& startLines) {
+        if (!dlg->Create(IDD_VOK_CHECK)) {
+            return;
+        }
+        shown = TRUE;
+        dlg->SetWindowText("Error checks on " + fileName);
+        for (const CString& line : startLines) {
+            dlg->AddLine(line);
+        }
+        listed = startLines.size();
+        dlg->ShowInFront();
+    };
+    // A save is checked from memory first, the Check command always through the scratch file.
+    const CVokCheckResult result = text != nullptr
+                                       ? VokRunSaveCheck(parts, pathName, *text, onReading)
+                                       : VokRunCheck(parts, pathName, nullptr, onReading);
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);

@@ -30,8 +30,9 @@ class CVokDocCheck {
 public:
     // Loads path into parts as CVokPartList::LoadFile does. When the reader refuses the file, a
     // results window lists the reader's problems at the lines of the file they name. Returns
-    // what LoadFile returns.
-    virtual int Open(CVokPartList& parts, const char* path) = 0;
+    // what LoadFile returns. ignoredFrom, when given, gets the line where text after END. starts
+    // that the table does not hold (0: none).
+    virtual int Open(CVokPartList& parts, const char* path, int* ignoredFrom = nullptr) = 0;
     // Checks parts as a save would and lists the outcome in a results window captioned with
     // fileName; status gets the check status. With text, keeps the text the check verified.
     // False when no check could run (no place for the scratch file): a message box says so and

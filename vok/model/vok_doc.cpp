@@ -1,7 +1,9 @@
 #include "vok/model/vok_doc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
@@ -27,6 +29,35 @@ BEGIN_MESSAGE_MAP(CVokDoc, CDocument)
 END_MESSAGE_MAP()
 
 namespace {
+
+// The lines that hold text from line first of the file at path to its end.
+int linesWithText(const char* path, int first) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int number = 0;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (++number >= first && line.find_first_not_of(" \t\r\v\f") != std::string::npos) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+// A file with text after its END. loses it when it is saved, for the table holds none of it: the
+// user is told once, at open, and opens it only on agreeing. from is the line the text starts on.
+bool acceptsDroppingTextAfterEnd(const char* path, int from) {
+    if (from <= 0) {
+        return true;
+    }
+    const int lines = std::max(1, linesWithText(path, from));
+    CString text;
+    text.Format("%d %s after END. will not be saved.\nFile %s holds text after its end (from "
+                "line %d) that the table does not hold; saving writes the table without it."
+                "\n\nOpen the file anyway?",
+                lines, lines == 1 ? "line" : "lines", path, from);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
 
 // The window the document is shown in, when the application's main window is one.
 CVokDocWindow* docWindow() {
@@ -184,11 +215,11 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
-BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list) {
+BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list, int* ignoredFrom) {
     // The editor finds lines through the written text (theLineMap), not through the loaded file.
     list.SetKeepSourceLines(false);
     // A refused file's problems are listed in a results window, each at the line it names.
-    const int loaded = VokDocCheck().Open(list, path);
+    const int loaded = VokDocCheck().Open(list, path, ignoredFrom);
     // The model holds copies of everything; the reader's table would only double the memory.
     list.GetParser().Close();
     if (loaded == 1) {
@@ -212,7 +243,7 @@ void CVokDoc::TakeParts(CVokPartList& list) {
 
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // A rewrite in place that a stopped process left half done is finished before the file is
-    // read: the new text it recorded beside the file is complete.
+    // read: the new text it recorded is complete.
     int rewriteError = 0;
     switch (VokCompleteInterruptedRewrite(lpszPathName, &rewriteError)) {
     case CVokRewriteCompletion::completed:
@@ -251,7 +282,13 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     const CVokFileIdentity identity = VokReadFileIdentity(lpszPathName);
     // The open table and its history stay until the new file has been read whole.
     CVokPartList incoming;
-    if (!ReadTable(lpszPathName, incoming)) {
+    int ignoredFrom = 0;
+    if (!ReadTable(lpszPathName, incoming, &ignoredFrom)) {
+        return FALSE;
+    }
+    if (!acceptsDroppingTextAfterEnd(lpszPathName, ignoredFrom)) {
+        // Not opened: the table read goes, as the framework expects of a failed open.
+        CVokUndoHistory().FreeAll(incoming, {});
         return FALSE;
     }
     if (editorHost) {

@@ -98,8 +98,9 @@ private:
     bool RunCheck(std::string* text);
     void Keep(CObject* obj);
     // Reads the table at path into list, which then holds its parts; FALSE (list empty) when the
-    // reader refuses it, after a results window has listed its problems.
-    static BOOL ReadTable(const char* path, CVokPartList& list);
+    // reader refuses it, after a results window has listed its problems. ignoredFrom, when
+    // given, gets the line where text after END. starts that the table does not hold (0: none).
+    static BOOL ReadTable(const char* path, CVokPartList& list, int* ignoredFrom = nullptr);
     // The check and the write of a save to lpszPathName.
     BOOL SaveChecked(LPCTSTR lpszPathName);
     // Replaces the table with the parts of list (list is left empty) and starts a new history.
