@@ -120,9 +120,16 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (strName.IsEmpty() && strValue.IsEmpty()) {
             return TRUE;
         }
+        // A flag cell still empty takes the empty row's default: its cell may have become
+        // current without a move (Tab from the tree, a mnemonic), which shows no defaults.
+        const CString strOptional = GetValueRowCol(nRow, kOptionalCol);
+        const CString strAddAsPhys = GetValueRowCol(nRow, kAddAsPhysCol);
+        const int nOptional = strOptional.IsEmpty() ? TRUE : VokIsYesText(strOptional);
+        const int nAddAsPhys = strAddAsPhys.IsEmpty() ? FALSE : VokIsYesText(strAddAsPhys);
+        SetGridEntry(nRow, kOptionalCol, VokYesNoText(nOptional));
+        SetGridEntry(nRow, kAddAsPhysCol, VokYesNoText(nAddAsPhys));
         pKey = edit.AddHeaderProperty(*pPart, CVokDocHeaderObj::keyList, strName, strValue,
-                                      VokIsYesText(GetValueRowCol(nRow, kOptionalCol)),
-                                      VokIsYesText(GetValueRowCol(nRow, kAddAsPhysCol)));
+                                      nOptional, nAddAsPhys);
         m_helper.SetRowObject(nRow, pKey);
         sendKeyPropsEdited(GetParent());
         return TRUE;

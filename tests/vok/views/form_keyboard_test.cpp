@@ -139,6 +139,59 @@ TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
     }
 }
 
+// A new key's Optional and Add As Phys start as Yes and No however the cell of the empty row
+// became current: Tab from the tree or a mnemonic into a new part's empty header (the cell is
+// made current without a move), Down or a click onto the empty row after the keys.
+TEST_F(FormKeyboard, ANewKeyHasTheDefaultFlagsOnEveryWayToItsRow) {
+    enum Way { tab, mnemonic, down };
+    const struct {
+        const char* name;
+        bool newPart;
+        Way way;
+        ROWCOL row;
+    } cases[] = {
+        {"Tab from the tree", true, tab, 1},
+        {"mnemonic", true, mnemonic, 1},
+        {"Down", false, down, 3},
+    };
+    int parts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.newPart) {
+            Command(ID_VOK_NEW_PART);
+            Ctrl().GetTreeWidget()->EndEditNow(false);
+            Pump();
+            Select((parts++ == 0 ? std::string("NEW PART") : "NEW PART(1)") + "/Header");
+        } else {
+            Select("P/Header");
+        }
+        if (c.way == mnemonic) {
+            TreeWidget()->setFocus();
+            Pump();
+            Press(Qt::Key_K, Qt::AltModifier);
+        } else {
+            TabFromTheTree();
+        }
+        if (c.way == down) {
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+        }
+        CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
+        ASSERT_EQ(CWnd::GetFocus(), keys);
+        ASSERT_EQ(Current(keys), std::make_pair(c.row, ROWCOL{1}));
+        Type("size");
+        Press(Qt::Key_Return);
+        auto* key = VokAsProperty(Part()->GetHeaderObj()->GetObjAt(static_cast<int>(c.row) - 1,
+                                                                  CVokDocHeaderObj::keyList));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetName(), "SIZE");
+        EXPECT_EQ(key->IsValueOptional(), 1);
+        EXPECT_EQ(key->IsAddAsPhys(), 0);
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 2), "Yes");
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 4), "No");
+    }
+}
+
 // A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell. (Alt+P,
 // the part rows and row properties grids' own, is the menu bar's Part menu.)
 TEST_F(FormKeyboard, AMnemonicIntoAGridIsReadyToTypeToo) {
