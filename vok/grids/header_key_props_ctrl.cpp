@@ -14,6 +14,7 @@ IMPLEMENT_VOK_GRID_CLASS(CVokHeaderKeyPropsCtrl)
 
 BEGIN_MESSAGE_MAP(CVokHeaderKeyPropsCtrl, CVokPropsCtrl)
 ON_MESSAGE(CVokHeaderKeyPropsCtrl::WM_VOK_EDIT_AGAIN, OnEditAgain)
+ON_MESSAGE(CVokHeaderKeyPropsCtrl::WM_VOK_EDIT_INJECTED, OnEditInjected)
 END_MESSAGE_MAP()
 
 namespace {
@@ -236,6 +237,31 @@ void CVokHeaderKeyPropsCtrl::CopyKeyToInjectedGrid(ROWCOL nRow) {
         pInjected->SetGridEntry(nFree, 2, strValue);
         pInjected->OnEndEditing(nFree, 2);
     }
+    // The copy has the key's name, and the reader refuses a header with a name twice: say so
+    // now and offer the copy's name for renaming, once the choice that made it is done.
+    if (CVokGridHost* pHost = VokGetGridHost()) {
+        pHost->ShowGridStatusText("The injected copy of key '" + strName +
+                                  "' has the key's name, which the header cannot hold twice: "
+                                  "rename the injected property.");
+    }
+    PostMessage(WM_VOK_EDIT_INJECTED, nFree, 0);
+}
+
+LRESULT CVokHeaderKeyPropsCtrl::OnEditInjected(WPARAM wParam, LPARAM /*lParam*/) {
+    CWnd* pForm = GetParent();
+    auto* pInjected =
+        pForm != nullptr
+            ? dynamic_cast<CVokHeaderInjectedPropsCtrl*>(pForm->GetDlgItem(IDC_VOK_INJECTED_GRID))
+            : nullptr;
+    const auto nRow = static_cast<ROWCOL>(wParam);
+    if (pInjected == nullptr || nRow == 0 || nRow > pInjected->GetRowCount() ||
+        pInjected->GetHelper().GetRowObject(nRow) == nullptr) {
+        return 0;
+    }
+    pInjected->SetFocus();
+    pInjected->SetCurrentCell(nRow, 1);
+    pInjected->StartEditing();
+    return 0;
 }
 
 void CVokHeaderKeyPropsCtrl::DeleteCurrentRow() {

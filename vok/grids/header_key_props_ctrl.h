@@ -28,9 +28,12 @@ public:
 
     // Posted by a refused rename: opens the editor of cell (wParam, lParam) again.
     static constexpr UINT WM_VOK_EDIT_AGAIN = WM_APP + 0x152;
+    // Posted by a copy to the injected grid: opens the editor of that grid's row wParam name.
+    static constexpr UINT WM_VOK_EDIT_INJECTED = WM_APP + 0x153;
 
 protected:
     LRESULT OnEditAgain(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEditInjected(WPARAM wParam, LPARAM lParam);
     // Refuses a key name that the header has already; TRUE when strName was refused.
     BOOL RefuseDuplicateName(ROWCOL nRow, CVokDocPartObj& part, const CString& strName,
                              const CVokPropertyObj* pKey);
