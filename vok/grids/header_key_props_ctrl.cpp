@@ -178,8 +178,8 @@ BOOL CVokHeaderKeyPropsCtrl::RefuseDuplicateName(ROWCOL nRow, CVokDocPartObj& pa
     }
     // The reader refuses a header with a name twice; say so now, not at the save.
     if (CVokGridHost* pHost = VokGetGridHost()) {
-        pHost->ShowGridStatusText("The header has a property named '" + pOther->GetName() +
-                                  "' already: give the key another name.");
+        pHost->ShowGridStatusText("'" + pOther->GetName() +
+                                  "' is in the header already: give the key another name.");
     }
     // The typed text comes back in the editor once the key that ended this edit is done.
     PostMessage(WM_VOK_EDIT_AGAIN, nRow, kNameCol);
@@ -240,9 +240,8 @@ void CVokHeaderKeyPropsCtrl::CopyKeyToInjectedGrid(ROWCOL nRow) {
     // The copy has the key's name, and the reader refuses a header with a name twice: say so
     // now and offer the copy's name for renaming, once the choice that made it is done.
     if (CVokGridHost* pHost = VokGetGridHost()) {
-        pHost->ShowGridStatusText("The injected copy of key '" + strName +
-                                  "' has the key's name, which the header cannot hold twice: "
-                                  "rename the injected property.");
+        pHost->ShowGridStatusText("Rename the injected copy of '" + strName +
+                                  "': a header cannot hold a name twice.");
     }
     PostMessage(WM_VOK_EDIT_INJECTED, nFree, 0);
 }
