@@ -626,6 +626,33 @@ TEST_F(UndoForms, LookingAndTypingTheOldValueBackLeaveTheTableUnmodified) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A new table that was never saved counts as modified once it has content, also content that
+// came without the history (as a recovered table does); saving it under a name ends that.
+TEST_F(Undo, ANewTableWithContentIsModifiedUntilItIsSaved) {
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    {
+        const CVokUndoSuspend building;
+        ASSERT_EQ(doc->m_partList.LoadFile(Example("resistors.vok").c_str()), 1);
+    }
+    Tree()->OnInitialUpdate();
+    Pump();
+    // Any publication of the state: here a change and its undo.
+    Select("RES_0603");
+    TypeRename("RES_0402");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(doc->IsModified()) << "content that no file holds";
+    const std::string path = WriteFile("saved.vok", "");
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    EXPECT_FALSE(doc->IsModified());
+    Select("RES_0603");
+    TypeRename("RES_0402");
+    EXPECT_TRUE(doc->IsModified());
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 // Del on several selected part rows is one user action, one step.
 TEST_F(UndoForms, DelOnSeveralSelectedRowsIsOneStep) {
     CVokDoc* doc = Open(Example("resistors.vok"));
