@@ -362,6 +362,25 @@ TEST_F(TableEdit, WhatLeavesTheTableGoesToTheKeeper) {
     EXPECT_FALSE(Edit().DeleteRowProperty(*Row(0, 0), *added)) << "no longer the row's";
 }
 
+// A header column's name is found with letter case ignored, as the reader compares them;
+// globals are no columns, and the property itself does not clash with itself.
+TEST_F(TableEdit, FindsTheHeaderColumnANameWouldClashWith) {
+    CVokPropertyObj* value = Header(0, CVokDocHeaderObj::keyList, 1);
+    CVokPropertyObj* maker = Header(0, CVokDocHeaderObj::injectedList, 2);
+    const struct {
+        const char* name;
+        const CVokPropertyObj* except;
+        const CVokPropertyObj* found;
+    } cases[] = {
+        {"value", nullptr, value},   {"VALUE", value, nullptr},    {"Maker", value, maker},
+        {"class", nullptr, nullptr}, {"VALUES", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CVokTableEdit::FindHeaderColumn(*Part(0), c.name, c.except), c.found);
+    }
+}
+
 // What changes nothing records nothing: no step, and the table stays unmodified.
 TEST_F(TableEdit, AChangeToWhatIsThereMakesNoStep) {
     const std::function<void(TableEdit&)> cases[] = {
