@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,101 @@ TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
         EXPECT_EQ(c.typedText(*Part()), text);
         EXPECT_TRUE(m_doc->IsModified());
     }
+}
+
+// A new key's Optional and Add As Phys start as Yes and No however the cell of the empty row
+// became current: Tab from the tree or a mnemonic into a new part's empty header (the cell is
+// made current without a move), Down or a click onto the empty row after the keys.
+TEST_F(FormKeyboard, ANewKeyHasTheDefaultFlagsOnEveryWayToItsRow) {
+    enum Way { tab, mnemonic, down };
+    const struct {
+        const char* name;
+        bool newPart;
+        Way way;
+        ROWCOL row;
+    } cases[] = {
+        {"Tab from the tree", true, tab, 1},
+        {"mnemonic", true, mnemonic, 1},
+        {"Down", false, down, 3},
+    };
+    int parts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.newPart) {
+            Command(ID_VOK_NEW_PART);
+            Ctrl().GetTreeWidget()->EndEditNow(false);
+            Pump();
+            Select((parts++ == 0 ? std::string("NEW PART") : "NEW PART(1)") + "/Header");
+        } else {
+            Select("P/Header");
+        }
+        if (c.way == mnemonic) {
+            TreeWidget()->setFocus();
+            Pump();
+            Press(Qt::Key_K, Qt::AltModifier);
+        } else {
+            TabFromTheTree();
+        }
+        if (c.way == down) {
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+        }
+        CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
+        ASSERT_EQ(CWnd::GetFocus(), keys);
+        ASSERT_EQ(Current(keys), std::make_pair(c.row, ROWCOL{1}));
+        Type("size");
+        Press(Qt::Key_Return);
+        auto* key = VokAsProperty(Part()->GetHeaderObj()->GetObjAt(static_cast<int>(c.row) - 1,
+                                                                   CVokDocHeaderObj::keyList));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetName(), "SIZE");
+        EXPECT_EQ(key->IsValueOptional(), 1);
+        EXPECT_EQ(key->IsAddAsPhys(), 0);
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 2), "Yes");
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 4), "No");
+    }
+}
+
+// A key renamed to a name the header has already, letter case ignored, is refused where it
+// is typed: the key and the rows keep their names, the editor opens again with the typed
+// text and the status bar says why; Escape then leaves the key's name in the cell.
+TEST_F(FormKeyboard, AKeyRenamedToANameTheHeaderHasIsRefusedWhereItIsTyped) {
+    auto text = [&] {
+        std::ostringstream out;
+        m_doc->m_partList.Write(out);
+        return out.str();
+    };
+    const std::string before = text();
+    Select("P/Header");
+    CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
+    TabFromTheTree();
+    Press(Qt::Key_Down);
+    // Another key's name and an injected property's.
+    const struct {
+        const char* typed;
+        ROWCOL row;
+        const char* cellAfter;
+    } cases[] = {{"pack", 2, "VALUE"}, {"Code", 2, "VALUE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(Current(keys), std::make_pair(c.row, ROWCOL{1}));
+        Type(c.typed);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(text(), before);
+        EXPECT_FALSE(m_doc->IsModified());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is in edit again";
+        EXPECT_EQ(editor->text().toStdString(), CString(c.typed).MakeUpper().GetString());
+        const CString status = Frame()->GetStatusBar()->GetPaneText(0);
+        EXPECT_NE(status.Find("already"), -1) << status.GetString();
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 1), c.cellAfter);
+    }
+    // A name of its own is taken.
+    Type("size");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(keys->GetValueRowCol(2, 1), "SIZE");
+    EXPECT_TRUE(m_doc->IsModified());
 }
 
 // A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell. (Alt+P,
