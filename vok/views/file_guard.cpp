@@ -151,7 +151,7 @@ void CVokFileGuard::OnWatchedChange() {
 void CVokFileGuard::FileRead(const std::string& path, const CVokFileIdentity& id) {
     m_path = normalPath(path);
     m_identity = id;
-    m_reported = CVokFileIdentity{};
+    m_reported.reset();
     Watch(path);
 }
 
@@ -164,7 +164,7 @@ void CVokFileGuard::TableDropped() {
     m_settle.stop();
     m_path.clear();
     m_identity = CVokFileIdentity{};
-    m_reported = CVokFileIdentity{};
+    m_reported.reset();
     Watch(std::string());
     RemoveRecoveryCopy();
 }
@@ -181,9 +181,9 @@ bool CVokFileGuard::ConfirmOverwrite(const std::string& path) {
     const std::string text = fileNameOf(path) +
                              " has been changed on disk since it was opened or last saved.\n\n"
                              "Overwrite it with the table in the editor?";
-    const bool overwrite = AfxMessageBoxButtons(text.c_str(),
-                                                MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
-                                                {"&Overwrite", ""}) == IDOK;
+    const bool overwrite =
+        AfxMessageBoxButtons(text.c_str(), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
+                             {"&Overwrite", ""}) == IDOK;
     // Asked now; the watcher does not ask about the same state again.
     m_reported = now;
     return overwrite;
@@ -200,7 +200,7 @@ void CVokFileGuard::CheckFile() {
         m_identity = now;
         return;
     }
-    if (sameOutsideState(now, m_reported)) {
+    if (m_reported && sameOutsideState(now, *m_reported)) {
         return;
     }
     m_reported = now;
@@ -294,15 +294,15 @@ void CVokFileGuard::WriteRecoveryNow() {
         return;
     }
     m_writing = true;
-    m_writer = std::thread([this, text, hash, folder = m_recoveryFolder, id = m_recoveryId,
-                            path = m_path] {
-        std::string error;
-        const bool ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
-        QMetaObject::invokeMethod(
-            this, [this, ok, hash, error] { OnRecoveryWritten(ok, hash, error); },
-            Qt::QueuedConnection);
-        m_writing = false;
-    });
+    m_writer = std::thread(
+        [this, text, hash, folder = m_recoveryFolder, id = m_recoveryId, path = m_path] {
+            std::string error;
+            const bool ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
+            QMetaObject::invokeMethod(
+                this, [this, ok, hash, error] { OnRecoveryWritten(ok, hash, error); },
+                Qt::QueuedConnection);
+            m_writing = false;
+        });
 }
 
 void CVokFileGuard::OnRecoveryWritten(bool ok, std::uint64_t hash, const std::string& error) {
@@ -382,13 +382,12 @@ bool CVokFileGuard::OfferRecoveryOf(const std::string& pathGiven) {
 int VokAskAboutRecoveryCopy(const CVokRecoveryCopy& copy) {
     const bool untitled = copy.filePath.empty();
     const std::string text =
-        (untitled ? std::string("An untitled table")
-                  : "The table " + copy.filePath) +
+        (untitled ? std::string("An untitled table") : "The table " + copy.filePath) +
         " has unsaved changes from an editor that ended without saving them.\n\n"
         "Recover them, " +
         (untitled ? "discard them" : "open the file as it was saved") +
         ", or decide later (the changes are kept until then)?";
-    return AfxMessageBoxButtons(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
-                                {"&Recover", untitled ? "&Discard" : "&Open As Saved",
-                                 "Decide &Later"});
+    return AfxMessageBoxButtons(
+        text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
+        {"&Recover", untitled ? "&Discard" : "&Open As Saved", "Decide &Later"});
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -78,7 +79,7 @@ private:
     std::string m_path;
     CVokFileIdentity m_identity;
     // The outside state already reported or asked about, so that it is asked once.
-    CVokFileIdentity m_reported;
+    std::optional<CVokFileIdentity> m_reported;
     bool m_checking = false;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_settle;
