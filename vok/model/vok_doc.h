@@ -72,8 +72,8 @@ public:
     // Likewise for a header that a paste replaced, with its properties.
     void KeepUnlinkedHeader(CVokDocHeaderObj* header);
 
-    // The table's text as a save would write it.
-    std::string WriteTableText();
+    // The table's text as a save would write it; sizeHint as VokTableText takes it.
+    std::string WriteTableText(size_t sizeHint = 0);
     // Makes the table the one copy holds, as an unsaved change of the copy's file (untitled
     // for a copy without one), with a fresh history; FALSE when the copy cannot be read, in
     // which case the table stays. The caller shows the table in the views.

@@ -278,13 +278,6 @@ void CVokFileGuard::WriteRecoveryNow() {
     if (m_writer.joinable()) {
         m_writer.join();
     }
-    // The copy of the text is made here, where nothing edits the table meanwhile; the writing
-    // and flushing, which may wait for the disk, happen on the writer's thread.
-    auto text = std::make_shared<std::string>(m_doc.WriteTableText());
-    const std::uint64_t hash = VokHashBytes(*text);
-    if (hash == m_recoveryHash) {
-        return;
-    }
     if (m_recoveryId.empty()) {
         m_recoveryFolder = VokRecoveryFolder();
         m_recoveryId = VokNewRecoveryId();
@@ -293,28 +286,31 @@ void CVokFileGuard::WriteRecoveryNow() {
         ShowStatus("No recovery copy: cannot write to " + m_recoveryFolder);
         return;
     }
+    // Only the copy of the text is made here, where nothing edits the table meanwhile; hashing,
+    // writing and flushing, which may wait for the disk, happen on the writer's thread.
+    auto text = std::make_shared<std::string>(m_doc.WriteTableText(m_textSize));
+    m_textSize = text->size();
     m_writing = true;
-    m_writer = std::thread(
-        [this, text, hash, folder = m_recoveryFolder, id = m_recoveryId, path = m_path] {
+    m_writer =
+        std::thread([this, text, folder = m_recoveryFolder, id = m_recoveryId, path = m_path] {
+            const std::uint64_t hash = VokHashBytes(*text);
             std::string error;
-            const bool ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
-            QMetaObject::invokeMethod(
-                this, [this, ok, hash, error] { OnRecoveryWritten(ok, hash, error); },
-                Qt::QueuedConnection);
+            bool ok = true;
+            // The same text as the copy holds: nothing to write this round.
+            if (hash != m_recoveryHash) {
+                ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
+                m_recoveryHash = ok ? hash : 0;
+            }
+            if (!ok) {
+                QMetaObject::invokeMethod(
+                    this, [this, error] { OnRecoveryFailed(error); }, Qt::QueuedConnection);
+            }
             m_writing = false;
         });
 }
 
-void CVokFileGuard::OnRecoveryWritten(bool ok, std::uint64_t hash, const std::string& error) {
-    if (m_recoveryId.empty()) {
-        return; // removed meanwhile
-    }
-    if (ok) {
-        m_recoveryHash = hash;
-    } else {
-        m_recoveryHash = 0;
-        ShowStatus("The recovery copy could not be written: " + error);
-    }
+void CVokFileGuard::OnRecoveryFailed(const std::string& error) {
+    ShowStatus("The recovery copy could not be written: " + error);
 }
 
 void CVokFileGuard::WaitForRecoveryWrite() {

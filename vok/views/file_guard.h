@@ -71,7 +71,7 @@ public:
 private:
     void Watch(const std::string& path);
     void OnWatchedChange();
-    void OnRecoveryWritten(bool ok, std::uint64_t hash, const std::string& error);
+    void OnRecoveryFailed(const std::string& error);
     void Reload();
     void ShowStatus(const std::string& text);
 
@@ -88,8 +88,11 @@ private:
     std::string m_recoveryFolder;
     std::string m_recoveryId;
     CVokRecoveryLock m_recoveryLock;
-    // The hash of the text the copy holds; 0 for no copy.
-    std::uint64_t m_recoveryHash = 0;
+    // The hash of the text the copy holds; 0 for no copy. Written by the writer's thread, read
+    // by the next round, which joins that thread first.
+    std::atomic<std::uint64_t> m_recoveryHash{0};
+    // The size of the last copy of the text, so that the next one is made without regrowing.
+    size_t m_textSize = 0;
     std::thread m_writer;
     std::atomic<bool> m_writing{false};
 };
