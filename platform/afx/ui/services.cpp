@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -150,6 +151,8 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         QPushButton* button = box.addButton(choices[i].button);
         if (i < buttons.size() && !buttons[i].IsEmpty()) {
             button->setText(AfxToQString(buttons[i]));
+            // The standard button's icon (Yes, No, Cancel) would say something else.
+            button->setIcon(QIcon());
         }
     }
     size_t def = (nType & MB_DEFMASK) >> 8;
