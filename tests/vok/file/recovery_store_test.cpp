@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "scoped_env.h"
 #include "vok/file/file_identity.h"
 #include "vok/file/recovery_store.h"
 
@@ -23,32 +24,6 @@ std::string read(const std::string& path) {
 void write(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
 }
-
-// Sets an environment variable for a scope (nullopt: unset) and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (m_old) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 class RecoveryStoreTest : public ::testing::Test {
 protected:
