@@ -31,16 +31,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Text still being typed into a cell belongs to the table that is checked or saved: a key such as
-// Ctrl+S reaches its command while the cell editor is open.
-void endOpenCellEdit() {
-    if (auto* grid = dynamic_cast<CGXGridWnd*>(CWnd::GetFocus())) {
-        if (grid->IsEditing()) {
-            grid->EndEditing();
-        }
-    }
-}
-
 CVokMainFrame* mainFrame() {
     CWinApp* app = AfxGetApp();
     if (app == nullptr || app->m_pMainWnd == nullptr) {
@@ -68,6 +58,14 @@ void showInTree(CVokDoc& doc, const char* status) {
 bool theTablesLeftAtExit = false;
 
 } // namespace
+
+void VokEndOpenCellEdit() {
+    if (auto* grid = dynamic_cast<CGXGridWnd*>(CWnd::GetFocus())) {
+        if (grid->IsEditing()) {
+            grid->EndEditing();
+        }
+    }
+}
 
 void VokLeaveTablesAtExit() {
     theTablesLeftAtExit = true;
@@ -438,7 +436,7 @@ CVokCheckTarget CVokDoc::checkTarget(const CVokCheckProblem& problem) {
 }
 
 bool CVokDoc::RunCheck(std::string* text) {
-    endOpenCellEdit();
+    VokEndOpenCellEdit();
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;

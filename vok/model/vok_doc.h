@@ -121,6 +121,11 @@ private:
     DECLARE_MESSAGE_MAP()
 };
 
+// Text still being typed into a cell belongs to the table: a check, a save or a look at the file
+// on disk (a key such as Ctrl+S reaches its command while the cell editor is open) ends the edit
+// of the grid that has the keyboard first.
+void VokEndOpenCellEdit();
+
 // For a process that is about to end: a document destroyed from now on leaves its table to the
 // system instead of freeing it object by object. Builds with AddressSanitizer free it all the
 // same, so that their leak check still covers every table.

@@ -210,6 +210,8 @@ void CVokFileGuard::CheckFile() {
         return;
     }
     m_checking = true;
+    // What is being typed counts as an unsaved change, not as something a reload may drop.
+    VokEndOpenCellEdit();
     if (!m_doc.IsModified()) {
         Reload();
     } else {
