@@ -209,30 +209,49 @@ void CVokFileGuard::CheckFile() {
         ShowStatus(name + " was deleted or moved away on disk; Save writes it again");
         return;
     }
-    m_checking = true;
     // What is being typed counts as an unsaved change, not as something a reload may drop.
     VokEndOpenCellEdit();
     if (!m_doc.IsModified()) {
+        m_checking = true;
         Reload();
-    } else {
-        const std::string text =
-            name + " has been changed on disk, and the table has unsaved changes.\n\n"
-                   "Reload the file and lose your changes, keep your changes (a save then asks "
-                   "before it overwrites the file), or save your table under another name?";
-        switch (AfxMessageBoxButtons(text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
-                                     {"&Reload", "Save &As...", "&Keep Mine"})) {
-        case IDYES:
-            Reload();
-            break;
-        case IDNO:
-            m_doc.DoSave(nullptr);
-            break;
-        default:
-            ShowStatus("Kept your changes; " + name + " changed on disk");
-            break;
-        }
+        m_checking = false;
+        return;
+    }
+    // Asked without holding up the window; nothing else is asked until it is answered.
+    m_checking = true;
+    const std::string text =
+        name + " has been changed on disk, and the table has unsaved changes.\n\n"
+               "Reload the file and lose your changes, keep your changes (a save then asks "
+               "before it overwrites the file), or save your table under another name?";
+    AfxMessageBoxLater(
+        text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
+        {"&Reload", "Save &As...", "&Keep Mine"}, this,
+        [this, path = m_path](int answer) { OnOutsideChangeAnswered(path, answer); });
+}
+
+void CVokFileGuard::OnOutsideChangeAnswered(const std::string& path, int answer) {
+    m_checking = false;
+    // The table may have been saved, closed or replaced while the question was up.
+    if (path != m_path || VokCompareFile(m_path, m_identity) == VokFileChange::unchanged) {
+        return;
+    }
+    m_checking = true;
+    switch (answer) {
+    case IDYES:
+        Reload();
+        break;
+    case IDNO:
+        m_doc.DoSave(nullptr);
+        break;
+    default:
+        ShowStatus("Kept your changes; " + fileNameOf(path) + " changed on disk");
+        break;
     }
     m_checking = false;
+    // A change that came while the question was up is looked at now.
+    if (theGuardEnabled) {
+        m_settle.start();
+    }
 }
 
 void CVokFileGuard::Reload() {

@@ -44,7 +44,8 @@ public:
     // Before a save to path: TRUE to write it, FALSE when the file changed since it was read or
     // saved and the user would rather not overwrite it. A deleted file is written again.
     bool ConfirmOverwrite(const std::string& path);
-    // Looks at the file now: reloads it or asks, as a change seen by the watcher does.
+    // Looks at the file now: reloads it or asks, as a change seen by the watcher does. The
+    // question does not hold up the window; its answer is acted on when it comes.
     void CheckFile();
 
     // The modified state changed: the recovery rounds run while the table is modified.
@@ -72,6 +73,7 @@ private:
     void Watch(const std::string& path);
     void OnWatchedChange();
     void OnRecoveryFailed(const std::string& error);
+    void OnOutsideChangeAnswered(const std::string& path, int answer);
     void Reload();
     void ShowStatus(const std::string& text);
 
