@@ -28,8 +28,8 @@
 #include "vok/grids/row_props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
-#include "vok/views/main_frame.h"
 #include "vok/views/file_guard.h"
+#include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
 #include "vok/views/vok_view.h"
 
