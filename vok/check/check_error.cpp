@@ -276,7 +276,7 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                 : CString();
         if (!difference.IsEmpty()) {
             message = "Part row '" + row->GetName() + "' in part '" + part->GetName() +
-                      "' does not match the part's header: " + difference + "." +
+                      "' does not match the part's header:\n" + difference + "." +
                       "\nDescription: A row keeps the key and injected properties of the" +
                       "\npart it was pasted from; paste it again fitted to this header.";
             break;
