@@ -154,7 +154,9 @@ void CVokHeaderFormView::OnGridButton(UINT nID) {
         if (button.bDelete) {
             pGrid->DeleteCurrentRow();
         } else {
+            const ROWCOL nRows = pGrid->GetRowCount();
             pGrid->AddRow();
+            FocusAddedRow(pGrid, nRows);
         }
         if (button.bMarksModified && GetDocument() != nullptr) {
             GetDocument()->SetModifiedFlag(TRUE);

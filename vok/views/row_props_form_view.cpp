@@ -103,7 +103,9 @@ void CVokRowPropsFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint
 
 void CVokRowPropsFormView::OnAdd() {
     if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        const ROWCOL nRows = grid->GetRowCount();
         grid->AddRow();
+        FocusAddedRow(grid, nRows);
     }
 }
 
