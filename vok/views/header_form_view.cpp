@@ -118,6 +118,8 @@ void CVokHeaderFormView::OnSize(UINT nType, int cx, int cy) {
 void CVokHeaderFormView::RefreshFromDocument() {
     for (int nID : kGridIds) {
         if (CVokPropsCtrl* pGrid = GetGrid(nID)) {
+            // A part shown afresh starts at its first cell, not where the last one was left.
+            pGrid->ResetCurrentCell();
             pGrid->GetDataFromDocument();
         }
     }

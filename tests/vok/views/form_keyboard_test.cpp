@@ -380,4 +380,53 @@ TEST_F(FormKeyboard, AltAInAPartWithoutRowsTypesIntoItsNewFirstRow) {
     EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 0);
 }
 
+// Tab from the tree lands where work starts: in a part without rows the part rows grid (where
+// Add makes the first row), and in a newly shown part the first cell of the first grid, not the
+// cell the previous part was left at.
+TEST_F(FormKeyboard, TabFromTheTreeLandsWhereWorkStarts) {
+    m_doc->SetModifiedFlag(FALSE);
+    m_doc = Open(WriteFile("two.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                      "PART 'A'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '1' = 'a1'\n 'DIP' | '2' = 'a2'\nEND_PART\n"
+                                      "PART 'B'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '3' = 'b1'\n 'DIP' | '4' = 'b2'\nEND_PART\n"
+                                      "PART 'E'\n:VALUE = CODE ;\nEND_PART\nEND.\n"));
+    ASSERT_NE(m_doc, nullptr);
+    Select("E/Part Rows");
+    TabFromTheTree();
+    EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_ROW_PART_ROWS)) << "no row to type in elsewhere";
+
+    // The row properties form starts at the first key's value: its name belongs to the header.
+    const std::string rowA =
+        "A/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("A/Part Rows"))));
+    const std::string rowB =
+        "B/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("B/Part Rows"))));
+    struct Case {
+        std::string first, second;
+        int grid;
+        ROWCOL startCol;
+    };
+    const Case cases[] = {{"A/Header", "B/Header", IDC_VOK_KEY_GRID, 1},
+                          {"A/Part Rows", "B/Part Rows", IDC_VOK_ROW_PART_ROWS, 1},
+                          {rowA, rowB, IDC_VOK_ROW_PROPS, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Select(c.first);
+        TabFromTheTree();
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_EQ(CWnd::GetFocus(), grid);
+        Press(Qt::Key_Down);
+        ASSERT_EQ(Current(grid).first, ROWCOL{2});
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+        // Back to the same form through another item: shown afresh too.
+        Select("B");
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+    }
+}
+
 } // namespace
