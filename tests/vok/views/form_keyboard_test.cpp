@@ -368,4 +368,164 @@ TEST_F(FormKeyboard, TabInTheLabelEditorEndsTheRenameAndStaysInTheTree) {
     EXPECT_EQ(Current(keys), std::make_pair(ROWCOL{1}, ROWCOL{1}));
 }
 
+std::string lastName(CVokGenList<3>& owner, int list) {
+    const int count = static_cast<int>(owner.GetList(list)->GetCount());
+    auto* prop = count > 0 ? VokAsProperty(owner.GetObjAt(count - 1, list)) : nullptr;
+    return prop != nullptr ? S(prop->GetName()) : std::string();
+}
+
+// Add, clicked or by its mnemonic, puts the keyboard on the new row's first cell: what is typed
+// goes into the new row, and a further Enter does not press Add again.
+TEST_F(FormKeyboard, AddPutsTheKeyboardOnTheNewRowsFirstCell) {
+    struct Case {
+        const char* name;
+        const char* item; // the first row when null
+        int button;
+        Qt::Key mnemonic; // Alt+mnemonic instead of a click, from the grid given below
+        int focusFirst;   // the grid that has the keyboard before, or 0 for the tree
+        int grid;
+        std::function<std::string(CVokDocPartObj&)> typedText;
+    };
+    auto header = [](int list) {
+        return [list](CVokDocPartObj& part) { return lastName(*part.GetHeaderObj(), list); };
+    };
+    auto firstRowAdded = [](CVokDocPartObj& part) {
+        return lastName(*part.GetRowObjAt(0), CVokDocRowObj::addedProperty);
+    };
+    auto lastRowsKey = [](CVokDocPartObj& part) {
+        const int count = static_cast<int>(part.GetList(0)->GetCount());
+        CVokPropertyObj* key =
+            part.GetRowObjAt(count - 1)->GetPropertyObjAt(0, CVokDocRowObj::keyProperty);
+        return key != nullptr ? S(key->GetValue()) : std::string();
+    };
+    const Case cases[] = {
+        {"key", "P/Header", IDC_VOK_KEY_ADD, Qt::Key_unknown, 0, IDC_VOK_KEY_GRID,
+         header(CVokDocHeaderObj::keyList)},
+        {"injected", "P/Header", IDC_VOK_INJECTED_ADD, Qt::Key_unknown, 0, IDC_VOK_INJECTED_GRID,
+         header(CVokDocHeaderObj::injectedList)},
+        {"global", "P/Header", IDC_VOK_GLOBAL_ADD, Qt::Key_unknown, 0, IDC_VOK_GLOBAL_GRID,
+         header(CVokDocHeaderObj::globalList)},
+        {"part row", "P/Part Rows", IDC_VOK_ROW_ADD, Qt::Key_unknown, 0, IDC_VOK_ROW_PART_ROWS,
+         lastRowsKey},
+        // Alt+A from the Added Properties grid: the text went there, as nameless properties.
+        {"part row by Alt+A", "P/Part Rows", IDC_VOK_ROW_ADD, Qt::Key_A, IDC_VOK_ROW_ADDED_PROPS,
+         IDC_VOK_ROW_PART_ROWS, lastRowsKey},
+        {"added property", "P/Part Rows", IDC_VOK_ROW_ADDED_ADD, Qt::Key_unknown, 0,
+         IDC_VOK_ROW_ADDED_PROPS, firstRowAdded},
+        {"row property", nullptr, IDC_VOK_ROW_PROPS_ADD, Qt::Key_unknown, 0, IDC_VOK_ROW_PROPS,
+         firstRowAdded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(FormCase{c.name, c.item, c.grid, 1, 1, nullptr});
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_NE(grid, nullptr);
+        if (c.focusFirst != 0) {
+            Grid(c.focusFirst)->SetFocus();
+            Pump();
+        } else {
+            TreeWidget()->setFocus();
+            Pump();
+        }
+        const ROWCOL rows = grid->GetRowCount();
+        if (c.mnemonic != Qt::Key_unknown) {
+            // A mnemonic shows the button down for a moment before it clicks.
+            Press(c.mnemonic, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == rows + 1; }));
+        } else {
+            QTest::mouseClick(Form()->GetDlgItem(c.button)->GetQWidget(), Qt::LeftButton);
+            Pump();
+        }
+        ASSERT_EQ(grid->GetRowCount(), rows + 1);
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(rows + 1, ROWCOL{1}));
+        Type("N47");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->GetValueRowCol(rows + 1, 1), "N47");
+        EXPECT_EQ(c.typedText(*Part()), "N47");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->GetRowCount(), rows + 1) << "Enter stays in the grid";
+        EXPECT_EQ(Part()->GetRowObjAt(0)->GetList(CVokDocRowObj::addedProperty)->GetCount(),
+                  c.grid == IDC_VOK_ROW_PART_ROWS || c.grid == IDC_VOK_KEY_GRID ||
+                          c.grid == IDC_VOK_INJECTED_GRID || c.grid == IDC_VOK_GLOBAL_GRID
+                      ? 1
+                      : 2)
+            << "no nameless property anywhere";
+        // Each case starts from the table as read.
+        m_doc->SetModifiedFlag(FALSE);
+        m_doc = Open(WriteFile("keyboard-" + std::string(c.name) + ".vok", kTable));
+        ASSERT_NE(m_doc, nullptr);
+    }
+}
+
+// In a part without rows Alt+A adds the first row and typing fills its first key.
+TEST_F(FormKeyboard, AltAInAPartWithoutRowsTypesIntoItsNewFirstRow) {
+    m_doc->SetModifiedFlag(FALSE);
+    m_doc = Open(WriteFile("norows.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'E'\n"
+                                         ":VALUE = CODE ;\nEND_PART\nEND.\n"));
+    ASSERT_NE(m_doc, nullptr);
+    Select("E/Part Rows");
+    TabFromTheTree();
+    Press(Qt::Key_A, Qt::AltModifier);
+    CVokPropsCtrl* rows = Grid(IDC_VOK_ROW_PART_ROWS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->GetRowCount() == 1; }));
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), rows);
+    Type("47");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 1);
+    CVokDocRowObj* row = Part()->GetRowObjAt(0);
+    EXPECT_EQ(S(row->GetPropertyObjAt(0, CVokDocRowObj::keyProperty)->GetValue()), "47");
+    EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 0);
+}
+
+// Tab from the tree lands where work starts: in a part without rows the part rows grid (where
+// Add makes the first row), and in a newly shown part the first cell of the first grid, not the
+// cell the previous part was left at.
+TEST_F(FormKeyboard, TabFromTheTreeLandsWhereWorkStarts) {
+    m_doc->SetModifiedFlag(FALSE);
+    m_doc = Open(WriteFile("two.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                      "PART 'A'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '1' = 'a1'\n 'DIP' | '2' = 'a2'\nEND_PART\n"
+                                      "PART 'B'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '3' = 'b1'\n 'DIP' | '4' = 'b2'\nEND_PART\n"
+                                      "PART 'E'\n:VALUE = CODE ;\nEND_PART\nEND.\n"));
+    ASSERT_NE(m_doc, nullptr);
+    Select("E/Part Rows");
+    TabFromTheTree();
+    EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_ROW_PART_ROWS)) << "no row to type in elsewhere";
+
+    // The row properties form starts at the first key's value: its name belongs to the header.
+    const std::string rowA =
+        "A/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("A/Part Rows"))));
+    const std::string rowB =
+        "B/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("B/Part Rows"))));
+    struct Case {
+        std::string first, second;
+        int grid;
+        ROWCOL startCol;
+    };
+    const Case cases[] = {{"A/Header", "B/Header", IDC_VOK_KEY_GRID, 1},
+                          {"A/Part Rows", "B/Part Rows", IDC_VOK_ROW_PART_ROWS, 1},
+                          {rowA, rowB, IDC_VOK_ROW_PROPS, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Select(c.first);
+        TabFromTheTree();
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_EQ(CWnd::GetFocus(), grid);
+        Press(Qt::Key_Down);
+        ASSERT_EQ(Current(grid).first, ROWCOL{2});
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+        // Back to the same form through another item: shown afresh too.
+        Select("B");
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+    }
+}
+
 } // namespace
