@@ -11,8 +11,10 @@
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
+#include "vok/check/merge_conflict_check.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
+#include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/safe_save.h"
 #include "vok/model/hint_object.h"
@@ -214,7 +216,13 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     std::vector<CVokCheckProblem> problems;
     // The editor finds lines through the written text (theLineMap), not through the loaded file.
     m_partList.SetKeepSourceLines(false);
-    const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
+    // A table a merge left with conflicts is refused by the reader at line 1; its conflicts say
+    // what is wrong and how to resolve them.
+    const bool conflicted = VokFileHasConflictSection(lpszPathName);
+    if (conflicted) {
+        problems = VokMergeConflictProblems(lpszPathName);
+    }
+    const int loaded = conflicted ? 0 : VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
     if (loaded == 1) {
@@ -239,7 +247,7 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         }
         dlg->AddLine(text, target);
     }
-    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
+    if (!conflicted && static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
         dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
     }
     dlg->AddLine("");
