@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../vok/file/random_table.h"
 #include "cli_fixture.h"
-#include "vok/file/part_list.h"
-#include "vok/model/table_compare.h"
-#include "vok/model/table_merge.h"
 
 namespace {
 
@@ -325,64 +321,6 @@ TEST_F(MergeCommand, UsageErrorsAndUnreadableTablesExitTwoAndWriteNothing) {
         EXPECT_EQ(run(args), 2);
         EXPECT_FALSE(err.empty());
         EXPECT_FALSE(std::filesystem::exists(merged));
-    }
-}
-
-// The lists own nothing: each side of a merge frees its own parts.
-struct OwnedTable {
-    OwnedTable() = default;
-    OwnedTable(const OwnedTable&) = delete;
-    OwnedTable& operator=(const OwnedTable&) = delete;
-    ~OwnedTable() { VokDeleteAllParts(list); }
-
-    void copyOf(CVokGenList<1>& other) {
-        for (POSITION pos = other.GetList(0)->GetHeadPosition(); pos != nullptr;) {
-            list.AddObj(new CVokDocPartObj(*VokAsPart(other.GetList(0)->GetNext(pos))), 0);
-        }
-    }
-
-    CVokPartList list;
-};
-
-std::vector<std::string> differences(CVokGenList<1>& a, CVokGenList<1>& b) {
-    std::vector<std::string> out;
-    for (const CVokTableChange& c : VokCompareTables(a, b)) {
-        out.push_back(std::to_string(c.kind) + " " + std::to_string(c.where) + " " +
-                      c.partName.str() + "/" + c.rowName.str() + "/" + c.propertyName.str() + ": " +
-                      c.oldText.str() + " -> " + c.newText.str());
-    }
-    return out;
-}
-
-// For random tables A and random edits B of them, merging one side's changes with none, or with
-// the same changes, gives those changes.
-TEST(TableMerge, OneSidesChangesOrTheSameOnBothSidesGiveThatSide) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        OwnedTable a, b;
-        RandomTable generator(seed);
-        generator.fill(a.list);
-        b.copyOf(a.list);
-        generator.edit(b.list);
-        struct Case {
-            const char* label;
-            CVokGenList<1>* ours;
-            CVokGenList<1>* theirs;
-        } cases[] = {{"merge(A, B, A)", &b.list, &a.list},
-                     {"merge(A, B, B)", &b.list, &b.list},
-                     {"merge(A, A, B)", &a.list, &b.list}};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.label);
-            OwnedTable ours, theirs;
-            ours.copyOf(*c.ours);
-            theirs.copyOf(*c.theirs);
-            const std::vector<CVokMergeConflict> conflicts =
-                VokMergeTables(a.list, ours.list, theirs.list);
-            for (const CVokMergeConflict& conflict : conflicts) {
-                ADD_FAILURE() << VokConflictLine(conflict);
-            }
-            EXPECT_EQ(differences(ours.list, b.list), std::vector<std::string>{});
-        }
     }
 }
 

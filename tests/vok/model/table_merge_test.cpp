@@ -231,6 +231,7 @@ private:
     std::set<std::string> m_rowsAdded, m_rowsRemoved;
 };
 
+// The lists own nothing: each side of a merge frees its own parts.
 struct OwnedTable {
     OwnedTable() = default;
     OwnedTable(const OwnedTable&) = delete;
@@ -245,6 +246,48 @@ struct OwnedTable {
 
     CVokPartList list;
 };
+
+std::vector<std::string> differences(CVokGenList<1>& a, CVokGenList<1>& b) {
+    std::vector<std::string> out;
+    for (const CVokTableChange& c : VokCompareTables(a, b)) {
+        out.push_back(std::to_string(c.kind) + " " + std::to_string(c.where) + " " +
+                      c.partName.str() + "/" + c.rowName.str() + "/" + c.propertyName.str() + ": " +
+                      c.oldText.str() + " -> " + c.newText.str());
+    }
+    return out;
+}
+
+// For random tables A and random edits B of them, merging one side's changes with none, or with
+// the same changes, gives those changes.
+TEST(TableMerge, OneSidesChangesOrTheSameOnBothSidesGiveThatSide) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        OwnedTable a, b;
+        RandomTable generator(seed);
+        generator.fill(a.list);
+        b.copyOf(a.list);
+        generator.edit(b.list);
+        struct Case {
+            const char* label;
+            CVokGenList<1>* ours;
+            CVokGenList<1>* theirs;
+        } cases[] = {{"merge(A, B, A)", &b.list, &a.list},
+                     {"merge(A, B, B)", &b.list, &b.list},
+                     {"merge(A, A, B)", &a.list, &b.list}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            OwnedTable ours, theirs;
+            ours.copyOf(*c.ours);
+            theirs.copyOf(*c.theirs);
+            const std::vector<CVokMergeConflict> conflicts =
+                VokMergeTables(a.list, ours.list, theirs.list);
+            for (const CVokMergeConflict& conflict : conflicts) {
+                ADD_FAILURE() << VokConflictLine(conflict);
+            }
+            EXPECT_EQ(differences(ours.list, b.list), std::vector<std::string>{});
+        }
+    }
+}
 
 using Change = std::optional<std::string>; // the new value; nullopt: removed
 
