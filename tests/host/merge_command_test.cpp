@@ -84,6 +84,12 @@ TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
          {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
          "part RES\n  - injected MAKER = ''\n  - row RES-10K,1%: injected MAKER = 'M'\n"
          "  - row RES-30K,2%: injected MAKER = 'M'\n  - row RES-20K,2%\n"},
+        // A new column's default value is no change of the row theirs removed.
+        {"a column added with the header's value, a row removed",
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         {{"PN | MAKER;", "PN | MAKER | SIZE;"}, {"| 'M'", "| 'M' | ''"}},
+         "part RES\n  + injected SIZE = ''\n  + row RES-10K,1%: injected SIZE = ''\n"
+         "  + row RES-30K,2%: injected SIZE = ''\n  - row RES-20K,2%\n"},
         {"a part added, another removed",
          {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
          {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
