@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <fcntl.h>
 #include <fstream>
 #include <iostream>
 #include <memory>

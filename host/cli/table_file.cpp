@@ -1,5 +1,6 @@
 #include "table_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
