@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "commands.h"
@@ -62,12 +63,17 @@ int verifiedText(const std::string& path, const char* unchanged, std::string& te
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     bool inPlace = false;
     bool dropIgnored = false;
+    // As git's text conversion: a file the reader refuses is shown as it is, since git gives up
+    // on the whole diff when the conversion fails.
+    bool textconv = false;
     std::string path;
     for (const std::string& arg : args) {
         if (arg == "-i" || arg == "--in-place") {
             inPlace = true;
         } else if (arg == "--drop-ignored") {
             dropIgnored = true;
+        } else if (arg == "--textconv") {
+            textconv = true;
         } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
             err << "vok format: unknown option '" << arg
                 << "' (usage: vok format [-i [--drop-ignored]] FILE)\n";
@@ -82,6 +88,10 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     }
     if (path.empty()) {
         err << "vok format: no file given (usage: vok format [-i [--drop-ignored]] FILE)\n";
+        return 2;
+    }
+    if (inPlace && textconv) {
+        err << "vok format: --textconv writes to standard output (usage: vok format [-i] FILE)\n";
         return 2;
     }
     if (!VokCheckReadable(path, err)) {
@@ -122,7 +132,12 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
             CVokTableText streamed(out);
             outcome = VokFormatTableFile(path.c_str(), streamed);
         }
-        if (outcome == VokFormatOutcome::refused) {
+        if (outcome == VokFormatOutcome::refused && textconv) {
+            std::ifstream in(path, std::ios::binary);
+            if (in.peek() != std::ifstream::traits_type::eof()) {
+                out << in.rdbuf();
+            }
+        } else if (outcome == VokFormatOutcome::refused) {
             for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
                 err << theParseErrorList.GetNext(pos).GetString() << "\n";
             }

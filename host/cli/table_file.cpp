@@ -1,5 +1,6 @@
 #include "table_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -54,8 +55,8 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
         return table;
     }
     if (VokFileHasConflictSection(path.c_str())) {
-        err << command << ": '" << path << "' holds unresolved merge conflicts; resolve them in "
-            << "the editor or with: vok merge --resolve ours|theirs '" << path << "'\n";
+        err << command << ": '" << path << "' holds unresolved merge conflicts; resolve them "
+            << "with: vok merge --resolve ours|theirs '" << path << "'\n";
         return nullptr;
     }
     return load(*table, path, "'" + path + "'", command, err, ignored) ? std::move(table) : nullptr;
