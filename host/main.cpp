@@ -1,7 +1,9 @@
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #if VOK_WITH_GUI
 #include "editor/editor_app.h"
@@ -9,7 +11,12 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = VokRunCommand(args, std::cout, std::cerr);
+    int status = -1;
+    {
+        VokFdOutput standardOutput(STDOUT_FILENO);
+        std::ostream out(&standardOutput);
+        status = VokRunCommand(args, out, std::cerr);
+    }
     if (status >= 0) {
         return status;
     }

@@ -1,52 +1,27 @@
-#include <iostream>
 #include <memory>
-#include <unistd.h>
 
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
 #include "table_file.h"
 #include "table_report.h"
 
-namespace {
-
-const char* const kUsage = "usage: vok diff [--format text|json] [--color=auto|always|never] "
-                           "OLD NEW";
-
-} // namespace
-
 int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool json = false;
-    std::string color = "auto";
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--format" && i + 1 < args.size()) {
-            const std::string& format = args[++i];
-            if (format != "json" && format != "text") {
-                err << "vok diff: unknown format '" << format << "' (" << kUsage << ")\n";
-                return 2;
-            }
-            json = format == "json";
-        } else if (arg.starts_with("--color=")) {
-            color = arg.substr(8);
-            if (color != "auto" && color != "always" && color != "never") {
-                err << "vok diff: unknown colour mode '" << color << "' (" << kUsage << ")\n";
-                return 2;
-            }
-        } else if (arg == "--color") {
-            color = "always";
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok diff: unknown option '" << arg << "' (" << kUsage << ")\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    const VokCommandSpec& spec = *VokFindCommandSpec("diff");
+    VokArgs parsed;
+    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
+        return status == 0 && !VokFinishOutput(out, "diff", err) ? 2 : status;
     }
+    const bool json = parsed.value("format") == "json";
+    std::vector<std::string> files = parsed.operands;
     // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode. Git stops a
     // diff whose driver exits non-zero, so differences are reported with status 0 there.
-    // A renamed path adds the new path and git's note of the rename; an unmerged path comes alone.
-    if (files.size() == 1) {
+    // A renamed path adds the new path and git's note of the rename; an unmerged path comes alone,
+    // and git gives no options.
+    if (files.size() == 1 && args.size() == 1) {
         out << "* Unmerged path " << files[0] << "\n";
-        return 0;
+        return VokFinishOutput(out, "diff", err) ? 0 : 2;
     }
     const bool gitDriver = files.size() == 7 || files.size() == 9;
     std::string label, newLabel;
@@ -56,15 +31,27 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         files = {files[1], files[4]};
     }
     if (files.size() != 2) {
-        err << "vok diff: two files are compared (" << kUsage << ")\n";
-        return 2;
+        return VokUsageError(spec, "two files are compared", err);
+    }
+    if (VokIsStandardInputName(files[0]) && VokIsStandardInputName(files[1])) {
+        return VokUsageError(spec, "standard input is given twice", err);
+    }
+    VokInput oldInput, newInput;
+    const std::string stdinName = parsed.value("stdin-filename");
+    if (const int status = oldInput.Open(files[0], stdinName, "diff", err)) {
+        return status;
+    }
+    if (const int status = newInput.Open(files[1], stdinName, "diff", err)) {
+        return status;
     }
 
-    const std::unique_ptr<VokLoadedTable> oldTable = VokLoadTableFile(files[0], "vok diff", err);
+    const std::unique_ptr<VokLoadedTable> oldTable =
+        VokLoadTableFile(oldInput.path(), "vok diff", err, oldInput.name());
     if (oldTable == nullptr) {
         return 2;
     }
-    const std::unique_ptr<VokLoadedTable> newTable = VokLoadTableFile(files[1], "vok diff", err);
+    const std::unique_ptr<VokLoadedTable> newTable =
+        VokLoadTableFile(newInput.path(), "vok diff", err, newInput.name());
     if (newTable == nullptr) {
         return 2;
     }
@@ -74,8 +61,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     const std::vector<CVokTableChange> changes =
         VokReviewChanges(VokCompareTables(oldTable->list, newTable->list, options));
 
-    const bool useColor =
-        color == "always" || (color == "auto" && &out == &std::cout && isatty(STDOUT_FILENO));
+    const bool useColor = VokUseColor(parsed.value("color"), out);
     if (json) {
         VokWriteChangeJson(changes, out);
     } else if (!changes.empty()) {
@@ -85,9 +71,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
         VokWriteChangeReport(changes, out, useColor);
     }
-    out.flush();
-    if (!out) {
-        err << "vok diff: cannot write the report\n";
+    if (!VokFinishOutput(out, "diff", err)) {
         return 2;
     }
     return gitDriver || changes.empty() ? 0 : 1;

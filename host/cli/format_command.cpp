@@ -1,8 +1,13 @@
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
@@ -17,77 +22,107 @@ namespace {
 // A formatted text is kept while it is shorter than twice its file and this.
 constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
 
-} // namespace
+// Takes the formatted text and only tells whether it is the file's text, byte for byte, without
+// keeping either whole.
+class SameAsFile : public std::streambuf {
+public:
+    explicit SameAsFile(const std::string& path) : file_(path, std::ios::binary) {}
+    bool same() { return same_ && file_.peek() == std::char_traits<char>::eof() && !file_.bad(); }
 
-int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool inPlace = false;
-    std::string path;
-    for (const std::string& arg : args) {
-        if (arg == "-i" || arg == "--in-place") {
-            inPlace = true;
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok format: unknown option '" << arg << "' (usage: vok format [-i] FILE)\n";
-            return 2;
-        } else if (path.empty()) {
-            path = arg;
-        } else {
-            err << "vok format: one file at a time (usage: vok format [-i] FILE)\n";
-            return 2;
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
         }
+        return traits_type::not_eof(c);
     }
-    if (path.empty()) {
-        err << "vok format: no file given (usage: vok format [-i] FILE)\n";
-        return 2;
-    }
-    if (!VokCheckReadable(path, err)) {
-        return 2;
-    }
-
-    if (!inPlace) {
-        // The text is written part by part as the reader reads the file, without the model: the
-        // same layout code as the document's writer, at a fraction of the time and memory. It is
-        // kept until the whole file has read without a problem, so that a refused file writes
-        // nothing.
-        std::error_code error;
-        const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
-        const size_t keepAtMost =
-            2 * static_cast<size_t>(error ? 0 : fileSize) + kKeptBeyondTwiceTheFile;
-        VokFormatOutcome outcome;
-        {
-            CVokTableText text;
-            outcome = VokFormatTableFile(path.c_str(), text, keepAtMost);
-            if (outcome == VokFormatOutcome::written) {
-                text.WriteTo(out);
-            }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        const std::streamsize taken = n; // all of it, whether it matched or not
+        while (same_ && n > 0) {
+            char chunk[1 << 16];
+            const std::streamsize step = std::min<std::streamsize>(n, sizeof chunk);
+            file_.read(chunk, step);
+            same_ = file_.gcount() == step && std::equal(chunk, chunk + step, s);
+            s += step;
+            n -= step;
         }
-        if (outcome == VokFormatOutcome::tooLong) {
-            // A long value widens its column in every later row, so an unaligned file can grow
-            // many times over: such a text is not kept but read once more, now known to read
-            // well, and handed out as it is written.
-            CVokTableText streamed(out);
-            outcome = VokFormatTableFile(path.c_str(), streamed);
-        }
-        if (outcome == VokFormatOutcome::refused) {
-            for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-                err << theParseErrorList.GetNext(pos).GetString() << "\n";
-            }
-            return 1;
-        }
-        out.flush();
-        if (!out) {
-            err << "vok format: cannot write the formatted table to standard output\n";
-            return 2;
-        }
-        return 0;
+        return taken;
     }
 
-    // Replacing the file is verified against the model, as a save is.
+private:
+    std::ifstream file_;
+    bool same_ = true;
+};
+
+// The reader's problems with a refused file, read once more to learn where they are.
+void reportRefused(const std::string& path, const std::string& name, std::ostream& err) {
     VokLoadedTable table;
-    theParseErrorList.RemoveAll();
-    if (!table.list.LoadFile(path.c_str())) {
+    if (VokLoadTableReportingAs(table.list, path, name, err)) {
+        // Not expected: the way without the model refused what the model's load takes.
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << theParseErrorList.GetNext(pos).GetString() << "\n";
         }
+    }
+}
+
+// Writes the table at path in the standard layout to out. The text is written part by part as
+// the reader reads the file, without the model: the same layout code as the document's writer,
+// at a fraction of the time and memory. It is kept until the whole file has read without a
+// problem, so that a refused file writes nothing.
+int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) {
+    const std::string& path = input.path();
+    std::error_code error;
+    const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
+    const size_t keepAtMost =
+        2 * static_cast<size_t>(error ? 0 : fileSize) + kKeptBeyondTwiceTheFile;
+    VokFormatOutcome outcome;
+    {
+        CVokTableText text;
+        outcome = VokFormatTableFile(path.c_str(), text, keepAtMost);
+        if (outcome == VokFormatOutcome::written) {
+            text.WriteTo(out);
+        }
+    }
+    if (outcome == VokFormatOutcome::tooLong) {
+        // A long value widens its column in every later row, so an unaligned file can grow
+        // many times over: such a text is not kept but read once more, now known to read
+        // well, and handed out as it is written.
+        CVokTableText streamed(out);
+        outcome = VokFormatTableFile(path.c_str(), streamed);
+    }
+    if (outcome == VokFormatOutcome::refused) {
+        reportRefused(path, input.name(), err);
+        return 1;
+    }
+    return 0;
+}
+
+// 0 when the file at path holds its formatted text, 1 when it does not (its name on out) or the
+// reader refuses it.
+int checkFormatted(const VokInput& input, std::ostream& out, std::ostream& err) {
+    SameAsFile comparison(input.path());
+    std::ostream compared(&comparison);
+    VokFormatOutcome outcome;
+    {
+        CVokTableText streamed(compared);
+        outcome = VokFormatTableFile(input.path().c_str(), streamed);
+    }
+    if (outcome == VokFormatOutcome::refused) {
+        reportRefused(input.path(), input.name(), err);
+        return 1;
+    }
+    if (!comparison.same()) {
+        out << input.name() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+// Replacing the file is verified against the model, as a save is.
+int formatInPlace(const std::string& path, std::ostream& err) {
+    VokLoadedTable table;
+    if (!VokLoadTableReportingAs(table.list, path, path, err)) {
         return 1;
     }
     // The text that replaces the file is the one the check read back and found the same as the
@@ -116,4 +151,57 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         return 2;
     }
     return 0;
+}
+
+} // namespace
+
+int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    const VokCommandSpec& spec = *VokFindCommandSpec("format");
+    VokArgs parsed;
+    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
+        return status == 0 && !VokFinishOutput(out, "format", err) ? 2 : status;
+    }
+    const bool inPlace = parsed.has("in-place");
+    const bool checkOnly = parsed.has("check");
+    const std::vector<std::string>& files = parsed.operands;
+    if (files.empty()) {
+        return VokUsageError(spec, "no file given", err);
+    }
+    if (inPlace && checkOnly) {
+        return VokUsageError(spec, "-i and --check exclude each other", err);
+    }
+    if (!inPlace && !checkOnly && files.size() > 1) {
+        return VokUsageError(spec, "one file at a time to standard output", err);
+    }
+    size_t fromStandardInput = 0;
+    for (const std::string& file : files) {
+        fromStandardInput += VokIsStandardInputName(file) ? 1 : 0;
+    }
+    if (inPlace && fromStandardInput > 0) {
+        return VokUsageError(spec, "-i cannot write back to standard input", err);
+    }
+    if (fromStandardInput > 1) {
+        return VokUsageError(spec, "standard input is given twice", err);
+    }
+
+    // Each file on its own: one that cannot be formatted does not stop the others, and the
+    // status is the worst.
+    int worst = 0;
+    for (const std::string& file : files) {
+        VokInput input;
+        int status = input.Open(file, parsed.value("stdin-filename"), "format", err);
+        if (status == 0 && !VokCheckReadable(input.path(), err)) {
+            status = 2;
+        }
+        if (status == 0) {
+            status = inPlace     ? formatInPlace(input.path(), err)
+                     : checkOnly ? checkFormatted(input, out, err)
+                                 : formatToStream(input, out, err);
+        }
+        worst = std::max(worst, status);
+    }
+    if (!VokFinishOutput(out, "format", err)) {
+        return 2;
+    }
+    return worst;
 }

@@ -1,6 +1,8 @@
 #include <fstream>
 #include <memory>
 
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
 #include "table_file.h"
 #include "table_merge.h"
@@ -9,11 +11,10 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok merge [--keep-conflicts] BASE OURS THEIRS [-o OUT]";
-
 // Writes the merged table to path as a save does: only a text that reads back as the table.
 // 0, or 2 after a message.
-int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) {
+int writeTable(CVokPartList& table, const std::string& path, const std::string& name,
+               std::ostream& err) {
     std::string text;
     const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
     if (check.outcome != CVokCheckResult::passed) {
@@ -23,7 +24,7 @@ int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) 
         CString message = check.message;
         message.Replace("\n", " ");
         err << "vok merge: the merged table would not read back" << (message.IsEmpty() ? "" : ": ")
-            << message.view() << "; '" << path << "' is unchanged\n";
+            << message.view() << "; '" << name << "' is unchanged\n";
         return 2;
     }
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
@@ -39,36 +40,27 @@ int writeTable(CVokPartList& table, const std::string& path, std::ostream& err) 
 } // namespace
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool keepConflicts = false;
-    std::string output;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "-o" || arg == "--output") {
-            if (i + 1 == args.size()) {
-                err << "vok merge: -o needs a file (" << kUsage << ")\n";
-                return 2;
-            }
-            output = args[++i];
-        } else if (arg == "--keep-conflicts") {
-            keepConflicts = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            err << "vok merge: unknown option '" << arg << "' (" << kUsage << ")\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    const VokCommandSpec& spec = *VokFindCommandSpec("merge");
+    VokArgs parsed;
+    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
+        return status == 0 && !VokFinishOutput(out, "merge", err) ? 2 : status;
     }
+    const bool keepConflicts = parsed.has("keep-conflicts");
+    std::string output = parsed.value("output");
+    const std::vector<std::string>& files = parsed.operands;
     if (files.size() != 3) {
-        err << "vok merge: three files are merged (" << kUsage << ")\n";
-        return 2;
+        return VokUsageError(spec, "three files are merged", err);
     }
-    // As a git merge driver (%O %A %B) the result replaces ours.
+    // As a git merge driver (%O %A %B) the result replaces ours, a temporary file of git's:
+    // --name %P gives the messages the table's real path.
     if (output.empty()) {
         output = files[1];
     }
+    const std::string oursName = parsed.value("name", files[1]);
+    const std::string outputName = output == files[1] ? oursName : output;
     const auto base = VokLoadTableFile(files[0], "vok merge", err);
-    const auto ours = base != nullptr ? VokLoadTableFile(files[1], "vok merge", err) : nullptr;
+    const auto ours =
+        base != nullptr ? VokLoadTableFile(files[1], "vok merge", err, oursName) : nullptr;
     const auto theirs = ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err) : nullptr;
     if (theirs == nullptr) {
         return 2;
@@ -76,19 +68,21 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     const std::vector<CVokMergeConflict> conflicts =
         VokMergeTables(base->list, ours->list, theirs->list);
     if (conflicts.empty()) {
-        return writeTable(ours->list, output, err);
+        return writeTable(ours->list, output, outputName, err);
     }
 
     for (const CVokMergeConflict& c : conflicts) {
         out << "CONFLICT " << VokConflictLine(c) << "\n";
     }
-    out.flush();
+    if (!VokFinishOutput(out, "merge", err)) {
+        return 2;
+    }
     if (!keepConflicts) {
-        err << "vok merge: " << conflicts.size() << " conflict(s); '" << output
+        err << "vok merge: " << conflicts.size() << " conflict(s); '" << outputName
             << "' is unchanged\n";
         return 1;
     }
-    if (const int status = writeTable(ours->list, output, err)) {
+    if (const int status = writeTable(ours->list, output, outputName, err)) {
         return status;
     }
     const std::string reportPath = output + ".conflicts";
@@ -101,7 +95,7 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         err << "vok merge: cannot write the conflict report '" << reportPath << "'\n";
         return 2;
     }
-    err << "vok merge: " << conflicts.size() << " conflict(s); '" << output
+    err << "vok merge: " << conflicts.size() << " conflict(s); '" << outputName
         << "' holds ours' values there, the report is in '" << reportPath << "'\n";
     return 1;
 }

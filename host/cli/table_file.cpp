@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "diagnostics.h"
 #include "readable_file.h"
 #include "vok/file/parser.h"
 
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
-                                                 std::ostream& err) {
+                                                 std::ostream& err, const std::string& name) {
     auto table = std::make_unique<VokLoadedTable>();
     if (path == "/dev/null") {
         return table;
@@ -20,12 +21,9 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
     if (std::filesystem::file_size(path, error) == 0 && !error) {
         return table;
     }
-    theParseErrorList.RemoveAll();
-    if (!table->list.LoadFile(path.c_str())) {
-        err << command << ": '" << path << "' is not a part table the reader accepts:\n";
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << "  " << theParseErrorList.GetNext(pos).GetString() << "\n";
-        }
+    if (!VokLoadTableReportingAs(table->list, path, name.empty() ? path : name, err)) {
+        err << command << ": '" << (name.empty() ? path : name)
+            << "' is not a part table the reader accepts\n";
         return nullptr;
     }
     // The reader's copy of the file is not needed once the model holds it: with two or three

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "diagnostics.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
@@ -72,36 +73,10 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
     return 0;
 }
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-                    std::string& value, bool& matched, std::ostream& err, const char* command,
-                    const char* usage) {
-    const std::string& arg = args[i];
-    matched = false;
-    if (arg == name) {
-        matched = true;
-        if (i + 1 == args.size()) {
-            err << "vok " << command << ": " << name << " needs a value (" << usage << ")\n";
-            return false;
-        }
-        value = args[++i];
-    } else if (arg.rfind(name + "=", 0) == 0) {
-        matched = true;
-        value = arg.substr(name.size() + 1);
-    }
-    return true;
-}
-
-int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err) {
+int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
+                          const std::string& name) {
     if (!VokCheckReadable(path, err)) {
         return 2;
     }
-    theParseErrorList.RemoveAll();
-    if (!parts.LoadFile(path.c_str())) {
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << theParseErrorList.GetNext(pos).GetString() << "\n";
-        }
-        return 1;
-    }
-    return 0;
+    return VokLoadTableReportingAs(parts, path, name.empty() ? path : name, err) ? 0 : 1;
 }

@@ -19,12 +19,8 @@ CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name);
 int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
                           std::ostream& err);
 
-// Takes the value of an option given as "NAME VALUE" or "NAME=VALUE" at args[i]; matched tells
-// whether args[i] was that option. False, after a message on err, when the value is missing.
-bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-                    std::string& value, bool& matched, std::ostream& err, const char* command,
-                    const char* usage);
-
 // Loads the table at path into parts as the editor opens a file; the exit status when it cannot
-// (2 unreadable, 1 refused, with the reader's messages on err), else 0.
-int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err);
+// (2 unreadable, 1 refused, with the reader's problems on err as NAME:LINE: error: MESSAGE; name
+// is path when empty), else 0.
+int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
+                          const std::string& name = "");
