@@ -240,3 +240,140 @@ TEST_F(CommandLine, ANamedFifoIsRefusedButAPipedStandardInputIsRead) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CommandLine, FormatCheckListsTheFilesNotFormattedAndWritesNothing) {
+    ASSERT_EQ(run({"format", base}), 0);
+    const std::string formatted = file("formatted.vok", out);
+    const std::string messy = file("messy.vok", edited({{" | ", "|"}}));
+    const std::string refused = file("refused.vok", "PART 'X'\n");
+    EXPECT_EQ(run({"format", "--check", formatted}), 0) << err;
+    EXPECT_EQ(out, "");
+    // Longer or shorter than its formatted text, or only its last byte differs.
+    const std::string longer = file("longer.vok", read(formatted) + "\n");
+    const std::string shorter = file("shorter.vok", read(formatted).substr(0, 40));
+    std::string lastByte = read(formatted);
+    lastByte.back() = ' ';
+    const std::string last = file("last.vok", lastByte);
+    EXPECT_EQ(run({"format", "--check", messy, formatted, longer, last}), 1) << err;
+    EXPECT_EQ(out, messy + "\n" + longer + "\n" + last + "\n");
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(run({"format", "--check", formatted, refused, dir + "/missing.vok"}), 2);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find(refused + ":"), std::string::npos) << err;
+    EXPECT_NE(err.find("missing.vok"), std::string::npos) << err;
+    EXPECT_EQ(read(messy), edited({{" | ", "|"}}));
+    EXPECT_EQ(run({"format", "--check", shorter}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find(shorter + ":"), std::string::npos) << "a cut table is refused: " << err;
+}
+
+// Each file is formatted and written on its own; one that cannot be does not stop the others.
+TEST_F(CommandLine, FormatInPlaceTakesSeveralFilesAndExitsWithTheWorstStatus) {
+    ASSERT_EQ(run({"format", base}), 0);
+    const std::string formatted = out;
+    const std::string first = file("first.vok", edited({{" | ", "|"}}));
+    const std::string refused = file("refused.vok", "PART 'X'\n");
+    const std::string second = file("second.vok", edited({{"\n:", "\n\n:"}}));
+    EXPECT_EQ(run({"format", "-i", first, refused, second}), 1);
+    EXPECT_EQ(read(first), formatted);
+    EXPECT_EQ(read(second), formatted);
+    EXPECT_EQ(read(refused), "PART 'X'\n");
+    EXPECT_EQ(run({"format", "-i", first, dir + "/missing.vok", refused}), 2);
+    EXPECT_EQ(run({"format", "--check", first, second}), 0) << out;
+}
+
+TEST_F(CommandLine, CheckOfAFolderChecksEveryTableBelowItInOrder) {
+    const fs::path tree = dir + "/tree";
+    fs::create_directories(tree / "b" / "deep");
+    fs::create_directories(tree / "a");
+    const std::string refused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\n"
+                                "END.\n";
+    std::ofstream(tree / "b" / "deep" / "z.vok") << kBase;
+    std::ofstream(tree / "b" / "y.vok") << refused;
+    std::ofstream(tree / "a" / "x.vok") << refused;
+    std::ofstream(tree / "a" / "notes.txt") << "not a table";
+    std::ofstream(tree / "top.vok") << kBase;
+    const std::string t = tree.string();
+    EXPECT_EQ(run({"check", t}), 1);
+    const std::string problem = ":3: error: PPT X has no key properties (header line 3)\n";
+    EXPECT_EQ(out, t + "/a/x.vok" + problem + t + "/b/y.vok" + problem +
+                       "4 files checked: 2 passed, 0 failed, 2 refused; 2 errors\n");
+    // The same lines as the files named one by one.
+    const std::string byFolder = out;
+    EXPECT_EQ(run({"check", t + "/a/x.vok", t + "/b/deep/z.vok", t + "/b/y.vok", t + "/top.vok"}),
+              1);
+    EXPECT_EQ(out, byFolder);
+    EXPECT_EQ(run({"check", "--format", "json", t + "/"}), 1);
+    std::string error;
+    const auto json = ParseJson(out, &error);
+    ASSERT_TRUE(json) << error;
+    ASSERT_EQ((*json)["files"].items.size(), 4u);
+    std::vector<std::string> paths;
+    for (const JsonValue& f : (*json)["files"].items) {
+        paths.push_back(f["path"].s);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{t + "/a/x.vok", t + "/b/deep/z.vok", t + "/b/y.vok",
+                                               t + "/top.vok"}));
+    EXPECT_EQ((*json)["files"][1]["status"].s, "passed");
+    // A folder without tables is no error.
+    fs::create_directories(dir + "/empty");
+    EXPECT_EQ(run({"check", dir + "/empty"}), 0);
+    EXPECT_EQ(out, "0 files checked: 0 passed, 0 failed, 0 refused; 0 errors\n");
+}
+
+// The reader's problems come in the one form whichever command read the table.
+TEST_F(CommandLine, EveryCommandReportsARefusedTableAsFileLineError) {
+    const std::string refused = file("refused.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n"
+                                                    ": = PN ;\nEND_PART\nEND.\n");
+    const std::string line = refused + ":3: error: PPT X has no key properties (header line 3)\n";
+    const struct {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"format", refused}, 1},
+        {{"format", "-i", refused}, 1},
+        {{"export", refused}, 1},
+        {{"import", file("x.csv", "K\n1\n"), "--part", "X", "--into", refused}, 1},
+        {{"diff", base, refused}, 2},
+        {{"merge", base, refused, changed, "-o", dir + "/m.vok"}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        EXPECT_EQ(run(c.args), c.status);
+        EXPECT_EQ(err.substr(0, line.size()), line);
+        EXPECT_EQ(err.find("KPL_"), std::string::npos) << err;
+        EXPECT_EQ(err.find("found for PPT"), std::string::npos) << err;
+    }
+}
+
+// An explicit --color wins over the environment; NO_COLOR wins over CLICOLOR_FORCE.
+TEST_F(CommandLine, ColourFollowsNoColorAndClicolorForceBelowTheOption) {
+    const struct {
+        const char* environment;
+        const char* option;
+        bool coloured;
+    } cases[] = {
+        {"", "", false},
+        {"CLICOLOR_FORCE=1", "", true},
+        {"CLICOLOR_FORCE=0", "", false},
+        {"NO_COLOR=1", "", false},
+        {"NO_COLOR= CLICOLOR_FORCE=1", "", true},
+        {"NO_COLOR=1 CLICOLOR_FORCE=1", "", false},
+        {"NO_COLOR=1", "--color", true},
+        {"NO_COLOR=1", "--color=always", true},
+        {"CLICOLOR_FORCE=1", "--color=never", false},
+        {"CLICOLOR_FORCE=1", "--color=auto", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.environment) + " " + c.option);
+        EXPECT_EQ(shell("env -u NO_COLOR -u CLICOLOR_FORCE " + std::string(c.environment) + " " +
+                        vok() + " diff " + c.option + " base.vok changed.vok"),
+                  1)
+            << err;
+        EXPECT_EQ(out.find("\x1b[") != std::string::npos, c.coloured) << out;
+    }
+}
+
+} // namespace

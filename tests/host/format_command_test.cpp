@@ -229,7 +229,8 @@ TEST_F(FormatCommand, WritingToAFullDeviceFailsWithStatusTwo) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(read(errPath), "vok format: cannot write to standard output: No space left on device\n");
+    EXPECT_EQ(read(errPath),
+              "vok format: cannot write to standard output: No space left on device\n");
 }
 
 TEST_F(FormatCommand, UsageErrorsAndUnreadableFilesExitTwo) {

@@ -150,4 +150,14 @@ TEST_F(GitDriver, AConflictStopsTheMergeWithTheReportAndOursInTheFile) {
     EXPECT_NE(output.find("UU table.vok"), std::string::npos) << output;
 }
 
+// With --name %P the driver's messages name the table, not git's temporary copy of ours.
+TEST_F(GitDriver, TheMergeDriversMessagesNameTheTablesPath) {
+    ASSERT_EQ(git({"config", "merge.vok.driver", VOK_EXE " merge --name %P %O %A %B"}), 0);
+    const Edits refusedOurs = {{":VALUE = PN;", ": = PN;"}};
+    EXPECT_NE(mergeBranches(refusedOurs, {{"'R-1'", "'R-8'"}}), 0);
+    EXPECT_NE(output.find("table.vok:11: error: PPT CAP has no key properties"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(".merge_file"), std::string::npos) << output;
+}
+
 } // namespace
