@@ -339,15 +339,14 @@ int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
 
 int VokCheckCommandBy(VokCheckPath how, const std::vector<std::string>& args, std::ostream& out,
                       std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("check");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "check", err) ? 2 : status;
+    if (const int status = VokParseArgs("check", args, parsed, out, err); status >= 0) {
+        return status;
     }
     const bool json = parsed.value("format") == "json";
     const bool quiet = parsed.has("quiet");
     if (parsed.operands.empty()) {
-        return VokUsageError(spec, "no file given", err);
+        return VokUsageError("check", "no file given", err);
     }
     std::vector<CheckTarget> targets;
     std::unique_ptr<VokInput> standardInput;
@@ -355,7 +354,7 @@ int VokCheckCommandBy(VokCheckPath how, const std::vector<std::string>& args, st
     for (const std::string& arg : parsed.operands) {
         if (VokIsStandardInputName(arg)) {
             if (standardInput != nullptr) {
-                return VokUsageError(spec, "standard input is given twice", err);
+                return VokUsageError("check", "standard input is given twice", err);
             }
             standardInput = std::make_unique<VokInput>();
             if (const int status =

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <sstream>
 
+#include "command_output.h"
+
 namespace {
 
 const VokOptionSpec kStdinName = {"stdin-filename", 0, "NAME",
@@ -152,12 +154,9 @@ int VokUsageError(const char* commandName, const std::string& message, std::ostr
     return 2;
 }
 
-int VokUsageError(const VokCommandSpec& command, const std::string& message, std::ostream& err) {
-    return VokUsageError(command.name, message, err);
-}
-
-int VokParseArgs(const VokCommandSpec& command, const std::vector<std::string>& args,
-                 VokArgs& parsed, std::ostream& out, std::ostream& err) {
+int VokParseArgs(const char* commandName, const std::vector<std::string>& args, VokArgs& parsed,
+                 std::ostream& out, std::ostream& err) {
+    const VokCommandSpec& command = *VokFindCommandSpec(commandName);
     const std::vector<const VokOptionSpec*> options = optionsOf(command);
     // Short options answer as their letter, long-only ones as 256 + their index.
     std::vector<option> longOptions;
@@ -217,17 +216,17 @@ int VokParseArgs(const VokCommandSpec& command, const std::vector<std::string>& 
                 shown = "-" + std::string(1, char(optopt));
             }
             if (code == ':') {
-                return VokUsageError(command, shown + " needs a value", err);
+                return VokUsageError(commandName, shown + " needs a value", err);
             }
             if (known != nullptr) {
-                return VokUsageError(command, shown + " takes no value", err);
+                return VokUsageError(commandName, shown + " takes no value", err);
             }
-            return VokUsageError(command, "unknown option '" + shown + "'", err);
+            return VokUsageError(commandName, "unknown option '" + shown + "'", err);
         }
         const VokOptionSpec& o = *byCode(code);
         if (&o == &kHelp) {
             VokPrintCommandHelp(command, out);
-            return 0;
+            return VokFinishOutput(out, commandName, err) ? 0 : 2;
         }
         std::string value;
         if (o.valueName != nullptr) {
@@ -235,7 +234,7 @@ int VokParseArgs(const VokCommandSpec& command, const std::vector<std::string>& 
         }
         std::vector<std::string>& values = parsed.options[o.name];
         if (o.valueName != nullptr && !values.empty() && !o.repeatable) {
-            return VokUsageError(command, "--" + std::string(o.name) + " is given twice", err);
+            return VokUsageError(commandName, "--" + std::string(o.name) + " is given twice", err);
         }
         if (o.choices != nullptr) {
             std::istringstream choices(o.choices);
@@ -244,8 +243,8 @@ int VokParseArgs(const VokCommandSpec& command, const std::vector<std::string>& 
                 allowed = allowed || choice == value;
             }
             if (!allowed) {
-                return VokUsageError(command, "unknown " + std::string(o.name) + " '" + value + "'",
-                                     err);
+                return VokUsageError(commandName,
+                                     "unknown " + std::string(o.name) + " '" + value + "'", err);
             }
         }
         values.push_back(value);

@@ -50,11 +50,10 @@ struct VokArgs {
 
 // Parses args (the words after the command's name) with getopt_long: --opt=value and --opt value,
 // combined short options, "--" ending the options, options after operands. Returns -1 when the
-// command is to run; 0 after printing the help asked for with -h/--help; 2 after a one-line usage
-// error on err.
-int VokParseArgs(const VokCommandSpec& command, const std::vector<std::string>& args,
-                 VokArgs& parsed, std::ostream& out, std::ostream& err);
+// command is to run; 0 after printing the help asked for with -h/--help (2 when it could not be
+// written); 2 after a one-line usage error on err.
+int VokParseArgs(const char* commandName, const std::vector<std::string>& args, VokArgs& parsed,
+                 std::ostream& out, std::ostream& err);
 
 // The one-line usage error: "vok CMD: MESSAGE (usage: ...; see vok CMD --help)"; returns 2.
-int VokUsageError(const VokCommandSpec& command, const std::string& message, std::ostream& err);
 int VokUsageError(const char* commandName, const std::string& message, std::ostream& err);

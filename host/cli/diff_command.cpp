@@ -8,10 +8,9 @@
 #include "table_report.h"
 
 int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("diff");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "diff", err) ? 2 : status;
+    if (const int status = VokParseArgs("diff", args, parsed, out, err); status >= 0) {
+        return status;
     }
     const bool json = parsed.value("format") == "json";
     std::vector<std::string> files = parsed.operands;
@@ -31,10 +30,10 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         files = {files[1], files[4]};
     }
     if (files.size() != 2) {
-        return VokUsageError(spec, "two files are compared", err);
+        return VokUsageError("diff", "two files are compared", err);
     }
     if (VokIsStandardInputName(files[0]) && VokIsStandardInputName(files[1])) {
-        return VokUsageError(spec, "standard input is given twice", err);
+        return VokUsageError("diff", "standard input is given twice", err);
     }
     VokInput oldInput, newInput;
     const std::string stdinName = parsed.value("stdin-filename");

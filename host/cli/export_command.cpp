@@ -19,20 +19,19 @@ bool endsWith(const std::string& s, const std::string& tail) {
 } // namespace
 
 int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("export");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "export", err) ? 2 : status;
+    if (const int status = VokParseArgs("export", args, parsed, out, err); status >= 0) {
+        return status;
     }
     std::string format = parsed.value("format");
     const std::string partName = parsed.value("part");
     const bool havePart = parsed.has("part");
     const std::string output = parsed.value("output");
     if (parsed.operands.empty()) {
-        return VokUsageError(spec, "no table given", err);
+        return VokUsageError("export", "no table given", err);
     }
     if (parsed.operands.size() > 1) {
-        return VokUsageError(spec, "one table at a time", err);
+        return VokUsageError("export", "one table at a time", err);
     }
     VokInput input;
     if (const int status =

@@ -156,32 +156,31 @@ int formatInPlace(const std::string& path, std::ostream& err) {
 } // namespace
 
 int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("format");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "format", err) ? 2 : status;
+    if (const int status = VokParseArgs("format", args, parsed, out, err); status >= 0) {
+        return status;
     }
     const bool inPlace = parsed.has("in-place");
     const bool checkOnly = parsed.has("check");
     const std::vector<std::string>& files = parsed.operands;
     if (files.empty()) {
-        return VokUsageError(spec, "no file given", err);
+        return VokUsageError("format", "no file given", err);
     }
     if (inPlace && checkOnly) {
-        return VokUsageError(spec, "-i and --check exclude each other", err);
+        return VokUsageError("format", "-i and --check exclude each other", err);
     }
     if (!inPlace && !checkOnly && files.size() > 1) {
-        return VokUsageError(spec, "one file at a time to standard output", err);
+        return VokUsageError("format", "one file at a time to standard output", err);
     }
     size_t fromStandardInput = 0;
     for (const std::string& file : files) {
         fromStandardInput += VokIsStandardInputName(file) ? 1 : 0;
     }
     if (inPlace && fromStandardInput > 0) {
-        return VokUsageError(spec, "-i cannot write back to standard input", err);
+        return VokUsageError("format", "-i cannot write back to standard input", err);
     }
     if (fromStandardInput > 1) {
-        return VokUsageError(spec, "standard input is given twice", err);
+        return VokUsageError("format", "standard input is given twice", err);
     }
 
     // Each file on its own: one that cannot be formatted does not stop the others, and the

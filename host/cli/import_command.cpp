@@ -81,20 +81,19 @@ int importCsv(const VokInput& in, const std::string& partName, const std::string
 } // namespace
 
 int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("import");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "import", err) ? 2 : status;
+    if (const int status = VokParseArgs("import", args, parsed, out, err); status >= 0) {
+        return status;
     }
     std::string format = parsed.value("format");
     const std::string partName = parsed.value("part");
     const std::string into = parsed.value("into");
     const std::string output = parsed.value("output");
     if (parsed.operands.empty()) {
-        return VokUsageError(spec, "no input given", err);
+        return VokUsageError("import", "no input given", err);
     }
     if (parsed.operands.size() > 1) {
-        return VokUsageError(spec, "one input at a time", err);
+        return VokUsageError("import", "one input at a time", err);
     }
     const std::string& input = parsed.operands[0];
     const std::string stdinName = parsed.value("stdin-filename");
@@ -103,14 +102,14 @@ int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, st
         format = endsWith(named, ".csv") ? "csv" : endsWith(named, ".json") ? "json" : "";
     }
     if (format != "json" && format != "csv") {
-        return VokUsageError(spec, "give --format json or csv, or an input ending in .json or .csv",
-                             err);
+        return VokUsageError("import",
+                             "give --format json or csv, or an input ending in .json or .csv", err);
     }
     if (format == "json" && (output.empty() || !partName.empty() || !into.empty())) {
-        return VokUsageError(spec, "JSON input takes -o TABLE.vok only", err);
+        return VokUsageError("import", "JSON input takes -o TABLE.vok only", err);
     }
     if (format == "csv" && (partName.empty() || into.empty())) {
-        return VokUsageError(spec, "CSV input needs --part NAME and --into TABLE.vok", err);
+        return VokUsageError("import", "CSV input needs --part NAME and --into TABLE.vok", err);
     }
     VokInput in;
     if (const int status = in.Open(input, stdinName, "import", err)) {

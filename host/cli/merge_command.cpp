@@ -40,16 +40,15 @@ int writeTable(CVokPartList& table, const std::string& path, const std::string& 
 } // namespace
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    const VokCommandSpec& spec = *VokFindCommandSpec("merge");
     VokArgs parsed;
-    if (const int status = VokParseArgs(spec, args, parsed, out, err); status >= 0) {
-        return status == 0 && !VokFinishOutput(out, "merge", err) ? 2 : status;
+    if (const int status = VokParseArgs("merge", args, parsed, out, err); status >= 0) {
+        return status;
     }
     const bool keepConflicts = parsed.has("keep-conflicts");
     std::string output = parsed.value("output");
     const std::vector<std::string>& files = parsed.operands;
     if (files.size() != 3) {
-        return VokUsageError(spec, "three files are merged", err);
+        return VokUsageError("merge", "three files are merged", err);
     }
     // As a git merge driver (%O %A %B) the result replaces ours, a temporary file of git's:
     // --name %P gives the messages the table's real path.

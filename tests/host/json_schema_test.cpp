@@ -86,7 +86,9 @@ TEST_F(JsonSchemas, DiffOutputOfEveryChangeMatchesItsSchema) {
     std::string kinds;
     for (const std::string& path : outputs) {
         std::string error;
-        for (const JsonValue& change : (*ParseJson(read(path), &error))["changes"].items) {
+        const std::optional<JsonValue> json = ParseJson(read(path), &error);
+        ASSERT_TRUE(json) << error;
+        for (const JsonValue& change : (*json)["changes"].items) {
             kinds += change["kind"].s + "/" + change["where"].s + " ";
         }
     }
