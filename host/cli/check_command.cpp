@@ -131,37 +131,7 @@ FileReport checkFile(const std::string& path, const std::string& name, VokCheckP
         report.status = FileReport::failed;
         break;
     }
-    if (result.outcome == CVokCheckResult::failed && result.problems.empty()) {
-        // Not a problem of the table: the scratch file could not be written whole.
-        CString message;
-        for (size_t i = 2; i < result.lines.size(); ++i) {
-            message += (message.IsEmpty() ? "" : " ") + result.lines[i];
-        }
-        CVokCheckProblem problem;
-        problem.text = message;
-        report.problems.push_back(std::move(problem));
-    }
-    // The check read the table as written to the scratch file; the line map tells which object
-    // stands on a scratch line and the load where that object stood in FILE.
-    // A problem found in the table rather than in the text has no such line; its part and row
-    // names lead to the objects then.
-    for (CVokCheckProblem p : result.problems) {
-        const void* object = p.object;
-        if (object == nullptr && p.part) {
-            CVokNamedObj key(*p.part);
-            auto* part = VokAsPart(table.list.FindObj(&key, 0));
-            object = part;
-            if (part != nullptr && p.row) {
-                CString rowName = *p.row;
-                if (CVokDocRowObj* row = part->FindRowObj(rowName)) {
-                    object = row;
-                }
-            }
-        }
-        const int line = object != nullptr ? table.list.SourceLineOf(object) : 0;
-        p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
-        report.problems.push_back(std::move(p));
-    }
+    report.problems = VokProblemsOfCheck(table.list, result);
     return report;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vok/check/check_error.h"
+#include "vok/check/check_run.h"
 #include "vok/file/part_list.h"
 
 // The reader's notes about ignored text are the only problems that do not refuse a file.
@@ -26,3 +27,9 @@ int VokLoadTableReportingAs(CVokPartList& list, const std::string& path, const s
 // A CSV or JSON reader's "line N, column M: WHY" as NAME:N:M: error: WHY (NAME: error: WHY when
 // it names no place).
 std::string VokInputProblemLine(const std::string& name, const std::string& error);
+
+// The problems a failed check found in table, each at the line of the file the table was loaded
+// from where its part, header or row stood (no line for a table not read from a file); a scratch
+// file not written whole is one problem without a line.
+std::vector<CVokCheckProblem> VokProblemsOfCheck(CVokPartList& table,
+                                                 const CVokCheckResult& result);

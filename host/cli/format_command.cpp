@@ -136,8 +136,8 @@ int formatInPlace(const std::string& path, std::ostream& err) {
         return 2;
     }
     if (check.outcome == CVokCheckResult::failed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(table.list, check)) {
+            VokWriteProblemLine(err, path, problem);
         }
         err << "vok format: the formatted table would not read back as '" << path
             << "' holds it; the file is unchanged\n";

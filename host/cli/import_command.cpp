@@ -44,7 +44,7 @@ int importJson(const VokInput& in, const std::string& output, std::ostream& err)
             return 1;
         }
     } // the text goes before the check reads the table again
-    return VokCheckAndWriteTable(table.list, output, "import", err);
+    return VokCheckAndWriteTable(table.list, output, "import", err, in.name());
 }
 
 int importCsv(const VokInput& in, const std::string& partName, const std::string& into,
@@ -75,7 +75,7 @@ int importCsv(const VokInput& in, const std::string& partName, const std::string
     for (CVokDocRowObj* row : removed) {
         VokDeleteRow(row);
     }
-    return VokCheckAndWriteTable(table.list, output, "import", err);
+    return VokCheckAndWriteTable(table.list, output, "import", err, into);
 }
 
 } // namespace

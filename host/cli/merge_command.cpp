@@ -4,6 +4,7 @@
 #include "command_line.h"
 #include "command_output.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "table_file.h"
 #include "table_merge.h"
 #include "vok/check/check_run.h"
@@ -18,8 +19,8 @@ int writeTable(CVokPartList& table, const std::string& path, const std::string& 
     std::string text;
     const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
     if (check.outcome != CVokCheckResult::passed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(table, check)) {
+            VokWriteProblemLine(err, name, problem);
         }
         CString message = check.message;
         message.Replace("\n", " ");

@@ -46,7 +46,7 @@ CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name) 
 }
 
 int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
-                          std::ostream& err) {
+                          std::ostream& err, const std::string& name) {
     const CVokCheckResult check = VokRunCheck(parts, CString(path));
     if (check.outcome == CVokCheckResult::notPerformed) {
         CString message = check.message;
@@ -56,8 +56,8 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
         return 2;
     }
     if (check.outcome == CVokCheckResult::failed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(parts, check)) {
+            VokWriteProblemLine(err, name.empty() ? path : name, problem);
         }
         err << "vok " << command << ": the table would not read back; '" << path
             << "' is unchanged\n";

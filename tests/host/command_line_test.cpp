@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -346,6 +347,26 @@ TEST_F(CommandLine, EveryCommandReportsARefusedTableAsFileLineError) {
         EXPECT_EQ(err.find("KPL_"), std::string::npos) << err;
         EXPECT_EQ(err.find("found for PPT"), std::string::npos) << err;
     }
+}
+
+// A table the reader takes but the check refuses: the same lines as vok check's, on every command
+// that writes a table.
+TEST_F(CommandLine, ACheckThatFailsIsReportedAsVokCheckReportsIt) {
+    const std::string unsavable = file("unsavable.vok", edited({{"NOTE=x", "NOTE=\"'x'\""}}));
+    ASSERT_EQ(run({"check", "-q", unsavable}), 1);
+    const std::string problem = out;
+    ASSERT_TRUE(std::regex_search(
+        problem,
+        std::regex("^" + unsavable + ":[0-9]+: error: The value of global property 'NOTE'")))
+        << problem;
+    EXPECT_EQ(run({"format", "-i", unsavable}), 1);
+    EXPECT_EQ(err.substr(0, problem.size()), problem);
+    EXPECT_EQ(run({"merge", base, unsavable, other, "-o", dir + "/m.vok"}), 2);
+    EXPECT_NE(err.find(problem.substr(unsavable.size())), std::string::npos) << err;
+    const std::string json = file("nokeys.json", "{\"parts\": [{\"name\": \"X\"}]}");
+    EXPECT_EQ(run({"import", json, "-o", dir + "/x.vok"}), 1);
+    EXPECT_EQ(err.rfind(json + ": error: Part 'X' has no key properties.", 0), 0u) << err;
+    EXPECT_EQ(err.find("Starting to run checks"), std::string::npos) << err;
 }
 
 // An explicit --color wins over the environment; NO_COLOR wins over CLICOLOR_FORCE.
