@@ -21,6 +21,11 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/manual/
 install(FILES ${PROJECT_SOURCE_DIR}/docs/file-format.md
         DESTINATION share/doc/vok
         OPTIONAL)
+# The JSON Schemas of what export writes and check and diff print, for scripts.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/vok-table.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/vok-check.schema.json
+              ${PROJECT_SOURCE_DIR}/docs/vok-diff.schema.json
+        DESTINATION share/doc/vok)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/
         DESTINATION share/doc/vok/examples
         FILES_MATCHING PATTERN "*.vok")

@@ -34,7 +34,8 @@ for path in /usr/bin/vok \
     /usr/share/metainfo/example.vok.Vok.metainfo.xml \
     /usr/share/icons/hicolor/scalable/apps/vok.svg \
     /usr/share/doc/vok/manual/index.html \
-    /usr/share/doc/vok/examples/resistors.vok; do
+    /usr/share/doc/vok/examples/resistors.vok \
+    /usr/share/doc/vok/vok-check.schema.json /usr/share/doc/vok/vok-diff.schema.json; do
     grep -qx -- "$path" <<<"$contents" || fail "$path is missing"
 done
 # Nothing in the public library folder, no headers, archives or build tools.

@@ -75,6 +75,7 @@ TEST_F(CommandLine, EveryOptionFormMeansTheSame) {
         {"merge", base, changed, other, "-o" + dir + "/m1.vok"},
         {"merge", base, changed, other, "--output=" + dir + "/m2.vok"},
         {"merge", "--output", dir + "/m3.vok", base, changed, other},
+        {"export", base, "--output=" + dir + "/e.json"},
     };
     for (const auto& args : writes) {
         SCOPED_TRACE(args.back());
@@ -83,6 +84,7 @@ TEST_F(CommandLine, EveryOptionFormMeansTheSame) {
     EXPECT_EQ(read(dir + "/m1.vok"), read(dir + "/m2.vok"));
     EXPECT_EQ(read(dir + "/m1.vok"), read(dir + "/m3.vok"));
     EXPECT_NE(read(dir + "/m1.vok").find("R-33"), std::string::npos);
+    EXPECT_EQ(read(dir + "/e.json").rfind("{\n  \"format\": \"vok-part-table\"", 0), 0u);
     EXPECT_EQ(run({"check", "-q", "--", dashed}), 0) << err;
     EXPECT_EQ(run({"export", "-o", json, "--", dashed}), 0) << err;
     EXPECT_TRUE(fs::exists(json));
