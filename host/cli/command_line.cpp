@@ -82,6 +82,20 @@ std::string optionWord(const VokOptionSpec& option) {
     return word;
 }
 
+// text in lines of at most width characters, broken at blanks.
+std::string wrapped(const std::string& text, size_t width) {
+    std::string result, line;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
+            result += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return result + line + "\n";
+}
+
 // getopt_long keeps its state in globals.
 std::mutex theGetoptLock;
 
@@ -128,7 +142,7 @@ std::string VokUsageLine(const VokCommandSpec& command) {
 }
 
 void VokPrintCommandHelp(const VokCommandSpec& command, std::ostream& out) {
-    out << VokUsageLine(command) << "\n" << command.summary << "\n\nOptions:\n";
+    out << VokUsageLine(command) << "\n" << wrapped(command.summary, 79) << "\nOptions:\n";
     for (const VokOptionSpec* option : optionsOf(command)) {
         std::string left = option->shortName != 0 ? "  -" + std::string(1, option->shortName) + ", "
                                                   : std::string("      ");
