@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "command_output.h"
+#include "commands.h"
 
 namespace {
 
@@ -239,7 +240,11 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
         }
         const VokOptionSpec& o = *byCode(code);
         if (&o == &kHelp) {
-            VokPrintCommandHelp(command, out);
+            if (*command.name == '\0') {
+                VokPrintUsage(out);
+            } else {
+                VokPrintCommandHelp(command, out);
+            }
             return VokFinishOutput(out, commandName, err) ? 0 : 2;
         }
         std::string value;

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "command_line.h"
 #include "command_output.h"
 
 void VokPrintUsage(std::ostream& out) {
@@ -64,12 +65,18 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (args[0] == "import") {
         return VokImportCommand(rest, out, err);
     }
-    if (args[0] == "--version") {
-        out << "vok " << VOK_VERSION << "\n";
+    if (args[0] == "help") {
+        VokPrintUsage(out);
         return VokFinishOutput(out, "", err) ? 0 : 2;
     }
-    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-        VokPrintUsage(out);
+    // The program's own options, and the editor's, read as every command's are; what is left is
+    // the editor's to open.
+    VokArgs parsed;
+    if (const int status = VokParseArgs("", args, parsed, out, err); status >= 0) {
+        return status;
+    }
+    if (parsed.has("version")) {
+        out << "vok " << VOK_VERSION << "\n";
         return VokFinishOutput(out, "", err) ? 0 : 2;
     }
     return -1;
