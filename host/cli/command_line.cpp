@@ -175,7 +175,10 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
     const std::vector<const VokOptionSpec*> options = optionsOf(command);
     // Short options answer as their letter, long-only ones as 256 + their index.
     std::vector<option> longOptions;
-    std::string shortOptions = ":"; // ':' reports a missing value apart from an unknown option
+    // '-': operands come back in their place as code 1, so that options may follow them even
+    // where POSIXLY_CORRECT would stop the scan at the first; ':' reports a missing value apart
+    // from an unknown option.
+    std::string shortOptions = "-:";
     auto codeOf = [&](size_t i) {
         return options[i]->shortName != 0 ? int(options[i]->shortName) : 256 + int(i);
     };
@@ -200,7 +203,7 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
         return nullptr;
     };
 
-    // getopt_long may reorder argv, so it gets copies of the words.
+    // getopt_long takes the words as char*: copies of them.
     std::vector<std::string> words;
     words.push_back(*command.name != '\0' ? command.name : "vok");
     words.insert(words.end(), args.begin(), args.end());
@@ -211,7 +214,7 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
     argv.push_back(nullptr);
 
     std::lock_guard<std::mutex> lock(theGetoptLock);
-    optind = 0; // glibc: start afresh, with the GNU reordering
+    optind = 0; // glibc: start afresh
     opterr = 0;
     const int argc = static_cast<int>(argv.size() - 1);
     for (;;) {
@@ -219,6 +222,10 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
             getopt_long(argc, argv.data(), shortOptions.c_str(), longOptions.data(), nullptr);
         if (code == -1) {
             break;
+        }
+        if (code == 1) {
+            parsed.operands.push_back(optarg);
+            continue;
         }
         const std::string word = optind - 1 < argc ? argv[optind - 1] : "";
         if (code == '?' || code == ':') {

@@ -85,6 +85,12 @@ TEST_F(CommandLine, EveryOptionFormMeansTheSame) {
     EXPECT_EQ(read(dir + "/m1.vok"), read(dir + "/m3.vok"));
     EXPECT_NE(read(dir + "/m1.vok").find("R-33"), std::string::npos);
     EXPECT_EQ(read(dir + "/e.json").rfind("{\n  \"format\": \"vok-part-table\"", 0), 0u);
+    // Options after the files also where POSIX would stop at the first file.
+    ASSERT_EQ(run({"export", base, "--format", "csv", "--part", "CAP"}), 0);
+    const std::string csv = out;
+    EXPECT_EQ(shell("POSIXLY_CORRECT=1 " + vok() + " export base.vok --format csv --part CAP"), 0)
+        << err;
+    EXPECT_EQ(out, csv);
     EXPECT_EQ(run({"check", "-q", "--", dashed}), 0) << err;
     EXPECT_EQ(run({"export", "-o", json, "--", dashed}), 0) << err;
     EXPECT_TRUE(fs::exists(json));
