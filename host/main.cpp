@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #endif
 
 int main(int argc, char** argv) {
+    // A file size limit then fails the write with EFBIG, which every writer reports and cleans
+    // up after, instead of killing the process with its scratch files left.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     int status = -1;
     {

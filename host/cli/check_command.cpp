@@ -1,6 +1,6 @@
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -18,7 +18,9 @@
 #include "readable_file.h"
 #include "vok/check/check_run.h"
 #include "vok/check/read_back_check.h"
+#include "vok/check/save_check.h"
 #include "vok/file/line_map.h"
+#include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 
@@ -72,32 +74,58 @@ unsigned readBackThreads() {
     return cores > 1 ? std::min(cores - 1, 2u) : 0u;
 }
 
+// A table a merge left with conflicts fails, one problem per conflict on its line; the reader
+// would refuse it at line 1 without saying why.
+FileReport conflictReport(FileReport report, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    std::string why;
+    const std::optional<CVokConflictSection> section = VokReadConflictSection(text, &why);
+    report.status = FileReport::failed;
+    const std::string resolve =
+        " (resolve in the editor or with: vok merge --resolve ours|theirs FILE)";
+    if (!section) {
+        CVokCheckProblem problem;
+        problem.code = kVokCodeMergeConflict;
+        problem.line = 1;
+        problem.text = CString("unresolved merge conflicts: " + why + resolve);
+        report.problems.push_back(std::move(problem));
+        return report;
+    }
+    for (size_t i = 0; i < section->conflicts.size(); ++i) {
+        CVokCheckProblem problem;
+        problem.code = kVokCodeMergeConflict;
+        problem.line = section->firstConflictLine + static_cast<int>(i);
+        problem.text = CString("unresolved merge conflict: " + section->conflicts[i] + resolve);
+        report.problems.push_back(std::move(problem));
+    }
+    return report;
+}
+
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save. The fast way gives that check's result for a file that passes without
 // building the model; any other file is checked the model's way, which says what is wrong.
 FileReport checkFile(const std::string& path, const std::string& name, VokCheckPath how) {
     FileReport report;
     report.path = name;
-    std::ostringstream readError;
-    VokInput input; // standard input is a scratch file by now, so this sees files only
-    if (input.Open(path, "", "check", readError) != 0 || !VokCheckReadable(path, readError)) {
+    std::ostringstream notes;
+    std::string reason = VokUnreadableReason(path, notes);
+    report.errText = notes.str();
+    if (!reason.empty()) {
         report.status = FileReport::unreadable;
-        report.error = readError.str();
-        if (!report.error.empty() && report.error.back() == '\n') {
-            report.error.pop_back();
-        }
-        for (const char* prefix : {"vok: ", "vok check: "}) {
-            if (report.error.rfind(prefix, 0) == 0) {
-                report.error.erase(0, strlen(prefix));
-            }
-        }
-        report.errText = readError.str();
+        report.error = std::move(reason);
+        report.errText += "vok: " + report.error + "\n";
         return report;
+    }
+    if (VokFileHasConflictSection(path.c_str())) {
+        return conflictReport(std::move(report), path);
     }
     if (how == VokCheckPath::fast) {
         CVokReadBackOptions options;
         options.threads = readBackThreads();
-        if (VokReadsBackUnchanged(path.c_str(), options)) {
+        bool notes = false;
+        // A note about text after END. needs its line, which the model's load gives.
+        if (VokReadsBackUnchanged(path.c_str(), options, &notes) && !notes) {
             return report;
         }
     }
@@ -114,14 +142,21 @@ FileReport checkFile(const std::string& path, const std::string& name, VokCheckP
         return report;
     }
 
-    CVokCheckResult result = VokRunCheck(table.list, CString(name.c_str()));
+    // The reader read FILE itself, so its notes' lines are FILE's lines.
+    for (CVokCheckProblem& p : loadProblems) {
+        if (VokIsWarning(p)) {
+            p.text = VokReaderSentence(p.text).Trim();
+            report.problems.push_back(std::move(p));
+        }
+    }
+    CVokCheckResult result = VokRunCheck(table.list, CString(name));
     switch (result.outcome) {
     case CVokCheckResult::notPerformed: {
         report.status = FileReport::notChecked;
         CString message = result.message;
         message.Replace("\n", " ");
         report.error = "'" + name + "': " + message.str();
-        report.errText = "vok check: " + report.error + "\n";
+        report.errText += "vok check: " + report.error + "\n";
         return report;
     }
     case CVokCheckResult::passed:
@@ -131,7 +166,9 @@ FileReport checkFile(const std::string& path, const std::string& name, VokCheckP
         report.status = FileReport::failed;
         break;
     }
-    report.problems = VokProblemsOfCheck(table.list, result);
+    for (CVokCheckProblem& p : VokProblemsOfCheck(table.list, result)) {
+        report.problems.push_back(std::move(p));
+    }
     return report;
 }
 
@@ -171,20 +208,21 @@ std::string serialized(const FileReport& r) {
         put(s, p.line ? std::to_string(*p.line) : "");
         put(s, p.part ? "=" + p.part->str() : "");
         put(s, p.row ? "=" + p.row->str() : "");
+        put(s, p.property ? "=" + p.property->str() : "");
         put(s, p.text.str());
     }
     return s;
 }
 
 bool deserialize(std::string_view from, FileReport& r) {
-    std::string status, code, line, part, row, text;
+    std::string status, code, line, part, row, property, text;
     if (!take(from, status) || !take(from, r.error) || !take(from, r.errText)) {
         return false;
     }
     r.status = static_cast<FileReport::Status>(std::stoi(status));
     while (!from.empty()) {
         if (!take(from, code) || !take(from, line) || !take(from, part) || !take(from, row) ||
-            !take(from, text)) {
+            !take(from, property) || !take(from, text)) {
             return false;
         }
         CVokCheckProblem p;
@@ -197,6 +235,9 @@ bool deserialize(std::string_view from, FileReport& r) {
         }
         if (!row.empty()) {
             p.row = CString(row.substr(1));
+        }
+        if (!property.empty()) {
+            p.property = CString(property.substr(1));
         }
         p.text = CString(text);
         r.problems.push_back(std::move(p));
@@ -237,6 +278,10 @@ void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
     if (problem.row) {
         out << ", \"row\": ";
         VokWriteJsonString(out, problem.row->view());
+    }
+    if (problem.property) {
+        out << ", \"property\": ";
+        VokWriteJsonString(out, problem.property->view());
     }
     out << ", \"severity\": \"" << (VokIsWarning(problem) ? "warning" : "error")
         << "\", \"message\": ";

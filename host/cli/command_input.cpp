@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 bool VokIsStandardInputName(const std::string& arg) {
@@ -80,14 +79,8 @@ int VokInput::Open(const std::string& arg, const std::string& stdinName, const c
         path_ = scratch_;
         return 0;
     }
+    // Whether a named file may be read (a FIFO or a device may not) is the readers' to say.
     path_ = arg;
     name_ = arg;
-    struct stat st {};
-    // /dev/null is git's name for a side that does not exist: empty, and never blocks.
-    if (arg != "/dev/null" && ::stat(arg.c_str(), &st) == 0 && !S_ISREG(st.st_mode) &&
-        !S_ISDIR(st.st_mode)) {
-        err << "vok " << command << ": cannot read '" << arg << "': not a regular file\n";
-        return 2;
-    }
     return 0;
 }

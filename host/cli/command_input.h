@@ -5,8 +5,8 @@
 
 // A table or file named on the command line. "-" and /dev/stdin stand for standard input, which
 // is copied to a scratch file first: the reader opens tables by name and reads them more than
-// once, which a pipe cannot give it. Any other name is the file itself; a device, a FIFO or a
-// socket is refused, so that no command waits on one forever or reads one without end.
+// once, which a pipe cannot give it. Any other name is the file itself, which the readers refuse
+// when it is a FIFO or a device (VokCheckReadable).
 class VokInput {
 public:
     VokInput() = default;

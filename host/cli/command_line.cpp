@@ -25,6 +25,7 @@ const std::vector<VokCommandSpec> kCommands = {
                           "each FILE with -i; --check only tells which files are not formatted.", {
         {"in-place", 'i', nullptr, "write the formatted text back into each FILE"},
         {"check", 0, nullptr, "write nothing; list the files that are not formatted, exit 1"},
+        {"drop-ignored", 0, nullptr, "with -i: write a table with text after END. without it"},
         kStdinName,
     }},
     {"check", "FILE|DIR...", "Checks part tables as the editor does before a save, every *.vok "
@@ -42,11 +43,14 @@ const std::vector<VokCommandSpec> kCommands = {
         kStdinName,
     }},
     {"merge", "BASE OURS THEIRS", "Three-way merge of tables into OURS, or into OUT; exit 1 on "
-                                  "conflicts. Also git's merge driver.", {
-        {"output", 'o', "OUT", "write the merged table to OUT, not into OURS"},
-        {"keep-conflicts", 0, nullptr, "write the table all the same, with ours' values at the "
-                                       "conflicts"},
-        {"name", 0, "NAME", "the name messages give OURS (git's %P)"},
+                                  "conflicts, which are recorded at the top of the table. Also "
+                                  "git's merge driver. With --resolve: FILE alone.", {
+        {"output", 'o', "OUT", "write the merged table to OUT, not into OURS (or FILE)"},
+        {"name", 0, "NAME", "the name messages and the conflicts give OURS (git's %P)"},
+        {"resolve", 0, "SIDE", "end a conflicted merge in FILE, keeping one side at each conflict",
+         "ours|theirs"},
+        {"drop-ignored", 0, nullptr, "write the merge of a side with text after END. without it"},
+        {"keep-conflicts", 0, nullptr, "no longer needed: the merged table is always written"},
     }},
     {"export", "FILE", "Writes the table as JSON, or its rows as CSV.", {
         {"format", 0, "FORMAT", "json (the default) or csv (the default for OUT *.csv)", "json|csv"},
@@ -60,6 +64,7 @@ const std::vector<VokCommandSpec> kCommands = {
         {"part", 0, "NAME", "the part whose rows the CSV replaces"},
         {"into", 0, "TABLE", "the table that holds that part"},
         {"output", 'o', "OUT", "the table to write (for CSV: TABLE when left out)"},
+        {"drop-ignored", 0, nullptr, "with --into: write a TABLE with text after END. without it"},
         kStdinName,
     }},
 };

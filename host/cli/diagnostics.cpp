@@ -56,32 +56,18 @@ std::vector<CVokCheckProblem> VokProblemsOfCheck(CVokPartList& table,
     std::vector<CVokCheckProblem> problems;
     if (result.outcome == CVokCheckResult::failed && result.problems.empty()) {
         // Not a problem of the table: the scratch file could not be written whole.
-        CString message;
-        for (size_t i = 2; i < result.lines.size(); ++i) {
-            message += (message.IsEmpty() ? "" : " ") + result.lines[i];
-        }
         CVokCheckProblem problem;
-        problem.text = message;
+        problem.text = result.message;
+        problem.text.Replace("\n", " ");
         problems.push_back(std::move(problem));
     }
-    // The check read the table as written to the scratch file; the line map tells which object
-    // stands on a scratch line and the load where that object stood in FILE.
-    // A problem found in the table rather than in the text has no such line; its part and row
-    // names lead to the objects then.
+    // The check names the object each problem is about; the load knows where that object stood
+    // in FILE (a header without a line of its own stands on its part's).
     for (CVokCheckProblem p : result.problems) {
-        const void* object = p.object;
-        if (object == nullptr && p.part) {
-            CVokNamedObj key(*p.part);
-            auto* part = VokAsPart(table.FindObj(&key, 0));
-            object = part;
-            if (part != nullptr && p.row) {
-                CString rowName = *p.row;
-                if (CVokDocRowObj* row = part->FindRowObj(rowName)) {
-                    object = row;
-                }
-            }
+        int line = p.object != nullptr ? table.SourceLineOf(p.object) : 0;
+        if (line == 0 && p.kind == CVokLineMap::kindHeader) {
+            line = table.SourceLineOf(static_cast<CVokDocHeaderObj*>(p.object)->GetPart());
         }
-        const int line = object != nullptr ? table.SourceLineOf(object) : 0;
         p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
         problems.push_back(std::move(p));
     }

@@ -45,12 +45,12 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     }
 
     const std::unique_ptr<VokLoadedTable> oldTable =
-        VokLoadTableFile(oldInput.path(), "vok diff", err, oldInput.name());
+        VokLoadTableFile(oldInput.path(), "vok diff", err, nullptr, oldInput.name());
     if (oldTable == nullptr) {
         return 2;
     }
     const std::unique_ptr<VokLoadedTable> newTable =
-        VokLoadTableFile(newInput.path(), "vok diff", err, newInput.name());
+        VokLoadTableFile(newInput.path(), "vok diff", err, nullptr, newInput.name());
     if (newTable == nullptr) {
         return 2;
     }

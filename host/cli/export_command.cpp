@@ -43,7 +43,7 @@ int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         format = endsWith(output, ".csv") ? "csv" : "json";
     }
     VokLoadedTable table;
-    if (const int status = VokLoadTableReporting(table.list, path, err, input.name())) {
+    if (const int status = VokLoadTableReporting(table.list, path, err, nullptr, input.name())) {
         return status;
     }
     CVokDocPartObj* part = nullptr;
@@ -55,9 +55,16 @@ int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, st
         }
     }
 
+    // CSV that import would read back differently is refused before the output is touched.
+    CVokRowsCsv csv;
+    std::string refusal;
+    if (format == "csv" && !csv.Plan(table.list, part, &refusal)) {
+        err << "vok export: " << refusal << "; export as JSON to keep it; nothing written\n";
+        return 1;
+    }
     auto write = [&](std::ostream& stream) {
         if (format == "csv") {
-            VokWriteRowsCsv(table.list, part, stream);
+            csv.Write(stream);
             return;
         }
         if (part == nullptr) {

@@ -10,6 +10,7 @@
 #include "diagnostics.h"
 #include "loaded_table.h"
 #include "readable_file.h"
+#include "table_io.h"
 #include "vok/check/check_run.h"
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
@@ -55,6 +56,45 @@ private:
     bool same_ = true;
 };
 
+// The text of the table at path that the model's check read back and found the same as the
+// table loaded from it, as a save writes it; else the exit status, after the reader's or the
+// check's problems on err (as NAME:LINE: error: MESSAGE) and what became of the file.
+int verifiedText(const std::string& path, const std::string& name, const char* unchanged,
+                 std::string& text, std::ostream& err, const bool* dropIgnored = nullptr) {
+    VokLoadedTable table;
+    std::vector<CVokCheckProblem> ignored;
+    if (const int status = VokLoadTableReporting(table.list, path, err, &ignored, name)) {
+        return status;
+    }
+    // Only a file written back drops what follows its END.
+    if (dropIgnored != nullptr) {
+        if (const int status =
+                VokRefuseToDropIgnoredText(path, ignored, *dropIgnored, "format", err)) {
+            return status;
+        }
+    }
+    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    if (check.outcome == CVokCheckResult::notPerformed) {
+        CString message = check.message;
+        message.Replace("\n", " ");
+        err << "vok format: " << message.view() << " '" << name << "': " << unchanged << "\n";
+        return 2;
+    }
+    if (check.outcome == CVokCheckResult::failed) {
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(table.list, check)) {
+            VokWriteProblemLine(err, name, problem);
+        }
+        if (check.scratchNotWritten) {
+            err << "vok format: the check could not write its scratch file; " << unchanged << "\n";
+            return 2;
+        }
+        err << "vok format: the formatted table would not read back as '" << name << "' holds it; "
+            << unchanged << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 // The reader's problems with a refused file, read once more to learn where they are.
 void reportRefused(const std::string& path, const std::string& name, std::ostream& err) {
     VokLoadedTable table;
@@ -84,6 +124,16 @@ int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) 
             text.WriteTo(out);
         }
     }
+    if (outcome == VokFormatOutcome::cannotHold) {
+        // The model's check names each text that cannot be written, as a save does; only a
+        // text it read back the same is handed out.
+        std::string text;
+        if (const int status = verifiedText(path, input.name(), "nothing written", text, err)) {
+            return status;
+        }
+        out << text;
+        return 0;
+    }
     if (outcome == VokFormatOutcome::tooLong) {
         // A long value widens its column in every later row, so an unaligned file can grow
         // many times over: such a text is not kept but read once more, now known to read
@@ -112,6 +162,21 @@ int checkFormatted(const VokInput& input, std::ostream& out, std::ostream& err) 
         reportRefused(input.path(), input.name(), err);
         return 1;
     }
+    if (outcome == VokFormatOutcome::cannotHold) {
+        // What a save would write, once the model's check has read it back the same.
+        std::string text;
+        if (const int status =
+                verifiedText(input.path(), input.name(), "nothing written", text, err)) {
+            return status;
+        }
+        SameAsFile again(input.path());
+        std::ostream(&again) << text;
+        if (!again.same()) {
+            out << input.name() << "\n";
+            return 1;
+        }
+        return 0;
+    }
     if (!comparison.same()) {
         out << input.name() << "\n";
         return 1;
@@ -120,28 +185,11 @@ int checkFormatted(const VokInput& input, std::ostream& out, std::ostream& err) 
 }
 
 // Replacing the file is verified against the model, as a save is.
-int formatInPlace(const std::string& path, std::ostream& err) {
-    VokLoadedTable table;
-    if (!VokLoadTableReportingAs(table.list, path, path, err)) {
-        return 1;
-    }
-    // The text that replaces the file is the one the check read back and found the same as the
-    // table loaded from it.
+int formatInPlace(const std::string& path, bool dropIgnored, std::ostream& err) {
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
-    if (check.outcome == CVokCheckResult::notPerformed) {
-        CString message = check.message;
-        message.Replace("\n", " ");
-        err << "vok format: " << message.view() << " '" << path << "' is unchanged\n";
-        return 2;
-    }
-    if (check.outcome == CVokCheckResult::failed) {
-        for (const CVokCheckProblem& problem : VokProblemsOfCheck(table.list, check)) {
-            VokWriteProblemLine(err, path, problem);
-        }
-        err << "vok format: the formatted table would not read back as '" << path
-            << "' holds it; the file is unchanged\n";
-        return 1;
+    if (const int status =
+            verifiedText(path, path, "the file is unchanged", text, err, &dropIgnored)) {
+        return status;
     }
     const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
     if (!saved.Succeeded()) {
@@ -193,7 +241,7 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
             status = 2;
         }
         if (status == 0) {
-            status = inPlace     ? formatInPlace(input.path(), err)
+            status = inPlace     ? formatInPlace(input.path(), parsed.has("drop-ignored"), err)
                      : checkOnly ? checkFormatted(input, out, err)
                                  : formatToStream(input, out, err);
         }

@@ -48,10 +48,14 @@ int importJson(const VokInput& in, const std::string& output, std::ostream& err)
 }
 
 int importCsv(const VokInput& in, const std::string& partName, const std::string& into,
-              const std::string& output, std::ostream& err) {
+              const std::string& output, bool dropIgnored, std::ostream& err) {
     const std::string& input = in.path();
     VokLoadedTable table;
-    if (const int status = VokLoadTableReporting(table.list, into, err)) {
+    std::vector<CVokCheckProblem> ignored;
+    if (const int status = VokLoadTableReporting(table.list, into, err, &ignored)) {
+        return status;
+    }
+    if (const int status = VokRefuseToDropIgnoredText(into, ignored, dropIgnored, "import", err)) {
         return status;
     }
     CVokDocPartObj* part = VokFindPartNoCase(table.list, partName);
@@ -118,5 +122,6 @@ int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (format == "json") {
         return importJson(in, output, err);
     }
-    return importCsv(in, partName, into, output.empty() ? into : output, err);
+    return importCsv(in, partName, into, output.empty() ? into : output, parsed.has("drop-ignored"),
+                     err);
 }

@@ -1,36 +1,44 @@
 #include "table_io.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "diagnostics.h"
+#include "kpl/kpl.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 
 bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err << "vok: cannot read '" << path << "'\n";
+    const int fd = VokOpenReadable(path, err);
+    if (fd < 0) {
         return false;
     }
-    // Sized up front for a file; a pipe has no size and grows as it comes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.clear();
+    struct stat st {};
     text.clear();
-    if (size > 0) {
-        in.seekg(0);
-        text.reserve(static_cast<size_t>(size));
+    if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+        text.reserve(static_cast<size_t>(st.st_size));
     }
     char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-        text.append(chunk, static_cast<size_t>(in.gcount()));
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            err << "vok: cannot read '" << path << "' whole: " << std::strerror(errno) << "\n";
+            ::close(fd);
+            return false;
+        }
+        if (n == 0) {
+            break;
+        }
+        text.append(chunk, static_cast<size_t>(n));
     }
-    if (in.bad()) {
-        err << "vok: cannot read '" << path << "' whole\n";
-        return false;
-    }
+    ::close(fd);
     return true;
 }
 
@@ -59,6 +67,11 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
         for (const CVokCheckProblem& problem : VokProblemsOfCheck(parts, check)) {
             VokWriteProblemLine(err, name.empty() ? path : name, problem);
         }
+        if (check.scratchNotWritten) {
+            err << "vok " << command << ": the check could not write its scratch file; '" << path
+                << "' is unchanged\n";
+            return 2;
+        }
         err << "vok " << command << ": the table would not read back; '" << path
             << "' is unchanged\n";
         return 1;
@@ -74,9 +87,49 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
 }
 
 int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
-                          const std::string& name) {
+                          std::vector<CVokCheckProblem>* ignored, const std::string& name) {
     if (!VokCheckReadable(path, err)) {
         return 2;
     }
-    return VokLoadTableReportingAs(parts, path, name.empty() ? path : name, err) ? 0 : 1;
+    theParseErrorList.RemoveAll();
+    std::vector<CVokCheckProblem> problems;
+    if (!VokLoadFileWithProblems(parts, path.c_str(), problems)) {
+        for (const CVokCheckProblem& p : VokReaderProblems(std::move(problems))) {
+            VokWriteProblemLine(err, name.empty() ? path : name, p);
+        }
+        return 1;
+    }
+    if (ignored != nullptr) {
+        *ignored = VokIgnoredTextNotes(problems);
+    }
+    return 0;
+}
+
+std::vector<CVokCheckProblem> VokIgnoredTextNotes(const std::vector<CVokCheckProblem>& problems) {
+    std::vector<CVokCheckProblem> notes;
+    for (const CVokCheckProblem& p : problems) {
+        if (p.code == kplErrNote) {
+            notes.push_back(p);
+        }
+    }
+    return notes;
+}
+
+int VokRefuseToDropIgnoredText(const std::string& path,
+                               const std::vector<CVokCheckProblem>& ignored, bool dropIgnored,
+                               const char* command, std::ostream& err) {
+    if (ignored.empty() || dropIgnored) {
+        return 0;
+    }
+    for (const CVokCheckProblem& note : ignored) {
+        err << path << ':';
+        if (note.line) {
+            err << *note.line << ':';
+        }
+        err << " warning: " << VokReaderSentence(note.text).Trim().view() << "\n";
+    }
+    err << "vok " << command << ": '" << path
+        << "' has text after END., which writing the table would drop; nothing written (give "
+           "--drop-ignored to write it without that text)\n";
+    return 1;
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "vok/check/check_error.h"
 #include "vok/file/part_list.h"
 
 // What `vok export` and `vok import` share.
@@ -22,6 +23,17 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
 
 // Loads the table at path into parts as the editor opens a file; the exit status when it cannot
 // (2 unreadable, 1 refused, with the reader's problems on err as NAME:LINE: error: MESSAGE; name
-// is path when empty), else 0.
+// is path when empty), else 0. ignored, when given, gets the reader's notes about text after END.
+// that the table does not hold.
 int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
+                          std::vector<CVokCheckProblem>* ignored = nullptr,
                           const std::string& name = "");
+
+// The reader's notes among a load's problems: text after END., which the table does not hold.
+std::vector<CVokCheckProblem> VokIgnoredTextNotes(const std::vector<CVokCheckProblem>& problems);
+
+// Writing a table read from path would drop the text after its END. that ignored notes: 1, after
+// each note as "PATH:LINE: warning: ..." and what to do on err, unless dropIgnored; else 0.
+int VokRefuseToDropIgnoredText(const std::string& path,
+                               const std::vector<CVokCheckProblem>& ignored, bool dropIgnored,
+                               const char* command, std::ostream& err);

@@ -18,6 +18,7 @@
 #include "afx/ui/qt_text.h"
 #include "cli/command_line.h"
 #include "editor/host_resources.h"
+#include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/header_global_props_ctrl.h"
@@ -29,6 +30,7 @@
 #include "vok/grids/row_props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
+#include "vok/views/file_guard.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
 #include "vok/views/vok_view.h"
@@ -92,7 +94,7 @@ void VokUseIconTheme() {
 }
 
 CVokEditorApp::CVokEditorApp(const VokEditorOptions& options)
-    : CWinApp("vok"), m_options(options) {}
+    : CWinApp("Vok"), m_options(options) {}
 
 void CVokEditorApp::InitEditor() {
     VokUseIconTheme();
@@ -135,6 +137,10 @@ BOOL CVokEditorApp::InitInstance() {
         return FALSE;
     }
     ShowMainWindow();
+    // A file given to open has been offered its own recovery copy already.
+    if (m_options.file.empty()) {
+        VokOfferRecoveryAtStart(*this);
+    }
     if (!m_options.screenshot.empty()) {
         BOOL ok = TakeScreenshot();
         if (!m_options.file.empty() && !opened) {
@@ -171,15 +177,19 @@ void CVokEditorApp::SetProjectFile(const std::string& path) {
     SupplyProjectToDocuments();
 }
 
-void CVokEditorApp::SupplyProjectToDocuments() {
+void CVokEditorApp::ForEachDocument(const std::function<void(CVokDoc&)>& fn) {
     for (POSITION pos = GetFirstDocTemplatePosition(); pos != nullptr;) {
         CDocTemplate* docTemplate = GetNextDocTemplate(pos);
         for (POSITION at = docTemplate->GetFirstDocPosition(); at != nullptr;) {
             if (auto* doc = dynamic_cast<CVokDoc*>(docTemplate->GetNextDoc(at))) {
-                SupplyProject(*doc);
+                fn(*doc);
             }
         }
     }
+}
+
+void CVokEditorApp::SupplyProjectToDocuments() {
+    ForEachDocument([this](CVokDoc& doc) { SupplyProject(doc); });
 }
 
 void CVokEditorApp::SupplyProject(CVokDoc& doc) {
@@ -209,6 +219,8 @@ void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
     // Only the closing main window asks without ending the session.
     if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
         m_pMainWnd->ShowWindow(SW_HIDE);
+        // The user has saved or discarded the changes: their recovery copies go.
+        ForEachDocument([](CVokDoc& doc) { doc.GetFileGuard().RemoveRecoveryCopy(); });
         CWinApp::ExitInstance();
         std::fflush(nullptr);
         std::_Exit(0);
@@ -331,6 +343,8 @@ int VokRunEditor(int argc, char** argv, const VokEditorOptions& options) {
     }
     CVokEditorApp app(options);
     app.m_bEndWithWindow = options.screenshot.empty();
+    // A picture run must not take (and, ending, remove) a recovery copy of the user's.
+    CVokFileGuard::Enable(options.screenshot.empty());
     const int status = AfxWinMain(argc, argv);
     if (settingsCopy != nullptr) {
         AfxSetRegistryStore(CString());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct VokEditorOptions {
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error);
 
-// The editor host. Its name "vok" is what makes the library act as the editor (window title,
+// The editor host. Its name "Vok" (the title of its message boxes) is what makes the library act as the editor (window title,
 // tree and status bar updates after open and save).
 class CVokEditorApp : public CWinApp, public CVokBackEndHost {
 public:
@@ -61,6 +62,7 @@ protected:
 private:
     BOOL TakeScreenshot();
     void SupplyProjectToDocuments();
+    void ForEachDocument(const std::function<void(CVokDoc&)>& fn);
 
     VokEditorOptions m_options;
     CBackEndToolManager m_toolManager;

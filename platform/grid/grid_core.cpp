@@ -515,6 +515,7 @@ BOOL CGXGridCore::SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags) {
         }
     }
     RedrawCell(m_nCurRow, m_nCurCol);
+    const bool bChanged = nRow != m_nCurRow || nCol != m_nCurCol;
     m_nCurRow = nRow;
     m_nCurCol = nCol;
     m_nExtRow = nRow;
@@ -524,6 +525,9 @@ BOOL CGXGridCore::SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags) {
         ScrollCellInView(nRow, nCol);
     }
     RedrawCell(nRow, nCol);
+    if (bChanged) {
+        OnCurrentCellChanged(nRow, nCol);
+    }
     return TRUE;
 }
 
@@ -1115,3 +1119,5 @@ BOOL CGXGridCore::OnEndEditing(ROWCOL, ROWCOL) {
 }
 
 void CGXGridCore::OnMovedCurrentCell(ROWCOL, ROWCOL) {}
+
+void CGXGridCore::OnCurrentCellChanged(ROWCOL, ROWCOL) {}

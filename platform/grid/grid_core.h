@@ -142,6 +142,9 @@ public:
     virtual void OnModifyCell(ROWCOL nRow, ROWCOL nCol);
     virtual BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol);
     virtual void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol);
+    // Called whenever SetCurrentCell, or a move of the user's, makes another cell current
+    // (before OnMovedCurrentCell): for what has to show the current cell whichever way it came.
+    virtual void OnCurrentCellChanged(ROWCOL nRow, ROWCOL nCol);
     virtual int GetColWidth(ROWCOL nCol);
     // The cell that the keyboard focus makes current in a grid without one: the first cell the
     // user can type in. The kit's answer is row 1 in the first visible column; FALSE for none.

@@ -169,6 +169,10 @@ int kplErrorSetHandler(kplErrorHandler handler) {
     return 0;
 }
 
+kplErrorHandler kplErrorGetHandler(void) {
+    return theHandler.load();
+}
+
 kplHandle kplSetupPptView(void) {
     return handle(new View);
 }

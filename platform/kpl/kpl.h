@@ -51,6 +51,8 @@ enum {
 
 // Installs the handler for every later report (NULL: problems are not reported). Returns 0.
 int kplErrorSetHandler(kplErrorHandler handler);
+// The handler installed now (NULL when none is).
+kplErrorHandler kplErrorGetHandler(void);
 
 kplHandle kplSetupPptView(void);
 // Directives are accepted and have no effect; scratch is neither read nor written. Returns 0.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -252,9 +254,10 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
 }
 
 // The reader takes an optional key value in double quotes that holds "')|", but the writer puts
-// it between apostrophes, where "')" followed by "|" ends it: the file loads and its check names
-// the value that the format cannot hold. That problem is found in the table, where the part
-// stands on line 2 of the file, and that is the line reported; the message stays the check's own.
+// it between apostrophes, where "')" followed by "|" ends it: the file loads, and its check names
+// the value that the format cannot hold and lists what the reader says of the written header.
+// Both are about the header, which stands on line 4 of the file, and that is the line reported;
+// the messages stay the check's own.
 TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
@@ -263,6 +266,8 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
                                                " '1' = 'a'\n"
                                                "END_PART\n"
                                                "END.\n");
+    const std::string readers = "Syntax error on line 6: expected '|', '=' or ';' after key "
+                                "property ''', found ')'";
     const std::string message =
         "The optional value of key property 'VALUE' in part 'X' cannot be saved: it has an "
         "apostrophe followed by ')' and then '|', '=', ';' or '{'.";
@@ -273,8 +278,8 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     EXPECT_EQ(r.status, 1);
     std::string oneLine = description;
     oneLine.replace(oneLine.find('\n'), 1, " ");
-    EXPECT_EQ(r.out, path + ":2: error: " + message + " " + oneLine + "\n" +
-                         summary(1, 0, 1, 0, "; 1 error"));
+    EXPECT_EQ(r.out, path + ":4: error: " + message + " " + oneLine + "\n" + path +
+                         ":4: error: " + readers + "\n" + summary(1, 0, 1, 0, "; 2 errors"));
     EXPECT_EQ(entries(), 1u);
 
     const CommandRun j = check({"--format", "json", path});
@@ -283,13 +288,58 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     EXPECT_EQ(v["status"].s, "failed");
     const JsonValue& f = v["files"][0];
     EXPECT_EQ(f["status"].s, "failed");
-    ASSERT_EQ(f["problems"].items.size(), 1u);
+    ASSERT_EQ(f["problems"].items.size(), 2u);
+    EXPECT_EQ(f["problems"][1]["code"].n, 24);
+    EXPECT_EQ(f["problems"][1]["line"].n, 4);
     const JsonValue& p = f["problems"][0];
     EXPECT_EQ(p["code"].n, 500);
-    EXPECT_EQ(p["line"].n, 2);
+    EXPECT_EQ(p["line"].n, 4);
     EXPECT_EQ(p["part"].s, "X");
     EXPECT_FALSE(p.has("row"));
     EXPECT_EQ(p["message"].s, message + "\n" + description);
+}
+
+// The reader takes two parts of one name, but the tree and the commands tell parts apart by name
+// in any letter case: the check fails at the second part's line, by the fast way and the model's
+// alike, also when the parts are far apart in a large file.
+TEST_F(CheckCommand, TwoPartsOfOneNameFailAtTheSecondPart) {
+    const std::string part = ":VALUE = PN ;\n '1' = 'a'\nEND_PART\n";
+    std::string many;
+    for (int i = 0; i < 3000; ++i) {
+        many += "PART 'F" + std::to_string(i) + "'\n" + part;
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* second;
+        const char* first;
+    };
+    const std::vector<Case> cases = {
+        {"other case",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'Res'\n" + part + "PART 'RES'\n" + part + "END.\n",
+         "RES", "Res"},
+        {"same case, far apart",
+         "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'F7'\n" + part + many + "END.\n", "F7", "F7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("same.vok", c.text);
+        // The line of the second part: the first PART line after the first part's.
+        const size_t firstPart = c.text.find("PART '");
+        const std::string secondLine = "PART '" + std::string(c.second) + "'";
+        const size_t second = c.text.find(secondLine, firstPart + 1);
+        const int line =
+            1 + static_cast<int>(std::count(
+                    c.text.begin(), c.text.begin() + static_cast<std::ptrdiff_t>(second), '\n'));
+        const std::string expected = path + ":" + std::to_string(line) + ": error: Part '" +
+                                     c.second + "' has the name of part '" + c.first +
+                                     "' (letter case ignored).";
+        for (const CommandRun& r : {check({path}), checkByModel({path})}) {
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out.rfind(expected, 0), 0u) << r.out;
+            EXPECT_NE(r.out.find(summary(1, 0, 1, 0, "; 1 error")), std::string::npos) << r.out;
+        }
+    }
 }
 
 // Names and paths are bytes: whatever they hold, the JSON stays valid and says what it can.

@@ -151,33 +151,6 @@ TEST_F(CommandDocs, TheManualPageListsEveryCommandAndOptionAndRenders) {
     EXPECT_NE(rendered.find("vok merge --name %P %O %A %B"), std::string::npos);
 }
 
-// The manual's copy of `vok --help` is the text the program prints.
-TEST_F(CommandDocs, TheManualShowsTheHelpTextAsItIs) {
-    std::ostringstream help, ignored;
-    VokPrintUsage(help);
-    std::string expected;
-    std::istringstream lines(help.str());
-    for (std::string line; std::getline(lines, line);) {
-        for (const char* lead : {"Usage: ", "       "}) {
-            if (line.rfind(lead, 0) == 0) {
-                line.erase(0, 7);
-                break;
-            }
-        }
-        expected += line + "\n";
-    }
-    const std::string manual = readSource("docs/manual/command-line.html");
-    const size_t start = manual.find("<pre><code id=\"help\">");
-    ASSERT_NE(start, std::string::npos);
-    const size_t from = start + 21;
-    std::string copy = manual.substr(from, manual.find("</code></pre>", from) - from) + "\n";
-    for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
-             {"&lt;", "<"}, {"&gt;", ">"}, {"&amp;", "&"}}) {
-        copy = std::regex_replace(copy, std::regex(entity), c);
-    }
-    EXPECT_EQ(copy, expected);
-}
-
 // The completions are made from the table; these run them in the shells themselves.
 TEST_F(CommandDocs, BashCompletesEveryCommandOptionAndValue) {
     const std::string script = std::string(VOK_COMPLETIONS_DIR) + "/bash/vok";

@@ -171,7 +171,7 @@ TEST_F(CommandLine, DevicesAreRefusedAsUnreadable) {
         EXPECT_NE(err.find("cannot read"), std::string::npos) << err;
     }
     EXPECT_EQ(run({"format", "/dev/zero"}), 2);
-    EXPECT_EQ(err, "vok format: cannot read '/dev/zero': not a regular file\n");
+    EXPECT_EQ(err, "vok: cannot read '/dev/zero': not a regular file\n");
 }
 
 // Standard output that takes nothing: every command says so with the reason and exits 2.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <streambuf>
@@ -12,7 +13,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/loaded_table.h"
 #include "cli_fixture.h"
+#include "vok/file/parser.h"
+#include "vok/model/table_compare.h"
 
 namespace fs = std::filesystem;
 extern char** environ;
@@ -323,3 +327,89 @@ TEST(Usage, HelpListsTheCommands) {
 }
 
 } // namespace
+
+namespace {
+
+// Random texts of the characters that decide how a text reads: quotes, delimiters, blanks,
+// braces, the sub type marks and the letters of the keywords.
+std::string randomText(std::mt19937& rng, size_t most) {
+    static const std::string alphabet = " \t'\"|=:,;(){}~!.xyPARTEND_";
+    std::string text;
+    for (size_t n = rng() % (most + 1); n > 0; --n) {
+        text += alphabet[rng() % alphabet.size()];
+    }
+    return text;
+}
+
+// A value as a hand-written file may give it: bare, in apostrophes or in double quotes.
+std::string randomValue(std::mt19937& rng) {
+    const std::string text = randomText(rng, 8);
+    switch (rng() % 3) {
+    case 0:
+        return text.empty() ? "''" : text;
+    case 1:
+        return "'" + text + "'";
+    default:
+        return "\"" + text + "\"";
+    }
+}
+
+std::string randomTable(std::mt19937& rng) {
+    std::string t = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n";
+    t += "G=" + randomValue(rng) + "\n";
+    t += ":K | O(OPT=" + randomValue(rng) + ") = I ;\n";
+    for (int row = 0; row < 2; ++row) {
+        t += " " + randomValue(rng) + " | " + randomValue(rng);
+        if (rng() % 2) {
+            t += "(" + randomText(rng, 4) + ")";
+        }
+        t += " = " + randomValue(rng) + " : A" + std::to_string(row) + " = " + randomValue(rng) +
+             "\n";
+    }
+    return t + "END_PART\nEND.\n";
+}
+
+} // namespace
+
+// What `vok format` writes to standard output reads back as the table it read, or nothing is
+// written and the texts that cannot be written are named as a save names them.
+TEST_F(FormatCommand, StandardOutputReadsBackTheSameTableOrIsRefusedInTheUsersWords) {
+    std::mt19937 rng(29);
+    int written = 0, refused = 0;
+    std::vector<std::string> inputs = {
+        // A global value that is a pair of quotes, which the writer would write bare.
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\nG='\"\"'\n:K = I;\n 'k' = 'i'\nEND_PART\nEND.\n",
+    };
+    for (int i = 0; i < 3000; ++i) {
+        inputs.push_back(randomTable(rng));
+    }
+    for (const std::string& input : inputs) {
+        const std::string path = file("in.vok", input);
+        VokLoadedTable before;
+        theParseErrorList.RemoveAll();
+        if (!before.list.LoadFile(path.c_str())) {
+            continue; // not a table: the reader's business
+        }
+        SCOPED_TRACE(input);
+        const int status = run({"format", path});
+        if (status == 1) {
+            ++refused;
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
+            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        ++written;
+        const std::string again = file("out.vok", out);
+        VokLoadedTable after;
+        theParseErrorList.RemoveAll();
+        ASSERT_TRUE(after.list.LoadFile(again.c_str())) << out;
+        const std::vector<CVokTableChange> changes = VokCompareTables(before.list, after.list);
+        EXPECT_TRUE(changes.empty())
+            << out << "\nfirst change: " << changes[0].partName.str() << " "
+            << changes[0].oldText.str() << " -> " << changes[0].newText.str();
+    }
+    EXPECT_GT(written, 100);
+    EXPECT_GT(refused, 0);
+}

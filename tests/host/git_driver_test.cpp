@@ -44,7 +44,7 @@ protected:
             {"user.email", "vok@example.invalid"},
             {"diff.vok.command", VOK_EXE " diff"},
             {"merge.vok.name", "part tables"},
-            {"merge.vok.driver", VOK_EXE " merge %O %A %B"},
+            {"merge.vok.driver", VOK_EXE " merge --name %P %O %A %B"},
         };
         for (const auto& s : settings) {
             ASSERT_EQ(git({"config", s[0], s[1]}), 0) << output;
@@ -140,21 +140,47 @@ TEST_F(GitDriver, BranchesThatTouchDifferentRowsMergeWithoutAHandEdit) {
                    "  ~ row RES-20K,2%: PN: 'R-2' -> 'R-8'\n");
 }
 
-TEST_F(GitDriver, AConflictStopsTheMergeWithTheReportAndOursInTheFile) {
-    const Edits ours = {{"'R-1'", "'R-9'"}};
-    EXPECT_NE(mergeBranches(ours, {{"'R-1'", "'R-8'"}}), 0);
-    EXPECT_NE(output.find("CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', "
-                          "theirs 'R-8'"),
-              std::string::npos)
-        << output;
-    EXPECT_EQ(read(repo + "/table.vok"), edited(ours));
-    ASSERT_EQ(git({"status", "--porcelain"}), 0);
-    EXPECT_NE(output.find("UU table.vok"), std::string::npos) << output;
+// A conflict and a clean change on each side: git stops with the conflict named at the real
+// path, the work tree holds the table and nothing beside it, the pre-commit check fails, and a
+// resolution from the command line commits both sides' clean changes.
+class GitConflict : public GitDriver, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GitConflict, AConflictedMergeKeepsBothSidesCleanChangesUntilResolved) {
+    const std::string side = GetParam();
+    {
+        const Edits ours = {{"'R-1'", "'R-9'"}, {"NOTE=x", "NOTE=y"}};
+        const Edits theirs = {{"'R-1'", "'R-8'"}, {"'C-1'", "'C-2'"}};
+        EXPECT_NE(mergeBranches(ours, theirs), 0);
+        EXPECT_NE(output.find("CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', "
+                              "theirs 'R-8'"),
+                  std::string::npos)
+            << output;
+        EXPECT_NE(output.find("conflict(s) in 'table.vok'"), std::string::npos) << output;
+        EXPECT_EQ(output.find(".merge_file"), std::string::npos) << output;
+        ASSERT_EQ(git({"status", "--porcelain"}), 0);
+        EXPECT_EQ(output, "UU table.vok\n");
+        // Git keeps its own copies of the three sides as well.
+        ASSERT_EQ(git({"show", ":3:table.vok"}), 0) << output;
+        EXPECT_EQ(output, edited(theirs));
+        // Git's own check for left conflict markers finds the file.
+        EXPECT_NE(git({"diff", "--check", "HEAD", "--", "table.vok"}), 0) << output;
+        ASSERT_EQ(run({"check", repo + "/table.vok"}), 1) << out;
+
+        ASSERT_EQ(run({"merge", "--resolve", side, repo + "/table.vok"}), 0) << err;
+        ASSERT_EQ(git({"add", "table.vok"}), 0) << output;
+        ASSERT_EQ(git({"commit", "-q", "--no-edit"}), 0) << output;
+        ASSERT_EQ(git({"show", "HEAD:table.vok"}), 0) << output;
+        const std::string committed = file("committed.vok", output);
+        ASSERT_EQ(run({"diff", "--color=never", file("base.vok", kBase), committed}), 1) << err;
+        EXPECT_EQ(out, std::string("part RES\n  ~ global NOTE: 'x' -> 'y'\n"
+                                   "  ~ row RES-10K,1%: PN: 'R-1' -> ") +
+                           (side == "ours" ? "'R-9'" : "'R-8'") +
+                           "\npart CAP\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n");
+    }
 }
 
 // With --name %P the driver's messages name the table, not git's temporary copy of ours.
 TEST_F(GitDriver, TheMergeDriversMessagesNameTheTablesPath) {
-    ASSERT_EQ(git({"config", "merge.vok.driver", VOK_EXE " merge --name %P %O %A %B"}), 0);
     const Edits refusedOurs = {{":VALUE = PN;", ": = PN;"}};
     EXPECT_NE(mergeBranches(refusedOurs, {{"'R-1'", "'R-8'"}}), 0);
     EXPECT_NE(output.find("table.vok:11: error: PPT CAP has no key properties"), std::string::npos)
@@ -205,5 +231,7 @@ TEST_F(GitDriver, TheManualsPreCommitHookStopsAStagedTableThatFails) {
     EXPECT_EQ(git({"add", "table.vok"}), 0) << output;
     EXPECT_EQ(git({"commit", "-q", "-m", "good"}), 0) << output;
 }
+
+INSTANTIATE_TEST_SUITE_P(ResolvedFor, GitConflict, ::testing::Values("ours", "theirs"));
 
 } // namespace

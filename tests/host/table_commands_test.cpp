@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -68,9 +70,9 @@ TEST_F(TableCommands, ExportedJsonIsStrictJsonAndImportsToTheFormattedTable) {
 TEST_F(TableCommands, ExportsRowsAsCsv) {
     ASSERT_EQ(run({"export", table, "--format", "csv", "--part", "R1"}), 0) << err;
     EXPECT_EQ(out, "VALUE,TOL,PN,POWER\r\n10K,1%,R-1,\r\n4.7K,5%,\"R\"\"2\",0.1W\r\n");
-    // The output's name chooses CSV too; every part gets a PART column.
+    // The output's name chooses CSV too; every line is led by its part in a (PART) column.
     ASSERT_EQ(run({"export", table, "-o", dir + "/all.csv"}), 0) << err;
-    EXPECT_EQ(read(dir + "/all.csv"), "PART,VALUE,TOL,PN,POWER\r\n"
+    EXPECT_EQ(read(dir + "/all.csv"), "(PART),VALUE,TOL,PN,POWER\r\n"
                                       "R1,10K,1%,R-1,\r\n"
                                       "R1,4.7K,5%,\"R\"\"2\",0.1W\r\n"
                                       "C1,1nF,,C-1,\r\n");
@@ -94,6 +96,106 @@ TEST_F(TableCommands, CsvImportReplacesThePartsRows) {
         << err;
     EXPECT_EQ(read(table), before);
     EXPECT_NE(read(dir + "/other.vok").find("'2nF'(!)"), std::string::npos);
+}
+
+// What import once lost: a row whose cells are all empty, added properties named PART, and
+// every row of a file with CR line ends. The whole table's CSV goes back into each part.
+TEST_F(TableCommands, CsvRoundTripKeepsEveryRowWhateverTheLineEnds) {
+    const std::string original = file("rows.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                                  "PART 'P'\n"
+                                                  ":K(OPT) = PN ;\n"
+                                                  " '' = ''\n"
+                                                  " 'a' = 'b' : part = 'x' , A = '1' , A = '2'\n"
+                                                  " 'c' = 'd' : A = '3' , Part = 'y'\n"
+                                                  "END_PART\n"
+                                                  "PART 'Q'\n"
+                                                  ":K = PN ;\n"
+                                                  " 'k' = 'v' : PART = 'z'\n"
+                                                  "END_PART\n"
+                                                  "END.\n");
+    ASSERT_EQ(run({"format", original}), 0) << err;
+    const std::string expected = out;
+    ASSERT_EQ(run({"export", original, "-o", dir + "/all.csv"}), 0) << err;
+    const std::string crlf = read(dir + "/all.csv");
+    ASSERT_NE(crlf.find("\r\nP,,,,,,,\r\n"), std::string::npos) << crlf; // the empty row
+    for (const char* ending : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(ending)));
+        std::string csv;
+        for (size_t at = 0, next; at < crlf.size(); at = next + 2) {
+            next = crlf.find("\r\n", at);
+            csv += crlf.substr(at, next - at) + ending;
+        }
+        const std::string in = file("in.csv", csv);
+        for (const char* part : {"P", "q"}) {
+            const std::string written = dir + "/back.vok";
+            ASSERT_EQ(run({"import", in, "--part", part, "--into", original, "-o", written}), 0)
+                << err;
+            EXPECT_EQ(read(written), expected);
+        }
+    }
+}
+
+// CSV is UTF-8: a table with other bytes is refused by name before any output is written, and
+// JSON, which keeps them, is the way out.
+TEST_F(TableCommands, CsvExportRefusesBytesThatAreNotUtf8ByName) {
+    const std::string latin1 = file("latin1.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                                  "PART 'R'\n"
+                                                  ":VALUE = PN ;\n"
+                                                  " '1' = 'ok'\n"
+                                                  " '2' = 'M\xFCller'\n"
+                                                  "END_PART\n"
+                                                  "END.\n");
+    const std::string csv = dir + "/rows.csv";
+    EXPECT_EQ(run({"export", latin1, "-o", csv}), 1);
+    EXPECT_EQ(err, "vok export: The value of injected property 'PN' of row 'R-2' in part 'R' is "
+                   "not UTF-8 text, and CSV holds UTF-8 only; export as JSON to keep it; nothing "
+                   "written\n");
+    EXPECT_FALSE(fs::exists(csv));
+    EXPECT_EQ(run({"export", latin1, "--format", "csv", "--part", "R"}), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(run({"export", latin1, "-o", dir + "/t.json"}), 0) << err;
+}
+
+// A byte order mark, as some editors write one, is no reason to refuse JSON; two parts of one
+// name (letter case ignored) are, where the second one begins.
+TEST_F(TableCommands, JsonImportTakesAByteOrderMarkAndRefusesTwoPartsOfOneName) {
+    ASSERT_EQ(run({"export", table}), 0) << err;
+    const std::string json = out;
+    const std::string written = dir + "/new.vok";
+    ASSERT_EQ(run({"import", file("bom.json", "\xEF\xBB\xBF" + json), "-o", written}), 0) << err;
+    EXPECT_EQ(read(written), formatted);
+
+    std::string twice = json;
+    const size_t c1 = twice.find("\"name\": \"C1\"");
+    ASSERT_NE(c1, std::string::npos);
+    twice.replace(c1, 12, "\"name\": \"r1\"");
+    const int line = 1 + static_cast<int>(std::count(twice.begin(),
+                                                     twice.begin() + static_cast<long>(c1), '\n'));
+    const std::string target = file("target.vok", "keep me");
+    EXPECT_EQ(run({"import", file("twice.json", twice), "-o", target}), 1);
+    EXPECT_NE(err.find("twice.json:" + std::to_string(line - 1) +
+                       ":5: error: a second part named \"r1\" (the first is \"R1\"; letter "
+                       "case is ignored)"),
+              std::string::npos)
+        << err << twice;
+    EXPECT_EQ(read(target), "keep me");
+}
+
+// The reason a file cannot be read is given, as for every other input.
+TEST_F(TableCommands, UnreadableInputSaysWhy) {
+    fs::create_directory(dir + "/folder.json");
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {dir + "/missing.json", "No such file or directory"},
+        {dir + "/folder.json", "Is a directory"},
+    };
+    for (const auto& [path, why] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(run({"import", path, "-o", dir + "/new.vok"}), 2);
+        EXPECT_EQ(err, "vok: cannot read '" + path + "': " + why + "\n");
+        EXPECT_EQ(run({"import", path, "--format", "csv", "--part", "R1", "--into", table}), 2);
+        EXPECT_EQ(err, "vok: cannot read '" + path + "': " + why + "\n");
+    }
+    EXPECT_FALSE(fs::exists(dir + "/new.vok"));
 }
 
 TEST_F(TableCommands, RefusedInputExitsOneAndWritesNothing) {

@@ -10,6 +10,7 @@
 #include "vok/file/part_list.h"
 #include "vok/model/header_obj.h"
 #include "vok/model/part_obj.h"
+#include "vok/model/row_header_fit.h"
 #include "vok/model/row_obj.h"
 
 namespace {
@@ -148,10 +149,12 @@ void describeFromText(const CString& w, int code, CVokCheckProblem& problem) {
         problem.line = lineNamedAfter(w, w.Find("has no key properties"));
         break;
     case kplErrDupInjected:
+        problem.property = ExtractBetween(w, "Duplicate injected property", "found on line");
         problem.line = knownLine(
             static_cast<long long>(readNumber(ExtractBetween(w, "found on line", ""))) - 1);
         break;
     case kplErrDupGlobal:
+        problem.property = ExtractBetween(w, "Duplicate global property", "found for PPT");
         problem.part = ExtractBetween(w, "found for PPT", "");
         break;
     case kplErrRowMismatch:
@@ -159,6 +162,7 @@ void describeFromText(const CString& w, int code, CVokCheckProblem& problem) {
             readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header")));
         break;
     case kplErrDupHeader:
+        problem.property = ExtractBetween(w, "Duplicate header property", "found for PPT");
         problem.part = ExtractBetween(w, "found for PPT", "");
         break;
     case kplErrNoInjected:
@@ -211,117 +215,157 @@ CString VokCheckWorkingText(const char* text) {
     return w;
 }
 
+namespace {
+
+// Whether the check words the code in a sentence of its own (else the reader's words stand).
+bool hasSentence(int code) {
+    switch (code) {
+    case kplErrNoKeys:
+    case kplErrDupInjected:
+    case kplErrDupGlobal:
+    case kplErrRowMismatch:
+    case kplErrDupHeader:
+    case kplErrNoInjected:
+    case kplErrDupRow:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+CString VokCheckMessage(const CVokCheckProblem& p) {
+    const CString none;
+    switch (p.code) {
+    case kplErrNoKeys:
+        return "Part '" + p.part.value_or(none) + "' has no key properties." +
+               "\nDescription: Any part should have atleast one key property," +
+               "\nto have a valid part row entry.";
+    case kplErrDupInjected:
+        // Without the row recorded before the reported line the reader's words stay.
+        if (!p.row) {
+            return p.readerText;
+        }
+        return "Duplicate injected property '" + p.property.value_or(none) + "' found in" +
+               "\nrow '" + *p.row + "', part '" + p.part.value_or(none) + "'." +
+               "\nDescription: A part row cannot have the same property" +
+               "\nfor both the injected and the added sections.";
+    case kplErrDupGlobal:
+        return "Duplicate global property '" + p.property.value_or(none) + "' found for part '" +
+               p.part.value_or(none) + "'." +
+               "\nDescription: A part entry cannot have more than one" +
+               "\nglobal property of the same name.";
+    case kplErrSyntax:
+    case kplErrFrame:
+        return p.readerText;
+    case kplErrRowMismatch:
+        if (!p.row || !p.part) {
+            return p.readerText;
+        }
+        if (p.headerDifference) {
+            return "Part row '" + *p.row + "' in part '" + *p.part +
+                   "' does not match the part's header: " + *p.headerDifference + "." +
+                   "\nDescription: A row keeps the key and injected properties of the" +
+                   "\npart it was pasted from; paste it again fitted to this header.";
+        }
+        return "Some of the required fields are empty for part row '" + *p.row + "' in part '" +
+               *p.part + "'." + "\nDescription: This error arises if one or more of key" +
+               "\nproperties are left blank.";
+    case kplErrDupHeader:
+        return "Duplicate header property '" + p.property.value_or(none) + "' found for part '" +
+               p.part.value_or(none) + "'." +
+               "\nDescription: Header properties must be unique within a part.";
+    case kplErrNoInjected:
+        if (!p.part) {
+            return p.readerText;
+        }
+        return "Injected properties not found for header section in part '" + *p.part + "'." +
+               "\nDescription: No Injected properties have been found in the header" +
+               "\nsection of the mentioned part.";
+    case kplErrDupRow:
+        return "Part row name '" + p.row.value_or(none) + "' is not unique in part '" +
+               p.part.value_or(none) + "'." +
+               "\nDescription: The given part row name is not unique within the mentioned part." +
+               "\nAll part rows must have a unique name, per part.";
+    default:
+        return CString();
+    }
+}
+
 CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* problem) {
     const CString w = VokCheckWorkingText(text);
     CVokCheckProblem local;
     CVokCheckProblem& details = problem != nullptr ? *problem : local;
     details = CVokCheckProblem();
     details.code = code;
+    details.readerText = w;
     describeFromText(w, code, details);
 
-    CString message;
+    // The objects the sentences name are those the writer recorded on the reported lines. A line
+    // that records another kind of object than the code expects reads as a line without one
+    // (GetRowAt and GetHeaderAt give NULL), so that the reader's words stay.
     switch (code) {
-    case kplErrNoKeys:
-        message = "Part '" + ExtractBetween(w, "PPT", "has no key properties") +
-                  "' has no key properties." +
-                  "\nDescription: Any part should have atleast one key property," +
-                  "\nto have a valid part row entry.";
-        break;
     case kplErrDupInjected: {
-        // A line that records another kind of object than the code expects reads as a line
-        // without one (GetRowAt and GetHeaderAt give NULL), so the reader's words stay.
         const int n = readNumber(ExtractBetween(w, "found on line", ""));
-        const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 2));
-        if (row == nullptr) {
-            message = w;
-            break;
+        if (const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 2))) {
+            details.row = row->GetName();
+            details.part = partNameOf(*row);
         }
-        details.row = row->GetName();
-        details.part = partNameOf(*row);
-        message = "Duplicate injected property '" +
-                  ExtractBetween(w, "Duplicate injected property", "found on line") + "' found in" +
-                  "\nrow '" + row->GetName() + "', part '" + partNameOf(*row) + "'." +
-                  "\nDescription: A part row cannot have the same property" +
-                  "\nfor both the injected and the added sections.";
         break;
     }
-    case kplErrDupGlobal:
-        message = "Duplicate global property '" +
-                  ExtractBetween(w, "Duplicate global property", "found for PPT") +
-                  "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
-                  "\nDescription: A part entry cannot have more than one" +
-                  "\nglobal property of the same name.";
-        break;
-    case kplErrSyntax:
-    case kplErrFrame:
-        message = w;
-        break;
     case kplErrRowMismatch: {
         const int n =
             readNumber(ExtractBetween(w, "Row separator on line", "doesn't match header"));
         const CVokDocRowObj* row = theLineMap.GetRowAt(entryOf(n, 1));
-        if (row == nullptr || row->GetParent() == nullptr) {
-            message = w;
-            break;
+        if (row != nullptr && row->GetParent() != nullptr) {
+            details.row = row->GetName();
+            details.part = row->GetParent()->GetName();
+            // A row pasted from a part with another header has other columns: say which.
+            auto* part = dynamic_cast<CVokDocPartObj*>(row->GetParent());
+            CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+            if (header != nullptr) {
+                const CString difference =
+                    VokDescribeRowHeaderDifference(VokCompareRowWithHeader(*row, *header));
+                if (!difference.IsEmpty()) {
+                    details.headerDifference = difference;
+                }
+            }
         }
-        details.row = row->GetName();
-        details.part = row->GetParent()->GetName();
-        message = "Some of the required fields are empty for part row '" + row->GetName() +
-                  "' in part '" + row->GetParent()->GetName() + "'." +
-                  "\nDescription: This error arises if one or more of key" +
-                  "\nproperties are left blank.";
         break;
     }
-    case kplErrDupHeader:
-        message = "Duplicate header property '" +
-                  ExtractBetween(w, "Duplicate header property", "found for PPT") +
-                  "' found for part '" + ExtractBetween(w, "found for PPT", "") + "'." +
-                  "\nDescription: Header properties must be unique within a part.";
-        break;
     case kplErrNoInjected: {
         const int n = readNumber(ExtractBetween(w, "not found on header line", ""));
-        const CVokDocHeaderObj* header = theLineMap.GetHeaderAt(entryOf(n, 1));
-        if (header == nullptr) {
-            message = w;
-            break;
+        if (const CVokDocHeaderObj* header = theLineMap.GetHeaderAt(entryOf(n, 1))) {
+            details.part = header->GetPart() != nullptr ? header->GetPart()->GetName() : "";
         }
-        const CString part = header->GetPart() != nullptr ? header->GetPart()->GetName() : "";
-        details.part = part;
-        message = "Injected properties not found for header section in part '" + part + "'." +
-                  "\nDescription: No Injected properties have been found in the header" +
-                  "\nsection of the mentioned part.";
         break;
     }
     case kplErrNote:
         break;
-    case kplErrDupRow:
-        message =
-            "Part row name '" + ExtractBetween(w, "Ppt part name", "for ppt") +
-            "' is not unique in part '" + ExtractBetween(w, "for ppt", "is not unique") + "'." +
-            "\nDescription: The given part row name is not unique within the mentioned part." +
-            "\nAll part rows must have a unique name, per part.";
+    default:
+        if (!hasSentence(code) && code != kplErrSyntax && code != kplErrFrame) {
+            CString box;
+            box.Format("Internal error occurred:\nCode: %d", code);
+            box += w + "\n" + "on temporary VOK file\n";
+            AfxCoreMessageBox(box, MB_OK, 0);
+        }
         break;
-    default: {
-        CString box;
-        box.Format("Internal error occurred:\nCode: %d", code);
-        box += w + "\n" + "on temporary VOK file\n";
-        AfxCoreMessageBox(box, MB_OK, 0);
-        break;
-    }
     }
 
-    // The writer's line map tells where a part is and what stands on a reported line.
+    // The writer's line map tells where a part is and what stands on a reported line; a problem
+    // in the reader's words takes its part and row from there.
     if (!details.line && details.part) {
         details.line = lineOfPart(*details.part);
     }
-    if (details.line && !details.part && !details.row) {
+    if (details.line && !hasSentence(code) && !details.part && !details.row) {
         objectsOnLine(*details.line, details);
     }
     if (details.line) {
         objectOfLine(*details.line, details);
     }
-    details.text = message;
-    return message;
+    details.text = VokCheckMessage(details);
+    return details.text;
 }
 
 CString FormatCheckError(const char* text, int code) {
@@ -336,6 +380,7 @@ CVokCheckProblem VokDescribeLoadError(const char* text, int code) {
     if (!problem.line && text != nullptr) {
         problem.line = locatedLine(text);
     }
+    problem.readerText = w;
     problem.text = w;
     return problem;
 }
@@ -371,9 +416,11 @@ void onLoadError(const char* text, int code) {
 int VokLoadFileWithProblems(CVokPartList& list, const char* path,
                             std::vector<CVokCheckProblem>& problems) {
     theLoadProblems = &problems;
-    kplErrorSetHandler(onLoadError);
-    const int loaded = list.LoadFile(path);
-    kplErrorSetHandler(OnParseError);
+    int loaded;
+    {
+        const CVokReportHandlerScope handler(onLoadError);
+        loaded = list.LoadFile(path);
+    }
     theLoadProblems = nullptr;
     return loaded;
 }

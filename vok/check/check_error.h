@@ -17,21 +17,35 @@ CString ExtractBetween(CString text, CString start, CString end);
 // a code outside the known set shows the internal-error box first.
 CString FormatCheckError(const char* text, int code);
 
-// Where a reported problem is, as far as its text and the line map tell.
+// One problem a check or a load found, as its consumers take it: the results window, the jump
+// to its object and `vok check` read these fields, and the listed text is made from them.
 struct CVokCheckProblem {
     int code = 0;
     std::optional<int> line;
     std::optional<CString> part;
     std::optional<CString> row;
+    std::optional<CString> property;
+    // For a row that does not match its header: which properties the row and the header lack.
+    std::optional<CString> headerDifference;
+    // The reader's words: the first line of its report without the tag (reader problems only).
+    CString readerText;
+    // The message as listed (VokCheckMessage for a reader problem).
     CString text;
-    // What the line map recorded for the problem's line (a global property's line counts as its
-    // part's): a part, header or row, or kindNone. Filled by a check only, not by a load.
+    // The object the problem is about, in the table checked: what the line map recorded for
+    // its line (a global property's line counts as its part's), else what its names lead to; a
+    // problem of a part's header names the header. kindNone without one. Filled by a check only,
+    // not by a load.
     CVokLineMap::Kind kind = CVokLineMap::kindNone;
     void* object = nullptr;
 };
 
+// The check's message for a problem the reader reported: the sentence of its code, made from
+// the names the problem carries, or the reader's words where the code has none or the names
+// were not found. Empty for a code that lists nothing.
+CString VokCheckMessage(const CVokCheckProblem& problem);
+
 // As FormatCheckError, and fills problem (when not NULL) with the code, the line of the object
-// concerned, its part and row names and the message.
+// concerned, its part, row and property names, the reader's words and the message.
 CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* problem);
 
 // A problem reported while loading a file that was not written by us: there is no line map for

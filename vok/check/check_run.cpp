@@ -1,8 +1,12 @@
 #include "vok/check/check_run.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "kpl/kpl.h"
@@ -25,18 +29,52 @@ constexpr int kScratchNameTries = 100;
 
 enum class Create { created, exists, failed };
 
-// Creates name only when nothing stands there yet: the scratch file is truncated, written and
-// deleted, so it must never be a file (or a link to one) that somebody else owns.
-Create createNew(const CString& name) {
-    int fd;
-    do {
-        fd = ::open(name.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd >= 0) {
-        ::close(fd);
-        return Create::created;
+// The attribute that marks a scratch file with the process writing it, so that a later check can
+// tell the file a killed check left from a file of the user's that bears such a name.
+constexpr const char* kScratchOwner = "user.vok.check-pid";
+
+// A scratch file of this user that a check left when it was killed: marked with the number of a
+// process that no longer runs.
+bool isLeftScratch(const CString& name) {
+    struct stat st {};
+    if (::lstat(name.GetString(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+        return false;
     }
-    return errno == EEXIST ? Create::exists : Create::failed;
+    char buffer[32] = {};
+    const ssize_t n = ::getxattr(name.GetString(), kScratchOwner, buffer, sizeof buffer - 1);
+    if (n <= 0) {
+        return false;
+    }
+    char* end = nullptr;
+    const long pid = std::strtol(buffer, &end, 10);
+    return end != buffer && *end == '\0' && pid > 0 && pid != ::getpid() &&
+           ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// Creates name only when nothing stands there yet: the scratch file is truncated, written and
+// deleted, so it must never be a file (or a link to one) that somebody else owns. A scratch file
+// that a killed check left there is removed and its name taken.
+Create createNew(const CString& name) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd;
+        do {
+            fd = ::open(name.GetString(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        } while (fd < 0 && errno == EINTR);
+        if (fd >= 0) {
+            const std::string pid = std::to_string(::getpid());
+            // Without attributes (some file systems) a left file is merely not recognised.
+            ::fsetxattr(fd, kScratchOwner, pid.data(), pid.size(), 0);
+            ::close(fd);
+            return Create::created;
+        }
+        if (errno != EEXIST) {
+            return Create::failed;
+        }
+        if (!isLeftScratch(name) || ::unlink(name.GetString()) != 0) {
+            return Create::exists;
+        }
+    }
+    return Create::exists;
 }
 
 // base + ".chk", or the first free base + ".<n>.chk" when that is taken.
@@ -92,65 +130,112 @@ BOOL writeScratch(CVokPartList& parts, const CString& name, CFileException& erro
     return ok;
 }
 
+// The listed lines of the errors since the check began, each with the index of its problem.
+struct ListedLine {
+    CString text;
+    int problem;
+};
+std::vector<ListedLine> theListedLines;
+
+void listLine(const CString& text) {
+    theParseErrorList.AddTail(text);
+    theListedLines.push_back({text, static_cast<int>(theCheckProblems.size())});
+}
+
 // Appends an error's header line and the lines of its message to theParseErrorList.
 void listProblem(const CVokCheckProblem& problem) {
     ++theCheckErrorCount;
     CString header;
     header.Format("Error (#%d):", theCheckErrorCount);
-    theParseErrorList.AddTail(header);
+    listLine(header);
     CString rest = problem.text;
     while (!rest.IsEmpty()) {
         const int lineFeed = rest.Find('\n');
         if (lineFeed < 0) {
-            theParseErrorList.AddTail(rest);
+            listLine(rest);
             break;
         }
-        theParseErrorList.AddTail(rest.Left(lineFeed));
+        listLine(rest.Left(lineFeed));
         rest = rest.Mid(lineFeed + 1);
     }
     theCheckProblems.push_back(problem);
 }
 
-// The end of a check that found errors: the listed lines, an empty line and the count.
-void failWithListedErrors(CVokCheckResult& result) {
-    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-        const CString& line = theParseErrorList.GetNext(pos);
-        if (!line.IsEmpty()) {
-            result.lines.push_back(line);
+void addLine(CVokCheckResult& result, const CString& text, int problem = -1) {
+    result.lines.push_back(text);
+    result.lineProblems.push_back(problem);
+}
+
+// A problem of a part's header is reported at the header, whose line the load knows.
+bool isHeaderProblem(int code) {
+    return code == kplErrNoKeys || code == kplErrDupHeader || code == kplErrNoInjected;
+}
+
+// The object of parts a problem is about. The line map gives it for what the reader found in
+// the written text; a problem found in the table itself names its part and row.
+void findObject(CVokPartList& parts, CVokCheckProblem& problem) {
+    if (problem.object == nullptr && problem.part) {
+        CVokNamedObj key(*problem.part);
+        if (CVokDocPartObj* part = VokAsPart(parts.FindObj(&key, 0))) {
+            problem.kind = CVokLineMap::kindPart;
+            problem.object = part;
+            CString rowName = problem.row ? *problem.row : CString();
+            if (CVokDocRowObj* row = problem.row ? part->FindRowObj(rowName) : nullptr) {
+                problem.kind = CVokLineMap::kindRow;
+                problem.object = row;
+            }
         }
     }
-    result.lines.push_back("");
+    if (problem.kind == CVokLineMap::kindPart && isHeaderProblem(problem.code)) {
+        if (CVokDocHeaderObj* header =
+                static_cast<CVokDocPartObj*>(problem.object)->GetHeaderObj()) {
+            problem.kind = CVokLineMap::kindHeader;
+            problem.object = header;
+        }
+    }
+}
+
+// The end of a check that found errors: the listed lines, an empty line and the count.
+void failWithListedErrors(CVokPartList& parts, CVokCheckResult& result) {
+    for (const ListedLine& line : theListedLines) {
+        if (!line.text.IsEmpty()) {
+            addLine(result, line.text, line.problem);
+        }
+    }
+    addLine(result, "");
     CString count;
     count.Format("%d errors found on running checks.", theCheckErrorCount);
-    result.lines.push_back(count);
+    addLine(result, count);
     result.outcome = CVokCheckResult::failed;
     result.status = 0;
     result.problems = theCheckProblems;
+    for (CVokCheckProblem& problem : result.problems) {
+        findObject(parts, problem);
+    }
 }
 
-void beginListing(CVokCheckResult& result) {
+// Forgets the errors listed so far, the reader's included.
+void restartListing() {
     VokResetCheckErrorCount();
     theParseErrorList.RemoveAll();
     theCheckProblems.clear();
-    result.lines.push_back("Starting to run checks...");
-    result.lines.push_back("");
+    theListedLines.clear();
 }
 
-// Texts the file cannot hold, named as the user typed them, in place of what the reader said
-// about the written file or of the differences read back. Looked for only when the table did not
-// read back whole: a table that reads back the same holds none.
-bool listUnsavable(CVokPartList& parts, CVokCheckResult& result) {
+void beginListing(CVokCheckResult& result) {
+    restartListing();
+    addLine(result, "Starting to run checks...");
+    addLine(result, "");
+}
+
+// Lists the texts the file cannot hold, named as the user typed them. Looked for only when the
+// table did not read back whole: a table that reads back the same holds none.
+bool listUnsavable(CVokPartList& parts) {
     const std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
-    if (unsavable.empty()) {
-        return false;
-    }
-    result.lines.clear();
-    beginListing(result);
     for (const CVokCheckProblem& problem : unsavable) {
         listProblem(problem);
     }
-    failWithListedErrors(result);
-    return true;
+    return !unsavable.empty();
 }
 
 } // namespace
@@ -243,9 +328,13 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
     if (!written) {
         result.outcome = CVokCheckResult::failed;
         result.status = 0;
-        result.lines.push_back("Could not write temporary file '" + firstFailed +
-                               "' completely: " + writeError.GetErrorMessage() + ".");
-        result.lines.push_back("No checks performed; the table counts as not checked.");
+        result.scratchNotWritten = true;
+        const CString cause = "Could not write temporary file '" + firstFailed +
+                              "' completely: " + writeError.GetErrorMessage() + ".";
+        const CString consequence = "No checks performed; the table counts as not checked.";
+        addLine(result, cause);
+        addLine(result, consequence);
+        result.message = cause + "\n" + consequence;
         return result;
     }
     const CVokRemoveOnSignal removeOnSignal(scratch.str());
@@ -255,30 +344,49 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         // compared with the document.
         CVokPartList readBack;
         CVokParser& parser = readBack.GetParser();
-        kplErrorSetHandler(OnCheckError);
-        parser.SetFileName(scratch);
-        const int opened = parser.Open();
-        // The check's handler is for this load only; every other load reports the reader's texts.
-        kplErrorSetHandler(OnParseError);
+        int opened;
+        {
+            // The check's handler is for this load only; every other load reports the reader's
+            // texts.
+            const CVokReportHandlerScope handler(OnCheckError);
+            parser.SetFileName(scratch);
+            opened = parser.Open();
+        }
         CFile::Remove(scratch);
         if (opened == -1) {
-            if (!listUnsavable(parts, result)) {
-                failWithListedErrors(result);
+            // What the user typed that no file holds, which is most often why the reader refused
+            // the text, then what the reader said: one check shows every problem.
+            const std::vector<CVokCheckProblem> readers = theCheckProblems;
+            restartListing();
+            listUnsavable(parts);
+            for (const CVokCheckProblem& problem : readers) {
+                listProblem(problem);
             }
+            failWithListedErrors(parts, result);
             return result;
         }
         const std::vector<CVokTableChange> changes = VokCompareReadBack(parts, readBack);
         if (!changes.empty()) {
-            if (!listUnsavable(parts, result)) {
+            // A text no file holds is why the table reads back otherwise: it is named in place
+            // of the differences it makes.
+            restartListing();
+            if (!listUnsavable(parts)) {
                 for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
                     listProblem(problem);
                 }
-                failWithListedErrors(result);
             }
+            failWithListedErrors(parts, result);
             return result;
         }
     }
-    result.lines.push_back("No errors found.");
+    if (const std::vector<CVokCheckProblem> same = VokFindSamePartNames(parts); !same.empty()) {
+        for (const CVokCheckProblem& problem : same) {
+            listProblem(problem);
+        }
+        failWithListedErrors(parts, result);
+        return result;
+    }
+    addLine(result, "No errors found.");
     result.outcome = CVokCheckResult::passed;
     result.status = 1;
     return result;

@@ -41,17 +41,25 @@ struct CVokCheckResult {
     int status = 0;
     // What the results dialog lists, from "Starting to run checks..." to the count line.
     std::vector<CString> lines;
+    // For each of lines, the index in problems of the problem it lists, or -1.
+    std::vector<int> lineProblems;
     std::vector<CVokCheckProblem> problems;
+    // notPerformed: the text for the message box. A scratch file not written whole: why no
+    // check ran, as its lines list it.
     CString message;
     CString scratchName;
+    // Failed because the scratch file could not be written whole (a full disk, a size limit):
+    // nothing was read, so nothing is known to be wrong with the table.
+    bool scratchNotWritten = false;
 };
 
 // Checks a document as a save would: writes parts to a scratch file beside pathName (or in the
 // working folder, then the temporary folder, when that fails), loads it with the reader and the
 // check handler, compares the table read back with parts, and deletes the file again. Every
 // difference fails the check; when the table does not read back whole, the texts that the file
-// format cannot hold are listed in the user's terms instead of what the reader said. An existing
-// file is never used as the scratch file.
+// format cannot hold are listed in the user's terms: before what the reader said, or in place of
+// the differences read back. Every problem names the object of parts it is about where one is
+// known. An existing file is never used as the scratch file.
 // With text, the table's written text is kept there: on a passed check it is exactly what was
 // read back and found the same. onReading, when given, is called with the first lines once the
 // check is sure to run and before the reader starts, so that a results window is up before the

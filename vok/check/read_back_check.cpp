@@ -15,6 +15,7 @@
 #include <system_error>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 #include <vector>
 
 #include "kpl/kpl.h"
@@ -33,8 +34,14 @@ constexpr size_t kWholeTextLimit = size_t{1} << 30;
 // it loads, so each load knows its own.
 thread_local unsigned long theReportsHere = 0;
 
-void countReport(const char*, int) {
+// Whether a load of this check noted text after END., in any thread.
+std::atomic<bool> theNoteSeen{false};
+
+void countReport(const char*, int code) {
     ++theReportsHere;
+    if (code == kplErrNote) {
+        theNoteSeen = true;
+    }
 }
 
 // Loads text; NULL when the reader refuses it or says anything at all about it, but for notes
@@ -192,18 +199,37 @@ public:
             CVokReadPart& read = piece.next();
             read.Read(part);
             bytes += read.TextBytes();
+            if (!m_names.insert(upper(read.Name())).second) {
+                // The model's check reports two parts of one name; this one cannot pass.
+                m_sameNames = true;
+                m_ended = true;
+                return false;
+            }
         }
         const bool first = !m_filled;
         m_filled = true;
         return piece.count > 0 || first;
     }
 
+    // Whether two parts had one name, letter case ignored.
+    bool SameNames() const { return m_sameNames; }
+
 private:
+    static std::string upper(std::string_view name) {
+        std::string out(name);
+        for (char& c : out) {
+            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        }
+        return out;
+    }
+
     std::function<kplHandle()> m_next;
     kplHandle m_parts = nullptr;
     const size_t m_chunkBytes;
     bool m_filled = false;
     bool m_ended = false;
+    bool m_sameNames = false;
+    std::unordered_set<std::string> m_names;
 };
 
 // The tables of a file's pieces, kept until the check is done: the parts compared point into
@@ -474,6 +500,9 @@ private:
         } catch (const std::exception&) {
             stop();
         }
+        if (m_source.SameNames()) {
+            stop();
+        }
         m_filled.Close();
     }
 
@@ -570,7 +599,7 @@ bool checkInTurn(const char* path, const CVokReadBackOptions& options) {
             return false;
         }
     }
-    return !refused && !cutter.Failed();
+    return !refused && !cutter.Failed() && !source.SameNames();
 }
 
 size_t textSize(const char* path) {
@@ -580,8 +609,9 @@ size_t textSize(const char* path) {
 
 } // namespace
 
-bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options) {
-    kplErrorSetHandler(countReport);
+bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options, bool* notes) {
+    theNoteSeen = false;
+    const CVokReportHandlerScope handler(countReport);
     bool same = false;
     try {
         // A table of a piece or two gains nothing from threads but the cost of starting them.
@@ -597,6 +627,8 @@ bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options)
     } catch (const std::exception&) {
         same = false;
     }
-    kplErrorSetHandler(OnParseError);
+    if (notes != nullptr) {
+        *notes = theNoteSeen;
+    }
     return same;
 }

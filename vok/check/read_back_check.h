@@ -18,12 +18,15 @@ struct CVokReadBackOptions {
 //
 // True only when the check that the editor runs after loading path (VokRunCheck) is sure to
 // pass: the reader reads path without a word but notes at its end, the written text reads back
-// without a single report and every part reads back the same to the letter. False when the file
+// without a single report, every part reads back the same to the letter and no two parts have one
+// name (letter case ignored). False when the file
 // is refused or anything at all differs: that check then has to be run to say what, and where.
 // This rests on the loader keeping every text as the reader gives it, so that the document
 // loaded is the table read here, and on the reader keeping nothing from one part to the next but
 // the line number, so that a text read in pieces cut before its parts reads as the whole text;
 // the tests of `vok check` run both checks side by side. Neither table is held as text, nor the
 // table read back at all: only the pieces being read and compared. Leaves OnParseError as the
-// reader's handler.
-bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options = {});
+// reader's handler. notes: whether the reader noted text after END. (which the reader's notes
+// alone tell, with no line a caller could use).
+bool VokReadsBackUnchanged(const char* path, const CVokReadBackOptions& options = {},
+                           bool* notes = nullptr);

@@ -45,6 +45,7 @@ public:
     void part(CVokDocPartObj& part) {
         m_part = &part;
         m_row = nullptr;
+        about(CVokLineMap::kindPart, &part);
         text(CVokTextPlace::partName, part.GetName(),
              [&] { return "the name of part " + quoted(part.GetName()); });
         CVokDocHeaderObj* header = part.GetHeaderObj();
@@ -68,6 +69,7 @@ public:
         });
         // The header line lists the keys, then the injected properties: they count on.
         n = 0;
+        about(CVokLineMap::kindHeader, header);
         auto headerName = [&](CVokPropertyObj& p, const char* kind) {
             ++n;
             if (p.GetName().IsEmpty()) {
@@ -114,6 +116,7 @@ private:
 
     void row(CVokDocRowObj& row) {
         m_row = &row;
+        about(CVokLineMap::kindRow, &row);
         const auto inPart = [&] { return " in part " + quoted(m_part->GetName()); };
         const auto ofRow = [&] { return " of row " + quoted(row.GetName()) + inPart(); };
         // The first key value begins the row's line.
@@ -181,6 +184,12 @@ private:
         }
     }
 
+    // The object the texts looked at next belong to.
+    void about(CVokLineMap::Kind kind, void* object) {
+        m_kind = kind;
+        m_object = object;
+    }
+
     void noName(const CString& sentence) { add(sentence + kNoNameDescription); }
 
     void add(const CString& message) {
@@ -193,6 +202,8 @@ private:
         if (m_row != nullptr) {
             p.row = m_row->GetName();
         }
+        p.kind = m_kind;
+        p.object = m_object;
         p.text = message;
     }
 
@@ -200,6 +211,8 @@ private:
     std::vector<CVokCheckProblem>& m_out;
     CVokDocPartObj* m_part = nullptr;
     CVokDocRowObj* m_row = nullptr;
+    CVokLineMap::Kind m_kind = CVokLineMap::kindNone;
+    void* m_object = nullptr;
 };
 
 // What a change is about, in words: "injected property 'PN' in part 'RES'".
@@ -428,6 +441,34 @@ std::vector<CVokTableChange> VokCompareReadBack(CVokPartList& parts, CVokPartLis
     return changes;
 }
 
+std::vector<CVokCheckProblem> VokFindSamePartNames(CVokGenList<1>& parts, size_t limit) {
+    std::vector<CVokCheckProblem> problems;
+    std::unordered_map<std::string, CVokDocPartObj*> seen;
+    CObList& list = *parts.GetList(0);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr && problems.size() < limit;) {
+        CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
+        if (part == nullptr) {
+            break;
+        }
+        CString upper = part->GetName();
+        upper.MakeUpper();
+        const auto [first, fresh] = seen.try_emplace(upper.str(), part);
+        if (fresh) {
+            continue;
+        }
+        CVokCheckProblem& p = problems.emplace_back();
+        p.code = kVokCodeSamePartName;
+        p.part = part->GetName();
+        p.object = part;
+        p.kind = CVokLineMap::kindPart;
+        p.text = "Part " + quoted(part->GetName()) + " has the name of part " +
+                 quoted(first->second->GetName()) +
+                 " (letter case ignored).\nDescription: Part names must differ in more than"
+                 "\nletter case. Rename one of the parts.";
+    }
+    return problems;
+}
+
 std::vector<CVokCheckProblem> VokRoundTripProblems(const std::vector<CVokTableChange>& changes) {
     std::vector<CVokCheckProblem> problems;
     if (changes.empty()) {
@@ -447,6 +488,22 @@ std::vector<CVokCheckProblem> VokRoundTripProblems(const std::vector<CVokTableCh
         p.part = c.partName;
         if (!c.rowName.IsEmpty() || c.oldRow != nullptr || c.newRow != nullptr) {
             p.row = c.rowName;
+        }
+        if (!c.propertyName.IsEmpty()) {
+            p.property = c.propertyName;
+        }
+        if (c.oldRow != nullptr) {
+            p.kind = CVokLineMap::kindRow;
+            p.object = c.oldRow;
+        } else if (c.oldPart != nullptr &&
+                   (c.where == CVokTableChange::headerKey ||
+                    c.where == CVokTableChange::headerInjected) &&
+                   c.oldPart->GetHeaderObj() != nullptr) {
+            p.kind = CVokLineMap::kindHeader;
+            p.object = c.oldPart->GetHeaderObj();
+        } else if (c.oldPart != nullptr) {
+            p.kind = CVokLineMap::kindPart;
+            p.object = c.oldPart;
         }
         const void* at = c.oldRow != nullptr ? static_cast<const void*>(c.oldRow)
                                              : static_cast<const void*>(c.oldPart);

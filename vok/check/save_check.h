@@ -9,8 +9,10 @@
 
 // The codes of the problems a save finds itself, beside the reader's.
 enum {
-    kVokCodeCannotHold = 500,  // a name or value the format cannot hold, or a name left empty
-    kVokCodeNotReadBack = 501, // the table read back differs from the document
+    kVokCodeCannotHold = 500,    // a name or value the format cannot hold, or a name left empty
+    kVokCodeNotReadBack = 501,   // the table read back differs from the document
+    kVokCodeMergeConflict = 502, // a conflict a merge recorded at the top of the file
+    kVokCodeSamePartName = 503,  // two parts of one name, letter case ignored
 };
 
 // How many problems of each kind a check lists at the most.
@@ -22,6 +24,11 @@ inline constexpr size_t kVokSaveProblemLimit = 1000;
 // reader's syntax message about the file.
 std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts,
                                                     size_t limit = kVokSaveProblemLimit);
+
+// Every part whose name an earlier part has, letter case ignored: the reader takes them, but the
+// tree and the commands find a part by its name in any case, so one of the two is out of reach.
+std::vector<CVokCheckProblem> VokFindSamePartNames(CVokGenList<1>& parts,
+                                                   size_t limit = kVokSaveProblemLimit);
 
 class CVokPartList;
 

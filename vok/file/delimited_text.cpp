@@ -18,7 +18,7 @@ std::string CVokDelimitedReader::position(const char* at) const {
         lineStart += 3;
     }
     for (const char* q = lineStart; q < at; ++q) {
-        if (*q == '\n') {
+        if (*q == '\n' || (*q == '\r' && (q + 1 == m_end || q[1] != '\n'))) {
             ++line;
             lineStart = q + 1;
         }
@@ -47,9 +47,15 @@ std::string CVokDelimitedReader::ErrorAtCell(int cell, const std::string& why) c
     return position(m_cellStarts[i]) + ": " + why;
 }
 
+// Line ends are LF, CRLF and a lone CR: spreadsheets on some systems still write the last.
+bool CVokDelimitedReader::atLineEnd() const {
+    return *m_p == '\n' || *m_p == '\r';
+}
+
 bool CVokDelimitedReader::Next(std::vector<std::string>& cells) {
     cells.clear();
     m_cellStarts.clear();
+    m_quoted.clear();
     if (m_p >= m_end || Failed()) {
         return false;
     }
@@ -70,7 +76,7 @@ bool CVokDelimitedReader::Next(std::vector<std::string>& cells) {
                     static_cast<const char*>(std::memchr(q, '"', static_cast<size_t>(m_end - q)));
                 const char* stop = quote != nullptr ? quote : m_end;
                 for (const char* n = q; n < stop; ++n) {
-                    lines += *n == '\n';
+                    lines += *n == '\n' || (*n == '\r' && (n + 1 == m_end || n[1] != '\n'));
                 }
                 text.append(q, static_cast<size_t>(stop - q));
                 if (quote == nullptr) {
@@ -96,20 +102,17 @@ bool CVokDelimitedReader::Next(std::vector<std::string>& cells) {
             m_line += lines;
             m_p = q;
             cell = std::move(text);
-            if (m_p < m_end && *m_p != m_separator && *m_p != '\n' &&
-                !(*m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n')) {
+            if (m_p < m_end && *m_p != m_separator && !atLineEnd()) {
                 if (m_quoting == strictQuotes) {
                     return fail(m_p, "text after the closing quote of a cell");
                 }
-                while (m_p < m_end && *m_p != m_separator && *m_p != '\n' &&
-                       !(*m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n')) {
+                while (m_p < m_end && *m_p != m_separator && !atLineEnd()) {
                     cell += *m_p++;
                 }
             }
         } else {
             const char* start = m_p;
-            while (m_p < m_end && *m_p != m_separator && *m_p != '\n' &&
-                   !(*m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n')) {
+            while (m_p < m_end && *m_p != m_separator && !atLineEnd()) {
                 if (*m_p == '"' && m_quoting == strictQuotes) {
                     return fail(m_p, "a quote inside a cell that does not begin with one");
                 }
@@ -117,6 +120,7 @@ bool CVokDelimitedReader::Next(std::vector<std::string>& cells) {
             }
             cell.assign(start, static_cast<size_t>(m_p - start));
         }
+        m_quoted.push_back(quoted);
         if (m_p >= m_end) {
             return true;
         }
@@ -124,7 +128,7 @@ bool CVokDelimitedReader::Next(std::vector<std::string>& cells) {
             ++m_p;
             continue;
         }
-        m_p += *m_p == '\r' ? 2 : 1;
+        m_p += *m_p == '\r' && m_p + 1 < m_end && m_p[1] == '\n' ? 2 : 1;
         ++m_line;
         return true;
     }

@@ -20,13 +20,16 @@ public:
     CVokDelimitedReader(std::string_view text, char separator, Quoting quoting);
 
     // The cells of the next line; false at the end of the text or on an error (see Failed).
-    // Lines end in LF or CRLF; a final line break does not start another line. A UTF-8 byte
-    // order mark at the very start is skipped.
+    // Lines end in LF, CRLF or a lone CR; a final line break does not start another line. A
+    // UTF-8 byte order mark at the very start is skipped.
     bool Next(std::vector<std::string>& cells);
 
     bool Failed() const { return !m_error.empty(); }
     // "line L, column C: why", lines and columns (characters) counted from 1.
     const std::string& Error() const { return m_error; }
+    // Whether the cell (counted from 0) of the line last returned was in quotes: "" is an empty
+    // text that is there, an empty cell none.
+    bool CellQuoted(size_t cell) const { return cell < m_quoted.size() && m_quoted[cell]; }
     // Where the line last returned by Next began.
     int LineNumber() const { return m_recordLine; }
     // The error text for a place in the line last returned: its cell number counts from 0.
@@ -34,6 +37,7 @@ public:
 
 private:
     bool fail(const char* at, const std::string& why);
+    bool atLineEnd() const;
     std::string position(const char* at) const;
 
     const char* m_begin;
@@ -44,6 +48,7 @@ private:
     int m_line = 1;
     int m_recordLine = 0;
     std::vector<const char*> m_cellStarts;
+    std::vector<bool> m_quoted;
     std::string m_error;
 };
 

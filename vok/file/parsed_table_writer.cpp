@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "kpl/part_scan.h"
+#include "vok/file/format_limits.h"
 #include "vok/file/parser.h"
 #include "vok/file/table_text.h"
 
@@ -92,11 +93,71 @@ private:
     const kplScanPart& m_part;
 };
 
+// Whether every name and value of the part reads back as the writer writes it, by the rules of
+// format_limits (which the model's check applies too): a text that does not is never handed out.
+bool holdsEveryText(const kplScanPart& part) {
+    using P = CVokTextPlace;
+    const auto holds = [](P place, std::string_view text) {
+        return VokFormatCannotHold(place, text).empty();
+    };
+    const auto holdsName = [&](P place, std::string_view name) {
+        return !name.empty() && holds(place, name);
+    };
+    if (!holds(P::partName, part.name)) {
+        return false;
+    }
+    for (const kplScanProp& global : part.globals) {
+        if (!holdsName(P::globalName, global.name) || !holds(P::globalValue, global.value)) {
+            return false;
+        }
+    }
+    for (const kplScanKey& key : part.keys) {
+        if (!holdsName(P::headerName, key.name) ||
+            (key.optional && !key.value.empty() && !holds(P::optionalValue, key.value))) {
+            return false;
+        }
+    }
+    for (std::string_view name : part.injected) {
+        if (!holdsName(P::headerName, name)) {
+            return false;
+        }
+    }
+    const size_t keys = part.keys.size();
+    const size_t values = keys + part.injected.size();
+    for (const kplScanRow& row : part.rows) {
+        const std::string_view* cells = part.cells.data() + row.firstCell;
+        for (size_t i = 0; i < values; ++i) {
+            // The first key value begins the row's line.
+            if (!holds(i == 0 && keys > 0 ? P::firstRowValue : P::rowValue, cells[i])) {
+                return false;
+            }
+        }
+        for (uint32_t i = 0; i < row.nAdded; ++i) {
+            if (!holdsName(P::addedName, cells[values + 2 * i]) ||
+                !holds(P::rowValue, cells[values + 2 * i + 1])) {
+                return false;
+            }
+        }
+        if ((row.subClass == kplSubtypeName && !holds(P::nameText, row.subString)) ||
+            (row.subClass == kplSubtypeSuffix && !holds(P::suffixText, row.subString))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 class TextSink : public kplPartSink {
 public:
     TextSink(CVokTableText& text, size_t keepAtMost) : m_text(text), m_keepAtMost(keepAtMost) {}
     bool TooLong() const { return m_tooLong; }
+    bool CannotHold() const { return m_cannotHold; }
     void part(const kplScanPart& part) override {
+        // Every part is looked at, also past the text kept, so that nothing is handed out of a
+        // table that cannot be written whole.
+        if (m_cannotHold || !holdsEveryText(part)) {
+            m_cannotHold = true;
+            return;
+        }
         if (m_tooLong) {
             return;
         }
@@ -109,13 +170,14 @@ private:
     CVokTableText& m_text;
     const size_t m_keepAtMost;
     bool m_tooLong = false;
+    bool m_cannotHold = false;
 };
 
 } // namespace
 
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_t keepAtMost) {
     theParseErrorList.RemoveAll();
-    kplErrorSetHandler(OnParseError);
+    const CVokReportHandlerScope handler(OnParseError);
     // The formatted text of a table is about as long as the file, whose room is taken at once.
     struct stat st {};
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
@@ -126,6 +188,9 @@ VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_
     TextSink sink(text, keepAtMost);
     if (kplScanPptFile(path, sink) == 0) {
         return VokFormatOutcome::refused;
+    }
+    if (sink.CannotHold()) {
+        return VokFormatOutcome::cannotHold;
     }
     if (sink.TooLong()) {
         return VokFormatOutcome::tooLong;

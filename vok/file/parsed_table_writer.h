@@ -9,6 +9,9 @@ enum class VokFormatOutcome {
     written, // the whole text is in text
     refused, // the reader refused the file; text ends anywhere and is to be dropped
     tooLong, // the file reads, but its text grew beyond keepAtMost: text holds its start only
+    // The file reads, but a name or value of it cannot be written so that it reads back the
+    // same (VokFormatCannotHold); text is to be dropped.
+    cannotHold,
 };
 
 // Reads the part table at path and writes it to text, each part as soon as the reader has read

@@ -66,6 +66,15 @@ void OnParseError(const char* text, int) {
     theParseErrorList.AddTail(line);
 }
 
+CVokReportHandlerScope::CVokReportHandlerScope(void (*handler)(const char* text, int code))
+    : m_previous(kplErrorGetHandler()) {
+    kplErrorSetHandler(handler);
+}
+
+CVokReportHandlerScope::~CVokReportHandlerScope() {
+    kplErrorSetHandler(m_previous);
+}
+
 CVokParser::CVokParser() {
     kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();

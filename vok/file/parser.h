@@ -10,6 +10,19 @@ extern CStringList theParseErrorList;
 // The default error handler: keeps the first line of text, without its "KPL_...:" tag.
 void OnParseError(const char* text, int code);
 
+// Installs handler for the reader's reports while it lives and puts back the one that was
+// installed before, however the scope ends: a reader's own handler never outlives its read.
+class CVokReportHandlerScope {
+public:
+    explicit CVokReportHandlerScope(void (*handler)(const char* text, int code));
+    CVokReportHandlerScope(const CVokReportHandlerScope&) = delete;
+    CVokReportHandlerScope& operator=(const CVokReportHandlerScope&) = delete;
+    ~CVokReportHandlerScope();
+
+private:
+    void (*m_previous)(const char* text, int code);
+};
+
 // One pass of the reader over one file. Operations that return int give 0 for success and -1
 // for failure; handles stay set until the parser is destroyed.
 class CVokParser {

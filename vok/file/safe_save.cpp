@@ -10,7 +10,9 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,8 @@ const CVokSaveSeam* theSeam = &theSystemCalls;
 
 constexpr size_t kChunk = size_t{1} << 20;
 constexpr const char* kCopyMark = ".vok-save-";
+constexpr const char* kRewriteMark = ".vok-rewrite";
+constexpr std::string_view kRewriteMagic = "VOK-REWRITE 1\n";
 
 bool writeAll(int fd, std::string_view text, int& err) {
     size_t done = 0;
@@ -160,6 +164,184 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
+// Extended attributes (POSIX ACLs among them) of the file at path, name and value.
+bool readAttributes(const std::string& path, std::vector<std::pair<std::string, std::string>>& out,
+                    int& err) {
+    ssize_t size = ::listxattr(path.c_str(), nullptr, 0);
+    if (size < 0) {
+        err = errno;
+        // A file system without them has none to carry.
+        return errno == ENOTSUP;
+    }
+    std::string names(static_cast<size_t>(size), '\0');
+    size = ::listxattr(path.c_str(), names.data(), names.size());
+    if (size < 0) {
+        err = errno;
+        return false;
+    }
+    names.resize(static_cast<size_t>(size));
+    for (size_t at = 0; at < names.size();) {
+        const std::string name(names.c_str() + at);
+        at += name.size() + 1;
+        ssize_t n = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        std::string value(static_cast<size_t>(n), '\0');
+        n = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        if (n < 0) {
+            err = errno;
+            return false;
+        }
+        value.resize(static_cast<size_t>(n));
+        out.emplace_back(name, std::move(value));
+    }
+    return true;
+}
+
+bool carryAttributes(const std::string& from, int toFd, int& err) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    if (!readAttributes(from, attributes, err)) {
+        return false;
+    }
+    for (const auto& [name, value] : attributes) {
+        if (::fsetxattr(toFd, name.c_str(), value.data(), value.size(), 0) != 0) {
+            err = errno;
+            return false;
+        }
+    }
+    return true;
+}
+
+// 64-bit FNV-1a: tells a complete rewrite record from one cut short by a crash.
+unsigned long long checksum(std::string_view text) {
+    unsigned long long h = 14695981039346656037ull;
+    for (char c : text) {
+        h = (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// The record of a rewrite in place, beside its file: the complete new text under a header that
+// names the file (its name, device and inode), the writer and the text's size and checksum.
+std::string rewriteRecordName(const std::string& dir, const std::string& base) {
+    constexpr size_t kKept = 200;
+    return dir + "/." + base.substr(0, kKept) + kRewriteMark;
+}
+
+std::string rewriteHeader(const std::string& base, const struct stat& target,
+                          std::string_view text) {
+    std::string h(kRewriteMagic);
+    h += "pid " + std::to_string(::getpid()) + "\n";
+    h += "device " + std::to_string(static_cast<unsigned long long>(target.st_dev)) + "\n";
+    h += "inode " + std::to_string(static_cast<unsigned long long>(target.st_ino)) + "\n";
+    h += "size " + std::to_string(text.size()) + "\n";
+    h += "sum " + std::to_string(checksum(text)) + "\n";
+    h += "target " + std::to_string(base.size()) + " " + base + "\n";
+    return h;
+}
+
+struct RewriteRecord {
+    long pid = 0;
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    std::string text;
+    bool complete = false;
+};
+
+// Reads the fields of a record; complete only when the whole text is there and sums right.
+bool parseRewriteRecord(const std::string& data, RewriteRecord& r) {
+    if (data.compare(0, kRewriteMagic.size(), kRewriteMagic) != 0) {
+        return false;
+    }
+    size_t at = kRewriteMagic.size();
+    auto number = [&](std::string_view key, unsigned long long& value) {
+        if (data.compare(at, key.size(), key) != 0 || at + key.size() >= data.size() ||
+            data[at + key.size()] != ' ') {
+            return false;
+        }
+        at += key.size() + 1;
+        char* end = nullptr;
+        value = std::strtoull(data.c_str() + at, &end, 10);
+        if (end == data.c_str() + at) {
+            return false;
+        }
+        at = static_cast<size_t>(end - data.c_str());
+        if (at < data.size() && data[at] == '\n') {
+            ++at;
+            return true;
+        }
+        return data[at] == ' ';
+    };
+    unsigned long long pid = 0, size = 0, sum = 0, nameSize = 0;
+    if (!number("pid", pid) || !number("device", r.device) || !number("inode", r.inode) ||
+        !number("size", size) || !number("sum", sum) || !number("target", nameSize)) {
+        return false;
+    }
+    r.pid = static_cast<long>(pid);
+    at += 1 + nameSize; // the blank, the name
+    if (at >= data.size() || data[at] != '\n') {
+        return false;
+    }
+    ++at;
+    r.complete = data.size() - at == size && checksum(std::string_view(data).substr(at)) == sum;
+    if (r.complete) {
+        r.text = data.substr(at);
+    }
+    return true;
+}
+
+enum class Recorded { yes, cannotCreate, writeFailed };
+
+Recorded writeRecordFile(const std::string& name, const std::string& header, std::string_view text,
+                         int& err) {
+    ::unlink(name.c_str()); // one left by an earlier rewrite that is over
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        err = errno;
+        return Recorded::cannotCreate;
+    }
+    std::string all = header;
+    all.append(text);
+    bool ok = writeAll(fd, all, err) && syncFile(fd, err);
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(name.c_str());
+    }
+    return ok ? Recorded::yes : Recorded::writeFailed;
+}
+
+// Writes text as the whole file fd, flushed.
+bool rewriteInPlace(int fd, std::string_view text, int& err) {
+    if (!writeAll(fd, text, err)) {
+        return false;
+    }
+    if (::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
+        err = errno;
+        return false;
+    }
+    return syncFile(fd, err);
+}
+
+void splitPath(const std::string& target, std::string& dir, std::string& base) {
+    const size_t slash = target.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+std::string resolved(const char* pathName) {
+    std::string target(pathName);
+    if (char* real = ::realpath(pathName, nullptr)) {
+        target = real;
+        std::free(real);
+    }
+    return target;
+}
+
 } // namespace
 
 CVokRemoveOnSignal::CVokRemoveOnSignal(const std::string& name) {
@@ -213,16 +395,9 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         return r;
     };
     // A link stays a link: the file it points to is the one saved.
-    std::string target(pathName);
-    if (char* resolved = ::realpath(pathName, nullptr)) {
-        target = resolved;
-        std::free(resolved);
-    }
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : target.substr(0, slash);
-    const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    const std::string target = resolved(pathName);
+    std::string dir, base;
+    splitPath(target, dir, base);
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
@@ -256,6 +431,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         } else {
             CVokRemoveOnSignal guard(copy);
             bool keeps = true;
+            int err = 0;
             if (exists) {
                 if ((old.st_uid != ::geteuid() || old.st_gid != ::getegid()) &&
                     ::fchown(fd, old.st_uid, old.st_gid) != 0) {
@@ -264,6 +440,12 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                 } else if (::fchmod(fd, old.st_mode & 07777) != 0) {
                     keeps = false;
                     r.whyInPlace = "a new copy could not be given its permissions";
+                } else if (!carryAttributes(target, fd, err)) {
+                    // The file itself keeps them, and its ACLs with them.
+                    keeps = false;
+                    r.whyInPlace = CString("its extended attributes could not be carried to a "
+                                           "new copy (") +
+                                   std::strerror(err) + ")";
                 }
             } else {
                 ::fchmod(fd, newFileMode());
@@ -272,7 +454,6 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                 ::close(fd);
                 ::unlink(copy.c_str());
             } else {
-                int err = 0;
                 bool written = writeAll(fd, text, err) && syncFile(fd, err);
                 if (::close(fd) != 0 && written) {
                     err = errno;
@@ -309,31 +490,142 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         ::close(fd);
         return fail(CVokSaveResult::cannotKeepOldBytes, err, pathName);
     }
-    bool ok = writeAll(fd, text, err);
-    if (ok && ::ftruncate(fd, static_cast<off_t>(text.size())) != 0) {
-        err = errno;
-        ok = false;
+    // The new text goes beside the file first, flushed, so that a process killed while it
+    // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite). A
+    // folder that takes no file (the reason to write in place) can hold no record either.
+    const std::string record = rewriteRecordName(dir, base);
+    switch (writeRecordFile(record, rewriteHeader(base, old, text), text, err)) {
+    case Recorded::yes:
+        r.recorded = flushFolder(dir, err);
+        if (!r.recorded) {
+            ::unlink(record.c_str());
+        }
+        break;
+    case Recorded::cannotCreate:
+        break;
+    case Recorded::writeFailed:
+        // A disk that cannot take the text beside the file is not risked for the file itself.
+        ::close(fd);
+        return fail(CVokSaveResult::recordFailed, err, record);
     }
-    ok = ok && syncFile(fd, err);
-    if (!ok) {
+    err = 0;
+    if (!rewriteInPlace(fd, text, err)) {
         r.error.Set(err, pathName);
         int restoreErr = 0;
-        bool back = writeAll(fd, oldBytes, restoreErr);
-        if (back && ::ftruncate(fd, static_cast<off_t>(oldBytes.size())) != 0) {
-            restoreErr = errno;
-            back = false;
-        }
-        back = back && syncFile(fd, restoreErr);
+        const bool back = rewriteInPlace(fd, oldBytes, restoreErr);
         ::close(fd);
         r.failure = back ? CVokSaveResult::inPlaceRestored : CVokSaveResult::inPlaceNotRestored;
         if (!back) {
+            // The record stays: it holds the whole new text, which the next open puts in place.
             r.restoreError.Set(restoreErr, pathName);
+        } else if (r.recorded) {
+            ::unlink(record.c_str());
         }
         return r;
     }
     ::close(fd);
+    if (r.recorded) {
+        ::unlink(record.c_str());
+        flushFolder(dir, err);
+    }
     r.how = CVokSaveResult::writtenInPlace;
     return r;
+}
+
+namespace {
+
+// Applies the record at name to the file target when it is a complete record of this user for
+// that very file whose writer is gone. ownName: the record is named for target, and is dropped
+// when it is cut short or names another file; a record found under another name (a hard link
+// of the file) is only ever applied.
+CVokRewriteCompletion applyRecord(const std::string& record, const std::string& target,
+                                  const std::string& dir, bool ownName, int* pError) {
+    const int rfd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (rfd < 0) {
+        return CVokRewriteCompletion::none;
+    }
+    struct stat st {};
+    std::string data;
+    int err = 0;
+    // Only this user's own record is trusted to rewrite a file.
+    const bool readable = ::fstat(rfd, &st) == 0 && S_ISREG(st.st_mode) &&
+                          st.st_uid == ::geteuid() && readAll(rfd, data, err);
+    ::close(rfd);
+    RewriteRecord rec;
+    if (!readable || !parseRewriteRecord(data, rec)) {
+        return CVokRewriteCompletion::none;
+    }
+    if (rec.pid != ::getpid() && (::kill(static_cast<pid_t>(rec.pid), 0) == 0 || errno != ESRCH)) {
+        return CVokRewriteCompletion::none; // its rewrite may still be running
+    }
+    struct stat now {};
+    const bool same = ::stat(target.c_str(), &now) == 0 &&
+                      static_cast<unsigned long long>(now.st_dev) == rec.device &&
+                      static_cast<unsigned long long>(now.st_ino) == rec.inode;
+    if (!same && !ownName) {
+        return CVokRewriteCompletion::none;
+    }
+    if (!rec.complete || !same) {
+        // Cut short before the file was touched, or about a file that is no longer there.
+        ::unlink(record.c_str());
+        return CVokRewriteCompletion::discarded;
+    }
+    const int fd = ::open(target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        err = errno;
+    }
+    const bool done = fd >= 0 && rewriteInPlace(fd, rec.text, err);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!done) {
+        if (pError != nullptr) {
+            *pError = err;
+        }
+        return CVokRewriteCompletion::failed;
+    }
+    ::unlink(record.c_str());
+    flushFolder(dir, err);
+    return CVokRewriteCompletion::completed;
+}
+
+} // namespace
+
+CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* pError) {
+    const std::string target = resolved(pathName);
+    std::string dir, base;
+    splitPath(target, dir, base);
+    const std::string own = rewriteRecordName(dir, base);
+    CVokRewriteCompletion result = applyRecord(own, target, dir, true, pError);
+    if (result != CVokRewriteCompletion::none) {
+        return result;
+    }
+    // The file may have been saved under another of its names in this folder.
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0 || st.st_nlink < 2) {
+        return result;
+    }
+    DIR* d = ::opendir(dir.c_str());
+    if (d == nullptr) {
+        return result;
+    }
+    std::vector<std::string> records;
+    const std::string_view mark(kRewriteMark);
+    while (const dirent* entry = ::readdir(d)) {
+        const std::string_view name(entry->d_name);
+        if (name.size() > mark.size() + 1 && name[0] == '.' &&
+            name.substr(name.size() - mark.size()) == mark && dir + "/" + entry->d_name != own) {
+            records.push_back(dir + "/" + entry->d_name);
+        }
+    }
+    ::closedir(d);
+    for (const std::string& record : records) {
+        result = applyRecord(record, target, dir, false, pError);
+        if (result != CVokRewriteCompletion::none) {
+            return result;
+        }
+    }
+    return result;
 }
 
 CString VokSaveFailureText(const CVokSaveResult& r, const CString& path) {
@@ -369,6 +661,10 @@ CString VokSaveFailureText(const CVokSaveResult& r, const CString& path) {
         return "File " + path +
                " was replaced, but its folder could not be flushed to the disk: " + cause(r.error) +
                ". Save again to be sure that the change survives a power cut.";
+    case CVokSaveResult::recordFailed:
+        return "Failed to write file " + path + inPlace + ": its new text could not be kept in " +
+               r.error.m_strFileName + " beside it first: " + cause(r.error) +
+               ". The file is unchanged.";
     case CVokSaveResult::inPlaceRestored:
         return "Failed to write file " + path + inPlace + ": " + cause(r.error) +
                ". Its old contents were put back.";

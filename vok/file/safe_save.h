@@ -9,8 +9,11 @@
 // How one save went. A file that exists keeps what it is: its owner, group, mode and hard links.
 // Where a new copy renamed over it keeps all of that, that is how it is replaced (a crash leaves
 // the old file or the new one, never a mix); where it cannot (more than one link, a folder the
-// user may not write, an owner or group the new copy cannot be given) the file is written in
-// place from the complete text, and its old bytes are put back when that write fails part way.
+// user may not write, an owner, group or extended attribute the new copy cannot be given) the
+// file is written in place from the complete text, and its old bytes are put back when that
+// write fails part way. Before it is written in place, the whole new text is flushed to a record
+// beside it (".<name>.vok-rewrite"), so that a process killed half way leaves the file for
+// VokCompleteInterruptedRewrite to finish.
 struct CVokSaveResult {
     enum How {
         notSaved,
@@ -26,6 +29,7 @@ struct CVokSaveResult {
         newCopyFailed,      // the new copy beside the file could not be written: file unchanged
         renameFailed,       // the new copy could not take the file's place: file unchanged
         folderNotFlushed,   // replaced, but the folder could not be flushed to the device
+        recordFailed,       // the new text could not be recorded beside it: file unchanged
         inPlaceRestored,    // the write in place failed; the old bytes are back
         inPlaceNotRestored  // the write in place failed and so did putting the old bytes back
     };
@@ -38,6 +42,10 @@ struct CVokSaveResult {
     CFileException restoreError;
     // Why the file was written in place rather than replaced, for the failure message.
     CString whyInPlace;
+    // Written in place with the new text recorded beside the file first (see above); false where
+    // the record could not be made in the folder (one the user may not write): then a process
+    // killed while it writes the file leaves it part written.
+    bool recorded = false;
 
     BOOL Succeeded() const { return failure == none; }
 };
@@ -48,6 +56,21 @@ struct CVokSaveResult {
 // folder after it; SIGINT, SIGTERM and SIGHUP remove it while it exists, and a save of the same
 // file removes the copies that crashed saves left behind.
 CVokSaveResult VokSaveFile(const char* path, std::string_view text);
+
+// What VokCompleteInterruptedRewrite found beside a file.
+enum class CVokRewriteCompletion {
+    none,      // no record of a rewrite, or one whose writer still runs
+    discarded, // a record cut short before the file was touched, or of another file: removed
+    completed, // the file had been left part way; it now holds the recorded new text
+    failed     // the recorded text could not be written into the file: the record stays
+};
+
+// Finishes a rewrite in place of path that a killed process left: when the complete record of
+// the new text stands beside the file, made by this user for this very file (device and inode)
+// by a process that no longer runs, the file is written with that text and the record removed.
+// A record made under another name of the file in its folder (a hard link) counts as well.
+// Every command and the editor call it before they read a file. pError: the cause of failed.
+CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* path, int* pError = nullptr);
 
 // The message for a failed save of path: which case it was, the cause, and what became of the
 // file. A file that may not be written gives "Failed to open file <path> for writing.\n<cause>."

@@ -2,16 +2,19 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <tuple>
 #include <unordered_map>
 
 #include "vok/file/delimited_text.h"
 #include "vok/file/model_walk.h"
 #include "vok/file/part_list.h"
+#include "vok/file/utf8_text.h"
 #include "vok/model/model_delete.h"
 
 namespace {
 
-const char* const kPartColumn = "PART";
+// No property name can hold "(", so this heading never stands for one.
+const char* const kPartColumn = "(PART)";
 
 // ASCII-only, as every case-insensitive comparison of the model: UTF-8 survives it.
 std::string upper(std::string_view s) {
@@ -24,49 +27,49 @@ std::string upper(std::string_view s) {
     return out;
 }
 
-class Columns {
-public:
-    int add(std::string_view name) {
-        auto [it, inserted] =
-            m_index.try_emplace(std::string(name), static_cast<int>(m_names.size()));
-        if (inserted) {
-            m_names.emplace_back(name);
-        }
-        return it->second;
+bool equalNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) {
+        return false;
     }
-    int find(std::string_view name) const {
-        const auto it = m_index.find(std::string(name));
-        return it == m_index.end() ? -1 : it->second;
-    }
-    const std::vector<std::string>& names() const { return m_names; }
-
-private:
-    std::vector<std::string> m_names;
-    std::unordered_map<std::string, int> m_index;
-};
-
-void collectColumns(CVokDocPartObj& part, Columns& columns) {
-    if (CVokDocHeaderObj* header = part.GetHeaderObj()) {
-        for (int k : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
-            VokForEachProperty(*header, k,
-                               [&](CVokPropertyObj& prop) { columns.add(prop.GetName().view()); });
+    for (size_t i = 0; i < a.size(); ++i) {
+        char x = a[i];
+        char y = b[i];
+        x = x >= 'a' && x <= 'z' ? static_cast<char>(x - 'a' + 'A') : x;
+        y = y >= 'a' && y <= 'z' ? static_cast<char>(y - 'a' + 'A') : y;
+        if (x != y) {
+            return false;
         }
     }
-    VokForEachRow(part, [&](CVokDocRowObj& row) {
-        for (int k = 0; k < 3; ++k) {
-            VokForEachProperty(row, k,
-                               [&](CVokPropertyObj& prop) { columns.add(prop.GetName().view()); });
-        }
-    });
+    return true;
 }
 
+// Each name after its length, so that no two lists of names give one key.
+void appendKeyPart(std::string& key, std::string_view s) {
+    const auto length = static_cast<uint32_t>(s.size());
+    key.append(reinterpret_cast<const char*>(&length), sizeof length);
+    key += s;
+}
+
+const char* const kKindWords[] = {"key property", "injected property", "added property"};
+
 // Appends a line to the buffer and hands the buffer to the stream once it is large.
-void writeLine(std::ostream& out, std::string& line, const std::vector<std::string_view>& cells) {
+void writeLine(std::ostream& out, std::string& line, const std::vector<std::string_view>& cells,
+               const std::vector<char>& present, bool quoteFirst = false) {
     for (size_t i = 0; i < cells.size(); ++i) {
         if (i > 0) {
             line += ',';
         }
-        VokAppendDelimitedCell(line, cells[i], ',');
+        if (cells[i].empty() && present[i] != 0) {
+            line += "\"\""; // an empty value that is there, as against an empty cell
+        } else if (i == 0 && quoteFirst) {
+            line += '"';
+            for (char c : cells[i]) {
+                line.append(c == '"' ? 2 : 1, c);
+            }
+            line += '"';
+        } else {
+            VokAppendDelimitedCell(line, cells[i], ',');
+        }
     }
     line += "\r\n";
     if (line.size() >= (1 << 20)) {
@@ -77,65 +80,252 @@ void writeLine(std::ostream& out, std::string& line, const std::vector<std::stri
 
 } // namespace
 
-void VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream& out) {
-    std::vector<CVokDocPartObj*> chosen;
-    if (onlyPart != nullptr) {
-        chosen.push_back(onlyPart);
-    } else {
-        CObList& list = *parts.GetList(0);
-        for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-            CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
-            if (part == nullptr) {
-                break;
-            }
-            chosen.push_back(part);
-        }
-    }
-    Columns columns;
-    const int lead = onlyPart == nullptr ? 1 : 0;
-    if (lead != 0) {
-        columns.add(kPartColumn);
-    }
-    for (CVokDocPartObj* part : chosen) {
-        collectColumns(*part, columns);
-    }
-    std::string line;
-    std::vector<std::string_view> cells(columns.names().begin(), columns.names().end());
-    writeLine(out, line, cells);
-    // The few property names of one part, with their columns: a lookup in the table of all
-    // columns for every cell would cost more than the rest of the line.
-    std::vector<std::pair<std::string_view, int>> partColumns;
-    auto columnOf = [&](std::string_view name) {
-        for (const auto& [known, c] : partColumns) {
-            if (known == name) {
-                return c;
-            }
-        }
-        const int c = columns.find(name);
-        partColumns.emplace_back(name, c);
-        return c;
+// The columns of an export: the part column (of a whole table), every header's key and injected
+// names once, then the added properties' columns. Every row's added names, in their order, are a
+// subsequence of the added columns (a name may have several columns), so that import gives each
+// row its properties back in order, repeats included.
+class CVokRowsCsv::Impl {
+public:
+    bool Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error);
+    void Write(std::ostream& out);
+
+private:
+    struct PartColumns {
+        CVokDocPartObj* part = nullptr;
+        std::vector<int> key;
+        std::vector<int> injected;
     };
-    for (CVokDocPartObj* part : chosen) {
-        partColumns.clear();
-        VokForEachRow(*part, [&](CVokDocRowObj& row) {
-            std::fill(cells.begin(), cells.end(), std::string_view());
-            if (lead != 0) {
-                cells[0] = part->GetName().view();
+
+    bool refuse(std::string* error, const std::string& why) {
+        if (error != nullptr) {
+            *error = why;
+        }
+        return false;
+    }
+    bool checkText(std::string* error, std::string_view text, const std::string& what) {
+        return VokIsValidUtf8(text) ||
+               refuse(error, what + " is not UTF-8 text, and CSV holds UTF-8 only");
+    }
+    int headerColumn(std::string_view name) {
+        auto [it, inserted] = m_headerIndex.try_emplace(name, static_cast<int>(m_names.size()));
+        if (inserted) {
+            m_names.push_back(name);
+        }
+        return it->second;
+    }
+    void addSequence(const std::vector<std::string_view>& names);
+    // The row's added names into m_rowNames, and a key of them all into m_key.
+    void readAddedNames(CVokDocRowObj& row);
+    const std::vector<int>& addedColumnsOf(CVokDocRowObj& row);
+
+    bool m_lead = false;
+    std::vector<std::string_view> m_names; // the part column and the header columns
+    std::unordered_map<std::string_view, int> m_headerIndex;
+    std::vector<std::string_view> m_added;
+    std::vector<PartColumns> m_parts;
+    // Most rows of a table share a few lists of added names; each list is placed once, and its
+    // columns are found once all lists are placed.
+    std::unordered_map<std::string, std::vector<int>> m_placed;
+    std::string m_key;
+    std::vector<std::string_view> m_rowNames;
+};
+
+// Places the names as a subsequence of the added columns, taking the earliest column that fits.
+// A name that fits nowhere gets a new column before the first that a later name of the list
+// would take, else at the end. Columns only ever gain, so what fitted still fits.
+void CVokRowsCsv::Impl::addSequence(const std::vector<std::string_view>& names) {
+    size_t at = 0;
+    for (size_t i = 0; i < names.size(); ++i) {
+        size_t q = at;
+        while (q < m_added.size() && m_added[q] != names[i]) {
+            ++q;
+        }
+        if (q == m_added.size()) {
+            for (q = at; q < m_added.size(); ++q) {
+                if (std::find(names.begin() + static_cast<std::ptrdiff_t>(i) + 1, names.end(),
+                              m_added[q]) != names.end()) {
+                    break;
+                }
             }
-            for (int k = 0; k < 3; ++k) {
-                VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
-                    const int c = columnOf(prop.GetName().view());
-                    // A second property of the same name has no column of its own.
-                    if (c >= lead && cells[static_cast<size_t>(c)].data() == nullptr) {
-                        cells[static_cast<size_t>(c)] = prop.GetValue().view();
-                    }
+            m_added.insert(m_added.begin() + static_cast<std::ptrdiff_t>(q), names[i]);
+        }
+        at = q + 1;
+    }
+}
+
+void CVokRowsCsv::Impl::readAddedNames(CVokDocRowObj& row) {
+    m_key.clear();
+    m_rowNames.clear();
+    VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
+        appendKeyPart(m_key, prop.GetName().view());
+        m_rowNames.push_back(prop.GetName().view());
+    });
+}
+
+const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
+    readAddedNames(row);
+    std::vector<int>& columns = m_placed[m_key];
+    if (columns.size() != m_rowNames.size()) {
+        // The earliest fit, as import reads the cells back in column order.
+        const int first = static_cast<int>(m_names.size());
+        size_t q = 0;
+        for (std::string_view name : m_rowNames) {
+            while (m_added[q] != name) {
+                ++q;
+            }
+            columns.push_back(first + static_cast<int>(q++));
+        }
+    }
+    return columns;
+}
+
+bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error) {
+    m_lead = onlyPart == nullptr;
+    if (m_lead) {
+        m_names.push_back(kPartColumn);
+    }
+    auto partWords = [](CVokDocPartObj& part) { return "in part '" + part.GetName().str() + "'"; };
+    auto take = [&](CVokDocPartObj& part) {
+        if (m_lead && !checkText(error, part.GetName().view(),
+                                 "The name of part '" + part.GetName().str() + "'")) {
+            return false;
+        }
+        PartColumns& columns = m_parts.emplace_back();
+        columns.part = &part;
+        CVokDocHeaderObj* header = part.GetHeaderObj();
+        for (int k : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
+            bool ok = true;
+            std::vector<int>& target =
+                k == CVokDocHeaderObj::keyList ? columns.key : columns.injected;
+            if (header != nullptr) {
+                VokForEachProperty(*header, k, [&](CVokPropertyObj& prop) {
+                    ok = ok && checkText(error, prop.GetName().view(),
+                                         "The name of " + std::string(kKindWords[k]) + " '" +
+                                             prop.GetName().str() + "' " + partWords(part));
+                    target.push_back(headerColumn(prop.GetName().view()));
                 });
             }
-            writeLine(out, line, cells);
+            if (!ok) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (onlyPart != nullptr) {
+        if (!take(*onlyPart)) {
+            return false;
+        }
+    } else {
+        bool ok = true;
+        VokForEachPart(parts, [&](CVokDocPartObj& part) { ok = ok && take(part); });
+        if (!ok) {
+            return false;
+        }
+    }
+
+    for (const PartColumns& columns : m_parts) {
+        CVokDocPartObj& part = *columns.part;
+        bool ok = true;
+        VokForEachRow(part, [&](CVokDocRowObj& row) {
+            if (!ok) {
+                return;
+            }
+            const size_t counts[2] = {columns.key.size(), columns.injected.size()};
+            for (int k = 0; k < 3 && ok; ++k) {
+                int n = 0;
+                VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
+                    ++n;
+                    if (!ok) {
+                        return;
+                    }
+                    // The words are only made for a text that fails.
+                    const bool nameBad =
+                        k == CVokDocRowObj::addedProperty && !VokIsValidUtf8(prop.GetName().view());
+                    if (nameBad || !VokIsValidUtf8(prop.GetValue().view())) {
+                        ok = refuse(error, std::string(nameBad ? "The name" : "The value") +
+                                               " of " + kKindWords[k] + " '" +
+                                               prop.GetName().str() + "' of row '" +
+                                               row.GetName().str() + "' " + partWords(part) +
+                                               " is not UTF-8 text, and CSV holds UTF-8 only");
+                    }
+                });
+                if (ok && k < 2 && static_cast<size_t>(n) != counts[k]) {
+                    ok = refuse(error, "Row '" + row.GetName().str() + "' " + partWords(part) +
+                                           " has " + std::to_string(n) + " " + kKindWords[k] +
+                                           " values where its header has " +
+                                           std::to_string(counts[k]));
+                }
+            }
+            readAddedNames(row);
+            if (ok && m_placed.try_emplace(m_key).second) {
+                addSequence(m_rowNames);
+            }
+        });
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CVokRowsCsv::Impl::Write(std::ostream& out) {
+    std::vector<std::string_view> cells(m_names);
+    cells.insert(cells.end(), m_added.begin(), m_added.end());
+    std::vector<char> present(cells.size(), 0);
+    std::string line;
+    // Import skips a byte order mark at the start: a first name that begins with one is quoted.
+    writeLine(out, line, cells, present, !cells.empty() && cells[0].starts_with("\xEF\xBB\xBF"));
+    for (const PartColumns& columns : m_parts) {
+        CVokDocPartObj& part = *columns.part;
+        VokForEachRow(part, [&](CVokDocRowObj& row) {
+            std::fill(cells.begin(), cells.end(), std::string_view());
+            std::fill(present.begin(), present.end(), 0);
+            if (m_lead) {
+                cells[0] = part.GetName().view();
+            }
+            for (int k : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+                const std::vector<int>& at =
+                    k == CVokDocRowObj::keyProperty ? columns.key : columns.injected;
+                size_t i = 0;
+                VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
+                    cells[static_cast<size_t>(at[i++])] = prop.GetValue().view();
+                });
+            }
+            const std::vector<int>& at = addedColumnsOf(row);
+            size_t i = 0;
+            VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
+                const auto c = static_cast<size_t>(at[i++]);
+                cells[c] = prop.GetValue().view();
+                present[c] = 1;
+            });
+            writeLine(out, line, cells, present);
         });
     }
     out.write(line.data(), static_cast<std::streamsize>(line.size()));
     out.flush();
+}
+
+CVokRowsCsv::CVokRowsCsv() : m_impl(std::make_unique<Impl>()) {}
+
+CVokRowsCsv::~CVokRowsCsv() = default;
+
+bool CVokRowsCsv::Plan(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error) {
+    m_impl = std::make_unique<Impl>();
+    return m_impl->Make(parts, onlyPart, error);
+}
+
+void CVokRowsCsv::Write(std::ostream& out) {
+    m_impl->Write(out);
+}
+
+bool VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream& out,
+                     std::string* error) {
+    CVokRowsCsv csv;
+    if (!csv.Plan(parts, onlyPart, error)) {
+        return false;
+    }
+    csv.Write(out);
+    return true;
 }
 
 bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
@@ -164,45 +354,58 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
     }
 
     // What each column holds: a key (its index), an injected property, an added one, or the
-    // part filter.
+    // part filter. A header property takes the first column of its exact name, or failing one
+    // the first free column of its name in other letter case; every other column is an added
+    // property's, so that repeated and same-named added properties come back.
     enum Kind { keyColumn, injectedColumn, addedColumn, partColumn };
     struct Column {
         Kind kind;
         size_t index;
     };
-    std::vector<Column> columns;
-    std::vector<int> keyColumnOf(keys.size(), -1);
-    std::vector<int> injectedColumnOf(injected.size(), -1);
-    std::unordered_map<std::string, int> seen;
+    std::vector<Column> columns(heading.size(), Column{addedColumn, 0});
     bool filtered = false;
     for (size_t c = 0; c < heading.size(); ++c) {
-        const std::string name = upper(heading[c]);
         const int cell = static_cast<int>(c);
-        if (name.empty()) {
+        if (heading[c].empty()) {
             return refuse(reader.ErrorAtCell(cell, "a column without a name"));
         }
-        if (!seen.emplace(name, cell).second) {
-            return refuse(reader.ErrorAtCell(cell, "the column \"" + heading[c] +
-                                                       "\" appears twice (letter case ignored)"));
-        }
-        Column column{addedColumn, 0};
-        for (size_t k = 0; k < keys.size(); ++k) {
-            if (upper(keys[k]->GetName().view()) == name) {
-                column = {keyColumn, k};
-                keyColumnOf[k] = cell;
+        if (equalNoCase(heading[c], kPartColumn)) {
+            if (filtered) {
+                return refuse(
+                    reader.ErrorAtCell(cell, std::string("a second ") + kPartColumn + " column"));
             }
-        }
-        for (size_t j = 0; j < injected.size() && column.kind == addedColumn; ++j) {
-            if (upper(injected[j]->GetName().view()) == name) {
-                column = {injectedColumn, j};
-                injectedColumnOf[j] = cell;
-            }
-        }
-        if (column.kind == addedColumn && name == kPartColumn) {
-            column.kind = partColumn;
+            columns[c].kind = partColumn;
             filtered = true;
         }
-        columns.push_back(column);
+    }
+    std::vector<int> keyColumnOf(keys.size(), -1);
+    std::vector<int> injectedColumnOf(injected.size(), -1);
+    for (bool exact : {true, false}) {
+        for (auto [list, of, kind] : {std::tuple{&keys, &keyColumnOf, keyColumn},
+                                      std::tuple{&injected, &injectedColumnOf, injectedColumn}}) {
+            for (size_t k = 0; k < list->size(); ++k) {
+                if ((*of)[k] >= 0) {
+                    continue;
+                }
+                const std::string_view name = (*list)[k]->GetName().view();
+                for (size_t c = 0; c < heading.size(); ++c) {
+                    if (columns[c].kind == addedColumn &&
+                        (exact ? heading[c] == name : equalNoCase(heading[c], name))) {
+                        columns[c] = {kind, k};
+                        (*of)[k] = static_cast<int>(c);
+                        break;
+                    }
+                }
+            }
+        }
+    }
+    // Exports of earlier versions led with a PART column that filtered; an export now never
+    // begins with an added property (the key columns come first), so such a file is refused
+    // rather than read with every part's lines.
+    if (!filtered && columns[0].kind == addedColumn && equalNoCase(heading[0], "PART")) {
+        return refuse(reader.ErrorAtCell(0, "a first column named \"" + heading[0] +
+                                                "\", as older exports wrote it; head it " +
+                                                kPartColumn + " to keep the lines of one part"));
     }
     for (size_t k = 0; k < keys.size(); ++k) {
         if (keyColumnOf[k] < 0) {
@@ -210,7 +413,6 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
                           keys[k]->GetName().str() + "\"");
         }
     }
-
     // A row that keeps its key values keeps its naming: CSV has no column for it. Rows mostly
     // come back in their old order, so the old row at the same place is tried first, and the
     // table of all old rows is only built when that fails.
@@ -266,29 +468,23 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
     const std::string partName = upper(part.GetName().view());
     std::vector<std::string> cells;
     while (reader.Next(cells)) {
+        if (cells.size() == 1 && cells[0].empty() && !reader.CellQuoted(0)) {
+            continue; // an empty line: a row of one empty cell is written ""
+        }
         if (cells.size() != heading.size()) {
-            bool blank = true;
-            for (const std::string& cell : cells) {
-                blank = blank && cell.empty();
-            }
-            if (blank && cells.size() == 1) {
-                continue; // an empty line
-            }
             freeRows();
             return refuse(reader.ErrorAtCell(
                 static_cast<int>(std::min(cells.size(), heading.size())),
                 "the line has " + std::to_string(cells.size()) + " cells where the heading has " +
                     std::to_string(heading.size())));
         }
-        bool blank = true;
         bool ours = true;
         for (size_t c = 0; c < cells.size(); ++c) {
-            blank = blank && cells[c].empty();
             if (columns[c].kind == partColumn && upper(cells[c]) != partName) {
                 ours = false;
             }
         }
-        if (blank || !ours) {
+        if (!ours) {
             continue;
         }
         auto* row = new CVokDocRowObj;
@@ -312,7 +508,7 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
             row->SetSubString(old->GetSubString());
         }
         for (size_t c = 0; c < cells.size(); ++c) {
-            if (columns[c].kind == addedColumn && !cells[c].empty()) {
+            if (columns[c].kind == addedColumn && (!cells[c].empty() || reader.CellQuoted(c))) {
                 row->AddPropertyObj(
                     new CVokPropertyObj(CString(heading[c]), CString(std::move(cells[c]))),
                     CVokDocRowObj::addedProperty, 0);
@@ -323,9 +519,10 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
         freeRows();
         return refuse(reader.Error());
     }
-    if (filtered && rows.empty()) {
-        return refuse("line 1, column 1: no line of the PART column names the part \"" +
-                      part.GetName().str() + "\"");
+    // Likely the wrong file or part: every row would go.
+    if (filtered && rows.empty() && !oldRows.empty()) {
+        return refuse(std::string("line 1, column 1: no line of the ") + kPartColumn +
+                      " column names the part \"" + part.GetName().str() + "\"");
     }
 
     removed.insert(removed.end(), oldRows.begin(), oldRows.end());

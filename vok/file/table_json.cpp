@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include "vok/file/model_walk.h"
@@ -570,6 +571,8 @@ private:
 // The parts read so far; they are destroyed unless the whole text was read.
 struct PartsInProgress {
     std::vector<CVokDocPartObj*> parts;
+    // The names so far in upper case: the tree tells parts apart by name, letter case ignored.
+    std::unordered_map<std::string, std::string> names;
     ~PartsInProgress() {
         for (CVokDocPartObj* part : parts) {
             VokDeletePart(part);
@@ -781,6 +784,14 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
     if (!haveName) {
         return in.failAt(at, "a part needs a \"name\"");
     }
+    CString upper = part->GetName();
+    upper.MakeUpper();
+    const auto [first, fresh] = progress.names.try_emplace(upper.str(), part->GetName().str());
+    if (!fresh) {
+        return in.failAt(at, "a second part named \"" + part->GetName().str() +
+                                 "\" (the first is \"" + first->second +
+                                 "\"; letter case is ignored)");
+    }
     return nameRowValues(in, *part, rowOffsets, names.late);
 }
 
@@ -806,6 +817,10 @@ void VokWriteTableJson(CVokPartList& parts, std::ostream& out) {
 }
 
 bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error) {
+    // A byte order mark, as editors on some systems write one; lines and columns count after it.
+    if (text.starts_with("\xEF\xBB\xBF")) {
+        text.remove_prefix(3);
+    }
     JsonIn in(text);
     PartsInProgress progress;
     bool haveParts = false;

@@ -5,8 +5,7 @@
 
 namespace {
 
-// The editor's main frame as the grids' host: its status bar, its splitter's tree pane and its
-// active document.
+// The editor's main frame as the grids' host: its status bar and its splitter's tree pane.
 class CMainFrameGridHost : public CVokGridHost {
 public:
     CVokMainFrame* m_pFrame = nullptr;
@@ -23,11 +22,6 @@ public:
             return nullptr;
         }
         return pSplitter->GetPane(0, 0);
-    }
-    void SetGridDocumentModified() override {
-        if (CDocument* pDoc = m_pFrame->GetActiveDocument()) {
-            pDoc->SetModifiedFlag(TRUE);
-        }
     }
 };
 

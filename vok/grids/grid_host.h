@@ -4,10 +4,10 @@
 
 class CWnd;
 
-// What the grids need of the main window: the first pane of its status bar, the tree pane of
-// its splitter and its active document. The grids find it through the application's main
+// What the grids need of the main window: the first pane of its status bar and the tree pane
+// of its splitter. The grids find it through the application's main
 // window: the editor's main frame serves as one, and a main window of another kind may
-// implement it; with any other main window the grids show and mark nothing.
+// implement it; with any other main window the grids show nothing.
 class CVokGridHost {
 public:
     virtual ~CVokGridHost() = default;
@@ -16,8 +16,6 @@ public:
     virtual void ShowGridStatusText(LPCTSTR lpszText) = 0;
     // Pane (0, 0) of the splitter, or nullptr when there is no splitter or pane.
     virtual CWnd* GetGridTreePane() = 0;
-    // Marks the active document modified; nothing when there is no document.
-    virtual void SetGridDocumentModified() = 0;
 };
 
 // The application's main window as a grid host, or nullptr.

@@ -21,11 +21,11 @@ void CVokHeaderGlobalPropsCtrl::GetDataFromDocument() {
 }
 
 BOOL CVokHeaderGlobalPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
-    VokEndHeaderListEdit(*this, m_helper, nRow, nCol, m_strStartValue, CVokDocHeaderObj::globalList,
-                         -1);
+    VokEndHeaderListEdit(*this, m_helper, nRow, nCol, m_strStartValue,
+                         CVokDocHeaderObj::globalList);
     return TRUE;
 }
 
 void CVokHeaderGlobalPropsCtrl::DeleteCurrentRow() {
-    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::globalList, -1);
+    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::globalList);
 }

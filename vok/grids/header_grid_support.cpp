@@ -1,10 +1,8 @@
 #include "vok/grids/header_grid_support.h"
 
-#include "vok/grids/grid_host.h"
 #include "vok/grids/props_ctrl.h"
+#include "vok/grids/row_grid_support.h"
 #include "vok/model/vok_doc.h"
-#include "vok/views/main_frame.h"
-#include "vok/views/tree_view.h"
 
 const char* VokYesNoText(int nFlag) {
     return nFlag != 0 ? "Yes" : "No";
@@ -12,23 +10,6 @@ const char* VokYesNoText(int nFlag) {
 
 BOOL VokIsYesText(const CString& strText) {
     return strText.CompareNoCase("Yes") == 0;
-}
-
-CVokDocPartObj* VokHeaderGridPart() {
-    auto* pFrame = dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
-    auto* pTree = pFrame != nullptr ? dynamic_cast<CVokTreeView*>(pFrame->GetTreeView()) : nullptr;
-    return pTree != nullptr ? pTree->GetCurrentPartObj() : nullptr;
-}
-
-CVokDoc* VokHeaderGridDoc() {
-    auto* pFrame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd());
-    return pFrame != nullptr ? dynamic_cast<CVokDoc*>(pFrame->GetActiveDocument()) : nullptr;
-}
-
-void VokHeaderGridModified() {
-    if (CVokGridHost* pHost = VokGetGridHost()) {
-        pHost->SetGridDocumentModified();
-    }
 }
 
 CVokPropertyObj* VokHeaderGridProperty(CVokPropsCtrl& grid, const CVokCtrlHelper& helper,
@@ -44,7 +25,7 @@ CVokPropertyObj* VokHeaderGridProperty(CVokPropsCtrl& grid, const CVokCtrlHelper
 }
 
 CVokDocPartObj* VokBeginHeaderGridFill(CVokPropsCtrl& grid, CVokCtrlHelper& helper) {
-    CVokDocPartObj* pPart = VokHeaderGridPart();
+    CVokDocPartObj* pPart = VokGetCurrentPart();
     if (pPart == nullptr) {
         helper.RemoveAll();
         return nullptr;
@@ -74,77 +55,13 @@ void VokFillHeaderListGrid(CVokPropsCtrl& grid, CVokCtrlHelper& helper, CVokDocP
     }
 }
 
-void VokAppendRowProperties(CVokDocPartObj& part, int nKind, const CString& strName,
-                            const CString& strValue, bool bUpdateName) {
-    const auto kind = static_cast<CVokDocRowObj::propertyKind>(nKind);
-    part.InitRowIteration();
-    while (CVokDocRowObj* pRow = part.GetNextRow()) {
-        // Built whole before it is linked, so that the model sees one change per row.
-        CString strRowName = strName;
-        CString strRowValue = strValue;
-        pRow->AddPropertyObj(new CVokPropertyObj(strRowName, strRowValue), kind, 0);
-        if (bUpdateName) {
-            pRow->UpdateName();
-        }
-    }
-}
-
-void VokRenameRowProperties(CVokDocPartObj& part, int nKind, int nPos, const CString& strName,
-                            bool bUpdateName) {
-    if (nPos < 0) {
-        return;
-    }
-    const auto kind = static_cast<CVokDocRowObj::propertyKind>(nKind);
-    part.InitRowIteration();
-    while (CVokDocRowObj* pRow = part.GetNextRow()) {
-        // A row pasted from another part may have fewer entries than the header.
-        if (CVokPropertyObj* pProperty = pRow->GetPropertyObjAt(nPos, kind)) {
-            CString strRowName = strName;
-            pProperty->SetName(strRowName);
-        }
-        if (bUpdateName) {
-            pRow->UpdateName();
-        }
-    }
-}
-
-void VokUnlinkHeaderProperty(CVokDocPartObj& part, int nList, int nKind,
-                             CVokPropertyObj* pProperty) {
-    CVokDocHeaderObj* pHeader = part.GetHeaderObj();
-    const int nPos = pHeader->GetObjPosition(pProperty, nList);
-    if (nPos < 0) {
-        return;
-    }
-    CVokDoc* pDoc = VokHeaderGridDoc();
-    pHeader->DeleteObjAt(nPos, nList);
-    if (pDoc != nullptr) {
-        pDoc->KeepUnlinkedProperty(pProperty);
-    }
-    if (nKind < 0) {
-        return;
-    }
-    const auto kind = static_cast<CVokDocRowObj::propertyKind>(nKind);
-    part.InitRowIteration();
-    while (CVokDocRowObj* pRow = part.GetNextRow()) {
-        // A row with fewer entries than the header has nothing at nPos to lose.
-        CVokPropertyObj* pRowProperty = pRow->GetPropertyObjAt(nPos, kind);
-        if (pRowProperty == nullptr) {
-            continue;
-        }
-        pRow->DeletePropertyObj(nPos, kind);
-        if (pDoc != nullptr) {
-            pDoc->KeepUnlinkedProperty(pRowProperty);
-        }
-    }
-}
-
 void VokEndHeaderListEdit(CVokPropsCtrl& grid, CVokCtrlHelper& helper, ROWCOL nRow, ROWCOL nCol,
-                          const CString& strStartValue, int nList, int nKind) {
+                          const CString& strStartValue, int nList) {
     if (nRow == 0) {
         return;
     }
     grid.CVokPropsCtrl::OnEndEditing(nRow, nCol);
-    CVokDocPartObj* pPart = VokHeaderGridPart();
+    CVokDocPartObj* pPart = VokGetCurrentPart();
     if (pPart == nullptr) {
         return;
     }
@@ -153,21 +70,17 @@ void VokEndHeaderListEdit(CVokPropsCtrl& grid, CVokCtrlHelper& helper, ROWCOL nR
     if (bStale) {
         return;
     }
+    CVokTableEdit edit = VokTableEdit();
     if (pProperty != nullptr) {
         CString strText = grid.GetValueRowCol(nRow, nCol);
         if (strText == strStartValue) {
             return;
         }
         if (nCol == 1) {
-            const int nPos = pPart->GetHeaderObj()->GetObjPosition(pProperty, nList);
-            pProperty->SetName(strText);
-            if (nKind >= 0) {
-                VokRenameRowProperties(*pPart, nKind, nPos, strText, false);
-            }
+            edit.RenameHeaderProperty(*pPart, nList, *pProperty, strText);
         } else {
-            pProperty->SetValue(strText);
+            edit.SetHeaderValue(*pProperty, strText);
         }
-        VokHeaderGridModified();
         return;
     }
     CString strName = grid.GetValueRowCol(nRow, 1);
@@ -178,21 +91,15 @@ void VokEndHeaderListEdit(CVokPropsCtrl& grid, CVokCtrlHelper& helper, ROWCOL nR
     strName.Trim().MakeUpper();
     strValue.Trim();
     grid.SetGridEntry(nRow, 1, strName);
-    auto* pNew = new CVokPropertyObj(strName, strValue);
-    pPart->GetHeaderObj()->AddObj(pNew, nList);
-    helper.SetRowObject(nRow, pNew);
-    if (nKind >= 0) {
-        VokAppendRowProperties(*pPart, nKind, strName, strValue, false);
-    }
-    VokHeaderGridModified();
+    helper.SetRowObject(nRow, edit.AddHeaderProperty(*pPart, nList, strName, strValue));
 }
 
-void VokDeleteHeaderListRow(CVokPropsCtrl& grid, CVokCtrlHelper& helper, int nList, int nKind) {
+void VokDeleteHeaderListRow(CVokPropsCtrl& grid, CVokCtrlHelper& helper, int nList) {
     ROWCOL nRow = 0;
     ROWCOL nCol = 0;
     grid.GetCurrentCell(nRow, nCol);
     grid.CVokPropsCtrl::DeleteCurrentRow();
-    CVokDocPartObj* pPart = VokHeaderGridPart();
+    CVokDocPartObj* pPart = VokGetCurrentPart();
     if (pPart == nullptr || helper.GetRowObject(nRow) == nullptr) {
         return;
     }
@@ -201,7 +108,8 @@ void VokDeleteHeaderListRow(CVokPropsCtrl& grid, CVokCtrlHelper& helper, int nLi
     if (bStale) {
         return;
     }
-    VokUnlinkHeaderProperty(*pPart, nList, nKind, pProperty);
+    if (pProperty != nullptr) {
+        VokTableEdit().DeleteHeaderProperty(*pPart, nList, *pProperty);
+    }
     helper.RemoveRowObject(nRow);
-    VokHeaderGridModified();
 }

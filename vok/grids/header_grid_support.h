@@ -7,20 +7,14 @@ class CVokCtrlHelper;
 class CVokDoc;
 class CVokPropsCtrl;
 
-// What the three header grids share: the tree's current part, the document that owns it, the
-// Yes/No texts, and the model changes that keep a header list and the rows' lists in step.
+// What the three header grids share: the Yes/No texts, the pairs of grid rows and header
+// properties, the fill, and the editing of a name and value list.
 
 inline constexpr const char* kVokYesNoChoices = "No\nYes\n";
 
 // "Yes" or "No" for a flag; a cell counts as TRUE when it reads "Yes" in any letter case.
 const char* VokYesNoText(int nFlag);
 BOOL VokIsYesText(const CString& strText);
-
-// The tree view's current part, or nullptr when there is none.
-CVokDocPartObj* VokHeaderGridPart();
-// The main window's active document, or nullptr.
-CVokDoc* VokHeaderGridDoc();
-void VokHeaderGridModified();
 
 // The property paired with nRow when it is still in list nList of the part's header, nullptr
 // for a row without pair. A pair whose property left the list behind the grid's back (another
@@ -39,20 +33,9 @@ void VokEndHeaderGridFill(CVokPropsCtrl& grid);
 void VokFillHeaderListGrid(CVokPropsCtrl& grid, CVokCtrlHelper& helper, CVokDocPartObj& part,
                            int nList);
 
-// Appends a new property of that name and value to list nKind of every row of the part.
-void VokAppendRowProperties(CVokDocPartObj& part, int nKind, const CString& strName,
-                            const CString& strValue, bool bUpdateName);
-// Renames entry nPos of list nKind of every row; rows without that entry are left alone.
-void VokRenameRowProperties(CVokDocPartObj& part, int nKind, int nPos, const CString& strName,
-                            bool bUpdateName);
-// Unlinks pProperty from list nList of the header and, for nKind >= 0, the entry at the same
-// position from list nKind of every row that has one; the document keeps what goes.
-void VokUnlinkHeaderProperty(CVokDocPartObj& part, int nList, int nKind,
-                             CVokPropertyObj* pProperty);
-
 // The editing of a header list shown as name and value (injected and global properties), the
-// base's trimming included. nKind is the rows' matching list, or -1 when the rows have none.
+// base's trimming included; the table operations keep the rows in step.
 void VokEndHeaderListEdit(CVokPropsCtrl& grid, CVokCtrlHelper& helper, ROWCOL nRow, ROWCOL nCol,
-                          const CString& strStartValue, int nList, int nKind);
-// Empties the current row in place as the base does, then unlinks its property.
-void VokDeleteHeaderListRow(CVokPropsCtrl& grid, CVokCtrlHelper& helper, int nList, int nKind);
+                          const CString& strStartValue, int nList);
+// Empties the current row in place as the base does, then deletes its property.
+void VokDeleteHeaderListRow(CVokPropsCtrl& grid, CVokCtrlHelper& helper, int nList);

@@ -21,11 +21,10 @@ void CVokHeaderInjectedPropsCtrl::GetDataFromDocument() {
 
 BOOL CVokHeaderInjectedPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     VokEndHeaderListEdit(*this, m_helper, nRow, nCol, m_strStartValue,
-                         CVokDocHeaderObj::injectedList, CVokDocRowObj::injectedProperty);
+                         CVokDocHeaderObj::injectedList);
     return TRUE;
 }
 
 void CVokHeaderInjectedPropsCtrl::DeleteCurrentRow() {
-    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::injectedList,
-                           CVokDocRowObj::injectedProperty);
+    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::injectedList);
 }

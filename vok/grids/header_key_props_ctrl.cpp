@@ -2,6 +2,7 @@
 
 #include "vok/grids/header_grid_support.h"
 #include "vok/grids/header_injected_props_ctrl.h"
+#include "vok/grids/row_grid_support.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -22,7 +23,7 @@ constexpr ROWCOL kAddAsPhysCol = 4;
 
 // Tells the tree that the part's row names may have changed.
 void sendKeyPropsEdited(CWnd* pForm) {
-    CVokDoc* pDoc = VokHeaderGridDoc();
+    CVokDoc* pDoc = VokGetActiveVokDoc();
     if (pDoc == nullptr) {
         return;
     }
@@ -102,7 +103,7 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         strValue.Trim();
         SetGridEntry(nRow, kNameCol, strName);
     }
-    CVokDocPartObj* pPart = VokHeaderGridPart();
+    CVokDocPartObj* pPart = VokGetCurrentPart();
     if (pPart == nullptr) {
         return TRUE;
     }
@@ -112,19 +113,18 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     if (bStale) {
         return TRUE;
     }
-    CVokDocHeaderObj* pHeader = pPart->GetHeaderObj();
+    // A copy to the injected grid is part of this edit's step.
+    const CVokUndoStep step(nullptr);
+    CVokTableEdit edit = VokTableEdit();
     if (pKey == nullptr) {
         if (strName.IsEmpty() && strValue.IsEmpty()) {
             return TRUE;
         }
-        pKey = new CVokPropertyObj(strName, strValue);
-        pKey->SetValueOptional(VokIsYesText(GetValueRowCol(nRow, kOptionalCol)));
-        pKey->SetAddAsPhys(VokIsYesText(GetValueRowCol(nRow, kAddAsPhysCol)));
-        pHeader->AddObj(pKey, CVokDocHeaderObj::keyList);
+        pKey = edit.AddHeaderProperty(*pPart, CVokDocHeaderObj::keyList, strName, strValue,
+                                      VokIsYesText(GetValueRowCol(nRow, kOptionalCol)),
+                                      VokIsYesText(GetValueRowCol(nRow, kAddAsPhysCol)));
         m_helper.SetRowObject(nRow, pKey);
-        VokAppendRowProperties(*pPart, CVokDocRowObj::keyProperty, strName, strValue, true);
         sendKeyPropsEdited(GetParent());
-        VokHeaderGridModified();
         return TRUE;
     }
     CString strText = GetValueRowCol(nRow, nCol);
@@ -132,30 +132,25 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         return TRUE;
     }
     switch (nCol) {
-    case kNameCol: {
-        const int nPos = pHeader->GetObjPosition(pKey, CVokDocHeaderObj::keyList);
-        pKey->SetName(strText);
-        VokRenameRowProperties(*pPart, CVokDocRowObj::keyProperty, nPos, strText, true);
+    case kNameCol:
+        edit.RenameHeaderProperty(*pPart, CVokDocHeaderObj::keyList, *pKey, strText);
         // A rename can change row names (a key becoming PACK_TYPE, or no longer being it).
         sendKeyPropsEdited(GetParent());
         break;
-    }
     case kOptionalCol:
-        pKey->SetValueOptional(VokIsYesText(strText));
+        edit.SetKeyOptional(*pKey, VokIsYesText(strText));
         break;
     case kValueCol:
-        pKey->SetValue(strText);
+        edit.SetHeaderValue(*pKey, strText);
         break;
     case kAddAsPhysCol:
-        if (strText.CompareNoCase("NO") == 0) {
-            return TRUE;
+        if (strText.CompareNoCase("NO") != 0) {
+            CopyKeyToInjectedGrid(nRow);
         }
-        CopyKeyToInjectedGrid(nRow);
         break;
     default:
         break;
     }
-    VokHeaderGridModified();
     return TRUE;
 }
 
@@ -195,7 +190,7 @@ void CVokHeaderKeyPropsCtrl::DeleteCurrentRow() {
     ROWCOL nCol = 0;
     GetCurrentCell(nRow, nCol);
     // The rows keep their names until something renames them.
-    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty);
+    VokDeleteHeaderListRow(*this, m_helper, CVokDocHeaderObj::keyList);
     if (nCol != 0) {
         SetYesNoCells(nRow, nRow);
     }

@@ -149,9 +149,8 @@ BOOL CVokPropsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
 }
 
 void CVokPropsCtrl::OnModifyCell(ROWCOL /*nRow*/, ROWCOL /*nCol*/) {
-    if (CVokGridHost* pHost = VokGetGridHost()) {
-        pHost->SetGridDocumentModified();
-    }
+    // A keystroke changes the cell, not the table: the table is modified when the edit ends
+    // with a change, which the history records.
 }
 
 BOOL CVokPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {

@@ -64,12 +64,10 @@ BOOL CVokRowAddedPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
             return TRUE;
         }
         if (nCol == 1) {
-            prop->SetName(text);
+            VokTableEdit().RenameRowProperty(*row, *prop, text);
         } else {
-            prop->SetValue(text);
+            VokTableEdit().SetRowPropertyValue(*row, *prop, text);
         }
-        row->UpdateName();
-        VokMarkDocumentModified();
         return TRUE;
     }
     CString name = GetValueRowCol(nRow, 1);
@@ -80,10 +78,8 @@ BOOL CVokRowAddedPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     name.Trim().MakeUpper();
     SetCellText(nRow, 1, name);
     value.Trim();
-    auto* prop = new CVokPropertyObj(name, value);
-    row->AddPropertyObj(prop, CVokDocRowObj::addedProperty, 0);
-    m_helper.SetRowObject(static_cast<DWORD>(nRow), prop);
-    VokMarkDocumentModified();
+    m_helper.SetRowObject(static_cast<DWORD>(nRow),
+                          VokTableEdit().AddRowProperty(*row, name, value));
     return TRUE;
 }
 
@@ -96,8 +92,6 @@ void CVokRowAddedPropsCtrl::DeleteCurrentRow() {
     if (entry == nullptr) {
         return;
     }
-    if (VokUnlinkAddedProperty(CurrentRow(), entry)) {
-        VokMarkDocumentModified();
-    }
+    VokUnlinkAddedProperty(CurrentRow(), entry);
     m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
 }

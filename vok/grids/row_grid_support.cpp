@@ -24,10 +24,9 @@ void VokAnnounceModelChange(CView* pSender) {
     }
 }
 
-void VokMarkDocumentModified() {
-    if (CVokGridHost* host = VokGetGridHost()) {
-        host->SetGridDocumentModified();
-    }
+CVokTableEdit VokTableEdit() {
+    CVokDoc* doc = VokGetActiveVokDoc();
+    return doc != nullptr ? doc->Edit() : CVokTableEdit(nullptr, nullptr);
 }
 
 CObject* VokRowEntry(CVokDocRowObj* pRow) {
@@ -53,12 +52,7 @@ BOOL VokUnlinkAddedProperty(CVokDocRowObj* pRow, CObject* pEntry) {
     if (prop == nullptr) {
         return FALSE;
     }
-    pRow->DeletePropertyObj(pRow->GetObjectPosition(prop, CVokDocRowObj::addedProperty),
-                            CVokDocRowObj::addedProperty);
-    if (CVokDoc* doc = VokGetActiveVokDoc()) {
-        doc->KeepUnlinkedProperty(prop);
-    }
-    return TRUE;
+    return VokTableEdit().DeleteRowProperty(*pRow, *prop);
 }
 
 BOOL VokIsVisibleForm(const CView* pView) {
@@ -87,8 +81,6 @@ void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount) {
     if (pTemplate == nullptr) {
         return;
     }
-    CRect formRect;
-    form.GetWindowRect(&formRect);
     for (int i = 0; i < nCount; ++i) {
         CWnd* control = form.GetDlgItem(pIDs[i]);
         if (control == nullptr) {
@@ -100,11 +92,13 @@ void VokRestoreTemplateWidths(CFormView& form, const int* pIDs, int nCount) {
             }
             CRect units(item.x, item.y, item.x + item.cx, item.y + item.cy);
             form.MapDialogRect(&units);
+            // In the form's client coordinates, which scroll with the form, as the controls
+            // are placed; offsets from the visible corner would move them by the scrolling.
             CRect rect;
             control->GetWindowRect(&rect);
+            form.ScreenToClient(&rect);
             if (rect.Width() != units.Width()) {
-                control->MoveWindow(rect.left - formRect.left, rect.top - formRect.top,
-                                    units.Width(), rect.Height(), TRUE);
+                control->MoveWindow(rect.left, rect.top, units.Width(), rect.Height(), TRUE);
                 if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
                     CRect client;
                     grid->GetClientRect(&client);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "afx/core/afx.h"
+#include "vok/model/table_edit.h"
 
 class CView;
 class CVokDoc;
@@ -20,8 +21,8 @@ CVokDocPartObj* VokGetCurrentPart();
 CVokDoc* VokGetActiveVokDoc();
 // Sends theHintObject, as filled by the caller, to the views of the active document.
 void VokAnnounceModelChange(CView* pSender);
-// Marks the active document modified.
-void VokMarkDocumentModified();
+// The table operations on the active document (on no table when there is none).
+CVokTableEdit VokTableEdit();
 
 // The row behind pEntry when pEntry is one of pPart's rows, otherwise nullptr.
 CVokDocRowObj* VokLinkedRow(CVokDocPartObj* pPart, CObject* pEntry);

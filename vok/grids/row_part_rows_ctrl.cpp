@@ -1,8 +1,10 @@
 #include "vok/grids/row_part_rows_ctrl.h"
 
 #include <algorithm>
+#include <strings.h>
 #include <vector>
 
+#include "vok/grids/grid_host.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/vok_doc.h"
@@ -34,16 +36,59 @@ CVokDocRowObj* CVokRowPartRowsCtrl::GetRowObj(ROWCOL nRow) {
     return VokLinkedRow(VokGetCurrentPart(), m_helper.GetRowObject(static_cast<DWORD>(nRow)));
 }
 
-void CVokRowPartRowsCtrl::WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow) {
-    const ROWCOL nCols = GetColCount();
-    ROWCOL nCol = 1;
+namespace {
+
+bool sameName(const CString& a, const CString& b) {
+    return a.GetString() == b.GetString() || ::strcasecmp(a.GetString(), b.GetString()) == 0;
+}
+
+} // namespace
+
+void CVokRowPartRowsCtrl::RowProperties(CVokDocRowObj* pRow) {
+    m_rowProps.clear();
     for (auto kind : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
         pRow->InitPropertyIteration(kind);
         while (CVokPropertyObj* prop = pRow->GetNextProperty(kind)) {
-            if (nCol > nCols) {
-                return;
-            }
-            SetCellText(nRow, nCol++, prop->GetValue());
+            m_rowProps.push_back(prop);
+        }
+    }
+}
+
+CVokPropertyObj* CVokRowPartRowsCtrl::NamedProperty(ROWCOL nCol) const {
+    if (nCol < 1 || nCol > GetColCount()) {
+        return nullptr;
+    }
+    const CString& name = GetValueRowCol(0, nCol);
+    // Where the header's lists put it, else anywhere in the row's key and injected lists.
+    if (nCol <= m_rowProps.size() && sameName(m_rowProps[nCol - 1]->GetName(), name)) {
+        return m_rowProps[nCol - 1];
+    }
+    for (CVokPropertyObj* prop : m_rowProps) {
+        if (sameName(prop->GetName(), name)) {
+            return prop;
+        }
+    }
+    return nullptr;
+}
+
+CVokPropertyObj* CVokRowPartRowsCtrl::GetCellProperty(CVokDocRowObj* pRow, ROWCOL nCol) {
+    if (pRow == nullptr) {
+        return nullptr;
+    }
+    RowProperties(pRow);
+    return NamedProperty(nCol);
+}
+
+void CVokRowPartRowsCtrl::WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow) {
+    // Cells are matched by the column's property name: a row pasted from a part with another
+    // header keeps its own lists, and none of its values may show under another name.
+    RowProperties(pRow);
+    const ROWCOL nCols = GetColCount();
+    for (ROWCOL nCol = 1; nCol <= nCols; ++nCol) {
+        if (CVokPropertyObj* prop = NamedProperty(nCol)) {
+            SetCellText(nRow, nCol, prop->GetValue());
+        } else if (!GetValueRowCol(nRow, nCol).IsEmpty()) {
+            SetCellText(nRow, nCol, CString());
         }
     }
 }
@@ -96,33 +141,18 @@ void CVokRowPartRowsCtrl::GetDataFromDocument() {
         m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
     }
     LockUpdate(bWasLocked);
-    VokMarkDocumentModified();
 }
 
 void CVokRowPartRowsCtrl::AddRow() {
+    // A header without keys gives no row.
     CVokDocPartObj* part = VokGetCurrentPart();
-    CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
-    if (header == nullptr || header->GetList(CVokDocHeaderObj::keyList)->IsEmpty()) {
+    CVokDocRowObj* row = part != nullptr ? VokTableEdit().AddRow(*part) : nullptr;
+    if (row == nullptr) {
         return;
     }
     InsertRows(GetRowCount() + 1, 1);
     const ROWCOL nRow = GetRowCount();
-    auto* row = new CVokDocRowObj;
-    ROWCOL nCol = 1;
-    auto copyList = [&](int list, CVokDocRowObj::propertyKind kind) {
-        header->InitIteration(list);
-        while (CVokPropertyObj* prop = VokAsProperty(header->GetNext(list))) {
-            row->AddPropertyObj(new CVokPropertyObj(*prop), kind, 0);
-            if (nCol <= GetColCount()) {
-                SetCellText(nRow, nCol, prop->GetValue());
-            }
-            ++nCol;
-        }
-    };
-    copyList(CVokDocHeaderObj::keyList, CVokDocRowObj::keyProperty);
-    copyList(CVokDocHeaderObj::injectedList, CVokDocRowObj::injectedProperty);
-    part->AddRowObj(row);
-    row->UpdateName();
+    WriteRowValues(nRow, row);
     Redraw();
     m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
 
@@ -138,7 +168,22 @@ void CVokRowPartRowsCtrl::AddRow() {
     // The current cell follows, so that what the user types next goes into the new row.
     SetCurrentCell(nRow, 1);
     VokAnnounceModelChange(form);
-    VokMarkDocumentModified();
+}
+
+BOOL CVokRowPartRowsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
+    const BOOL bStart = CVokPropsCtrl::OnStartEditing(nRow, nCol);
+    // A row pasted as it was from another part may lack a column's property: a typed value
+    // would have nowhere to go.
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (bStart && row != nullptr && nCol >= 1 && GetCellProperty(row, nCol) == nullptr) {
+        if (CVokGridHost* host = VokGetGridHost()) {
+            const CString text = "Row '" + row->GetName() + "' has no " + GetValueRowCol(0, nCol) +
+                                 ": paste it again fitted to this part's header.";
+            host->ShowGridStatusText(text);
+        }
+        return FALSE;
+    }
+    return bStart;
 }
 
 BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
@@ -156,17 +201,10 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     // Stored whatever the first grid row holds: requiring a non-empty cell there would drop
     // every edit while the first row's values are all blank, as a new row's usually are.
     CString text = GetValueRowCol(nRow, nCol);
-    CVokPropertyObj* prop = nullptr;
-    if (nCol <= m_nKeyCount) {
-        prop = row->GetPropertyObjAt(static_cast<int>(nCol) - 1, CVokDocRowObj::keyProperty);
-    } else if (nCol <= m_nPropCount) {
-        prop = row->GetPropertyObjAt(static_cast<int>(nCol - m_nKeyCount) - 1,
-                                     CVokDocRowObj::injectedProperty);
-    }
+    CVokPropertyObj* prop = GetCellProperty(row, nCol);
     if (prop != nullptr) {
-        prop->SetValue(text);
+        VokTableEdit().SetRowValue(*row, *prop, text);
     }
-    row->UpdateName();
 
     theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
     theHintObject.SetIndex(static_cast<int>(nRow));
@@ -175,7 +213,6 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         form->UpdateRowNameControls();
     }
     VokAnnounceModelChange(form);
-    VokMarkDocumentModified();
     return TRUE;
 }
 
@@ -194,6 +231,8 @@ void CVokRowPartRowsCtrl::DeleteSelectedRows() {
         }
     }
     ClearSelection(FALSE);
+    // One user action, one step, however many rows go.
+    const CVokUndoStep step(nullptr);
     // From the last to the first, so that the grid rows still to go keep their numbers.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         SetCurrentCell(*it, 1, GX_UPDATENOW);
@@ -213,10 +252,7 @@ void CVokRowPartRowsCtrl::DeleteCurrentRow() {
     CVokDocRowObj* row = VokLinkedRow(part, entry);
     const int pos = row != nullptr ? part->GetRowPosition(row) : -1;
     if (pos >= 0) {
-        part->DeleteRowObj(pos);
-        if (CVokDoc* doc = VokGetActiveVokDoc()) {
-            doc->KeepUnlinkedRow(row);
-        }
+        VokTableEdit().DeleteRows(*part, {row});
     }
     if (nRow != 0 && nCol != 0) {
         RemoveRows(nRow, nRow);
@@ -247,6 +283,15 @@ void CVokRowPartRowsCtrl::OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) {
     form->SetCurrentRow(row);
     form->ShowCurrentRow();
     OnStartEditing(nRow, nCol);
+}
+
+void CVokRowPartRowsCtrl::OnCurrentCellChanged(ROWCOL nRow, ROWCOL /*nCol*/) {
+    CVokRowFormView* form = Form();
+    CVokDocRowObj* row = GetRowObj(nRow);
+    if (form != nullptr && row != nullptr && row != form->GetCurrentRow()) {
+        form->SetCurrentRow(row);
+        form->ShowCurrentRow();
+    }
 }
 
 void CVokRowPartRowsCtrl::AppendPartRow(CVokDocRowObj* pRow) {

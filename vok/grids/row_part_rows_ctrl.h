@@ -1,8 +1,11 @@
 #pragma once
 
+#include <vector>
+
 #include "vok/grids/props_ctrl.h"
 
 class CVokDocRowObj;
+class CVokPropertyObj;
 class CVokRowFormView;
 
 // The part rows grid of the part rows form: one column per key and per injected property of the
@@ -24,11 +27,19 @@ public:
     // Deletes the part rows of every selected grid row (the current one when no other is
     // selected), the last first, each as DeleteCurrentRow does.
     void DeleteSelectedRows();
+    // Refuses a cell whose row has no property of the column's name.
+    BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
     void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
+    // However the current cell came to another row (a find, an undo, the user), the form's row
+    // half shows that row before anything is typed there.
+    void OnCurrentCellChanged(ROWCOL nRow, ROWCOL nCol) override;
 
     // The part row shown in grid row nRow, when it is still one of the current part's rows.
     CVokDocRowObj* GetRowObj(ROWCOL nRow);
+    // The key or injected property of pRow that column nCol shows: the one of the column's
+    // name (ASCII letter case aside), or null when the row has none of that name.
+    CVokPropertyObj* GetCellProperty(CVokDocRowObj* pRow, ROWCOL nCol);
     // Shows pRow, already linked into the current part, in a new last grid row.
     void AppendPartRow(CVokDocRowObj* pRow);
 
@@ -41,8 +52,14 @@ protected:
 
 private:
     CVokRowFormView* Form() const;
-    // Writes the row's key values, then its injected values, into grid row nRow.
+    // Writes the row's key and injected values into grid row nRow, each under its name.
     void WriteRowValues(ROWCOL nRow, CVokDocRowObj* pRow);
+    // m_rowProps becomes pRow's key and then injected properties.
+    void RowProperties(CVokDocRowObj* pRow);
+    // Of m_rowProps, the one named as column nCol.
+    CVokPropertyObj* NamedProperty(ROWCOL nCol) const;
+    // Kept between rows, so that a fill of many rows allocates once.
+    std::vector<CVokPropertyObj*> m_rowProps;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -11,18 +11,28 @@ namespace {
 
 constexpr COLORREF kPropertyTextColor = RGB(0, 0, 0);
 
+// Every style names each font attribute and the colour, so that a fill leaves nothing of the
+// row shown before in a cell.
+CGXStyle propertyStyle(int nWeight, BOOL bItalic) {
+    return CGXStyle()
+        .SetFont(CGXFont().SetWeight(nWeight).SetItalic(bItalic).SetUnderline(FALSE))
+        .SetTextColor(kPropertyTextColor);
+}
+
 const CGXStyle& keyStyle() {
-    static const CGXStyle style =
-        CGXStyle().SetFont(CGXFont().SetWeight(GX_FW_BOLD)).SetTextColor(kPropertyTextColor);
+    static const CGXStyle style = propertyStyle(GX_FW_BOLD, FALSE);
     return style;
 }
 
 // Injected rows are normal weight and italic: set apart from the bold keys and from the added
-// properties, whose cells get their texts only.
+// properties.
 const CGXStyle& injectedStyle() {
-    static const CGXStyle style = CGXStyle()
-                                      .SetFont(CGXFont().SetWeight(GX_FW_NORMAL).SetItalic(TRUE))
-                                      .SetTextColor(kPropertyTextColor);
+    static const CGXStyle style = propertyStyle(GX_FW_NORMAL, TRUE);
+    return style;
+}
+
+const CGXStyle& addedStyle() {
+    static const CGXStyle style = propertyStyle(GX_FW_NORMAL, FALSE);
     return style;
 }
 
@@ -47,15 +57,15 @@ CVokDocRowObj* CVokRowPropsCtrl::CurrentRow() const {
     return form != nullptr ? form->GetCurrentRow() : nullptr;
 }
 
-void CVokRowPropsCtrl::WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const CGXStyle* pFont) {
+void CVokRowPropsCtrl::WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const CGXStyle& style) {
     const ROWCOL nRows = GetRowCount();
     if (nRows < nRow) {
         InsertRows(nRows + 1, nRow - nRows);
     }
-    CGXStyle name = pFont != nullptr ? *pFont : CGXStyle();
-    CGXStyle value = name;
-    SetStyleRange(CGXRange(nRow, 1), name.SetValue(pProp->GetName()));
-    SetStyleRange(CGXRange(nRow, 2), value.SetValue(pProp->GetValue()));
+    CGXStyle name = style;
+    CGXStyle value = style;
+    SetStyleRange(CGXRange(nRow, 1), name.SetValue(pProp->GetName()), gxCopy);
+    SetStyleRange(CGXRange(nRow, 2), value.SetValue(pProp->GetValue()), gxCopy);
     m_helper.SetRowObject(static_cast<DWORD>(nRow), pProp);
 }
 
@@ -64,7 +74,11 @@ void CVokRowPropsCtrl::GetDataFromDocument() {
     CancelEditing();
     m_nPropCount = m_nKeyCount = 0;
     const BOOL bWasLocked = LockUpdate(TRUE);
-    ClearGridEntries();
+    // Empty cells take the added properties' style too: what is typed there is one.
+    if (GetRowCount() > 0 && GetColCount() > 0) {
+        SetStyleRange(CGXRange(1, 1, GetRowCount(), GetColCount()),
+                      CGXStyle(addedStyle()).SetValue(""), gxCopy);
+    }
     m_helper.RemoveAll();
     CVokDocRowObj* row = CurrentRow();
     if (row == nullptr) {
@@ -74,18 +88,18 @@ void CVokRowPropsCtrl::GetDataFromDocument() {
     ROWCOL nRow = 0;
     row->InitPropertyIteration(CVokDocRowObj::keyProperty);
     while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::keyProperty)) {
-        WriteProperty(++nRow, prop, &keyStyle());
+        WriteProperty(++nRow, prop, keyStyle());
         ++m_nKeyCount;
     }
     m_nPropCount = m_nKeyCount;
     row->InitPropertyIteration(CVokDocRowObj::injectedProperty);
     while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::injectedProperty)) {
-        WriteProperty(++nRow, prop, &injectedStyle());
+        WriteProperty(++nRow, prop, injectedStyle());
         ++m_nPropCount;
     }
     row->InitPropertyIteration(CVokDocRowObj::addedProperty);
     while (CVokPropertyObj* prop = row->GetNextProperty(CVokDocRowObj::addedProperty)) {
-        WriteProperty(++nRow, prop, nullptr);
+        WriteProperty(++nRow, prop, addedStyle());
     }
     LockUpdate(bWasLocked);
 }
@@ -126,9 +140,7 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (nCol != 2 || prop == nullptr) {
             return TRUE;
         }
-        CString value = GetValueRowCol(nRow, 2);
-        prop->SetValue(value);
-        row->UpdateName();
+        VokTableEdit().SetRowValue(*row, *prop, GetValueRowCol(nRow, 2));
         if (CWnd* form = GetParent()) {
             form->SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, row->GetName());
         }
@@ -139,7 +151,6 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
         theHintObject.SetIndex(part->GetRowPosition(row));
         VokAnnounceModelChange(Form());
-        VokMarkDocumentModified();
     } else if (nRow > m_nPropCount) {
         if (entry != nullptr) {
             CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::addedProperty);
@@ -148,26 +159,22 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
                 return TRUE;
             }
             if (nCol == 1) {
-                prop->SetName(text);
+                VokTableEdit().RenameRowProperty(*row, *prop, text);
             } else {
-                prop->SetValue(text);
+                VokTableEdit().SetRowPropertyValue(*row, *prop, text);
             }
         } else {
             CString value = GetValueRowCol(nRow, 2);
             if (name.IsEmpty() && value.IsEmpty()) {
                 return TRUE;
             }
-            auto* prop = new CVokPropertyObj(name, value);
-            row->AddPropertyObj(prop, CVokDocRowObj::addedProperty, 0);
-            m_helper.SetRowObject(static_cast<DWORD>(nRow), prop);
+            m_helper.SetRowObject(static_cast<DWORD>(nRow),
+                                  VokTableEdit().AddRowProperty(*row, name, value));
         }
-        VokMarkDocumentModified();
     } else if (nCol == 2) {
         CVokPropertyObj* prop = VokLinkedProperty(row, entry, CVokDocRowObj::injectedProperty);
         if (prop != nullptr) {
-            CString value = GetValueRowCol(nRow, 2);
-            prop->SetValue(value);
-            VokMarkDocumentModified();
+            VokTableEdit().SetRowValue(*row, *prop, GetValueRowCol(nRow, 2));
         }
     }
     return TRUE;
@@ -188,5 +195,4 @@ void CVokRowPropsCtrl::DeleteCurrentRow() {
     }
     VokUnlinkAddedProperty(CurrentRow(), entry);
     m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
-    VokMarkDocumentModified();
 }

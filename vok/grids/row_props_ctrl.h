@@ -36,7 +36,7 @@ private:
     CVokRowPropsFormView* Form() const;
     CVokDocRowObj* CurrentRow() const;
     // Writes name and value into grid row nRow, growing the grid when needed.
-    void WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const CGXStyle* pFont);
+    void WriteProperty(ROWCOL nRow, CVokPropertyObj* pProp, const CGXStyle& style);
 
     DECLARE_MESSAGE_MAP()
 };

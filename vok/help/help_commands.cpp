@@ -203,13 +203,17 @@ void CVokMainFrame::OnHelpTutorial() {
 
 void CVokMainFrame::OnHelpManuals() {
     const char* program = lomGetInstPath("/tools/bin/lomdoc");
-    if (program == nullptr || !AfxStartProcess({CString(program)}, TRUE)) {
-        CString text = "Unable to launch Brelant Standard Documentation\n";
-        if (program != nullptr) {
-            text += CString("The program ") + program +
-                    " could not be started. Install Vok together with its documentation.";
-        }
-        AfxMessageBox(text, MB_OK);
+    if (program != nullptr && AfxStartProcess({CString(program)}, TRUE)) {
+        return;
+    }
+    // Where no documentation program is installed the manual's index page stands in for it,
+    // as the manual's pages do for the other help commands.
+    CString url;
+    const int status = lxFindTopicUrl("vok", "vok", url);
+    if (status == LX_STATUS_OK) {
+        StartWebBrowser(url);
+    } else {
+        reportMissingManualPage("Manuals", "index.html", status, nullptr);
     }
 }
 

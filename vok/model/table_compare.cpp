@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "vok/model/model_lists.h"
+
 namespace {
 
 using Change = CVokTableChange;
@@ -113,49 +115,8 @@ Pairing pairLists(const std::vector<T*>& a, const std::vector<T*>& b, NameOf nam
     return p;
 }
 
-// The elements of a list up to the first one that is not of the kind asked for, as the writer
-// and the cursors see them.
-template <class T>
-std::vector<T*> elements(const CObList& list, T* (*as)(CObject*)) {
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(list.GetCount()));
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        T* element = as(list.GetNext(pos));
-        if (element == nullptr) {
-            break;
-        }
-        out.push_back(element);
-    }
-    return out;
-}
-
-template <int N>
-std::vector<CVokPropertyObj*> properties(CVokGenList<N>* owner, int k) {
-    if (owner == nullptr) {
-        return {};
-    }
-    return elements(*owner->GetList(k), VokAsProperty);
-}
-
-std::vector<CVokDocPartObj*> partsOf(CVokGenList<1>& list) {
-    return elements(*list.GetList(0), VokAsPart);
-}
-
-std::vector<CVokDocRowObj*> rowsOf(CVokDocPartObj& part) {
-    return elements(*part.GetList(0), VokAsRow);
-}
-
 std::string_view nameView(const CVokNamedObj& obj) {
     return obj.GetName().view();
-}
-
-std::vector<std::string_view> namesOf(const std::vector<CVokPropertyObj*>& props) {
-    std::vector<std::string_view> out;
-    out.reserve(props.size());
-    for (const CVokPropertyObj* p : props) {
-        out.push_back(p->GetName().view());
-    }
-    return out;
 }
 
 // The row's key values, joined by a byte no value holds.
@@ -217,8 +178,8 @@ public:
     bool full() const { return m_out.size() >= m_options.limit; }
 
     void compare(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
-        const std::vector<CVokDocPartObj*> a = partsOf(oldParts);
-        const std::vector<CVokDocPartObj*> b = partsOf(newParts);
+        const std::vector<CVokDocPartObj*> a = VokPartsOf(oldParts);
+        const std::vector<CVokDocPartObj*> b = VokPartsOf(newParts);
         const Pairing p = pairLists(a, b, nameView);
         for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
             const auto [i, j] = p.byName[k];
@@ -303,24 +264,24 @@ private:
         m_newPart = &b;
         CVokDocHeaderObj* ha = a.GetHeaderObj();
         CVokDocHeaderObj* hb = b.GetHeaderObj();
-        const auto keysA = properties(ha, CVokDocHeaderObj::keyList);
-        const auto keysB = properties(hb, CVokDocHeaderObj::keyList);
-        const auto injA = properties(ha, CVokDocHeaderObj::injectedList);
-        const auto injB = properties(hb, CVokDocHeaderObj::injectedList);
-        compareList(properties(ha, CVokDocHeaderObj::globalList),
-                    properties(hb, CVokDocHeaderObj::globalList), Change::headerGlobal, nullptr,
-                    nullptr);
+        const auto keysA = VokPropertiesOf(ha, CVokDocHeaderObj::keyList);
+        const auto keysB = VokPropertiesOf(hb, CVokDocHeaderObj::keyList);
+        const auto injA = VokPropertiesOf(ha, CVokDocHeaderObj::injectedList);
+        const auto injB = VokPropertiesOf(hb, CVokDocHeaderObj::injectedList);
+        compareList(VokPropertiesOf(ha, CVokDocHeaderObj::globalList),
+                    VokPropertiesOf(hb, CVokDocHeaderObj::globalList), Change::headerGlobal,
+                    nullptr, nullptr);
         compareList(keysA, keysB, Change::headerKey, nullptr, nullptr);
         compareList(injA, injB, Change::headerInjected, nullptr, nullptr);
-        m_keyNamesA = namesOf(keysA);
-        m_keyNamesB = namesOf(keysB);
-        m_injNamesA = namesOf(injA);
-        m_injNamesB = namesOf(injB);
+        m_keyNamesA = VokPropertyNames(keysA);
+        m_keyNamesB = VokPropertyNames(keysB);
+        m_injNamesA = VokPropertyNames(injA);
+        m_injNamesB = VokPropertyNames(injB);
         m_keyColumns = columnsMoved(keysA, keysB);
         m_injColumns = columnsMoved(injA, injB);
 
-        const std::vector<CVokDocRowObj*> ra = rowsOf(a);
-        const std::vector<CVokDocRowObj*> rb = rowsOf(b);
+        const std::vector<CVokDocRowObj*> ra = VokRowsOf(&a);
+        const std::vector<CVokDocRowObj*> rb = VokRowsOf(&b);
         const Pairing p = pairLists(ra, rb, nameView, rowMatcher(m_options));
         for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
             const auto [i, j] = p.byName[k];
@@ -544,8 +505,8 @@ private:
     // added or removed.
     void compareMovedColumns(CVokDocRowObj& ra, CVokDocRowObj& rb, int k, Change::Where where,
                              const std::vector<int>& oldOf) {
-        const auto a = properties(&ra, k);
-        const auto b = properties(&rb, k);
+        const auto a = VokPropertiesOf(&ra, k);
+        const auto b = VokPropertiesOf(&rb, k);
         std::vector<bool> paired(a.size(), false);
         for (size_t j = 0; j < b.size() && !full(); ++j) {
             const int i = j < oldOf.size() ? oldOf[j] : -1;
@@ -592,8 +553,9 @@ private:
                                 m_injColumns);
         }
         if (!sameNamesCompared(a, b)) {
-            compareList(properties(&a, CVokDocRowObj::addedProperty),
-                        properties(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a, &b);
+            compareList(VokPropertiesOf(&a, CVokDocRowObj::addedProperty),
+                        VokPropertiesOf(&b, CVokDocRowObj::addedProperty), Change::rowAdded, &a,
+                        &b);
         }
     }
 
@@ -635,14 +597,14 @@ std::vector<int> oldToNew(const Pairing& p, size_t oldCount) {
 } // namespace
 
 std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
-    const std::vector<CVokDocPartObj*> a = partsOf(oldParts);
-    return oldToNew(pairLists(a, partsOf(newParts), nameView), a.size());
+    const std::vector<CVokDocPartObj*> a = VokPartsOf(oldParts);
+    return oldToNew(pairLists(a, VokPartsOf(newParts), nameView), a.size());
 }
 
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                               const CVokCompareOptions& options) {
-    const std::vector<CVokDocRowObj*> a = rowsOf(oldPart);
-    return oldToNew(pairLists(a, rowsOf(newPart), nameView, rowMatcher(options)), a.size());
+    const std::vector<CVokDocRowObj*> a = VokRowsOf(&oldPart);
+    return oldToNew(pairLists(a, VokRowsOf(&newPart), nameView, rowMatcher(options)), a.size());
 }
 
 bool VokRenameFollowsPart(const CVokTableChange& c) {

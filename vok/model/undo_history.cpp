@@ -422,6 +422,7 @@ void CVokUndoHistory::CommitOpenStep() {
     step->records.shrink_to_fit();
     m_steps.push_back(std::move(step));
     m_nDone = m_steps.size();
+    Changed();
 }
 
 void CVokUndoHistory::Add(CVokUndoRecord&& record) {
@@ -433,6 +434,9 @@ void CVokUndoHistory::Add(CVokUndoRecord&& record) {
         DropRedoBranch();
     }
     m_pOpen->records.push_back(std::move(record));
+    if (m_pOpen->records.size() == 1) {
+        Changed();
+    }
 }
 
 CString CVokUndoHistory::GetUndoName() const {
@@ -453,9 +457,7 @@ const CVokUndoStepData* CVokUndoHistory::Undo() {
     }
     CVokUndoStepData& step = *m_steps[--m_nDone];
     Apply(step, false);
-    if (m_changed) {
-        m_changed();
-    }
+    Changed();
     return &step;
 }
 
@@ -466,9 +468,7 @@ const CVokUndoStepData* CVokUndoHistory::Redo() {
     }
     CVokUndoStepData& step = *m_steps[m_nDone++];
     Apply(step, true);
-    if (m_changed) {
-        m_changed();
-    }
+    Changed();
     return &step;
 }
 
@@ -549,6 +549,169 @@ void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
     }
 }
 
+void CVokUndoHistory::MarkSaved() {
+    CommitOpenStep();
+    m_nSaved = static_cast<long>(m_nDone);
+    Changed();
+}
+
+bool CVokUndoHistory::DiffersFromSavedPoint() const {
+    if (m_nSaved < 0) {
+        return true;
+    }
+    const auto saved = static_cast<std::size_t>(m_nSaved);
+    if (saved == m_nDone && !OpenHasChanges()) {
+        return false;
+    }
+    // The records between the saved point and now, in the order that leads from the one to the
+    // other: forwards through steps done since, backwards through steps undone past it.
+    const bool applied = saved <= m_nDone;
+    std::vector<const CVokUndoRecord*> records;
+    for (std::size_t i = std::min(saved, m_nDone); i < std::max(saved, m_nDone); ++i) {
+        for (const CVokUndoRecord& record : m_steps[i]->records) {
+            records.push_back(&record);
+        }
+    }
+    if (m_pOpen != nullptr) {
+        for (const CVokUndoRecord& record : m_pOpen->records) {
+            records.push_back(&record);
+        }
+    }
+    if (!applied) {
+        std::reverse(records.begin(), records.end());
+    }
+    // Either way the first record of a field met on that road holds the field's value at the
+    // saved point: an applied record the value before its change, an undone one the value after.
+    struct Field {
+        const CVokUndoRecord* record = nullptr;
+        int net = 0; // list entries: how often the element entered minus left
+        int firstDelta = 0;
+        int firstIndex = 0;
+        int lastIndex = 0;
+    };
+    std::unordered_map<const void*, std::unordered_map<int, Field>> fields;
+    // Elements that entered a list after the saved point and left it again: what happened to
+    // them, or to what they hold, does not count.
+    std::unordered_set<const void*> transient;
+    for (const CVokUndoRecord* record : records) {
+        if (record->kind == CVokUndoRecord::kUnlinkAll) {
+            return true;
+        }
+        if (record->kind != CVokUndoRecord::kLink && record->kind != CVokUndoRecord::kUnlink) {
+            Field& field = fields[record->target][static_cast<int>(record->kind)];
+            if (field.record == nullptr) {
+                field.record = record;
+            }
+            continue;
+        }
+        // Keyed by the element and its owner's list number, below the value kinds.
+        Field& field = fields[record->other][-1 - record->k];
+        const int delta = (record->kind == CVokUndoRecord::kLink) == applied ? 1 : -1;
+        if (field.record == nullptr) {
+            field.firstDelta = delta;
+            field.firstIndex = record->index;
+        } else if (field.record->list != record->list) {
+            return true;
+        }
+        field.record = record;
+        field.net += delta;
+        field.lastIndex = record->index;
+    }
+    for (const auto& [target, kinds] : fields) {
+        for (const auto& [kind, field] : kinds) {
+            if (kind < 0 && field.net == 0 && field.firstDelta > 0) {
+                transient.insert(target);
+            }
+        }
+    }
+    // A property or row below a transient element; the pointers are compared, and followed only
+    // for objects a record names, which the history keeps alive.
+    auto belowTransient = [&](const CVokNamedObj* obj) {
+        for (int depth = 0; obj != nullptr && depth < 3; ++depth, obj = obj->m_pParent) {
+            if (transient.count(static_cast<const CObject*>(obj)) != 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const auto& [target, kinds] : fields) {
+        for (const auto& [kind, field] : kinds) {
+            const CVokUndoRecord& r = *field.record;
+            switch (r.kind) {
+            case CVokUndoRecord::kLink:
+            case CVokUndoRecord::kUnlink: {
+                auto* element = static_cast<CObject*>(r.other);
+                const CVokNamedObj* named =
+                    VokAsPart(element) != nullptr  ? static_cast<CVokNamedObj*>(VokAsPart(element))
+                    : VokAsRow(element) != nullptr ? static_cast<CVokNamedObj*>(VokAsRow(element))
+                                                   : VokAsProperty(element);
+                if (transient.count(element) != 0 ||
+                    (named != nullptr && belowTransient(named->m_pParent))) {
+                    break;
+                }
+                if (field.net != 0 || field.firstIndex != field.lastIndex) {
+                    return true;
+                }
+                break;
+            }
+            case CVokUndoRecord::kName:
+            case CVokUndoRecord::kParent:
+                if (belowTransient(static_cast<CVokNamedObj*>(r.target))) {
+                    break;
+                }
+                if (r.kind == CVokUndoRecord::kName
+                        ? static_cast<CVokNamedObj*>(r.target)->m_name.Get() != r.text
+                        : static_cast<CVokNamedObj*>(r.target)->m_pParent != r.other) {
+                    return true;
+                }
+                break;
+            case CVokUndoRecord::kValue:
+            case CVokUndoRecord::kOptional:
+            case CVokUndoRecord::kAddAsPhys: {
+                auto* prop = static_cast<CVokPropertyObj*>(r.target);
+                if (belowTransient(prop)) {
+                    break;
+                }
+                if (r.kind == CVokUndoRecord::kValue      ? prop->m_value != r.text
+                    : r.kind == CVokUndoRecord::kOptional ? prop->m_valueOptional != r.number
+                                                          : prop->m_addAsPhys != r.number) {
+                    return true;
+                }
+                break;
+            }
+            case CVokUndoRecord::kSubType:
+            case CVokUndoRecord::kSubString: {
+                CVokDocRowObj* row = rowOf(r.target);
+                if (belowTransient(row)) {
+                    break;
+                }
+                if (r.kind == CVokUndoRecord::kSubType ? row->m_subType != r.number
+                                                       : row->m_subString != r.text) {
+                    return true;
+                }
+                break;
+            }
+            case CVokUndoRecord::kHeader:
+                if (belowTransient(partOf(r.target))) {
+                    break;
+                }
+                if (partOf(r.target)->m_pHeader != r.other) {
+                    return true;
+                }
+                break;
+            case CVokUndoRecord::kHeaderPart:
+                if (static_cast<CVokDocHeaderObj*>(r.target)->m_pPart != r.other) {
+                    return true;
+                }
+                break;
+            default:
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
 void CVokUndoHistory::DropRedoBranch() {
     if (m_nDone >= m_steps.size()) {
         return;
@@ -622,9 +785,7 @@ void CVokUndoHistory::FreeAll(CVokGenList<1>& parts, const std::vector<CObject*>
     // go of it before the table is freed.
     held.DeleteAll();
     deleteTable(parts);
-    if (m_changed) {
-        m_changed();
-    }
+    Changed();
 }
 
 void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& kept,
@@ -641,9 +802,7 @@ void CVokUndoHistory::Clear(CVokGenList<1>& parts, const std::vector<CObject*>& 
         }
         held.DeleteAll();
     }
-    if (m_changed) {
-        m_changed();
-    }
+    Changed();
 }
 
 std::size_t CVokUndoHistory::GetMemoryUse() const {

@@ -104,9 +104,20 @@ public:
     std::size_t GetStepCount() const { return m_steps.size(); }
     std::size_t GetDoneCount() const { return m_nDone; }
 
-    // The saved point: the table equals its file when the done count is back at it.
-    void MarkSaved() { m_nSaved = static_cast<long>(m_nDone); }
-    bool IsAtSavedPoint() const { return m_nSaved == static_cast<long>(m_nDone); }
+    // The saved point: where the history stood when the table was last written (or loaded).
+    void MarkSaved();
+    bool IsAtSavedPoint() const {
+        return m_nSaved == static_cast<long>(m_nDone) && !OpenHasChanges();
+    }
+    // Whether the table differs from what it was at the saved point. Steps that cancel out (a
+    // value typed and its old value typed back, a row added and deleted again) leave it
+    // unmodified; a list changed out of order counts as modified.
+    bool DiffersFromSavedPoint() const;
+    // No state of the history is the file's (a table recovered after a crash).
+    void ForgetSavedPoint() {
+        m_nSaved = -1;
+        Changed();
+    }
 
     // Forgets every step and frees, once each, the objects of parts (the table's part list)
     // and of the extra objects (kept by the document) together with everything the steps held.
@@ -122,8 +133,9 @@ public:
     void SetPlaceCapture(std::function<void(CVokUndoPlace&)> capture) {
         m_capture = std::move(capture);
     }
-    // Called after a step is undone or redone and after the history is emptied. (The editing
-    // code marks its own changes modified; committing a step later changes nothing.)
+    // Called whenever whether the table differs from its saved point may have changed: when a
+    // step gets its first change, when it is committed, undone or redone, when the saved point
+    // moves and when the history is emptied.
     void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
     // Called with the objects a dropped redo branch is about to free.
     void SetFreeListener(std::function<void(const std::vector<const void*>&)> listener) {
@@ -146,6 +158,11 @@ private:
     void Apply(CVokUndoStepData& step, bool forwards);
     static void ApplyRecord(CVokUndoRecord& record, bool forwards);
     void DropRedoBranch();
+    void Changed() const {
+        if (m_changed) {
+            m_changed();
+        }
+    }
     static CString DeriveName(const CVokUndoStepData& step);
 
     std::vector<std::unique_ptr<CVokUndoStepData>> m_steps;

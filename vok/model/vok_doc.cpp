@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "grid/grid_wnd.h"
@@ -18,7 +19,9 @@
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
+#include "vok/model/undo_hooks.h"
 #include "vok/views/afx_views.h"
+#include "vok/views/file_guard.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
 
@@ -89,10 +92,14 @@ CString VokSaveFailureMessage(const CFileException& error, const CString& path) 
     return text;
 }
 
-CVokDoc::CVokDoc() {
+CVokDoc::CVokDoc() : m_pGuard(std::make_unique<CVokFileGuard>(*this)) {
     m_history.SetKeptQuery([this](const void* obj) { return m_unlinkedSet.count(obj) != 0; });
-    m_history.SetChangeListener(
-        [this] { SetModifiedFlag(m_history.IsAtSavedPoint() ? FALSE : TRUE); });
+    // The one place the modified state is published: the table differs from its saved
+    // point, or it is a new table that was never saved and has something in it.
+    m_history.SetChangeListener([this] {
+        const bool unsavedNew = GetPathName().IsEmpty() && !m_partList.GetList(0)->IsEmpty();
+        SetModifiedFlag(m_history.DiffersFromSavedPoint() || unsavedNew ? TRUE : FALSE);
+    });
     m_history.SetFreeListener([](const std::vector<const void*>& objects) {
         // The line map and the hint may point at what goes now.
         theLineMap.RemoveAll();
@@ -133,7 +140,9 @@ void CVokDoc::ChangeTitle() {
 }
 
 const CString& CVokDoc::GetFileName() {
-    m_strFileName = VokDocumentFileName(GetPathName());
+    // During a save under another name, the name the table is being saved as.
+    m_strFileName =
+        VokDocumentFileName(m_strSavingPath.IsEmpty() ? GetPathName() : m_strSavingPath);
     return m_strFileName;
 }
 
@@ -185,6 +194,7 @@ void CVokDoc::FreeParts() {
 }
 
 void CVokDoc::DeleteContents() {
+    m_pGuard->TableDropped();
     FreeParts();
     m_partList.InitIteration(0);
     CDocument::DeleteContents();
@@ -199,35 +209,40 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
-BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
-    const BOOL editorHost = VokIsEditorHost();
-    if (editorHost && !CDocument::OnOpenDocument(lpszPathName)) {
-        return FALSE;
-    }
+BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list,
+                        std::vector<CVokCheckProblem>& problems) {
     // The document's parser is made once, so it does not install the loader's handler again.
     kplErrorSetHandler(OnParseError);
     theParseErrorList.RemoveAll();
-    CWaitCursor wait;
+    // The editor finds lines through the written text (theLineMap), not through the loaded file.
+    list.SetKeepSourceLines(false);
+    const int loaded = VokLoadFileWithProblems(list, path, problems);
+    // The model holds copies of everything; the reader's table would only double the memory.
+    list.GetParser().Close();
+    if (loaded == 1) {
+        return TRUE;
+    }
+    CVokUndoHistory().FreeAll(list, {});
+    return FALSE;
+}
+
+void CVokDoc::TakeParts(CVokPartList& list) {
     // A table opened on top of another (outside the editor host) starts a history of its own.
     m_history.Clear(m_partList, m_unlinked, m_unlinkedHeaders);
     MakeUndoRecorder();
-    std::vector<CVokCheckProblem> problems;
-    // The editor finds lines through the written text (theLineMap), not through the loaded file.
-    m_partList.SetKeepSourceLines(false);
-    const int loaded = VokLoadFileWithProblems(m_partList, lpszPathName, problems);
-    // The model holds copies of everything; the reader's table would only double the memory.
-    m_partList.GetParser().Close();
-    if (loaded == 1) {
-        if (editorHost) {
-            showInTree(*this, "Ready");
-            ChangeTitle();
-        }
-        return TRUE;
+    const CVokUndoSuspend taking;
+    CObList& parts = *list.GetList(0);
+    for (POSITION pos = parts.GetHeadPosition(); pos != nullptr;) {
+        m_partList.AddObj(parts.GetNext(pos), 0);
     }
+    parts.RemoveAll();
+}
+
+void CVokDoc::ShowRefusedFile(const char* path, const std::vector<CVokCheckProblem>& problems) {
     auto* dlg = new CVokCheckDlg;
     if (!dlg->Create(IDD_VOK_CHECK)) {
         delete dlg;
-        return FALSE;
+        return;
     }
     // The reader's words as sentences, each at the line of the file it names; the summary last.
     for (const CVokCheckProblem& problem : problems) {
@@ -243,15 +258,119 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
     }
     dlg->AddLine("");
-    dlg->AddLine(CString("Errors found. File '") + lpszPathName + "' not loaded.");
-    dlg->SetRefusedFile(lpszPathName);
+    dlg->AddLine(CString("Errors found. File '") + path + "' not loaded.");
+    dlg->SetRefusedFile(path);
     dlg->ShowInFront();
-    return FALSE;
+}
+
+BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
+    // A rewrite in place that a stopped process left half done is finished before the file is
+    // read: the new text it recorded beside the file is complete.
+    int rewriteError = 0;
+    switch (VokCompleteInterruptedRewrite(lpszPathName, &rewriteError)) {
+    case CVokRewriteCompletion::completed:
+        AfxMessageBox(CString("File ") + lpszPathName +
+                          " had been left half rewritten by a Vok process that was stopped.\n"
+                          "The rewrite has been completed.",
+                      MB_OK | MB_ICONINFORMATION);
+        break;
+    case CVokRewriteCompletion::failed:
+        AfxMessageBox(CString("File ") + lpszPathName +
+                          " has been left half rewritten by a Vok process that was stopped, and "
+                          "completing the rewrite failed: " +
+                          std::strerror(rewriteError) +
+                          ".\nThe new text is kept beside the file. File not loaded.",
+                      MB_OK | MB_ICONERROR);
+        return FALSE;
+    case CVokRewriteCompletion::none:
+    case CVokRewriteCompletion::discarded:
+        break;
+    }
+    // A FIFO or a device would block the read (or never end): only files are tables.
+    struct stat st {};
+    if (::stat(lpszPathName, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) {
+        AfxMessageBox(CString("Cannot open the file ") + lpszPathName +
+                          ".\nIt is not a regular file.",
+                      MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
+    const BOOL editorHost = VokIsEditorHost();
+    if (CFile probe; editorHost && !probe.Open(lpszPathName, CFile::modeRead)) {
+        // The framework fails the same way and says why, before it would empty the table.
+        return CDocument::OnOpenDocument(lpszPathName);
+    }
+    CWaitCursor wait;
+    // Taken before the read: a change made while it runs shows as a change afterwards.
+    const CVokFileIdentity identity = VokReadFileIdentity(lpszPathName);
+    std::vector<CVokCheckProblem> problems;
+    // The open table and its history stay until the new file has been read whole.
+    CVokPartList incoming;
+    if (!ReadTable(lpszPathName, incoming, problems)) {
+        ShowRefusedFile(lpszPathName, problems);
+        return FALSE;
+    }
+    if (editorHost) {
+        DeleteContents();
+    }
+    TakeParts(incoming);
+    if (editorHost) {
+        m_pGuard->FileRead(lpszPathName, identity);
+        m_pGuard->OfferRecoveryOf(lpszPathName);
+        showInTree(*this, "Ready");
+        ChangeTitle();
+    }
+    return TRUE;
+}
+
+BOOL CVokDoc::TakeRecoveredTable(const CVokRecoveryCopy& copy) {
+    std::vector<CVokCheckProblem> problems;
+    CVokPartList incoming;
+    if (!ReadTable(copy.tablePath.c_str(), incoming, problems)) {
+        ShowRefusedFile(copy.tablePath.c_str(), problems);
+        return FALSE;
+    }
+    DeleteContents();
+    TakeParts(incoming);
+    if (copy.filePath.empty()) {
+        ClearPathName();
+    } else {
+        SetPathName(copy.filePath.c_str(), FALSE);
+    }
+    m_pGuard->FileRead(copy.filePath, VokReadFileIdentity(copy.filePath));
+    m_pGuard->AdoptRecoveryCopy(copy);
+    // Nothing in the new history is the file's: undoing never clears the modified state here.
+    m_history.ForgetSavedPoint();
+    ChangeTitle();
+    return TRUE;
+}
+
+std::string CVokDoc::WriteTableText() {
+    std::string text;
+    CVokStringOutput out(text);
+    m_partList.Write(out);
+    return text;
+}
+
+void CVokDoc::SetModifiedFlag(BOOL bModified) {
+    CDocument::SetModifiedFlag(bModified);
+    m_pGuard->ModifiedChanged(bModified != FALSE);
 }
 
 BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
+    if (!m_pGuard->ConfirmOverwrite(lpszPathName)) {
+        return FALSE;
+    }
+    // A recovery write and a save never run at once.
+    m_pGuard->WaitForRecoveryWrite();
     // What is saved must be the end of a step, so that undoing to here finds this text.
     m_history.CommitOpenStep();
+    m_strSavingPath = lpszPathName;
+    const BOOL saved = SaveChecked(lpszPathName);
+    m_strSavingPath.Empty();
+    return saved;
+}
+
+BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     // The file gets the very bytes that the check read back and found the same as the table.
     std::string text;
     const bool checked = RunCheck(&text);
@@ -268,11 +387,12 @@ BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
         AfxMessageBox(VokSaveFailureText(saved, lpszPathName), MB_OK | MB_ICONERROR);
         return FALSE;
     }
+    m_history.MarkSaved();
+    SetModifiedFlag(FALSE);
+    m_pGuard->FileWritten(lpszPathName, text);
     if (VokIsEditorHost()) {
         showInTree(*this, "File saved");
     }
-    m_history.MarkSaved();
-    SetModifiedFlag(FALSE);
     return TRUE;
 }
 

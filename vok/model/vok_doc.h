@@ -1,21 +1,25 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "afx/ui/document.h"
 #include "vok/file/part_list.h"
+#include "vok/model/table_edit.h"
 #include "vok/model/undo_history.h"
 
 class CBackEndProject;
+class CVokFileGuard;
+struct CVokRecoveryCopy;
 
 // The document of one part table: owns its parts, opens files through the reader, saves through
 // the writer after a passed check, and names itself after its file.
 struct CVokCheckProblem;
 struct CVokCheckTarget;
 
-class CVokDoc : public CDocument {
+class CVokDoc : public CDocument, public CVokUnlinkedKeeper {
     DECLARE_DYNCREATE(CVokDoc)
 public:
     CVokDoc();
@@ -33,6 +37,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     void SetTitle(LPCTSTR lpszTitle) override;
+    void SetModifiedFlag(BOOL bModified = TRUE) override;
     void DeleteContents() override;
     BOOL OnNewDocument() override;
     BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
@@ -61,12 +66,24 @@ public:
     // Parts and rows the editing commands unlinked. Nothing may reach them through the model
     // any more, but a view may still hold one during the command, so they are freed only when
     // the document's contents go.
-    void KeepUnlinkedPart(CVokDocPartObj* part);
-    void KeepUnlinkedRow(CVokDocRowObj* row);
+    void KeepUnlinkedPart(CVokDocPartObj* part) override;
+    void KeepUnlinkedRow(CVokDocRowObj* row) override;
     // Likewise for a property that a grid unlinked from a header or row list.
-    void KeepUnlinkedProperty(CVokPropertyObj* property);
+    void KeepUnlinkedProperty(CVokPropertyObj* property) override;
     // Likewise for a header that a paste replaced, with its properties.
-    void KeepUnlinkedHeader(CVokDocHeaderObj* header);
+    void KeepUnlinkedHeader(CVokDocHeaderObj* header) override;
+
+    // The table operations on this document's parts; what they unlink the document keeps.
+    CVokTableEdit Edit() { return CVokTableEdit(&m_partList, this); }
+
+    // The table's text as a save would write it.
+    std::string WriteTableText();
+    // Makes the table the one copy holds, as an unsaved change of the copy's file (untitled
+    // for a copy without one), with a fresh history; FALSE when the copy cannot be read, in
+    // which case the table stays. The caller shows the table in the views.
+    BOOL TakeRecoveredTable(const CVokRecoveryCopy& copy);
+    // What guards the table's file and keeps its recovery copy.
+    CVokFileGuard& GetFileGuard() { return *m_pGuard; }
 
     // The document's undo history: empty for a new or opened table, kept across saves. While
     // this document is the one being edited, the model records into it.
@@ -83,8 +100,21 @@ private:
     // What a listed check problem names: its object, or else the part and row of its names.
     CVokCheckTarget checkTarget(const CVokCheckProblem& problem);
     void Keep(CObject* obj);
+    // Reads the table at path into list, which then holds its parts; FALSE (list empty) when the
+    // reader refuses it, the reader's problems in problems.
+    static BOOL ReadTable(const char* path, CVokPartList& list,
+                          std::vector<CVokCheckProblem>& problems);
+    // The check and the write of a save to lpszPathName.
+    BOOL SaveChecked(LPCTSTR lpszPathName);
+    // Replaces the table with the parts of list (list is left empty) and starts a new history.
+    void TakeParts(CVokPartList& list);
+    // The results window of a file the reader refused.
+    static void ShowRefusedFile(const char* path, const std::vector<CVokCheckProblem>& problems);
 
     CString m_strFileName;
+    // While a save runs, the name it saves under; the check window and tree show it.
+    CString m_strSavingPath;
+    std::unique_ptr<CVokFileGuard> m_pGuard;
     // What the commands unlinked, each once; undo may link an object back while it is kept,
     // and the history frees it with the table, never twice.
     std::vector<CObject*> m_unlinked;

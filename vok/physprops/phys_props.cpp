@@ -72,6 +72,10 @@ void CVokDoc::PropagatePropValues(CString& partName, CString& rowName, CObArray&
     if (row == nullptr) {
         return;
     }
+    // What the back end wrote is one step of this table's history, which marks the table.
+    MakeUndoRecorder();
+    const CVokUndoStep step("Import Physical Properties");
+    CVokTableEdit edit = Edit();
     bool changed = false;
     bool spoiled = false;
     for (int i = 0; i < list.GetSize() && !spoiled; ++i) {
@@ -90,7 +94,7 @@ void CVokDoc::PropagatePropValues(CString& partName, CString& rowName, CObArray&
             CString name = prop->GetName();
             if (IsBackendProperty(name) && name.CompareNoCase(record->m_strPropName) == 0 &&
                 prop->GetValue().CompareNoCase(record->m_strPropValue) != 0) {
-                prop->SetValue(record->m_strPropValue);
+                edit.SetRowValue(*row, *prop, record->m_strPropValue);
                 changed = true;
             }
         }
@@ -98,8 +102,6 @@ void CVokDoc::PropagatePropValues(CString& partName, CString& rowName, CObArray&
     if (!changed) {
         return;
     }
-    // Closing the table must not drop what the back end wrote without asking.
-    SetModifiedFlag(TRUE);
     if (spoiled) {
         return;
     }

@@ -124,6 +124,7 @@ void CVokFindBar::Close() {
         return;
     }
     m_pBar->hide();
+    m_frame.CheckStateText();
     // After a step the keyboard goes to the match, else back where it was. That widget may be
     // gone (a form replaced meanwhile).
     QWidget* before = m_pFocusBefore.data();
@@ -289,5 +290,6 @@ void CVokFindBar::FindNext(BOOL bBackwards) {
 }
 
 void CVokFindBar::ShowStatus(const CString& text) {
-    m_frame.GetStatusBar()->SetPaneText(0, text);
+    // The text tells where the bar is in its matches: it goes when the bar closes.
+    m_frame.ShowStateText(text, [this] { return IsOpen() != FALSE; });
 }

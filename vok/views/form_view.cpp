@@ -109,8 +109,7 @@ BOOL CVokFormView::OnCommand(WPARAM wParam, LPARAM lParam) {
 }
 
 void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {
-    CVokPropsCtrl* grid = GetFocusGrid(pIDs, nCount);
-    if (grid != nullptr && grid->FillDown() && GetDocument() != nullptr) {
-        GetDocument()->SetModifiedFlag(TRUE);
+    if (CVokPropsCtrl* grid = GetFocusGrid(pIDs, nCount)) {
+        grid->FillDown();
     }
 }

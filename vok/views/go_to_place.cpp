@@ -1,5 +1,7 @@
 #include "vok/views/go_to_place.h"
 
+#include <strings.h>
+
 #include "vok/check/check_dlg.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
@@ -12,6 +14,30 @@
 #include "vok/views/form_view.h"
 #include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
+
+namespace {
+
+// The part rows grid's column (from 1) of the header's key or injected property named as prop,
+// ASCII letter case aside; 0 for none.
+int headerColumnOf(CVokDocPartObj* part, const CVokPropertyObj* prop) {
+    CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+    if (header == nullptr || prop == nullptr) {
+        return 0;
+    }
+    int col = 0;
+    for (int list : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
+        header->InitIteration(list);
+        while (CVokPropertyObj* column = VokAsProperty(header->GetNext(list))) {
+            ++col;
+            if (::strcasecmp(column->GetName().GetString(), prop->GetName().GetString()) == 0) {
+                return col;
+            }
+        }
+    }
+    return 0;
+}
+
+} // namespace
 
 CVokPlace VokPlaceOfMatch(const CVokFindMatch& match) {
     CVokPlace place;
@@ -33,15 +59,21 @@ CVokPlace VokPlaceOfMatch(const CVokFindMatch& match) {
         place.col = col;
         break;
     case CVokFindMatch::rowValue: {
-        // One column per header key, then per injected property, as the rows hold their values.
+        // One column per header key, then per injected property; the value shows under its
+        // property's name, which a row pasted from another part may have elsewhere or not at
+        // all. A value without a column is shown in the row properties form.
+        const int col = headerColumnOf(match.part, match.prop);
+        if (col == 0) {
+            place.form = 3;
+            place.gridID = IDC_VOK_ROW_PROPS;
+            place.gridObject = match.prop;
+            place.col = 2;
+            break;
+        }
         place.form = 2;
         place.gridID = IDC_VOK_ROW_PART_ROWS;
         place.gridObject = VokRowEntry(match.row);
-        int keys = 0;
-        if (match.list == CVokDocRowObj::injectedProperty && match.row != nullptr) {
-            keys = static_cast<int>(match.row->GetList(CVokDocRowObj::keyProperty)->GetCount());
-        }
-        place.col = 1 + keys + match.index;
+        place.col = col;
         break;
     }
     case CVokFindMatch::addedProperty:

@@ -25,17 +25,15 @@ struct GridButton {
     UINT nID;
     int nGridID;
     bool bDelete;
-    bool bMarksModified;
 };
 
-// Deleting a key marks the document modified in the grid itself, and only when a key went.
 const GridButton kButtons[] = {
-    {IDC_VOK_KEY_ADD, IDC_VOK_KEY_GRID, false, false},
-    {IDC_VOK_KEY_DELETE, IDC_VOK_KEY_GRID, true, false},
-    {IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_GRID, false, false},
-    {IDC_VOK_INJECTED_DELETE, IDC_VOK_INJECTED_GRID, true, true},
-    {IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_GRID, false, false},
-    {IDC_VOK_GLOBAL_DELETE, IDC_VOK_GLOBAL_GRID, true, true},
+    {IDC_VOK_KEY_ADD, IDC_VOK_KEY_GRID, false},
+    {IDC_VOK_KEY_DELETE, IDC_VOK_KEY_GRID, true},
+    {IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_GRID, false},
+    {IDC_VOK_INJECTED_DELETE, IDC_VOK_INJECTED_GRID, true},
+    {IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_GRID, false},
+    {IDC_VOK_GLOBAL_DELETE, IDC_VOK_GLOBAL_GRID, true},
 };
 
 constexpr ROWCOL kFirstRows = 15;
@@ -156,9 +154,6 @@ void CVokHeaderFormView::OnGridButton(UINT nID) {
         } else {
             pGrid->AddRow();
         }
-        if (button.bMarksModified && GetDocument() != nullptr) {
-            GetDocument()->SetModifiedFlag(TRUE);
-        }
         return;
     }
 }
@@ -176,8 +171,5 @@ void CVokHeaderFormView::OnEditFillDown() {
 void CVokHeaderFormView::OnEditPaste() {
     if (CVokPropsCtrl* pGrid = GetFocusGrid(kGridIds, kGridCount)) {
         pGrid->PasteFromClipBoard();
-    }
-    if (GetDocument() != nullptr) {
-        GetDocument()->SetModifiedFlag(TRUE);
     }
 }

@@ -47,6 +47,7 @@ ON_COMMAND(ID_EDIT_UNDO, OnEditUndo)
 ON_COMMAND(ID_EDIT_REDO, OnEditRedo)
 ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateEditUndo)
 ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateEditRedo)
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 namespace {
@@ -240,6 +241,17 @@ void CVokMainFrame::ChangeTitle() {
         title += name.IsEmpty() ? CString("Untitled.Vok") : name;
     }
     SetWindowText(title);
+    OnDocumentModified(GetActiveDocument());
+}
+
+void CVokMainFrame::OnDocumentModified(CDocument* pDoc) {
+    CFrameWnd::OnDocumentModified(pDoc);
+    if (pDoc == nullptr || !pDoc->IsModified() || m_wndStatusBar.GetSafeHwnd() == nullptr) {
+        return;
+    }
+    if (m_wndStatusBar.GetPaneText(0).Find("File saved") == 0) {
+        m_wndStatusBar.SetPaneText(0, "Ready");
+    }
 }
 
 CVokFormView* CVokMainFrame::SwitchToForm(int nForm) {
@@ -393,11 +405,45 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
     if (m_wndSplitter.GetSafeHwnd() != nullptr) {
         ShowChangedCell(*step, place);
     }
-    // A form's reload may mark the table modified; what counts is the saved point.
-    doc->SetModifiedFlag(history.IsAtSavedPoint() ? FALSE : TRUE);
-    if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
-        m_wndStatusBar.SetPaneText(0, (bRedo ? "Redone: " : "Undone: ") + step->name);
+    // The text tells what the last command did, until the history moves on: a later edit
+    // opens or records a step, and another undo or redo says its own.
+    const std::size_t done = history.GetDoneCount();
+    const std::size_t steps = history.GetStepCount();
+    ShowStateText((bRedo ? "Redone: " : "Undone: ") + step->name, [this, doc, done, steps] {
+        auto* active = dynamic_cast<CVokDoc*>(GetActiveDocument());
+        if (active != doc) {
+            return false;
+        }
+        const CVokUndoHistory& now = doc->GetUndoHistory();
+        return now.GetDoneCount() == done && now.GetStepCount() == steps && !now.OpenHasChanges();
+    });
+}
+
+void CVokMainFrame::ShowStateText(const CString& text, std::function<bool()> still) {
+    if (m_wndStatusBar.GetSafeHwnd() == nullptr) {
+        return;
     }
+    m_wndStatusBar.SetPaneText(0, text);
+    m_strStateText = text;
+    m_stateStill = std::move(still);
+}
+
+void CVokMainFrame::CheckStateText() {
+    if (!m_stateStill || m_wndStatusBar.GetSafeHwnd() == nullptr) {
+        return;
+    }
+    if (m_wndStatusBar.GetPaneText(0) != m_strStateText) {
+        m_stateStill = nullptr;
+    } else if (!m_stateStill()) {
+        m_stateStill = nullptr;
+        SetMessageText(AFX_IDS_IDLEMESSAGE);
+    }
+}
+
+LRESULT CVokMainFrame::OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam) {
+    const LRESULT result = CFrameWnd::OnIdleUpdateCmdUI(wParam, lParam);
+    CheckStateText();
+    return result;
 }
 
 void CVokMainFrame::ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "vok/views/afx_views.h"
 #include "vok/views/find_bar.h"
 
@@ -27,6 +29,9 @@ public:
 
     virtual CView* GetTreeView();
     virtual void ChangeTitle();
+    // The title's mark follows the table's modified state, and "File saved" goes at the next
+    // change.
+    void OnDocumentModified(CDocument* pDoc) override;
 
     // The form numbers of SwitchToForm and GetFormClass.
     enum { formEmpty = 0, formHeader = 1, formPartRows = 2, formRowProperties = 3 };
@@ -48,6 +53,12 @@ public:
     // Where the user is now, for the undo history: the tree's selection and the form's current
     // grid cell.
     void CaptureUndoPlace(CVokUndoPlace& place);
+
+    // Shows a status text that describes a state ("match 3 of 9"): once still() says the state
+    // is gone, the text goes at the next idle time or CheckStateText, unless another text took
+    // its place meanwhile.
+    void ShowStateText(const CString& text, std::function<bool()> still);
+    void CheckStateText();
 
 protected:
     CStatusBar m_wndStatusBar;
@@ -74,6 +85,7 @@ protected:
     void OnEditRedo();
     void OnUpdateEditUndo(CCmdUI* pCmdUI);
     void OnUpdateEditRedo(CCmdUI* pCmdUI);
+    LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
 
 private:
     friend class CVokMainFrameTestAccess;
@@ -94,6 +106,8 @@ private:
 
     // Closes the implicit undo step at each user input.
     QObject* m_pInputFilter = nullptr;
+    CString m_strStateText;
+    std::function<bool()> m_stateStill;
 
     DECLARE_MESSAGE_MAP()
 };

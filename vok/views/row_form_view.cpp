@@ -168,7 +168,6 @@ void CVokRowFormView::AnnounceRowChange() {
 }
 
 void CVokRowFormView::OnDefault() {
-    VokMarkDocumentModified();
     CVokDocRowObj* row = GetCurrentRow();
     const BOOL bDefault = IsDlgButtonChecked(IDC_VOK_ROW_DEFAULT) == BST_CHECKED;
     for (int id : {IDC_VOK_ROW_NAMING_TEXT, IDC_VOK_ROW_BY_NAME, IDC_VOK_ROW_BY_SUFFIX}) {
@@ -188,8 +187,7 @@ void CVokRowFormView::OnDefault() {
     if (row == nullptr) {
         return;
     }
-    row->SetSubType(subType);
-    row->UpdateName();
+    VokTableEdit().SetRowNaming(*row, subType);
     SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
     AnnounceRowChange();
 }
@@ -203,7 +201,6 @@ void CVokRowFormView::OnBySuffix() {
 }
 
 void CVokRowFormView::OnNamingMode(int nSubType, int nButton) {
-    VokMarkDocumentModified();
     if (IsDlgButtonChecked(nButton) != BST_CHECKED) {
         return;
     }
@@ -211,8 +208,7 @@ void CVokRowFormView::OnNamingMode(int nSubType, int nButton) {
     if (row == nullptr) {
         return;
     }
-    row->SetSubType(nSubType);
-    row->UpdateName();
+    VokTableEdit().SetRowNaming(*row, nSubType);
     SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
     AnnounceRowChange();
 }
@@ -221,8 +217,7 @@ void CVokRowFormView::OnNamingTextKillFocus() {
     CString text;
     GetDlgItemText(IDC_VOK_ROW_NAMING_TEXT, text);
     if (CVokDocRowObj* row = GetCurrentRow()) {
-        row->SetSubString(text);
-        row->UpdateName();
+        VokTableEdit().SetRowNaming(*row, row->GetSubType(), &text);
         text = row->GetName();
     }
     SetDlgItemText(IDC_VOK_ROW_NAME, text);
@@ -243,17 +238,11 @@ void CVokRowFormView::OnEditPaste() {
     if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 2)) {
         grid->PasteFromClipBoard();
     }
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
-    }
 }
 
 void CVokRowFormView::GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperation)()) {
     if (auto* grid = dynamic_cast<CVokPropsCtrl*>(GetDlgItem(nGridID))) {
         (grid->*pfnOperation)();
-    }
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
     }
 }
 
@@ -279,9 +268,6 @@ void CVokRowFormView::OnDeleteRow() {
             rows->SetCurrentCell(1, 1);
             rows->OnMovedCurrentCell(1, 1);
         }
-    }
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
     }
 }
 

@@ -127,7 +127,4 @@ void CVokRowPropsFormView::OnEditPaste() {
     if (CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1)) {
         grid->PasteFromClipBoard();
     }
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
-    }
 }

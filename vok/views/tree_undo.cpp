@@ -103,8 +103,8 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
                 } else if (inserts) {
                     HTREEITEM after =
                         record.index == 0 ? TVI_FIRST : ChildAt(root, record.index - 1);
-                    HTREEITEM item =
-                        tree.InsertItem(part->GetName(), root, after != nullptr ? after : TVI_LAST);
+                    HTREEITEM item = tree.InsertItem(VokPartLabel(part->GetName()), root,
+                                                     after != nullptr ? after : TVI_LAST);
                     tree.InsertItem("Header", item);
                     SyncRowItems(tree.InsertItem("Part Rows", item), *part);
                     built.insert(part);
@@ -178,8 +178,8 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         if (item == nullptr) {
             continue;
         }
-        if (tree.GetItemText(item) != part->GetName()) {
-            tree.SetItemText(item, part->GetName());
+        if (const CString label = VokPartLabel(part->GetName()); tree.GetItemText(item) != label) {
+            tree.SetItemText(item, label);
         }
         HTREEITEM rowsItem = PartRowsItemOf(item);
         if (resync.count(part) != 0 || rowsItem == nullptr) {

@@ -16,6 +16,12 @@
 #include "vok/views/main_frame.h"
 #include "vok/views/status_text.h"
 
+CString VokPartLabel(const CString& name) {
+    CString label = name;
+    label.MakeUpper();
+    return label;
+}
+
 IMPLEMENT_DYNCREATE(CVokTreeView, CTreeView)
 
 BEGIN_MESSAGE_MAP(CVokTreeView, CTreeView)
@@ -40,13 +46,6 @@ const char* const kPartRowsLabel = "Part Rows";
 
 CVokMainFrame* theMainFrame() {
     return dynamic_cast<CVokMainFrame*>(AfxGetMainWnd());
-}
-
-// Part names are always shown in upper case, whatever the file holds.
-CString partLabel(const CString& name) {
-    CString label = name;
-    label.MakeUpper();
-    return label;
 }
 
 CDocument* activeDocument() {
@@ -152,40 +151,34 @@ int CVokTreeView::GetItemPosition(HTREEITEM hItem) {
     return -1;
 }
 
-BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
-    // Part names are unique in the tree, and a part found by its name must be this very part:
-    // a pointer kept elsewhere may be of a part deleted since.
-    if (pPart == nullptr || FindPart(pPart->GetName()) != pPart) {
-        return FALSE;
+HTREEITEM CVokTreeView::FindModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) const {
+    // The part items stand in the part list's order, so the part is found by its place there:
+    // a label is upper case, the name as read, and a pointer kept elsewhere may be of a part
+    // deleted since.
+    CVokDoc* doc = GetVokDoc();
+    const CTreeCtrl& tree = GetTreeCtrl();
+    const int index = pPart != nullptr && doc != nullptr
+                          ? doc->m_partList.GetObjPosition(static_cast<CVokNamedObj*>(pPart), 0)
+                          : -1;
+    HTREEITEM partItem = ChildAt(tree.GetRootItem(), index);
+    if (partItem == nullptr || nForm == 0) {
+        return partItem;
     }
-    CTreeCtrl& tree = GetTreeCtrl();
-    HTREEITEM partItem = nullptr;
-    for (HTREEITEM child = tree.GetChildItem(tree.GetRootItem()); child != nullptr;
-         child = tree.GetNextSiblingItem(child)) {
-        if (tree.GetItemText(child) == pPart->GetName()) {
-            partItem = child;
-            break;
-        }
-    }
-    if (partItem == nullptr) {
-        return FALSE;
-    }
-    HTREEITEM target = partItem;
     if (nForm == 1) {
-        target = tree.GetChildItem(partItem);
-    } else if (nForm == 2) {
-        target = PartRowsItemOf(partItem);
-    } else if (nForm == 3) {
-        // The rows' items stand in the part's row order.
-        const int position = pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
-        if (position < 0) {
-            return FALSE;
-        }
-        target = tree.GetChildItem(PartRowsItemOf(partItem));
-        for (int i = 0; i < position && target != nullptr; ++i) {
-            target = tree.GetNextSiblingItem(target);
-        }
+        return tree.GetChildItem(partItem);
     }
+    if (nForm == 2) {
+        return PartRowsItemOf(partItem);
+    }
+    // The rows' items stand in the part's row order.
+    const int position = nForm == 3 && pRow != nullptr ? pPart->GetRowPosition(pRow) : -1;
+    return ChildAt(PartRowsItemOf(partItem), position);
+}
+
+BOOL CVokTreeView::SelectModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) {
+    CTreeCtrl& tree = GetTreeCtrl();
+    HTREEITEM target = FindModelItem(pPart, nForm, pRow);
+    HTREEITEM partItem = target != nullptr ? PartItemOf(target) : nullptr;
     if (target == nullptr) {
         return FALSE;
     }
@@ -294,12 +287,46 @@ void CVokTreeView::ApplyFilter(const CString& text) {
             }
         }
     }
-    // A hidden item cannot stay selected: the file's item takes over.
-    for (HTREEITEM item = tree.GetSelectedItem(); item != nullptr;
-         item = tree.GetParentItem(item)) {
-        if (tree.IsItemHidden(item)) {
-            tree.SelectItem(tree.GetRootItem());
+    auto isHidden = [&](HTREEITEM item) {
+        for (; item != nullptr; item = tree.GetParentItem(item)) {
+            if (tree.IsItemHidden(item)) {
+                return true;
+            }
+        }
+        return false;
+    };
+    HTREEITEM selected = tree.GetSelectedItem();
+    if (isHidden(selected)) {
+        // A hidden item cannot stay selected: the file's item takes over until it shows again.
+        HTREEITEM part = PartItemOf(selected);
+        HiddenSelection hidden;
+        hidden.part = part != nullptr ? FindPart(tree.GetItemText(part)) : nullptr;
+        switch (ItemLevel(selected)) {
+        case 2:
+            hidden.form = selected == tree.GetChildItem(part) ? 1 : 2;
             break;
+        case 3:
+            hidden.form = 3;
+            hidden.row = hidden.part != nullptr
+                             ? hidden.part->GetRowObjAt(GetItemPosition(selected))
+                             : nullptr;
+            break;
+        default:
+            break;
+        }
+        m_hiddenSelection = hidden;
+        tree.SelectItem(tree.GetRootItem());
+    } else if (selected != tree.GetRootItem()) {
+        m_hiddenSelection = HiddenSelection();
+    } else if (m_hiddenSelection.part != nullptr) {
+        HTREEITEM item =
+            FindModelItem(m_hiddenSelection.part, m_hiddenSelection.form, m_hiddenSelection.row);
+        if (item == nullptr) {
+            m_hiddenSelection = HiddenSelection();
+        } else if (!isHidden(item)) {
+            const HiddenSelection back = m_hiddenSelection;
+            m_hiddenSelection = HiddenSelection();
+            SelectModelItem(back.part, back.form, back.row);
         }
     }
 }
@@ -308,6 +335,7 @@ void CVokTreeView::OnInitialUpdate() {
     m_nNewPartCount = 0;
     m_hiddenItems.clear();
     m_filteredRows.clear();
+    m_hiddenSelection = HiddenSelection();
     if (CVokMainFrame* frame = theMainFrame()) {
         frame->GetFindBar()->Invalidate();
     }
@@ -355,7 +383,7 @@ void CVokTreeView::OnInitialUpdate() {
     }
     doc->m_partList.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(doc->m_partList.GetNext(0))) {
-        HTREEITEM partItem = tree.InsertItem(partLabel(part->GetName()), root);
+        HTREEITEM partItem = tree.InsertItem(VokPartLabel(part->GetName()), root);
         tree.InsertItem(kHeaderLabel, partItem);
         HTREEITEM rowsItem = tree.InsertItem(kPartRowsLabel, partItem);
         CVokDocPartObj* found = firstByName[part->GetName().GetString()];
@@ -510,9 +538,12 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     if (item == nullptr) {
         return;
     }
-    const CVokUndoStep step(ItemLevel(item) == 1 ? "Rename Part" : "Rename Row");
+    // Escape gives no text: the edit is cancelled, and nothing changes or is recorded.
+    if (info->item.pszText == nullptr) {
+        return;
+    }
     const CString previous = tree.GetItemText(item);
-    CString text = info->item.pszText != nullptr ? CString(info->item.pszText) : CString();
+    CString text(info->item.pszText);
     text.Trim();
     if (text.IsEmpty()) {
         text = previous;
@@ -520,9 +551,6 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
     }
     text.MakeUpper();
     tree.SetItemText(item, text);
-    if (CDocument* doc = GetDocument()) {
-        doc->SetModifiedFlag(TRUE);
-    }
 
     const int level = ItemLevel(item);
     if (level == 1) {
@@ -542,17 +570,14 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         *pResult = 1;
         return;
     }
+    CVokDoc* doc = GetVokDoc();
     CVokDocPartObj* part = GetCurrentPartObj();
-    if (part == nullptr) {
+    if (part == nullptr || doc == nullptr) {
         return;
     }
     if (level == 1) {
-        part->SetName(tree.GetItemText(item));
+        doc->Edit().RenamePart(*part, tree.GetItemText(item));
         m_strCurrentPartName = part->GetName();
-        part->InitRowIteration();
-        while (CVokDocRowObj* row = part->GetNextRow()) {
-            row->UpdateName();
-        }
         UpdatePartRowEntries();
     } else if (level == 3) {
         const int position = GetItemPosition(item);
@@ -560,17 +585,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         if (row == nullptr) {
             return;
         }
-        const CString oldName = row->GetName();
-        CString newName = tree.GetItemText(item);
-        row->SetName(newName);
-        const int dash = newName.Find('-');
-        if (row->GetSubType() == CVokDocRowObj::subTypeSuffix && dash >= 0 &&
-            oldName.Left(dash + 1) == newName.Left(dash + 1)) {
-            row->SetSubString(newName.Mid(dash + 1));
-        } else {
-            row->SetSubType(CVokDocRowObj::subTypeName);
-            row->SetSubString(newName);
-        }
+        doc->Edit().RenameRow(*row, tree.GetItemText(item));
         theHintObject.SetHintCode(CVokHintObject::hintRowRenamedInTree);
         theHintObject.SetRowObj(row);
         theHintObject.SetIndex(position);
@@ -584,6 +599,7 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
 }
 
 void CVokTreeView::OnFileNewPart() {
+    // The step begins where the user is, before the tree selects the new item.
     const CVokUndoStep step("New Part");
     CString name = "New Part";
     if (m_nNewPartCount != 0) {
@@ -614,16 +630,8 @@ void CVokTreeView::OnFileNewPart() {
     label.Trim();
     tree.SetItemText(item, label);
 
-    auto* part = new CVokDocPartObj(label);
-    part->SetParent(nullptr);
     if (CVokDoc* doc = GetVokDoc()) {
-        doc->m_partList.AddObj(part, 0);
-        doc->SetModifiedFlag(TRUE);
-    } else {
-        delete part;
-    }
-    if (CDocument* active = activeDocument()) {
-        active->SetModifiedFlag(TRUE);
+        doc->Edit().AddPart(label);
     }
 }
 
@@ -634,12 +642,10 @@ void CVokTreeView::OnEditDelete() {
     if (level != 1 && level != 3) {
         return;
     }
-    const CVokUndoStep step(level == 1 ? "Delete Part" : "Delete Row");
     CVokDoc* doc = GetVokDoc();
     if (level == 1) {
         if (CVokDocPartObj* part = FindPart(tree.GetItemText(selected)); part != nullptr && doc) {
-            doc->m_partList.DeleteObj(part, 0);
-            doc->KeepUnlinkedPart(part);
+            doc->Edit().DeletePart(*part);
         }
         VokShowStatusText(IDS_VOK_PART_DELETED);
     } else if (CVokDocPartObj* part = GetCurrentPartObj()) {
@@ -649,8 +655,7 @@ void CVokTreeView::OnEditDelete() {
         // name with an earlier one would take that one out and leave the tree showing rows
         // the part no longer has.
         if (row != nullptr && doc != nullptr) {
-            part->DeleteRowObj(position);
-            doc->KeepUnlinkedRow(row);
+            doc->Edit().DeleteRows(*part, {row});
         }
         theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
         theHintObject.SetRowObj(row);
@@ -661,9 +666,6 @@ void CVokTreeView::OnEditDelete() {
         VokShowStatusText(IDS_VOK_ROW_DELETED);
     }
     tree.DeleteItem(selected);
-    if (doc != nullptr) {
-        doc->SetModifiedFlag(TRUE);
-    }
 }
 
 LRESULT CVokTreeView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -14,6 +14,9 @@ struct CVokUndoStepData;
 
 // The editor's CVokTreeView, built on the framework's CTreeView (afx/ui/tree_view.h).
 //
+// A part's tree label: part names are always shown in upper case, whatever the file holds.
+CString VokPartLabel(const CString& name);
+
 // The left pane: the part table as an outline (file, parts, "Header" and "Part Rows", rows).
 // Its selection decides the current part and the form of the right pane; its label edits and
 // commands create, rename and delete parts and rows.
@@ -84,6 +87,15 @@ private:
     // collapsed; expanding one filters its rows.
     std::unordered_set<HTREEITEM> m_filteredRows;
     void FilterRows(HTREEITEM hRowsItem);
+    // The selection that the filter hid (by its objects, as SelectModelItem takes them): it is
+    // selected again once the filter shows it, unless the user chose another item meanwhile.
+    struct HiddenSelection {
+        CVokDocPartObj* part = nullptr;
+        int form = 0;
+        CVokDocRowObj* row = nullptr;
+    } m_hiddenSelection;
+    // The item SelectModelItem would select, found by the objects; null when they are gone.
+    HTREEITEM FindModelItem(CVokDocPartObj* pPart, int nForm, CVokDocRowObj* pRow) const;
 
     CVokDoc* GetVokDoc() const;
     int ItemLevel(HTREEITEM hItem) const;

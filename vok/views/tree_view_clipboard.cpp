@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "vok/model/hint_object.h"
+#include "vok/model/model_delete.h"
+#include "vok/model/row_header_fit.h"
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -86,26 +88,20 @@ void CVokTreeView::OnEditPaste() {
     if (GetCurrentPartObj() == nullptr) {
         return;
     }
+    // The step begins where the user is, before the tree moves the selection to what comes.
     switch (theTreeClipboard.GetKind()) {
     case CVokTreeClipboard::clipPart: {
         const CVokUndoStep step("Paste Part");
         PastePart(*theTreeClipboard.GetPart());
         break;
     }
-    case CVokTreeClipboard::clipHeader: {
-        const CVokUndoStep step("Paste Header");
+    case CVokTreeClipboard::clipHeader:
         PasteHeader(*theTreeClipboard.GetHeader());
         break;
-    }
-    case CVokTreeClipboard::clipRow: {
-        const CVokUndoStep step("Paste Row");
+    case CVokTreeClipboard::clipRow:
         PasteRow(*theTreeClipboard.GetRow());
         break;
-    }
     default:
-        if (CDocument* doc = GetDocument()) {
-            doc->SetModifiedFlag(TRUE);
-        }
         break;
     }
 }
@@ -117,8 +113,6 @@ void CVokTreeView::PastePart(const CVokDocPartObj& held) {
     if (doc == nullptr || root == nullptr) {
         return;
     }
-    auto* part = new CVokDocPartObj(held);
-
     CString label = held.GetName();
     label.Trim();
     label.MakeUpper();
@@ -138,17 +132,14 @@ void CVokTreeView::PastePart(const CVokDocPartObj& held) {
     name.Trim();
     name.MakeUpper();
     m_strCurrentPartName = name;
-    part->SetName(name);
+    CVokDocPartObj* part = doc->Edit().PastePart(held, name);
     part->InitRowIteration();
     while (CVokDocRowObj* row = part->GetNextRow()) {
-        row->UpdateName();
         tree.InsertItem(row->GetName(), rowsItem);
     }
     tree.Expand(rowsItem, TVE_EXPAND);
-    doc->m_partList.AddObj(part, 0);
 
     VokShowStatusText(IDS_VOK_PART_PASTED);
-    doc->SetModifiedFlag(TRUE);
 }
 
 void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
@@ -163,18 +154,7 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
     }
     // The header and rows that go stay with the document: a form, a grid's row references or
     // the hint object may still point at them.
-    auto* header = new CVokDocHeaderObj(held);
-    doc->KeepUnlinkedHeader(part->ReplaceHeaderObj(header));
-    header->SetPart(part);
-    std::vector<CVokDocRowObj*> removed;
-    part->InitRowIteration();
-    while (CVokDocRowObj* row = part->GetNextRow()) {
-        removed.push_back(row);
-    }
-    part->DeleteAllRowObjects();
-    for (CVokDocRowObj* row : removed) {
-        doc->KeepUnlinkedRow(row);
-    }
+    CVokDocHeaderObj* header = doc->Edit().PasteHeader(*part, held);
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
@@ -190,8 +170,6 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
     theHintObject.SetHeaderObj(header);
     tellOtherViews(this);
     VokShowStatusText(IDS_VOK_HEADER_PASTED);
-    // The part lost its rows and got another header: closing must not lose that silently.
-    doc->SetModifiedFlag(TRUE);
 }
 
 void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
@@ -200,11 +178,27 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     if (doc == nullptr || part == nullptr) {
         return;
     }
-    auto* row = new CVokDocRowObj(held);
+    bool fit = false;
+    if (CVokDocHeaderObj* header = part->GetHeaderObj()) {
+        // A row of another header would show and save its values under this one's columns.
+        const CVokRowHeaderDifference difference = VokCompareRowWithHeader(held, *header);
+        if (!difference.matches) {
+            const CString text =
+                "The row's properties differ from the header of part '" + part->GetName() +
+                "': " + VokDescribeRowHeaderDifference(difference) +
+                ".\n\nFit the row to this part's header?\nYes keeps the values of the same "
+                "names, takes the header's values for the others and makes the rest added "
+                "properties. No pastes the row as it is.";
+            const int answer = AfxMessageBox(text, MB_YESNOCANCEL | MB_ICONQUESTION);
+            if (answer == IDCANCEL) {
+                return;
+            }
+            fit = answer == IDYES;
+        }
+    }
+    CVokDocRowObj* row = doc->Edit().PasteRow(*part, held, fit);
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
-    part->AddRowObj(row);
-    row->UpdateName();
     if (rowsItem != nullptr) {
         tree.InsertItem(row->GetName(), rowsItem);
         tree.Expand(rowsItem, TVE_EXPAND);
@@ -213,5 +207,4 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     theHintObject.SetRowObj(row);
     tellOtherViews(this);
     VokShowStatusText(IDS_VOK_ROW_PASTED);
-    doc->SetModifiedFlag(TRUE);
 }

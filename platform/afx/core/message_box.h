@@ -12,6 +12,8 @@ enum : UINT {
     MB_YESNOCANCEL = 0x0003,
     MB_YESNO = 0x0004,
     MB_RETRYCANCEL = 0x0005,
+    // Save, Discard and Cancel as the desktop names them; they answer IDYES, IDNO and IDCANCEL.
+    MB_SAVEDISCARDCANCEL = 0x0007,
     MB_TYPEMASK = 0x000F,
     MB_ICONHAND = 0x0010,
     MB_ICONERROR = 0x0010,

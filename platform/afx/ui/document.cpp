@@ -47,8 +47,7 @@ CDocument::~CDocument() {
     }
 }
 
-void CDocument::SetTitle(LPCTSTR lpszTitle) {
-    m_strTitle = lpszTitle;
+std::vector<CFrameWnd*> CDocument::Frames() const {
     std::vector<CFrameWnd*> frames;
     for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
         CFrameWnd* pFrame = GetNextView(pos)->GetParentFrame();
@@ -56,8 +55,23 @@ void CDocument::SetTitle(LPCTSTR lpszTitle) {
             frames.push_back(pFrame);
         }
     }
-    for (CFrameWnd* pFrame : frames) {
+    return frames;
+}
+
+void CDocument::SetTitle(LPCTSTR lpszTitle) {
+    m_strTitle = lpszTitle;
+    for (CFrameWnd* pFrame : Frames()) {
         pFrame->OnUpdateFrameTitle(TRUE);
+    }
+}
+
+void CDocument::SetModifiedFlag(BOOL bModified) {
+    const bool changed = (m_bModified != FALSE) != (bModified != FALSE);
+    m_bModified = bModified;
+    if (changed) {
+        for (CFrameWnd* pFrame : Frames()) {
+            pFrame->OnDocumentModified(this);
+        }
     }
 }
 
@@ -117,15 +131,9 @@ void CDocument::OnChangedViewList() {
         OnCloseDocument();
         return;
     }
-    std::vector<CFrameWnd*> frames;
-    for (POSITION pos = GetFirstViewPosition(); pos != nullptr;) {
-        CFrameWnd* pFrame = GetNextView(pos)->GetParentFrame();
-        if (pFrame != nullptr && std::find(frames.begin(), frames.end(), pFrame) == frames.end()) {
-            frames.push_back(pFrame);
-        }
-    }
-    for (CFrameWnd* pFrame : frames) {
+    for (CFrameWnd* pFrame : Frames()) {
         pFrame->OnUpdateFrameTitle(TRUE);
+        pFrame->OnDocumentModified(this);
     }
 }
 
@@ -213,7 +221,7 @@ BOOL CDocument::SaveModified() {
         name = "Untitled";
     }
     switch (AfxMessageBox(CString("Save changes to ") + name + "?",
-                          MB_YESNOCANCEL | MB_ICONEXCLAMATION)) {
+                          MB_SAVEDISCARDCANCEL | MB_ICONEXCLAMATION)) {
     case IDCANCEL:
         return FALSE;
     case IDYES:

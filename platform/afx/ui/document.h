@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "afx/core/afx.h"
 #include "afx/ui/cmd_target.h"
 
@@ -25,7 +27,9 @@ public:
 
     CDocTemplate* GetDocTemplate() const { return m_pDocTemplate; }
     virtual BOOL IsModified() { return m_bModified; }
-    virtual void SetModifiedFlag(BOOL bModified = TRUE) { m_bModified = bModified; }
+    // The one place the modified state changes: the frames of the document's views hear of
+    // every change (their titles show it).
+    virtual void SetModifiedFlag(BOOL bModified = TRUE);
 
     // Views in the order they were added.
     void AddView(CView* pView);
@@ -74,6 +78,8 @@ protected:
 
 private:
     friend class CDocTemplate;
+    // The frames of the views, each once.
+    std::vector<CFrameWnd*> Frames() const;
     unsigned m_nDeleteContents = 0;
 
     DECLARE_MESSAGE_MAP()

@@ -367,6 +367,10 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL bAddToTitle) {
     }
 }
 
+void CFrameWnd::OnDocumentModified(CDocument* pDoc) {
+    AfxSetWindowModified(m_hWnd, pDoc != nullptr && pDoc->IsModified());
+}
+
 void CFrameWnd::UpdateFrameTitleForDocument(LPCTSTR lpszDocName) {
     CString text;
     if ((GetStyle() & FWS_PREFIXTITLE) != 0) {

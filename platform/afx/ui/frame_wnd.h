@@ -51,6 +51,8 @@ public:
     virtual void InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible);
     virtual void ActivateFrame(int nCmdShow = -1);
     virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
+    // The modified flag of pDoc, a document of this frame, has changed; the title's mark follows.
+    virtual void OnDocumentModified(CDocument* pDoc);
     void UpdateFrameTitleForDocument(LPCTSTR lpszDocName);
     void SetTitle(LPCTSTR lpszTitle) { m_strTitle = lpszTitle; }
     const CString& GetTitle() const { return m_strTitle; }

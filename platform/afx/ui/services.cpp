@@ -65,15 +65,19 @@ int DefaultAnswer(UINT nType) {
         {IDOK, IDOK, IDOK},      {IDOK, IDCANCEL, IDOK}, {IDABORT, IDRETRY, IDIGNORE},
         {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, IDYES},   {IDRETRY, IDCANCEL, IDRETRY},
     };
-    if (kind > 5) {
+    if (kind == MB_SAVEDISCARDCANCEL) {
+        kind = MB_YESNOCANCEL;
+    } else if (kind > 5) {
         kind = 0;
     }
     return answers[kind][def > 2 ? 0 : def];
 }
 
-int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType) {
+int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType,
+                   const std::vector<CString>& buttons = {}) {
     if (g_pSeams != nullptr) {
-        return g_pSeams->OnMessageBox(text, caption, nType);
+        return buttons.empty() ? g_pSeams->OnMessageBox(text, caption, nType)
+                               : g_pSeams->OnMessageBoxButtons(text, caption, nType, buttons);
     }
     if (QApplication::instance() == nullptr || g_bUnattended) {
         std::fprintf(stderr, "%s: %s\n", caption.GetString(), text.GetString());
@@ -127,6 +131,11 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         choices = {
             {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
+    case MB_SAVEDISCARDCANCEL:
+        choices = {{QMessageBox::Save, IDYES},
+                   {QMessageBox::Discard, IDNO},
+                   {QMessageBox::Cancel, IDCANCEL}};
+        break;
     case MB_YESNO:
         choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
         break;
@@ -137,8 +146,11 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         choices = {{QMessageBox::Ok, IDOK}};
         break;
     }
-    for (const Choice& c : choices) {
-        box.addButton(c.button);
+    for (size_t i = 0; i < choices.size(); ++i) {
+        QPushButton* button = box.addButton(choices[i].button);
+        if (i < buttons.size() && !buttons[i].IsEmpty()) {
+            button->setText(AfxToQString(buttons[i]));
+        }
     }
     size_t def = (nType & MB_DEFMASK) >> 8;
     box.setDefaultButton(choices[def < choices.size() ? def : 0].button);
@@ -179,6 +191,13 @@ int MessageBox(HWND hWnd, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType) {
 int AfxMessageBox(LPCTSTR lpszText, UINT nType, UINT) {
     CWnd* main = AfxGetMainWnd();
     return MessageBox(main != nullptr ? main->m_hWnd : nullptr, lpszText, nullptr, nType);
+}
+
+int AfxMessageBoxButtons(LPCTSTR lpszText, UINT nType, const std::vector<CString>& buttons) {
+    CWnd* main = AfxGetMainWnd();
+    return ShowMessageBox(main != nullptr ? main->m_hWnd : nullptr,
+                          CString(lpszText != nullptr ? lpszText : ""), AfxGetAppName(), nType,
+                          buttons);
 }
 
 namespace {
@@ -366,6 +385,13 @@ BOOL DeleteFile(LPCTSTR lpFileName) {
         return FALSE;
     }
     return ::unlink(lpFileName) == 0 ? TRUE : FALSE;
+}
+
+int CAfxRecordingSeams::OnMessageBoxButtons(const CString& strText, const CString& strCaption,
+                                            UINT nType, const std::vector<CString>& buttons) {
+    const int answer = OnMessageBox(strText, strCaption, nType);
+    m_messageBoxes.back().buttons = buttons;
+    return answer;
 }
 
 int CAfxRecordingSeams::OnMessageBox(const CString& strText, const CString& strCaption,

@@ -9,6 +9,9 @@
 int AfxMessageBox(LPCTSTR lpszText, UINT nType = MB_OK, UINT nIDHelp = 0);
 int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = UINT(-1));
 int MessageBox(HWND hWnd, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType);
+// A message box of type nType whose buttons, in the type's order (Yes, No, Cancel), show the
+// given texts (an empty text keeps the standard one); the answer is the id as without them.
+int AfxMessageBoxButtons(LPCTSTR lpszText, UINT nType, const std::vector<CString>& buttons);
 // For runs that nobody watches (a picture taken from the command line): message boxes are not
 // shown but written to standard error and answered with their default button. Test seams, when
 // installed, still see every box first.

@@ -18,6 +18,12 @@ public:
 
     // A message box is about to be shown; the result is the button "pressed".
     virtual int OnMessageBox(const CString& strText, const CString& strCaption, UINT nType) = 0;
+    // A message box whose buttons carry texts of their own; they answer as the type's buttons.
+    virtual int OnMessageBoxButtons(const CString& strText, const CString& strCaption, UINT nType,
+                                    const std::vector<CString>& buttons) {
+        (void)buttons;
+        return OnMessageBox(strText, strCaption, nType);
+    }
     // A modal dialog is up (initialised, controls filled). Return a button id to press it
     // (IDOK runs OnOK with its data exchange), or nothing to run the dialog's own loop. A press
     // that does not end the dialog (failed validation) ends it with IDCANCEL.
@@ -47,6 +53,8 @@ public:
         CString strText;
         CString strCaption;
         UINT nType;
+        // The buttons' own texts, when the box gave them.
+        std::vector<CString> buttons{};
     };
     struct DialogRecord {
         UINT nIDTemplate;
@@ -96,6 +104,8 @@ public:
     BOOL m_bProcessStartSucceeds = TRUE;
 
     int OnMessageBox(const CString& strText, const CString& strCaption, UINT nType) override;
+    int OnMessageBoxButtons(const CString& strText, const CString& strCaption, UINT nType,
+                            const std::vector<CString>& buttons) override;
     std::optional<int> OnModalDialog(CDialog& dlg) override;
     std::optional<CString> OnFileDialog(BOOL bOpenFileDialog, const CString& strTitle,
                                         const CString& strFilter,

@@ -73,6 +73,9 @@ BOOL ClientToScreen(HWND hWnd, LPPOINT lpPoint);
 BOOL InvalidateRect(HWND hWnd, LPCRECT lpRect, BOOL bErase);
 BOOL UpdateWindow(HWND hWnd);
 BOOL SetWindowText(HWND hWnd, LPCTSTR lpszString);
+// Shows (or clears) the modified mark in the title of a top-level window, where the platform
+// puts it ("name*" after the window text on most desktops); the window text stays as set.
+BOOL AfxSetWindowModified(HWND hWnd, BOOL bModified);
 int GetWindowText(HWND hWnd, LPTSTR lpszString, int nMaxCount);
 int GetWindowTextLength(HWND hWnd);
 HWND GetTopWindow(HWND hWnd);

@@ -37,6 +37,8 @@ struct AfxWindowRecord {
     CWnd* pTemporary = nullptr;
     std::unique_ptr<AfxEventBridge> bridge;
     CString strText;
+    // The title carries Qt's modified mark ("[*]"), shown while windowModified is set.
+    bool bModifiedMark = false;
     LONG_PTR userData = 0;
     bool bDestroying = false;
     bool bCreated = false;

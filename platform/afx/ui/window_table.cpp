@@ -60,6 +60,16 @@ AfxWindowClass* FindClass(LPCTSTR lpszName, HINSTANCE hInstance, bool bExactInst
     return nullptr;
 }
 
+// A literal "[*]" in the text is doubled, so that only the mark's own placeholder is one.
+QString QtTitle(const AfxWindowRecord& rec) {
+    QString title = AfxToQString(rec.strText);
+    if (rec.bModifiedMark) {
+        title.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+        title += QStringLiteral("[*]");
+    }
+    return title;
+}
+
 QWidget* PlainWidgetFactory(const CREATESTRUCT& cs, QWidget* pParent) {
     auto* w = new QWidget(pParent);
     if ((cs.style & WS_CHILD) == 0) {
@@ -288,7 +298,7 @@ HWND CreateWindowEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
     AfxInstallEventBridge(rec);
 
     if ((dwStyle & WS_CHILD) == 0) {
-        w->setWindowTitle(AfxToQString(rec->strText));
+        w->setWindowTitle(QtTitle(*rec));
     }
     constexpr int kDefault = static_cast<int>(0x80000000u);
     if (nWidth != kDefault && nHeight != kDefault && nWidth >= 0 && nHeight >= 0) {
@@ -432,7 +442,7 @@ LRESULT DefWindowProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
         rec->strText =
             reinterpret_cast<LPCTSTR>(lParam) != nullptr ? reinterpret_cast<LPCTSTR>(lParam) : "";
         if ((rec->dwStyle & WS_CHILD) == 0 && rec->widget != nullptr) {
-            rec->widget->setWindowTitle(AfxToQString(rec->strText));
+            rec->widget->setWindowTitle(QtTitle(*rec));
         }
         return TRUE;
     }
@@ -986,6 +996,19 @@ BOOL UpdateWindow(HWND hWnd) {
     if (w->isVisible()) {
         w->repaint();
     }
+    return TRUE;
+}
+
+BOOL AfxSetWindowModified(HWND hWnd, BOOL bModified) {
+    AfxWindowRecord* rec = AfxLookupWindow(hWnd);
+    if (rec == nullptr || rec->widget == nullptr || (rec->dwStyle & WS_CHILD) != 0) {
+        return FALSE;
+    }
+    if (!rec->bModifiedMark) {
+        rec->bModifiedMark = true;
+        rec->widget->setWindowTitle(QtTitle(*rec));
+    }
+    rec->widget->setWindowModified(bModified != FALSE);
     return TRUE;
 }
 

@@ -51,6 +51,12 @@ public:
         }
     }
 
+    // The cells OnCurrentCellChanged reported, apart from the log.
+    std::vector<std::string> changes;
+    void OnCurrentCellChanged(ROWCOL nRow, ROWCOL nCol) override {
+        changes.push_back(std::to_string(nRow) + "," + std::to_string(nCol));
+    }
+
     std::vector<std::string> Take() { return std::exchange(log, {}); }
 
 private:
@@ -122,6 +128,22 @@ protected:
     RecordingGrid grid;
     CGXGridView* view = nullptr;
 };
+
+// Every way the current cell changes is reported once, whether the user moved it or the code
+// did; a cell made current again, or a refused move, is not a change.
+TEST_F(GridEditingTest, EveryChangeOfTheCurrentCellIsReportedHoweverItCame) {
+    Click(2, 2);
+    Key(Qt::Key_Down);
+    Key(Qt::Key_Tab);
+    grid.SetCurrentCell(5, 1);
+    grid.SetCurrentCell(5, 1);
+    EXPECT_FALSE(grid.SetCurrentCell(6, 1));
+    Click(5, 1);
+    Key(Qt::Key_Down); // the last row: nowhere to go
+    EXPECT_EQ(grid.changes, (Log{"2,2", "3,2", "3,3", "5,1"}));
+    EXPECT_EQ(grid.Take(), (Log{"moved 2,2", "moved 3,2", "moved 3,3"}))
+        << "the code's own moves are not the user's";
+}
 
 TEST_F(GridEditingTest, ClicksAndArrowKeysMoveTheCurrentCellAndReportEveryMove) {
     Click(2, 2);

@@ -88,6 +88,76 @@ TEST(KplRead, HandWrittenVariantsReadLikeTheWriterText) {
     }
 }
 
+struct CommentCase {
+    const char* place;
+    const char* from; // the first occurrence in kCommentBase is replaced
+    const char* to;
+    enum { blank, refused, text } reads;
+};
+
+const char* const kCommentBase = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                 "PART 'P'\n"
+                                 "CLASS=D\n"
+                                 ":V | W(OPT='x') | O(OPT=y) = I | J ;\n"
+                                 " '1' | '2' | z(S) = 'a' | b : X = 'c' , Y = d\n"
+                                 "END_PART\n"
+                                 "END.\n";
+
+// Where the format page says a comment counts as a blank, the table reads as without it; where
+// it says the reader refuses one, the file is refused; where it says braces are text, they are.
+TEST(KplRead, CommentsStandWhereTheFormatPageSays) {
+    const std::vector<CommentCase> cases = {
+        {"on a line of its own, over two lines", "PART", "{c\n}\nPART", CommentCase::blank},
+        {"before FILE_TYPE and around its pieces", "FILE_TYPE = MULTI_PHYS_TABLE;",
+         "{c}FILE_TYPE{c}={c}MULTI_PHYS_TABLE{c};{c}", CommentCase::blank},
+        {"around the part name", "PART 'P'", "PART{c}'P'{c}", CommentCase::blank},
+        {"after a bare part name", "PART 'P'", "PART P {c}", CommentCase::blank},
+        {"before a global name", "CLASS", "{c}CLASS", CommentCase::blank},
+        {"around every piece of the header", ":V | W(OPT='x') | O(OPT=y) = I | J ;",
+         "{c}:{c}V{c}|{c}W(OPT='x'){c}|{c}O(OPT=y){c}={c}I{c}|{c}J{c};{c}", CommentCase::blank},
+        {"inside (OPT...) around OPT, = and a bare value", "O(OPT=y)", "O({c}OPT{c}={c}y{c})",
+         CommentCase::blank},
+        {"before a quoted OPT value", "W(OPT='x')", "W(OPT={c}'x')", CommentCase::blank},
+        {"around every piece of a row", " '1' | '2' | z(S) = 'a' | b : X = 'c' , Y = d",
+         "{c}'1'{c}|{c}'2'{c}|{c}z{c}(S){c}={c}'a'{c}|{c}b{c}:{c}X ={c}'c'{c},{c}Y ={c}d{c}",
+         CommentCase::blank},
+        {"around END_PART and after END.", "END_PART\nEND.", "{c}END_PART{c}\nEND.{c}",
+         CommentCase::blank},
+        {"between a global name and its =", "CLASS=", "CLASS{c}=", CommentCase::refused},
+        {"between a key name and (OPT)", "W(OPT", "W{c}(OPT", CommentCase::refused},
+        {"between a quoted OPT value and )", "'x')", "'x'{c})", CommentCase::refused},
+        {"between an added name and its =", "X =", "X {c} =", CommentCase::refused},
+        {"between END and its dot", "END.", "END{c}.", CommentCase::refused},
+        {"after a global's =", "CLASS=D", "CLASS={c}D", CommentCase::text},
+        {"in a sub type suffix", "(S)", "(S{c})", CommentCase::text},
+        {"in a quoted value", "'c'", "'c{c}'", CommentCase::text},
+        {"in a quoted part name", "PART 'P'", "PART 'P{c}'", CommentCase::text},
+    };
+    const Loaded plain = loadText(kCommentBase);
+    ASSERT_TRUE(plain.ok);
+    for (const CommentCase& c : cases) {
+        SCOPED_TRACE(c.place);
+        std::string text = kCommentBase;
+        const size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, std::string_view(c.from).size(), c.to);
+        const Loaded loaded = loadText(text);
+        switch (c.reads) {
+        case CommentCase::blank:
+            EXPECT_TRUE(loaded.ok) << loaded.reports.front().firstLine;
+            EXPECT_EQ(loaded.dump, plain.dump);
+            break;
+        case CommentCase::refused:
+            EXPECT_FALSE(loaded.ok) << loaded.dump;
+            break;
+        case CommentCase::text:
+            EXPECT_TRUE(loaded.ok);
+            EXPECT_NE(loaded.dump.find("{c}"), std::string::npos) << loaded.dump;
+            break;
+        }
+    }
+}
+
 struct DumpCase {
     const char* label;
     std::string text;

@@ -131,8 +131,12 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
              TestModel::row(part, {{"VALUE", "1K"}, {"EXTRA", "x"}}, {{"PN", "A"}}, {},
                             CVokDocRowObj::subTypeName, "WIDE");
          },
-         {"Error (#1):", "Some of the required fields are empty for part row 'WIDE' in part 'RES'.",
-          "Description: This error arises if one or more of key", "properties are left blank.", "",
+         // The message names what differs from the header, not empty fields.
+         {"Error (#1):",
+          "Part row 'WIDE' in part 'RES' does not match the part's header: the row has EXTRA, "
+          "which the header has not.",
+          "Description: A row keeps the key and injected properties of the",
+          "part it was pasted from; paste it again fitted to this header.", "",
           "1 errors found on running checks."},
          27,
          "RES",
@@ -211,7 +215,7 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
 }
 
 // Texts that the format cannot hold are named as the user typed them, instead of the reader's
-// words about the broken text.
+// words about the broken text, which follow.
 TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
     {
         TestModel m;
@@ -219,10 +223,11 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
         namedRow(part, "R1", "1K", {{"PN", "line\nfeed"}});
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
-        ASSERT_EQ(r.problems.size(), 1u);
-        EXPECT_EQ(r.problems[0].code, 500);
-        EXPECT_EQ(r.problems[0].part, CString("RES"));
-        EXPECT_EQ(r.problems[0].row, CString("R1"));
+        ASSERT_FALSE(r.problems.empty());
+        const CVokCheckProblem& p = r.problems.front();
+        EXPECT_EQ(p.code, 500);
+        EXPECT_EQ(p.part, CString("RES"));
+        EXPECT_EQ(p.row, CString("R1"));
         EXPECT_EQ(r.lines[3], "The value of injected property 'PN' of row 'R1' in part 'RES' "
                               "cannot be saved: it has a line break.");
     }
@@ -233,9 +238,10 @@ TEST_F(CheckPairs, TextTheFormatCannotHoldIsNamedAsTyped) {
         namedRow(part, "R1", "1K", {{"PN", "A"}});
         const CVokCheckResult r = check(m);
         EXPECT_EQ(r.outcome, CVokCheckResult::failed);
-        ASSERT_EQ(r.problems.size(), 1u);
-        EXPECT_EQ(r.problems[0].code, 500);
-        EXPECT_FALSE(r.problems[0].row.has_value());
+        ASSERT_FALSE(r.problems.empty());
+        const CVokCheckProblem& p = r.problems.front();
+        EXPECT_EQ(p.code, 500);
+        EXPECT_FALSE(p.row.has_value());
         EXPECT_EQ(r.lines[3], "The value of global property 'NOTE' in part 'RES' cannot be "
                               "saved: it has a line break.");
     }

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -308,10 +310,107 @@ TEST_F(CheckRun, ProblemsNameTheirObjectWhoseLoadedLineIsKnown) {
     EXPECT_EQ(r.problems[0].code, 22);
     EXPECT_EQ(r.problems[0].kind, CVokLineMap::kindPart);
     EXPECT_EQ(r.problems[0].object, part);
+    EXPECT_EQ(r.problems[0].property, CString("CLASS"));
     EXPECT_EQ(r.problems[1].code, 19);
     EXPECT_EQ(r.problems[1].kind, CVokLineMap::kindRow);
     EXPECT_EQ(r.problems[1].object, second);
+    EXPECT_EQ(r.problems[1].property, CString("PN"));
     EXPECT_NE(r.problems[1].line, 8); // the scratch file's line differs from the file's
+    // Each line says which problem it lists: its "Error (#n):" line and its message lines.
+    ASSERT_EQ(r.lineProblems.size(), r.lines.size());
+    for (size_t i = 0; i < r.lines.size(); ++i) {
+        SCOPED_TRACE(r.lines[i].str());
+        const int n = r.lineProblems[i];
+        if (n < 0) {
+            EXPECT_NE(r.lines[i].Find("Error (#"), 0);
+            continue;
+        }
+        CString header;
+        header.Format("Error (#%d):", n + 1);
+        EXPECT_TRUE(r.lines[i] == header ||
+                    r.problems[static_cast<size_t>(n)].text.Find(r.lines[i]) >= 0);
+    }
+    EXPECT_EQ(r.lineProblems.back(), -1); // the count line
+}
+
+// A problem of the header (a key named twice, no keys) names the header, whose line the load
+// knows, not its part.
+TEST_F(CheckRun, HeaderProblemsNameTheHeader) {
+    writeFile(dir / "in.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                              "PART 'A'\n"
+                              "CLASS=X\n"
+                              "{ keys }\n"
+                              ":K = PN ;\n"
+                              " '1' = 'a'\n"
+                              "END_PART\n"
+                              "PART 'B'\n"
+                              ":K = PN ;\n"
+                              " '1' = 'a'\n"
+                              "END_PART\n"
+                              "END.\n");
+    TestModel m;
+    ASSERT_EQ(m.list.LoadFile((dir / "in.vok").c_str()), 1);
+    CVokDocPartObj* a = VokAsPart(m.list.GetObjAt(0, 0));
+    CVokDocPartObj* b = VokAsPart(m.list.GetObjAt(1, 0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->GetHeaderObj()->AddObj(new CVokPropertyObj(CString("PN"), CString()),
+                              CVokDocHeaderObj::injectedList);
+    a->GetRowObjAt(0)->AddPropertyObj(new CVokPropertyObj(CString("PN"), CString("b")),
+                                      CVokDocRowObj::injectedProperty, 0);
+    // B loses its key, in the header and in its row.
+    CObList& keys = *b->GetHeaderObj()->GetList(CVokDocHeaderObj::keyList);
+    CObList& rowKeys = *b->GetRowObjAt(0)->GetList(CVokDocRowObj::keyProperty);
+    std::unique_ptr<CObject> key(keys.RemoveHead());
+    std::unique_ptr<CObject> rowKey(rowKeys.RemoveHead());
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    ASSERT_EQ(r.problems.size(), 2u) << ::testing::PrintToString(strings(r.lines));
+    EXPECT_EQ(r.problems[0].code, 31);
+    EXPECT_EQ(r.problems[0].kind, CVokLineMap::kindHeader);
+    EXPECT_EQ(r.problems[0].object, a->GetHeaderObj());
+    EXPECT_EQ(m.list.SourceLineOf(r.problems[0].object), 5);
+    EXPECT_EQ(r.problems[1].code, 14);
+    EXPECT_EQ(r.problems[1].kind, CVokLineMap::kindHeader);
+    EXPECT_EQ(r.problems[1].object, b->GetHeaderObj());
+    EXPECT_EQ(m.list.SourceLineOf(r.problems[1].object), 9);
+}
+
+// The reader's own errors and the texts no file can hold are one check's problems: one listing
+// names both, numbered on, the texts as typed first.
+TEST_F(CheckRun, ReadersErrorsAndUnsavableTextsAreListedTogether) {
+    TestModel m;
+    CVokDocPartObj* part = m.part("RES");
+    TestModel::keys(part, {"VALUE"});
+    TestModel::injected(part, {"PN"});
+    TestModel::row(part, {{"VALUE", "1K"}}, {{"PN", "a"}}, {}, CVokDocRowObj::subTypeName, "SAME");
+    TestModel::row(part, {{"VALUE", "2K"}}, {{"PN", "b"}}, {}, CVokDocRowObj::subTypeName, "SAME");
+    TestModel::row(part, {{"VALUE", "3K"}}, {{"PN", "c\nd"}});
+
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+    const std::vector<std::string> lines = strings(r.lines);
+    ASSERT_GE(r.problems.size(), 2u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(r.problems[0].code, kVokCodeCannotHold);
+    EXPECT_EQ(r.problems[1].code, 162);
+    const std::vector<std::string> expected = {
+        "Starting to run checks...",
+        "",
+        "Error (#1):",
+        "The value of injected property 'PN' of row '" + part->GetRowObjAt(2)->GetName().str() +
+            "' in part 'RES' cannot be saved: it has a line break.",
+        "Description: A part table file cannot hold this text as it is,",
+        "so it would not read back the same. Change it before saving.",
+        "Error (#2):",
+        "Part row name 'SAME' is not unique in part 'RES'.",
+        "Description: The given part row name is not unique within the mentioned part.",
+        "All part rows must have a unique name, per part.",
+    };
+    ASSERT_GE(lines.size(), expected.size());
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + expected.size()), expected);
+    CString count;
+    count.Format("%d errors found on running checks.", static_cast<int>(r.problems.size()));
+    EXPECT_EQ(r.lines.back(), count);
+    EXPECT_EQ(VokCheckErrorCount(), static_cast<int>(r.problems.size()));
 }
 
 TEST_F(CheckRun, OneErrorReadsWithTheSameCountWording) {
@@ -342,6 +441,32 @@ TEST_F(CheckRun, ExistingScratchNameIsLeftAloneAndAFreeNameUsed) {
     EXPECT_EQ(readFile(dir / "target"), "linked\n");
     EXPECT_EQ(files(), (std::vector<std::string>{"table.vok.1.chk", "table.vok.2.chk",
                                                  "table.vok.chk", "target"}));
+}
+
+// A scratch file that a killed check left is marked with that check's process: the next check
+// removes it and takes its name; one of a check that still runs stays.
+TEST_F(CheckRun, AScratchFileAKilledCheckLeftIsRemovedAndItsNameTaken) {
+    const pid_t dead = ::fork();
+    if (dead == 0) {
+        ::_exit(0);
+    }
+    ::waitpid(dead, nullptr, 0);
+    const auto mark = [](const fs::path& file, pid_t pid) {
+        const std::string value = std::to_string(pid);
+        return ::setxattr(file.c_str(), "user.vok.check-pid", value.data(), value.size(), 0) == 0;
+    };
+    writeFile(dir / "table.vok.chk", "left by a killed check\n");
+    if (!mark(dir / "table.vok.chk", dead)) {
+        GTEST_SKIP() << "the temporary folder takes no user attributes";
+    }
+    writeFile(dir / "table.vok.1.chk", "a running check's\n");
+    ASSERT_TRUE(mark(dir / "table.vok.1.chk", ::getppid()));
+    TestModel m;
+    goodPart(m);
+    const CVokCheckResult r = VokRunCheck(m.list, doc());
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.scratchName, doc() + ".chk");
+    EXPECT_EQ(files(), std::vector<std::string>{"table.vok.1.chk"});
 }
 
 TEST_F(CheckRun, FallsBackToTheWorkingFolderWhenTheDocumentsFolderFails) {

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <random>
+#include <set>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "afx/core/message_box.h"
 #include "test_model.h"
@@ -60,14 +64,22 @@ TEST(FormatLimits, TheRulesAreExactlyWhatReadsBack) {
     std::mt19937 rng(14);
     for (const CVokTextPlace place : places) {
         SCOPED_TRACE(static_cast<int>(place));
-        for (int i = 0; i < 400; ++i) {
+        // Texts that other writers got wrong first: one quote opening, the other inside with
+        // delimiters; a pair of quotes alone; then random ones, a few long.
+        const std::vector<std::string> known = {
+            "'\"p , B = \", C = x\"'", "\"\"", "''", "'a'b'", "a\"b'c", "x)(y", "END .", "PART;"};
+        for (size_t i = 0; i < 400 + known.size(); ++i) {
             std::string text;
-            const size_t length = rng() % 7;
-            for (size_t k = 0; k < length; ++k) {
-                text += alphabet[rng() % alphabet.size()];
-            }
-            if (i % 50 == 0) {
-                text = "PART" + text; // the keyword rules of global names
+            if (i < known.size()) {
+                text = known[i];
+            } else {
+                const size_t length = i % 20 == 0 ? 8 + rng() % 24 : rng() % 7;
+                for (size_t k = 0; k < length; ++k) {
+                    text += alphabet[rng() % alphabet.size()];
+                }
+                if (i % 50 == 0) {
+                    text = "PART" + text; // the keyword rules of global names
+                }
             }
             // Names that clash with the table's other names fail for another reason.
             if (text == "I" || text == "K" || text == "A" || text == "NOTE" ||
@@ -89,6 +101,55 @@ TEST(FormatLimits, TheRulesAreExactlyWhatReadsBack) {
     }
     AfxSetCoreMessageBoxHandler(before);
     fs::remove_all(dir);
+}
+
+// The single characters written in backquotes in text ("`|` `=` ...").
+std::set<char> quotedCharacters(const std::string& text) {
+    std::set<char> found;
+    for (size_t at = text.find('`'); at != std::string::npos && at + 2 < text.size();
+         at = text.find('`', at + 1)) {
+        if (text[at + 2] == '`') {
+            found.insert(text[at + 1]);
+            at += 2;
+        }
+    }
+    return found;
+}
+
+// The paragraph of the document that begins with start, up to its next empty line or bullet.
+std::string paragraph(const std::string& doc, const std::string& start) {
+    const size_t at = doc.find(start);
+    if (at == std::string::npos) {
+        return {};
+    }
+    size_t end = doc.find("\n\n", at);
+    const size_t bullet = doc.find("\n- ", at);
+    end = std::min(end, bullet);
+    return doc.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// docs/file-format.md says what ends a property name and which characters a header or added
+// name cannot hold; both lists are the characters the rules refuse in such a name, no more.
+TEST(FormatLimits, TheDocumentsListOfWhatEndsAPropertyNameIsTheProgramsRule) {
+    std::ifstream in(std::string(VOK_SOURCE_DIR) + "/docs/file-format.md");
+    const std::string doc(std::istreambuf_iterator<char>(in), {});
+    ASSERT_FALSE(doc.empty());
+    std::set<char> ends = quotedCharacters(paragraph(doc, "The delimiters are "));
+    const std::set<char> nameEnds =
+        quotedCharacters(paragraph(doc, "Property names (in the header"));
+    ends.insert(nameEnds.begin(), nameEnds.end());
+    ASSERT_GE(ends.size(), 6u) << "the document no longer lists the delimiters";
+    const std::set<char> refused =
+        quotedCharacters(paragraph(doc, "- **Header property names (key and injected)"));
+    EXPECT_EQ(refused, ends);
+    for (char c = '!'; c <= '~'; ++c) {
+        SCOPED_TRACE(std::string(1, c));
+        const std::string name = std::string("a") + c + "b";
+        EXPECT_EQ(!VokFormatCannotHold(CVokTextPlace::headerName, name).empty(),
+                  refused.count(c) == 1);
+        EXPECT_EQ(!VokFormatCannotHold(CVokTextPlace::addedName, name).empty(),
+                  refused.count(c) == 1);
+    }
 }
 
 } // namespace

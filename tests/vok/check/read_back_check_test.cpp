@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -248,6 +249,7 @@ TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
 
 // Every other load goes on reporting the reader's texts.
 TEST_F(ReadBackCheck, LeavesTheReaderReportingToTheLoadErrorList) {
+    const CVokReportHandlerScope loads(OnParseError);
     const std::string bad = file("bad.vok", table("PART 'NOKEYS'\n: = PN ;\nEND_PART\n"));
     const std::string good = file("good.vok", table(part("A")));
     EXPECT_FALSE(VokReadsBackUnchanged(bad.c_str()));
@@ -257,6 +259,54 @@ TEST_F(ReadBackCheck, LeavesTheReaderReportingToTheLoadErrorList) {
     EXPECT_EQ(file, nullptr);
     ASSERT_FALSE(theParseErrorList.IsEmpty());
     EXPECT_NE(theParseErrorList.GetHead().Find("has no key properties"), -1);
+}
+
+void otherHandler(const char*, int) {}
+
+// Every read with a handler of its own puts back the handler it found, whether the file passes,
+// fails or is refused.
+TEST_F(ReadBackCheck, ReadsPutBackTheHandlerTheyFound) {
+    const std::string refused = file("refused.vok", "PART\n");
+    const std::string bad = file("bad.vok", table("PART 'NOKEYS'\n: = PN ;\nEND_PART\n"));
+    const std::string good = file("good.vok", table(part("A")));
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> read;
+    };
+    const Case cases[] = {
+        {"fast check", [](const std::string& p) { VokReadsBackUnchanged(p.c_str()); }},
+        {"fast check on threads",
+         [](const std::string& p) {
+             VokReadsBackUnchanged(p.c_str(), {1, 2});
+         }},
+        {"load with problems",
+         [](const std::string& p) {
+             CVokPartList list; // its parser installs the load's handler, as a new parser does
+             std::vector<CVokCheckProblem> problems;
+             kplErrorSetHandler(otherHandler);
+             VokLoadFileWithProblems(list, p.c_str(), problems);
+             VokDeleteAllParts(list);
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& path : {refused, bad, good}) {
+            SCOPED_TRACE(std::string(c.what) + " of " + path);
+            kplErrorSetHandler(otherHandler);
+            c.read(path);
+            EXPECT_EQ(kplErrorGetHandler(), &otherHandler);
+        }
+    }
+    // The check's own parser installs the load's handler as every new parser does; the check's
+    // handler is gone once the check's read is.
+    {
+        CVokPartList list;
+        ASSERT_EQ(list.LoadFile(good.c_str()), 1);
+        kplErrorSetHandler(otherHandler);
+        VokRunCheck(list, CString((dir / "checked.vok").c_str()));
+        EXPECT_EQ(kplErrorGetHandler(), &OnParseError);
+        VokDeleteAllParts(list);
+    }
+    kplErrorSetHandler(OnParseError);
 }
 
 } // namespace

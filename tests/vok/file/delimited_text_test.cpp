@@ -43,7 +43,10 @@ TEST(DelimitedText, CsvLinesAndQuotedCells) {
         {"CRLF in quotes kept", "\"a\r\nb\"", {{"a\r\nb"}}},
         {"empty quoted", "\"\",\"\"", {{"", ""}}},
         {"byte order mark", "\xEF\xBB\xBFNAME,V\n", {{"NAME", "V"}}},
-        {"lone CR is text", "a\rb,c", {{"a\rb", "c"}}},
+        {"CR line ends", "a,b\rc,d\r", {{"a", "b"}, {"c", "d"}}},
+        {"CR line ends and a final CRLF", "a\rb\r\n", {{"a"}, {"b"}}},
+        {"mixed line ends", "a\nb\r\nc\rd", {{"a"}, {"b"}, {"c"}, {"d"}}},
+        {"lone CR in quotes kept", "\"a\rb\",c\rd", {{"a\rb", "c"}, {"d"}}},
         {"UTF-8", "\xC3\xA4,\xE2\x82\xAC", {{"\xC3\xA4", "\xE2\x82\xAC"}}},
     };
     for (const GoodCase& c : cases) {
@@ -65,6 +68,8 @@ TEST(DelimitedText, StrictQuotesRefuseWithLineAndColumn) {
         {"a,\"b\"x", "line 1, column 6: text after the closing quote of a cell"},
         {"x\n\"two\nlines\"y", "line 3, column 7: text after the closing quote"},
         {"a\n\xC3\xA4\xC3\xA4,\"open", "line 2, column 4: the quoted cell does not end"},
+        {"a\rb\r\nc\"", "line 3, column 2: a quote inside"},
+        {"\"x\ry\"\r1,\"2\"z", "line 3, column 6: text after the closing quote"},
     };
     for (const BadCase& c : cases) {
         SCOPED_TRACE(c.text);

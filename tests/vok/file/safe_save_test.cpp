@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -18,6 +22,7 @@
 #include "vok/file/safe_save.h"
 
 namespace fs = std::filesystem;
+using namespace std::string_literals;
 
 namespace {
 
@@ -281,6 +286,150 @@ TEST_F(SafeSave, InterruptOrTerminateWhileWritingRemovesTheNewCopy) {
         EXPECT_EQ(leftovers(root), std::vector<std::string>{});
         EXPECT_EQ(read(path), kOld);
     }
+}
+
+// The seam of a child that is killed at its Nth write or flush: a write gets half its bytes out
+// first, so that a file can be left torn within one piece as well as between pieces.
+int theCallsBeforeKill = 0;
+ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
+    if (--theCallsBeforeKill == 0) {
+        ::pwrite(fd, data, size / 2, offset);
+        ::raise(SIGKILL);
+    }
+    return ::pwrite(fd, data, size, offset);
+}
+int killingSync(int fd) {
+    if (--theCallsBeforeKill == 0) {
+        ::raise(SIGKILL);
+    }
+    return ::fsync(fd);
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        names.push_back(e.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A hard-linked file is written in place in pieces. Killed at any write or flush, the save
+// leaves the old text, the new text, or a file that the next completion turns into the new text.
+TEST_F(SafeSave, AKillAtAnyWriteOfARewriteInPlaceLeavesOldOrNewTextAfterCompletion) {
+    const std::string path = root + "/t.vok";
+    const std::string link = root + "/link.vok";
+    // Several of the save's 1 MB pieces, and texts of different lengths.
+    const std::string oldText(3 << 19, 'o');
+    std::string newText;
+    for (int i = 0; newText.size() < (5 << 19); ++i) {
+        newText += "line " + std::to_string(i) + "\n";
+    }
+    int torn = 0, completed = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        fs::remove(path);
+        fs::remove(link);
+        std::ofstream(path, std::ios::binary) << oldText;
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            theCallsBeforeKill = n;
+            const CVokSaveSeam seam{openFile, killingWrite, killingSync};
+            VokSetSaveSeam(&seam);
+            const CVokSaveResult r = VokSaveFile(path.c_str(), newText);
+            ::_exit(r.Succeeded() && r.how == CVokSaveResult::writtenInPlace && r.recorded ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        const std::string left = read(path);
+        const bool killed = WIFSIGNALED(status);
+        if (!killed) {
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+            EXPECT_EQ(left, newText);
+            EXPECT_EQ(filesIn(root), (std::vector<std::string>{"link.vok", "t.vok"}));
+            EXPECT_GT(n, 4) << "the save made too few writes to be killed between them";
+            break;
+        }
+        const bool wasTorn = left != oldText && left != newText;
+        torn += wasTorn;
+        const CVokRewriteCompletion c = VokCompleteInterruptedRewrite(link.c_str());
+        completed += c == CVokRewriteCompletion::completed;
+        const std::string after = read(path);
+        EXPECT_TRUE(after == oldText || after == newText) << after.size();
+        if (wasTorn) {
+            EXPECT_EQ(c, CVokRewriteCompletion::completed);
+            EXPECT_EQ(after, newText);
+        }
+        EXPECT_EQ(read(link), after);
+        EXPECT_EQ(filesIn(root), (std::vector<std::string>{"link.vok", "t.vok"}));
+        ASSERT_LT(n, 100) << "the save never finished";
+    }
+    EXPECT_GT(torn, 1) << "no kill fell into the rewrite itself";
+    EXPECT_GE(completed, torn);
+}
+
+// A record is only acted on for the very file it names, once its writer is gone.
+TEST_F(SafeSave, ARecordOfALiveWriterOrOfAnotherFileIsNotApplied) {
+    const std::string path = root + "/t.vok";
+    const std::string link = root + "/link.vok";
+    std::ofstream(path, std::ios::binary) << kOld;
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    // A record made by a child that is killed before it touches the file.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        theCallsBeforeKill = 2; // the record's write done, killed at its flush
+        const CVokSaveSeam seam{openFile, killingWrite, killingSync};
+        VokSetSaveSeam(&seam);
+        VokSaveFile(path.c_str(), kNew);
+        ::_exit(0);
+    }
+    ::waitpid(child, nullptr, 0);
+    const std::string record = root + "/.t.vok.vok-rewrite";
+    ASSERT_TRUE(fs::exists(record));
+    const std::string data = read(record);
+
+    // The same record with a writer that still runs (this process's parent) is left alone.
+    std::string live = data;
+    const size_t pidAt = live.find("pid ") + 4;
+    live.replace(pidAt, live.find('\n', pidAt) - pidAt, std::to_string(::getppid()));
+    std::ofstream(record, std::ios::binary) << live;
+    EXPECT_EQ(VokCompleteInterruptedRewrite(path.c_str()), CVokRewriteCompletion::none);
+    EXPECT_EQ(read(path), kOld);
+
+    // Once the file's name stands for another file, the record is dropped, the file untouched.
+    std::ofstream(record, std::ios::binary) << data;
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary) << kOld;
+    EXPECT_EQ(VokCompleteInterruptedRewrite(path.c_str()), CVokRewriteCompletion::discarded);
+    EXPECT_EQ(read(path), kOld);
+    EXPECT_FALSE(fs::exists(record));
+
+    // A record cut short is dropped too.
+    std::ofstream(record, std::ios::binary) << data.substr(0, data.size() - 3);
+    EXPECT_EQ(VokCompleteInterruptedRewrite(path.c_str()), CVokRewriteCompletion::discarded);
+    EXPECT_FALSE(fs::exists(record));
+}
+
+// A new copy carries the file's extended attributes; where it cannot, the file is written in
+// place and keeps them by being itself.
+TEST_F(SafeSave, ExtendedAttributesSurviveTheSave) {
+    const std::string path = root + "/t.vok";
+    std::ofstream(path, std::ios::binary) << kOld;
+    const std::string value = "kept\0value"s;
+    if (::setxattr(path.c_str(), "user.vok.note", value.data(), value.size(), 0) != 0) {
+        GTEST_SKIP() << "the temporary folder takes no user attributes: " << std::strerror(errno);
+    }
+    ASSERT_EQ(::setxattr(path.c_str(), "user.empty", "", 0, 0), 0);
+    const CVokSaveResult r = VokSaveFile(path.c_str(), kNew);
+    ASSERT_TRUE(r.Succeeded()) << VokSaveFailureText(r, path.c_str()).str();
+    EXPECT_EQ(r.how, CVokSaveResult::replaced);
+    EXPECT_EQ(read(path), kNew);
+    char got[64];
+    const ssize_t n = ::getxattr(path.c_str(), "user.vok.note", got, sizeof got);
+    ASSERT_GE(n, 0) << std::strerror(errno);
+    EXPECT_EQ(std::string(got, static_cast<size_t>(n)), value);
+    EXPECT_EQ(::getxattr(path.c_str(), "user.empty", got, sizeof got), 0);
 }
 
 } // namespace

@@ -60,13 +60,11 @@ public:
 
     void ShowGridStatusText(LPCTSTR lpszText) override { statusTexts.emplace_back(lpszText); }
     CWnd* GetGridTreePane() override { return bHasTree ? GetDlgItem(IDC_TREE) : nullptr; }
-    void SetGridDocumentModified() override { ++nModified; }
 
     CVokPropsCtrl* Grid() const;
     CTestRowsCtrl* Rows() const;
 
     std::vector<std::string> statusTexts;
-    int nModified = 0;
     bool bHasTree = true;
 };
 

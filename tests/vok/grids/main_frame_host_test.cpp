@@ -49,7 +49,7 @@ TEST(MainFrameHostTest, StatusTextsTheTreeAndTheDocumentAreTheMainFramesOwn) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->CellRect(1, 2).center());
     doc->SetModifiedFlag(FALSE);
     QTest::keyClicks(view, "7");
-    EXPECT_TRUE(doc->IsModified()) << "typing marks the active document";
+    EXPECT_FALSE(doc->IsModified()) << "a keystroke changes the cell, not the table";
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
 
     grid->CopyToClipBoard();

@@ -164,6 +164,8 @@ TEST_F(CheckJump, TheRefusedFilesButtonOpensTheTextEditorAtTheLine) {
     const std::string path =
         WriteFile("it's a \"draft\".vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\nG=1\nG=2\n");
     ::setenv("VISUAL", "'/opt/my vim/vim' -p", 1);
+    // The set-up's changes are not to be saved: no prompt before the open.
+    Doc()->SetModifiedFlag(FALSE);
     EXPECT_EQ(Open(path), nullptr);
     CVokCheckDlg* dlg = LastResults();
     ASSERT_NE(dlg, nullptr);

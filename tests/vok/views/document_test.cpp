@@ -14,6 +14,7 @@
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/check/check_dlg.h"
+#include "vok/file/file_output.h"
 #include "vok/file/parser.h"
 #include "vok/file/safe_save.h"
 #include "vok/resources/resource.h"
@@ -124,7 +125,11 @@ TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCase) {
          " for writing.\nPermission denied."},
         {"the new copy beside it fills the disk", 0, 100, false, "Failed to write the new copy ",
          ": No space left on device. The file is unchanged."},
-        {"written in place for its second link, fails part way", 0, 100, true,
+        {"written in place for its second link, its new text does not fit beside it", 0, 100, true,
+         "Failed to write file ",
+         ".vok-rewrite beside it first: No space left on device. The file is unchanged."},
+        // The record beside the file is its text and a header of some 150 bytes.
+        {"written in place for its second link, fails part way", 0, -2, true,
          "Failed to write file ",
          " (written in place because it has 2 hard links, which a new copy would not keep): No "
          "space left on device. Its old contents were put back."},
@@ -144,6 +149,12 @@ TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCase) {
         m_seams.m_messageBoxes.clear();
         FailingCalls::openError = c.openError;
         FailingCalls::bytesBeforeFailure = c.bytesBeforeFailure;
+        if (c.bytesBeforeFailure == -2) {
+            std::string text;
+            CVokStringOutput out(text);
+            doc->m_partList.Write(out);
+            FailingCalls::bytesBeforeFailure = static_cast<long long>(2 * text.size()) - 100;
+        }
         FailingCalls::written = 0;
         VokSetSaveSeam(&seam);
         const BOOL saved = doc->OnSaveDocument(target.c_str());

@@ -179,6 +179,7 @@ TEST_F(Find, KeysOpenStepAndCloseTheBar) {
     QTest::keyClick(Field(), Qt::Key_Escape);
     Pump();
     EXPECT_FALSE(Bar()->IsOpen());
+    EXPECT_EQ(StatusText(), CString("Ready")) << "the count goes with the bar";
     CVokPropsCtrl* grid = Grid(IDC_VOK_ROW_PART_ROWS);
     ASSERT_NE(grid, nullptr);
     QWidget* focus = QApplication::focusWidget();
@@ -276,6 +277,91 @@ TEST_F(Find, SelectionAndEditingWorkOnWhatTheFilterShows) {
     EXPECT_EQ(Selection(), "RES_10");
     EXPECT_FALSE(Ctrl().IsItemHidden(Item("RES_10")));
     EXPECT_EQ(Tree()->GetFilterField()->text(), QString());
+}
+
+// The tree labels every part in upper case; a part read as 'cap_b' is still found by find and
+// by the check's messages, which go by the part itself.
+TEST_F(Find, MatchesAndCheckMessagesReachAPartReadInLowerCase) {
+    ASSERT_NE(Open(WriteFile("lower.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                          "PART 'cap_b'\n"
+                                          "CLASS=X\n"
+                                          ":VALUE = PART_NUMBER ;\n"
+                                          " '47N' = 'CB-1'\n"
+                                          " '68N' = 'CB-2'\n"
+                                          "END_PART\n"
+                                          "END.\n")),
+              nullptr);
+    ASSERT_NE(Item("CAP_B"), nullptr);
+    Select("CAP_B");
+    Search("cb-2");
+    Command(ID_VOK_FIND_NEXT);
+    EXPECT_EQ(StatusText(), CString("match 1 of 1"));
+    EXPECT_EQ(Selection(), "CAP_B/Part Rows");
+    EXPECT_EQ(CurrentCell(IDC_VOK_ROW_PART_ROWS), "2,2");
+
+    // A global named twice: the check's message names the part's header.
+    CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+    ASSERT_NE(part, nullptr);
+    part->GetHeaderObj()->AddObj(new CVokPropertyObj(CString("CLASS"), CString("Y")),
+                                 CVokDocHeaderObj::globalList);
+    Select("CAP_B");
+    Command(ID_VOK_CHECK);
+    CVokCheckDlg* dlg = LastResults();
+    ASSERT_NE(dlg, nullptr);
+    const std::vector<CString> lines = dlg->GetLines();
+    int line = -1;
+    for (size_t i = 0; i < lines.size() && line < 0; ++i) {
+        if (dlg->GetTarget(static_cast<int>(i)).object != nullptr) {
+            line = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(line, 0) << "a message that names a place";
+    dlg->GoToLine(line);
+    Pump();
+    EXPECT_NE(Selection().rfind("CAP_B/", 0), std::string::npos) << Selection();
+}
+
+// The filter keeps what the user selected: a selection it leaves visible stays, a hidden one
+// comes back when the filter is cleared, unless the user chose another item meanwhile.
+TEST_F(Find, TheTreeFilterKeepsTheSelectionOrGivesItBack) {
+    QLineEdit* field = Tree()->GetFilterField();
+    ASSERT_NE(field, nullptr);
+    const HTREEITEM cap22 = Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(Item("CAP_A/Part Rows")));
+    const std::string row22 = "CAP_A/Part Rows/" + std::string(Ctrl().GetItemText(cap22));
+    struct Case {
+        const char* selected;
+        const char* typed;
+        const char* whileFiltered;   // "" for the file's item
+        const char* chosenMeanwhile; // selected by the user while filtered, or null
+        const char* afterClearing;
+    };
+    const Case cases[] = {
+        {"CAP_A/Part Rows", "c", "CAP_A/Part Rows", nullptr, "CAP_A/Part Rows"},
+        {"CAP_A/Header", "22", "CAP_A/Header", nullptr, "CAP_A/Header"},
+        {row22.c_str(), "22n", row22.c_str(), nullptr, row22.c_str()},
+        {"RES_10/Part Rows", "cap", "", nullptr, "RES_10/Part Rows"},
+        {"RES_10", "cap", "", "CAP_A/Header", "CAP_A/Header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.selected) + " " + c.typed);
+        Select(c.selected);
+        QTest::mouseClick(field, Qt::LeftButton);
+        QTest::keyClicks(field, c.typed);
+        Pump();
+        EXPECT_EQ(Selection(), c.whileFiltered);
+        if (c.whileFiltered[0] != '\0') {
+            EXPECT_NE(Frame()->GetSplitterWnd()->GetPane(0, 1)->GetRuntimeClass(),
+                      RUNTIME_CLASS(CVokFormView))
+                << "the form stays";
+        }
+        if (c.chosenMeanwhile != nullptr) {
+            Select(c.chosenMeanwhile);
+        }
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        Pump();
+        EXPECT_EQ(Selection(), c.afterClearing);
+    }
 }
 
 } // namespace

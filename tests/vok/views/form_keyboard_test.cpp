@@ -117,8 +117,11 @@ protected:
 };
 
 TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
+    int typed = 0;
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
+        // A text of its own for each form: two forms show the same key value.
+        const std::string text = "R" + std::to_string(++typed);
         m_doc->SetModifiedFlag(FALSE);
         Show(c);
         CVokPropsCtrl* grid = Grid(c.grid);
@@ -128,10 +131,10 @@ TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
         EXPECT_EQ(CWnd::GetFocus(), grid);
         EXPECT_EQ(Frame()->GetActiveView(), Form()) << "commands go to the form";
         EXPECT_EQ(Current(grid), std::make_pair(c.row, c.col));
-        Type("R1");
+        Type(text.c_str());
         Press(Qt::Key_Return);
-        EXPECT_EQ(grid->GetValueRowCol(c.row, c.col), "R1");
-        EXPECT_EQ(c.typedText(*Part()), "R1");
+        EXPECT_EQ(grid->GetValueRowCol(c.row, c.col), text.c_str());
+        EXPECT_EQ(c.typedText(*Part()), text);
         EXPECT_TRUE(m_doc->IsModified());
     }
 }

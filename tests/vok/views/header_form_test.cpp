@@ -417,15 +417,14 @@ TEST_F(HeaderForm, ButtonsAddRowsAndDeleteTheCurrentOne) {
         int button;
         int grid;
         int addedRows;
-        bool modified; // with the current cell on an empty row
     };
     const Case cases[] = {
-        {IDC_VOK_KEY_ADD, IDC_VOK_KEY_GRID, 1, false},
-        {IDC_VOK_KEY_DELETE, IDC_VOK_KEY_GRID, 0, false},
-        {IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_GRID, 1, false},
-        {IDC_VOK_INJECTED_DELETE, IDC_VOK_INJECTED_GRID, 0, true},
-        {IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_GRID, 1, false},
-        {IDC_VOK_GLOBAL_DELETE, IDC_VOK_GLOBAL_GRID, 0, true},
+        {IDC_VOK_KEY_ADD, IDC_VOK_KEY_GRID, 1},
+        {IDC_VOK_KEY_DELETE, IDC_VOK_KEY_GRID, 0},
+        {IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_GRID, 1},
+        {IDC_VOK_INJECTED_DELETE, IDC_VOK_INJECTED_GRID, 0},
+        {IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_GRID, 1},
+        {IDC_VOK_GLOBAL_DELETE, IDC_VOK_GLOBAL_GRID, 0},
     };
     ASSERT_NE(OpenHeader(kTable), nullptr);
     for (const Case& c : cases) {
@@ -436,7 +435,7 @@ TEST_F(HeaderForm, ButtonsAddRowsAndDeleteTheCurrentOne) {
         const ROWCOL rows = grid->GetRowCount();
         Button(c.button);
         EXPECT_EQ(grid->GetRowCount(), rows + c.addedRows);
-        EXPECT_EQ(Doc()->IsModified(), c.modified);
+        EXPECT_FALSE(Doc()->IsModified()) << "the current cell is on an empty row";
     }
     EXPECT_EQ(Keys()->GetControl(16, 4), Keys()->GetRegisteredControl(yesNoControlId))
         << "an added key row has the Yes/No lists";
@@ -846,14 +845,14 @@ TEST_F(HeaderForm, CellsCopiedInOneGridPasteIntoAnother) {
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), (Strings{"PACK", "VALUE", "CLASS"}));
     EXPECT_EQ(RowList(0, CVokDocRowObj::keyProperty).back(), "CLASS=");
 
-    // With the focus on a button, paste changes nothing but still marks the document.
+    // With the focus on a button, paste changes nothing and marks nothing.
     Doc()->SetModifiedFlag(FALSE);
     Form()->GetDlgItem(IDC_VOK_GLOBAL_ADD)->SetFocus();
     Pump();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_V, Qt::ControlModifier);
     Pump();
     EXPECT_EQ(HeaderList(CVokDocHeaderObj::globalList), (Strings{"CLASS"}));
-    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 TEST_F(HeaderForm, ASaveAfterEditsWritesAFileThatFormatsToItselfAndReadsBack) {

@@ -62,7 +62,10 @@ TEST_F(Help, EveryHelpCommandThatCannotShowItsPageSaysWhichAndWhatToDo) {
         {ID_VOK_HELP_WEB_SUPPORT, "support.html"},
         {ID_VOK_HELP_WEB_TRAINING, "training.html"},
         {ID_VOK_HELP_WEB_COMMUNITY, "community.html"},
+        {ID_VOK_HELP_MANUALS, "index.html"},
     };
+    // No documentation program either: Manuals falls back on the manual's index page.
+    m_seams.m_bProcessStartSucceeds = FALSE;
     m_seams.m_bShellOpenSucceeds = FALSE;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.page);
@@ -151,21 +154,23 @@ TEST_F(Help, TutorialWithoutItsDocumentShowsTheManualsTutorial) {
     EXPECT_TRUE(m_seams.m_processes.empty());
 }
 
-TEST_F(Help, ManualsStartTheDocumentationProgramDetached) {
+TEST_F(Help, ManualsStartTheDocumentationProgramDetachedOrShowTheManualsIndex) {
     ASSERT_NE(NewDocument(), nullptr);
     Command(ID_VOK_HELP_MANUALS);
     ASSERT_EQ(m_seams.m_processes.size(), 1u);
     ASSERT_EQ(m_seams.m_processes[0].argv.size(), 1u);
     EXPECT_TRUE(endsWith(m_seams.m_processes[0].argv[0], "/tools/bin/lomdoc"));
     EXPECT_TRUE(m_seams.m_processes[0].bDetached);
+    EXPECT_TRUE(m_seams.m_shellOpens.empty());
     EXPECT_TRUE(m_seams.m_messageBoxes.empty());
 
+    // No such program installed: the manual's index page instead, and no complaint.
     m_seams.m_bProcessStartSucceeds = FALSE;
     Command(ID_VOK_HELP_MANUALS);
-    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
-    const CString& text = m_seams.m_messageBoxes[0].strText;
-    EXPECT_EQ(text.Left(48), "Unable to launch Brelant Standard Documentation\n");
-    EXPECT_GE(text.Find(m_seams.m_processes[0].argv[0] + " could not be started"), 0);
+    ASSERT_EQ(m_seams.m_shellOpens.size(), 1u);
+    EXPECT_TRUE(endsWith(m_seams.m_shellOpens[0], "/docs/manual/index.html"))
+        << m_seams.m_shellOpens[0].GetString();
+    EXPECT_TRUE(m_seams.m_messageBoxes.empty());
 }
 
 TEST_F(Help, RegisteredBrowserIsReadBackFromTheRegistry) {

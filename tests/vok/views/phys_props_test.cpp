@@ -40,6 +40,10 @@ protected:
     // A new table with part Q_NPN and the given row, shown in the tree with the row selected.
     CVokDocRowObj* ShowRow(const RowSetup& setup) {
         CVokDoc* doc = NewDocument();
+        // A table as if read from a file: built outside the history and named after a path,
+        // so that only what the command changes can mark it.
+        const CVokUndoSuspend building;
+        doc->SetPathName(WriteFile("q_npn.vok", "").c_str(), FALSE);
         CString partName = "Q_NPN";
         auto* part = new CVokDocPartObj(partName);
         doc->m_partList.AddObj(part, 0);

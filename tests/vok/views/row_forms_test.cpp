@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <sys/wait.h>
 
 #include "editor_test_env.h"
@@ -19,6 +20,7 @@
 #include "vok/resources/resource.h"
 #include "vok/views/row_form_view.h"
 #include "vok/views/row_props_form_view.h"
+#include "vok/views/tree_clipboard.h"
 
 namespace {
 
@@ -222,8 +224,8 @@ TEST_F(RowForms, PartRowsShowOneColumnPerKeyAndInjectedPropertyAndTheFirstRowIsC
         EXPECT_EQ(style.GetTextColor(), key ? RGB(8, 8, 8) : RGB(8, 0, 8));
     }
     EXPECT_EQ(gridRow(*rows, 3), (std::vector<CString>{"SMA", "400V", "1A", "D-400", "Ardent"}));
-    // Listing rows marks the document modified, as every fill that lists them does.
-    EXPECT_TRUE(Doc()->IsModified());
+    // Listing rows changes nothing.
+    EXPECT_FALSE(Doc()->IsModified());
     EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(0));
     EXPECT_EQ(ItemText(IDC_VOK_ROW_PART_NAME), "DIODE");
     EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), kRow1);
@@ -332,7 +334,8 @@ TEST_F(RowForms, EditsInThePartRowsGridStoreTheValueAndRenameTheRow) {
         EXPECT_EQ(RowLabels()[c.row - 1], c.rowName);
         EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), c.rowName);
         EXPECT_EQ(theHintObject.GetHintCode(), CVokHintObject::hintRowEdited);
-        EXPECT_TRUE(Doc()->IsModified());
+        // Blanks around the old value leave the table as it was.
+        EXPECT_EQ(Doc()->IsModified(), c.typed != nullptr);
         Reload();
     }
 }
@@ -408,6 +411,211 @@ TEST_F(RowForms, MovingOntoARowShowsItsNamingAndAddedProperties) {
     EXPECT_FALSE(Doc()->IsModified());
 }
 
+// However the part rows grid's current row changes (a find, undo and redo, a paste that adds
+// rows), the row half of the form shows that row before a key reaches it, and what is typed
+// there lands in that row.
+TEST_F(RowForms, TheRowHalfShowsTheGridsCurrentRowHoweverItBecameCurrent) {
+    ShowRows();
+    auto press = [](int key, Qt::KeyboardModifiers mods = {}) {
+        QTest::keyClick(FocusWidget(), static_cast<Qt::Key>(key), mods);
+        Pump();
+    };
+    auto type = [](const char* text) {
+        QTest::keyClicks(FocusWidget(), text);
+        Pump();
+    };
+    auto expectRowHalfShows = [&](int position, const char* how) {
+        SCOPED_TRACE(how);
+        ROWCOL r = 0, c = 0;
+        ASSERT_TRUE(Rows()->GetCurrentCell(r, c));
+        CVokDocRowObj* row = Part()->GetRowObjAt(position);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(Rows()->GetRowObj(r), row) << "the grid's current row";
+        EXPECT_EQ(RowForm()->GetCurrentRow(), row);
+        EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), row->GetName());
+        const BOOL byDefault = row->GetSubType() == CVokDocRowObj::subTypeDefault;
+        EXPECT_EQ(Checked(IDC_VOK_ROW_DEFAULT), byDefault ? BST_CHECKED : BST_UNCHECKED);
+        std::vector<CString> shown;
+        std::vector<CString> added;
+        for (int i = 0; i < 3; ++i) {
+            shown.push_back(Added()->GetValueRowCol(static_cast<ROWCOL>(i + 1), 1));
+            CVokPropertyObj* prop = row->GetPropertyObjAt(i, CVokDocRowObj::addedProperty);
+            added.push_back(prop != nullptr ? prop->GetName() : CString());
+        }
+        EXPECT_EQ(shown, added);
+    };
+
+    // Find a value of the last row by keys, then type into the added properties grid.
+    Click(Rows(), 1, 1);
+    press(Qt::Key_F, Qt::ControlModifier);
+    type("d-600");
+    press(Qt::Key_Return);
+    expectRowHalfShows(3, "find");
+    press(Qt::Key_Escape);
+    press(Qt::Key_O, Qt::AltModifier);
+    ASSERT_EQ(CWnd::GetFocus(), Added());
+    type("TEST_PROP");
+    press(Qt::Key_Tab);
+    type("1");
+    press(Qt::Key_Return);
+    CVokPropertyObj* typed =
+        Part()->GetRowObjAt(3)->GetPropertyObjAt(0, CVokDocRowObj::addedProperty);
+    ASSERT_NE(typed, nullptr);
+    EXPECT_EQ(typed->GetName(), "TEST_PROP");
+    EXPECT_EQ(typed->GetValue(), "1");
+    EXPECT_EQ(Part()->GetRowObjAt(0)->GetList(CVokDocRowObj::addedProperty)->GetCount(), 1)
+        << "the first row keeps its one added property";
+
+    // Undo and redo of an edit in the second row, from another row.
+    TypeInto(Rows(), 2, 2, "300V");
+    Click(Rows(), 1, 1);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    expectRowHalfShows(1, "undo");
+    Click(Rows(), 3, 1);
+    press(Qt::Key_Y, Qt::ControlModifier);
+    expectRowHalfShows(1, "redo");
+
+    // A paste that runs past the last row adds rows; the last one added is current.
+    QGuiApplication::clipboard()->setText("SMB\t700V\r\nSMC\t800V\r\n");
+    Click(Rows(), 4, 1);
+    Command(ID_EDIT_PASTE);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 5);
+    expectRowHalfShows(4, "paste");
+}
+
+// A row copied from a part with four keys into one with three: the paste asks whether to fit
+// it; either way each value shows under its own name only, the check names what differs, and
+// one undo takes the paste back.
+TEST_F(RowForms, ARowPastedUnderAnotherHeaderShowsItsValuesByNameAndCanBeFitted) {
+    ASSERT_NE(Open(WriteFile("headers.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                            "PART 'FOUR'\n"
+                                            ":PACK | VALUE | TOL | VOLT = PART_NUMBER ;\n"
+                                            " 'SMD' | '10K' | '1%' | '16V' = 'F-1' : NOTE = 'n'\n"
+                                            "END_PART\n"
+                                            "PART 'THREE'\n"
+                                            ":VALUE | TOL | VOLT = PART_NUMBER | MAKER ;\n"
+                                            " '22K' | '5%' | '50V' = 'T-1' | 'Ardent'\n"
+                                            "END_PART\n"
+                                            "END.\n")),
+              nullptr);
+    auto treeKey = [&](Qt::Key key) {
+        TreeWidget()->setFocus();
+        Pump();
+        QTest::keyClick(TreeWidget(), key, Qt::ControlModifier);
+        Pump();
+    };
+    ASSERT_TRUE(Ctrl().SelectItem(Ctrl().GetChildItem(Item("FOUR/Part Rows"))));
+    Pump();
+    treeKey(Qt::Key_C);
+    auto names = [](CVokDocRowObj& row, CVokDocRowObj::propertyKind kind) {
+        std::vector<CString> out;
+        row.InitPropertyIteration(kind);
+        while (CVokPropertyObj* prop = row.GetNextProperty(kind)) {
+            out.push_back(prop->GetName() + "=" + prop->GetValue());
+        }
+        return out;
+    };
+    std::ostringstream original;
+    Doc()->m_partList.Write(original);
+
+    struct Case {
+        const char* name;
+        int answer;
+        std::vector<CString> gridRow; // VALUE, TOL, VOLT, PART_NUMBER, MAKER
+        std::vector<CString> keys, injected, added;
+        const char* checkLine; // a line the check lists, or null for none about the row
+    };
+    const Case cases[] = {
+        {"as it is",
+         IDNO,
+         {"10K", "1%", "16V", "F-1", ""},
+         {"PACK=SMD", "VALUE=10K", "TOL=1%", "VOLT=16V"},
+         {"PART_NUMBER=F-1"},
+         {"NOTE=n"},
+         "does not match the part's header: the row has PACK, which the header has not; the "
+         "header has MAKER, which the row has not."},
+        {"fitted",
+         IDYES,
+         {"10K", "1%", "16V", "F-1", ""},
+         {"VALUE=10K", "TOL=1%", "VOLT=16V"},
+         {"PART_NUMBER=F-1", "MAKER="},
+         {"NOTE=n", "PACK=SMD"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select("THREE/Part Rows");
+        m_seams.m_messageBoxes.clear();
+        m_seams.m_messageBoxAnswers.push_back(c.answer);
+        treeKey(Qt::Key_V);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const CString& question = m_seams.m_messageBoxes[0].strText;
+        EXPECT_GE(question.Find("the row has PACK, which the header has not; the header has "
+                                "MAKER, which the row has not"),
+                  0)
+            << question.GetString();
+        ASSERT_EQ(Part()->GetList(0)->GetCount(), 2);
+        CVokDocRowObj* pasted = Part()->GetRowObjAt(1);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::keyProperty), c.keys);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::injectedProperty), c.injected);
+        EXPECT_EQ(names(*pasted, CVokDocRowObj::addedProperty), c.added);
+        ASSERT_EQ(Rows()->GetRowCount(), 2u);
+        EXPECT_EQ(gridRow(*Rows(), 2), c.gridRow) << "in the open form";
+        Select("THREE");
+        Select("THREE/Part Rows");
+        EXPECT_EQ(gridRow(*Rows(), 2), c.gridRow) << "filled afresh";
+
+        // Typing goes to the property of the column's name; a column the row lacks is refused.
+        TypeInto(Rows(), 2, 4, "F-2");
+        EXPECT_EQ(Part()
+                      ->GetRowObjAt(1)
+                      ->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)
+                      ->GetValue(),
+                  "F-2");
+        // A find goes to the value's own column too.
+        Click(Rows(), 1, 1);
+        Command(ID_VOK_FIND);
+        Frame()->GetFindBar()->SetText("F-2");
+        Command(ID_VOK_FIND_NEXT);
+        ROWCOL r = 0, col = 0;
+        Rows()->GetCurrentCell(r, col);
+        EXPECT_EQ(std::make_pair(r, col), std::make_pair(ROWCOL{2}, ROWCOL{4}));
+        Frame()->GetFindBar()->Close();
+        if (c.answer == IDNO) {
+            TypeInto(Rows(), 2, 5, "ACME");
+            EXPECT_EQ(Rows()->GetValueRowCol(2, 5), "");
+            EXPECT_GE(StatusText().Find("has no MAKER"), 0) << StatusText().GetString();
+            EXPECT_EQ(names(*Part()->GetRowObjAt(1), CVokDocRowObj::keyProperty), c.keys);
+        }
+
+        Command(ID_VOK_CHECK);
+        CVokCheckDlg* results = LastResults();
+        ASSERT_NE(results, nullptr);
+        bool found = false;
+        for (const CString& line : results->GetLines()) {
+            found = found || (c.checkLine != nullptr && line.Find(c.checkLine) >= 0);
+            EXPECT_LT(line.Find("required fields are empty"), 0) << line.GetString();
+        }
+        EXPECT_EQ(found, c.checkLine != nullptr);
+
+        Command(ID_EDIT_UNDO);
+        Command(ID_EDIT_UNDO);
+        std::ostringstream undone;
+        Doc()->m_partList.Write(undone);
+        EXPECT_EQ(undone.str(), original.str()) << "the edit, then the paste as one step";
+    }
+
+    // Cancel pastes nothing and records nothing.
+    Select("THREE/Part Rows");
+    const CString redo = Doc()->GetUndoHistory().GetRedoName();
+    m_seams.m_messageBoxAnswers.push_back(IDCANCEL);
+    treeKey(Qt::Key_V);
+    EXPECT_EQ(Part()->GetList(0)->GetCount(), 1);
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), CString());
+    EXPECT_EQ(Doc()->GetUndoHistory().GetRedoName(), redo) << "the redo branch stays";
+    theTreeClipboard.Clear();
+}
+
 TEST_F(RowForms, NamingControlsSetTheModeAndRenameTheRowAtOnce) {
     struct Case {
         const char* name;
@@ -468,7 +676,7 @@ TEST_F(RowForms, TypedNamingTextIsUpperCaseAndRenamesASuffixRowWhenTheFieldIsLef
     EXPECT_EQ(Part()->GetRowObjAt(1)->GetName(), "DIODE_SOD123-X1");
     EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), "DIODE_SOD123-X1");
     EXPECT_EQ(RowLabels()[1], "DIODE_SOD123-X1");
-    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_TRUE(Doc()->IsModified()) << "the row's naming changed";
 }
 
 TEST_F(RowForms, AddedPropertiesAreCreatedChangedAndDeletedOnTheCurrentRow) {
@@ -605,6 +813,50 @@ TEST_F(RowForms, RowPropertiesShowKeysBoldInjectedItalicAndAddedPlainly) {
         grid->GetStyleRowCol(r, 2, style);
         EXPECT_EQ(style.GetFontRef().GetWeight(), e.weight);
         EXPECT_EQ(style.GetFontRef().GetItalic(), e.italic);
+    }
+}
+
+// A fill writes the whole style of every cell, so nothing of the row shown before stays: rows
+// that were injected (italic) become keys, keys become added properties, and back.
+TEST_F(RowForms, EachRowPropertiesFillStylesEveryCellAfresh) {
+    ASSERT_NE(Open(WriteFile("styles.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                           "PART 'WIDE'\n"
+                                           ":A | B | C | D = E ;\n"
+                                           " 'a' | 'b' | 'c' | 'd' = 'e'\n"
+                                           "END_PART\n"
+                                           "PART 'NARROW'\n"
+                                           ":A = B | C ;\n"
+                                           " 'a' = 'b' | 'c' : X = 'x' , Y = 'y' , Z = 'z'\n"
+                                           "END_PART\n"
+                                           "END.\n")),
+              nullptr);
+    enum Kind { key, injected, plain };
+    struct Visit {
+        const char* part;
+        std::vector<Kind> rows; // rows 1 to 7
+    };
+    const Visit visits[] = {
+        {"WIDE", {key, key, key, key, injected, plain, plain}},
+        {"NARROW", {key, injected, injected, plain, plain, plain, plain}},
+        {"WIDE", {key, key, key, key, injected, plain, plain}},
+    };
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.part);
+        HTREEITEM rows = Item(std::string(v.part) + "/Part Rows");
+        ASSERT_NE(rows, nullptr);
+        ASSERT_TRUE(Ctrl().SelectItem(Ctrl().GetChildItem(rows)));
+        Pump();
+        CVokRowPropsCtrl* grid = PropsForm()->GetPropsGrid();
+        for (ROWCOL r = 1; r <= 7; ++r) {
+            for (ROWCOL c = 1; c <= 2; ++c) {
+                SCOPED_TRACE(std::to_string(r) + "," + std::to_string(c));
+                CGXStyle style;
+                grid->GetStyleRowCol(r, c, style);
+                const Kind kind = v.rows[r - 1];
+                EXPECT_EQ(style.GetFontRef().GetWeight(), kind == key ? GX_FW_BOLD : GX_FW_NORMAL);
+                EXPECT_EQ(style.GetFontRef().GetItalic(), kind == injected ? TRUE : FALSE);
+            }
+        }
     }
 }
 
@@ -817,6 +1069,51 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
     }
 }
 
+// The grids are placed in the form's scrolled coordinates: a part with too many columns to
+// stretch gives them back their template width under their labels, however far the form is
+// scrolled.
+TEST_F(RowForms, GridsKeepTheirPlaceUnderTheirLabelsInAScrolledForm) {
+    std::string table = diodeTable();
+    table.erase(table.rfind("END."));
+    const std::string wide = wideTable();
+    table += wide.substr(wide.find("PART 'WIDE'"));
+    ASSERT_NE(Open(WriteFile("scrolled.vok", table)), nullptr);
+    Frame()->MoveWindow(0, 0, 1400, 380, TRUE);
+    Pump();
+    Select("DIODE/Part Rows");
+    CVokRowFormView* form = RowForm();
+    ASSERT_NE(form, nullptr);
+    // Each control's corner from the part name edit's, as the template places them.
+    auto offsets = [&] {
+        CRect anchor;
+        form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&anchor);
+        std::vector<std::pair<int, int>> result;
+        for (int nID : {IDC_VOK_ROW_PART_ROWS, IDC_VOK_ROW_ADDED_PROPS, IDC_VOK_ROW_NAME,
+                        IDC_VOK_ROW_DEFAULT}) {
+            CRect rect;
+            form->GetDlgItem(nID)->GetWindowRect(&rect);
+            result.emplace_back(rect.left - anchor.left, rect.top - anchor.top);
+        }
+        return result;
+    };
+    const auto placed = offsets();
+    CRect before;
+    form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&before);
+    form->ScrollToPosition(CPoint(0, 120));
+    Pump();
+    CRect after;
+    form->GetDlgItem(IDC_VOK_ROW_PART_NAME)->GetWindowRect(&after);
+    ASSERT_LT(after.top, before.top) << "the form scrolled";
+    for (const char* part : {"WIDE", "DIODE", "WIDE"}) {
+        SCOPED_TRACE(part);
+        Select(std::string(part) + "/Part Rows");
+        Picture(Frame(), (std::string("part-rows-scrolled-") + part).c_str());
+        EXPECT_EQ(offsets(), placed);
+    }
+    Frame()->MoveWindow(100, 100, 700, 650, TRUE);
+    Pump();
+}
+
 } // namespace
 
 namespace {
@@ -861,14 +1158,14 @@ TEST_F(RowForms, CopyAndPasteGoToTheGridThatHasTheFocus) {
     EXPECT_EQ(pasted->GetValue(), "100V");
     EXPECT_EQ(Added()->GetValueRowCol(2, 2), "100V");
 
-    // With the focus outside the grids Paste changes nothing but marks the table modified.
+    // With the focus outside the grids Paste changes nothing and marks nothing.
     Doc()->SetModifiedFlag(FALSE);
     RowForm()->GetDlgItem(IDC_VOK_ROW_ADD)->SetFocus();
     Pump();
     Command(ID_EDIT_PASTE);
     EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 2);
     EXPECT_EQ(Rows()->GetRowCount(), 4u);
-    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->IsModified());
 }
 
 } // namespace

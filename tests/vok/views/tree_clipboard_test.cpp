@@ -432,19 +432,14 @@ TEST_F(TreeClipboard, HeaderPasteAsksUntilOkWithTheBoxTicked) {
     EXPECT_TRUE(m_seams.m_dialogAnswers.empty());
 }
 
-TEST_F(TreeClipboard, PasteBeforeAnyCopyOnlyMarksTheTableModified) {
+TEST_F(TreeClipboard, PasteBeforeAnyCopyChangesNothing) {
     CVokDoc* doc = Open(Example("resistors.vok"));
     ASSERT_NE(doc, nullptr);
-    const struct {
-        const char* path;
-        bool modified;
-    } cases[] = {{"", false}, {"RES_0805", true}, {"RES_0805/Header", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        doc->SetModifiedFlag(FALSE);
-        Select(c.path);
+    for (const char* path : {"", "RES_0805", "RES_0805/Header"}) {
+        SCOPED_TRACE(path);
+        Select(path);
         Key(Qt::Key_V);
-        EXPECT_EQ(doc->IsModified(), c.modified);
+        EXPECT_FALSE(doc->IsModified());
         EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
         EXPECT_EQ(Labels(Ctrl().GetRootItem()),
                   (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));

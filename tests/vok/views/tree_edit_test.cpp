@@ -116,7 +116,8 @@ TEST_F(TreeEdit, RenamingAPartToItsOwnNameInLowerCaseKeepsTheUpperCaseName) {
     TypeRename("res_0805");
     EXPECT_TRUE(m_seams.m_messageBoxes.empty());
     EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
-    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->IsModified()) << "the name did not change";
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
 }
 
 TEST_F(TreeEdit, RenamingAPartToAnotherPartsNameIsRefused) {
@@ -187,7 +188,8 @@ TEST_F(TreeEdit, BlankOrCancelledLabelKeepsThePreviousName) {
     TypeRename("OTHER", true);
     EXPECT_EQ(Ctrl().GetItemText(Item("RES_AXIAL")), "RES_AXIAL");
     EXPECT_EQ(partNames(*doc), (std::vector<CString>{"RES_0603", "RES_0805", "RES_AXIAL"}));
-    EXPECT_TRUE(doc->IsModified());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
 }
 
 TEST_F(TreeEdit, HeaderPartRowsAndRootLabelsCannotBeEdited) {

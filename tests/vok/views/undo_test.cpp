@@ -442,6 +442,35 @@ TEST_F(Undo, MenuItemsAreEnabledOnlyWithSomethingToUndoOrRedo) {
     EXPECT_EQ(MenuItem(ID_EDIT_REDO), std::make_pair(CString("&Redo\tCtrl+Y"), false));
 }
 
+// "Undone: ..." says what the last command did; it stays while that holds (moving about, the
+// event loop going idle) and goes once a later edit moves the history on.
+TEST_F(Undo, TheUndoneAndRedoneTextsGoWhenALaterEditMovesTheHistoryOn) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    auto idle = [this] {
+        Frame()->SendMessage(WM_IDLEUPDATECMDUI, TRUE, 0);
+        Pump();
+    };
+    Select("RES_0805");
+    TypeRename("PRECISION");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StatusText(), CString("Undone: Rename Part"));
+    Select("RES_0603");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Undone: Rename Part")) << "still true";
+    TypeRename("RES_0201");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Ready"));
+
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    idle();
+    EXPECT_EQ(StatusText(), CString("Redone: Rename Part"));
+    Select("RES_0201");
+    TypeRename("RES_0402");
+    idle();
+    EXPECT_EQ(StatusText(), CString("Ready"));
+}
+
 TEST_F(Undo, TheSavedPointDecidesTheModifiedFlagAndUndoWorksAfterSaving) {
     const std::string path = WriteFile("table.vok", ReadFile(Example("resistors.vok")));
     CVokDoc* doc = Open(path);
@@ -504,6 +533,131 @@ TEST_F(Undo, TypingANameIsOneStepAndTheNewPartAnother) {
     Keys(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_TRUE(Labels(Ctrl().GetRootItem()).empty());
     EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+}
+
+// Only a change marks the table: looking at every form and grid, moving through cells and
+// typing a value and then its old value back leave it as the file has it.
+TEST_F(UndoForms, LookingAndTypingTheOldValueBackLeaveTheTableUnmodified) {
+    CVokDoc* doc = Open(WriteFile("look.vok", ReadFile(Example("resistors.vok"))));
+    ASSERT_NE(doc, nullptr);
+    Show();
+    const std::string before = Text();
+    const struct {
+        const char* item;
+        std::vector<int> grids;
+    } forms[] = {
+        {"", {}},
+        {"RES_0603", {}},
+        {"RES_0603/Header", {IDC_VOK_KEY_GRID, IDC_VOK_INJECTED_GRID, IDC_VOK_GLOBAL_GRID}},
+        {"RES_0603/Part Rows", {IDC_VOK_ROW_PART_ROWS, IDC_VOK_ROW_ADDED_PROPS}},
+        {kRow0603, {IDC_VOK_ROW_PROPS}},
+        {"RES_0805/Part Rows", {IDC_VOK_ROW_PART_ROWS}},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.item);
+        Select(form.item);
+        for (int id : form.grids) {
+            Click(id, 1, 1);
+            for (Qt::Key key : {Qt::Key_Down, Qt::Key_Tab, Qt::Key_Down, Qt::Key_Right}) {
+                QTest::keyClick(QApplication::focusWidget(), key);
+                Pump();
+            }
+            Click(id, 2, 2);
+        }
+        EXPECT_FALSE(doc->IsModified());
+    }
+    Select("RES_0603/Part Rows");
+    const CString old = Grid(IDC_VOK_ROW_PART_ROWS)->GetValueRowCol(2, 2);
+    Type(IDC_VOK_ROW_PART_ROWS, 2, 2, "220");
+    EXPECT_TRUE(doc->IsModified());
+    Type(IDC_VOK_ROW_PART_ROWS, 2, 2, old.GetString());
+    Select("RES_0603/Header");
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(doc->IsModified()) << "the old value typed back";
+
+    // One real change marks it; undo takes the mark away with the change.
+    Type(IDC_VOK_GLOBAL_GRID, 1, 2, "PASSIVE");
+    Select("RES_0805");
+    EXPECT_TRUE(doc->IsModified());
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), before);
+    EXPECT_FALSE(doc->IsModified());
+}
+
+// Del on several selected part rows is one user action, one step.
+TEST_F(UndoForms, DelOnSeveralSelectedRowsIsOneStep) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Show();
+    Select("RES_0603/Part Rows");
+    const std::string before = Text();
+    Click(IDC_VOK_ROW_PART_ROWS, 2, 1);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
+        Pump();
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    Pump();
+    EXPECT_EQ(Tree()->GetCurrentPartObj()->GetList(0)->GetCount(), 5);
+    EXPECT_EQ(doc->GetUndoHistory().GetStepCount(), 1u);
+    EXPECT_EQ(MenuItem(ID_EDIT_UNDO).first, "&Undo Delete Rows\tCtrl+Z");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Text(), before) << "all three rows are back";
+    ExpectTreeShowsModel();
+    EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+}
+
+// Escape in a rename box cancels: nothing changes and nothing is recorded, for rows and parts,
+// after one character or several.
+TEST_F(Undo, EscapeInARenameBoxChangesNothing) {
+    CVokDoc* doc = Open(Example("transistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    const std::string before = Text();
+    const std::string row = "NPN_SMALL/Part Rows/NPN_SMALL_SOT23-A";
+    ASSERT_NE(Item(row), nullptr);
+    for (const char* item : {row.c_str(), "NPN_SMALL"}) {
+        for (const char* typed : {"p", "pqr"}) {
+            SCOPED_TRACE(std::string(item) + " " + typed);
+            Select(item);
+            Keys(Qt::Key_F2);
+            QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+            ASSERT_NE(editor, nullptr);
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Escape);
+            Pump();
+            EXPECT_EQ(Text(), before);
+            EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
+            EXPECT_FALSE(doc->IsModified());
+            ExpectTreeShowsModel();
+        }
+    }
+}
+
+// A part read with a lower-case name is labelled in upper case, also after an undo.
+TEST_F(Undo, UndoOfAPartRenameLabelsThePartInUpperCase) {
+    const std::string table = "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                              "PART 'cap_a'\n"
+                              ":VALUE = PN ;\n"
+                              " '1u' = 'a'\n"
+                              "END_PART\n"
+                              "END.\n";
+    ASSERT_NE(Open(WriteFile("lower.vok", table)), nullptr);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"CAP_A"});
+    Select("CAP_A");
+    TypeRename("CAP_B");
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"CAP_B"});
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"CAP_A"});
+    Keys(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"CAP_B"});
+    // Back to the name as read, then the part deleted and given back.
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    Select("CAP_A");
+    Keys(Qt::Key_Delete);
+    EXPECT_TRUE(Labels(Ctrl().GetRootItem()).empty());
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Labels(Ctrl().GetRootItem()), std::vector<CString>{"CAP_A"});
+    EXPECT_EQ(SelectedPath(), "CAP_A");
 }
 
 // A seeded walk of the tree's commands, undos and redos on an example. After each of them the

@@ -74,7 +74,7 @@ TEST_F(DocumentTest, OpenNewAndSaveAsRunThePromptsAndReuseTheOneDocument) {
     Command(ID_FILE_NEW);
     ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
     EXPECT_EQ(m_seams.m_messageBoxes[0].strText, "Save changes to a.names?");
-    EXPECT_EQ(m_seams.m_messageBoxes[0].nType & MB_TYPEMASK, MB_YESNOCANCEL);
+    EXPECT_EQ(m_seams.m_messageBoxes[0].nType & MB_TYPEMASK, MB_SAVEDISCARDCANCEL);
     EXPECT_EQ(Doc(), doc);
     EXPECT_TRUE(doc->m_names.empty());
     EXPECT_TRUE(doc->GetPathName().IsEmpty());

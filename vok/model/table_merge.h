@@ -16,12 +16,17 @@ struct CVokMergeConflict {
     std::string theirs;
 };
 
+// Which side a conflict leaves in the result.
+enum class VokMergeKeep { ours, theirs };
+
 // Brings the changes theirs made since base into ours, in place: parts, header properties, rows
 // and single values combine; the same change on both sides is taken once. Where both sides
-// changed one thing differently, ours keeps its own and a conflict is returned. The model's
-// lists own nothing: what the merge takes out of ours it frees, what it adds it copies.
+// changed one thing differently, or one side changed what the other removed, the side keep
+// names stays there and a conflict is returned. The model's lists own nothing: what the merge
+// takes out of ours it frees, what it adds it copies.
 std::vector<CVokMergeConflict> VokMergeTables(CVokGenList<1>& base, CVokGenList<1>& ours,
-                                              CVokGenList<1>& theirs);
+                                              CVokGenList<1>& theirs,
+                                              VokMergeKeep keep = VokMergeKeep::ours);
 
 // "PART / ROW / PROPERTY: base 'B', ours 'O', theirs 'T'"
 std::string VokConflictLine(const CVokMergeConflict& conflict);

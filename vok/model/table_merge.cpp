@@ -1,4 +1,4 @@
-#include "table_merge.h"
+#include "vok/model/table_merge.h"
 
 #include <algorithm>
 #include <string_view>
@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "vok/model/model_delete.h"
+#include "vok/model/model_lists.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/table_compare.h"
 
@@ -16,34 +17,12 @@ using Change = CVokTableChange;
 
 const char* const kNone = "(none)";
 
-template <class T>
-std::vector<T*> elements(CObList& list, T* (*as)(CObject*)) {
-    std::vector<T*> out;
-    out.reserve(static_cast<size_t>(list.GetCount()));
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        if (T* e = as(list.GetNext(pos))) {
-            out.push_back(e);
-        }
-    }
-    return out;
-}
-
-template <int N>
-Props propsOf(CVokGenList<N>* owner, int k) {
-    return owner != nullptr ? elements(*owner->GetList(k), VokAsProperty) : Props{};
-}
-
-std::vector<CVokDocRowObj*> rowsOf(CVokDocPartObj* part) {
-    return part != nullptr ? elements(*part->GetList(0), VokAsRow) : std::vector<CVokDocRowObj*>{};
-}
-
-std::vector<CVokDocPartObj*> partsOf(CVokGenList<1>& list) {
-    return elements(*list.GetList(0), VokAsPart);
-}
-
+// Columns by the header, so that a column added or removed is one value more or less in each
+// row and not a shift of the values after it.
 CVokCompareOptions compareOptions() {
     CVokCompareOptions options;
     options.matchRowsByKeys = true;
+    options.columnsByHeader = true;
     return options;
 }
 
@@ -65,26 +44,29 @@ Pick pick(const CString* b, const CString* o, const CString* t) {
     return same(b, o) ? Pick::theirs : Pick::conflict;
 }
 
-CVokPropertyObj* byName(const Props& props, std::string_view name) {
+// The nth property of that name, from 0: a row may hold one added name more than once, and such
+// properties are paired in their order, as the comparison pairs them.
+CVokPropertyObj* byName(const Props& props, std::string_view name, int nth = 0) {
     for (CVokPropertyObj* p : props) {
-        if (p->GetName().view() == name) {
+        if (p->GetName().view() == name && nth-- == 0) {
             return p;
         }
     }
     return nullptr;
 }
 
+// How many properties before the ith have its name.
+int occurrence(const Props& props, size_t i) {
+    int n = 0;
+    for (size_t k = 0; k < i; ++k) {
+        n += props[k]->GetName() == props[i]->GetName() ? 1 : 0;
+    }
+    return n;
+}
+
 CVokPropertyObj* at(const Props& props, int i) {
     return i >= 0 && static_cast<size_t>(i) < props.size() ? props[static_cast<size_t>(i)]
                                                            : nullptr;
-}
-
-std::vector<std::string_view> namesOf(const Props& props) {
-    std::vector<std::string_view> out;
-    for (const CVokPropertyObj* p : props) {
-        out.push_back(p->GetName().view());
-    }
-    return out;
 }
 
 int indexOf(const std::vector<std::string_view>& names, std::string_view name) {
@@ -164,17 +146,34 @@ std::vector<T*> inTheirsOrder(const std::vector<T*>& result, const std::vector<T
 // base, ours and theirs rows (-1: not there).
 struct Columns {
     bool fromTheirs = false;
+    // Neither side's layout: the removals, renames and additions of both.
+    bool combined = false;
     std::vector<int> b, o, t;
+    // For each base column, its index on each side (-1: removed there).
+    std::vector<int> baseToO, baseToT;
+};
+
+// The rows of a part on the three sides, how the base's match the sides' and the row list of
+// one kind of column.
+struct RowSides {
+    const std::vector<CVokDocRowObj*>& b;
+    const std::vector<CVokDocRowObj*>& o;
+    const std::vector<CVokDocRowObj*>& t;
+    const std::vector<int>& toO;
+    const std::vector<int>& toT;
+    int list;
 };
 
 class Merger {
 public:
+    explicit Merger(VokMergeKeep keep) : m_keepTheirs(keep == VokMergeKeep::theirs) {}
+
     std::vector<CVokMergeConflict> conflicts;
 
     void mergeTables(CVokGenList<1>& base, CVokGenList<1>& ours, CVokGenList<1>& theirs) {
-        const auto pb = partsOf(base);
-        const auto po = partsOf(ours);
-        const auto pt = partsOf(theirs);
+        const auto pb = VokPartsOf(base);
+        const auto po = VokPartsOf(ours);
+        const auto pt = VokPartsOf(theirs);
         const std::vector<int> toO = VokMatchParts(base, ours);
         const std::vector<int> toT = VokMatchParts(base, theirs);
 
@@ -200,6 +199,8 @@ public:
             if (o == nullptr) {
                 if (t != nullptr && !ct.empty()) {
                     conflict(b->GetName().str(), "", "", "present", "removed", "changed");
+                    // Taken as a part theirs added.
+                    fromBase[static_cast<size_t>(toT[i])] = !m_keepTheirs;
                 }
                 continue;
             }
@@ -208,6 +209,9 @@ public:
                     dropped.insert(o);
                 } else {
                     conflict(o->GetName().str(), "", "", "present", "changed", "removed");
+                    if (m_keepTheirs) {
+                        dropped.insert(o);
+                    }
                 }
                 continue;
             }
@@ -241,6 +245,9 @@ public:
                 VokCompareParts(*twin, *t, diff, compareOptions());
                 if (!diff.empty()) {
                     conflict(t->GetName().str(), "", "", kNone, "added", "added differently");
+                    if (m_keepTheirs) {
+                        replaceContents(*twin, *t);
+                    }
                 }
                 resultOfT[j] = twin;
                 continue;
@@ -259,6 +266,9 @@ public:
     }
 
 private:
+    // Whether a conflict leaves theirs in the result rather than ours.
+    bool m_keepTheirs = false;
+
     template <class T>
     static void insertAfter(std::vector<T*>& list, T* predecessor, T* element) {
         auto it = list.begin();
@@ -283,17 +293,17 @@ private:
         o.SetName(t.GetName());
         auto* header = new CVokDocHeaderObj(*t.GetHeaderObj());
         for (int k = CVokDocHeaderObj::keyList; k <= CVokDocHeaderObj::globalList; ++k) {
-            for (CVokPropertyObj* p : propsOf(o.GetHeaderObj(), k)) {
+            for (CVokPropertyObj* p : VokPropertiesOf(o.GetHeaderObj(), k)) {
                 delete p;
             }
         }
         o.SetHeaderObj(header);
         header->SetPart(&o);
-        for (CVokDocRowObj* r : rowsOf(&o)) {
+        for (CVokDocRowObj* r : VokRowsOf(&o)) {
             VokDeleteRow(r);
         }
         o.DeleteAllRowObjects();
-        for (CVokDocRowObj* r : rowsOf(&t)) {
+        for (CVokDocRowObj* r : VokRowsOf(&t)) {
             auto* copy = new CVokDocRowObj(*r);
             o.AddRowObj(copy);
         }
@@ -313,6 +323,9 @@ private:
         case Pick::conflict:
             conflict(part, row, o.GetName().str(), text(bv), text(&o.GetValue()),
                      text(&t->GetValue()));
+            if (m_keepTheirs) {
+                o.SetValue(t->GetValue().GetString());
+            }
             break;
         case Pick::ours:
             break;
@@ -328,6 +341,9 @@ private:
             } else {
                 conflict(part, row, o.GetName().str() + " " + what, std::to_string(bf),
                          std::to_string((o.*get)()), std::to_string((t->*get)()));
+                if (m_keepTheirs) {
+                    (o.*set)((t->*get)());
+                }
             }
         };
         flag(&CVokPropertyObj::IsValueOptional, &CVokPropertyObj::SetValueOptional, "optional");
@@ -339,44 +355,65 @@ private:
     Props mergeByName(const Props& b, const Props& o, const Props& t, const std::string& part,
                       const std::string& row) {
         Props out;
-        for (CVokPropertyObj* p : o) {
-            CVokPropertyObj* inBase = byName(b, p->GetName().view());
-            CVokPropertyObj* inTheirs = byName(t, p->GetName().view());
+        // Freed at the end: the walk of theirs still reads ours' names.
+        Props dropped;
+        for (size_t i = 0; i < o.size(); ++i) {
+            CVokPropertyObj* p = o[i];
+            const int nth = occurrence(o, i);
+            CVokPropertyObj* inBase = byName(b, p->GetName().view(), nth);
+            CVokPropertyObj* inTheirs = byName(t, p->GetName().view(), nth);
             if (inBase != nullptr && inTheirs == nullptr) {
                 // Removed by theirs: gone unless ours changed it.
-                if (p->GetValue() == inBase->GetValue()) {
-                    delete p;
+                const bool changed = p->GetValue() != inBase->GetValue();
+                if (changed) {
+                    conflict(part, row, p->GetName().str(), text(&inBase->GetValue()),
+                             text(&p->GetValue()), kNone);
+                }
+                if (!changed || m_keepTheirs) {
+                    dropped.push_back(p);
                     continue;
                 }
-                conflict(part, row, p->GetName().str(), text(&inBase->GetValue()),
-                         text(&p->GetValue()), kNone);
             } else {
                 mergeProperty(inBase, *p, inTheirs, part, row);
             }
             out.push_back(p);
         }
-        for (CVokPropertyObj* p : t) {
-            if (byName(o, p->GetName().view()) != nullptr) {
+        for (size_t j = 0; j < t.size(); ++j) {
+            CVokPropertyObj* p = t[j];
+            const int nth = occurrence(t, j);
+            if (byName(o, p->GetName().view(), nth) != nullptr) {
                 continue;
             }
-            CVokPropertyObj* inBase = byName(b, p->GetName().view());
+            CVokPropertyObj* inBase = byName(b, p->GetName().view(), nth);
             if (inBase == nullptr) {
                 out.push_back(new CVokPropertyObj(*p));
             } else if (inBase->GetValue() != p->GetValue()) {
                 conflict(part, row, p->GetName().str(), text(&inBase->GetValue()), kNone,
                          text(&p->GetValue()));
+                if (m_keepTheirs) {
+                    out.push_back(new CVokPropertyObj(*p));
+                }
             }
+        }
+        for (CVokPropertyObj* p : dropped) {
+            delete p;
         }
         return out;
     }
 
     Columns columns(const Props& b, const Props& o, const Props& t, const std::vector<Change>& co,
                     const std::vector<Change>& ct, Change::Where where, const std::string& part) {
-        const auto nb = namesOf(b), no = namesOf(o), nt = namesOf(t);
+        const auto nb = VokPropertyNames(b), no = VokPropertyNames(o), nt = VokPropertyNames(t);
         const std::vector<int> bToO = follow(nb, renamesIn(co, where), no);
         const std::vector<int> bToT = follow(nb, renamesIn(ct, where), nt);
         Columns c;
-        c.fromTheirs = no == nb && nt != nb;
+        c.baseToO = bToO;
+        c.baseToT = bToT;
+        const bool layoutConflict = no != nb && nt != nb && no != nt;
+        if (layoutConflict && combine(no, nt, nb, c)) {
+            return c;
+        }
+        c.fromTheirs = (no == nb && nt != nb) || (layoutConflict && m_keepTheirs);
         const auto& layout = c.fromTheirs ? nt : no;
         const std::vector<int>& bToR = c.fromTheirs ? bToT : bToO;
         for (size_t k = 0; k < layout.size(); ++k) {
@@ -398,7 +435,7 @@ private:
             c.o.push_back(c.fromTheirs ? other(bToO, no) : self);
             c.t.push_back(c.fromTheirs ? self : other(bToT, nt));
         }
-        if (no != nb && nt != nb && no != nt) {
+        if (layoutConflict) {
             const auto join = [](const std::vector<std::string_view>& names) {
                 std::string s;
                 for (std::string_view n : names) {
@@ -412,6 +449,135 @@ private:
         return c;
     }
 
+    // Where the result's column list holds a side's index list, the place for that side's
+    // column si: after the column that comes before it there.
+    static size_t placeAfter(const std::vector<int>& sideOfResult, int si) {
+        for (int before = si - 1; before >= 0; --before) {
+            const auto it = std::find(sideOfResult.begin(), sideOfResult.end(), before);
+            if (it != sideOfResult.end()) {
+                return static_cast<size_t>(it - sideOfResult.begin()) + 1;
+            }
+        }
+        return 0;
+    }
+
+    static void insertColumn(Columns& c, size_t place, int b, int o, int t) {
+        const auto pos = static_cast<std::ptrdiff_t>(place);
+        c.b.insert(c.b.begin() + pos, b);
+        c.o.insert(c.o.begin() + pos, o);
+        c.t.insert(c.t.begin() + pos, t);
+    }
+
+    // Both sides changed the columns, differently. Where each kept the order of the columns it
+    // shares with the base, no column was renamed differently on the two sides and no name was
+    // added on both, the result takes the removals, renames and additions of both: the base's
+    // columns that both still have, then each side's new ones after the column they follow.
+    static bool combine(const std::vector<std::string_view>& no,
+                        const std::vector<std::string_view>& nt,
+                        const std::vector<std::string_view>& nb, Columns& c) {
+        if (!keptOrder(c.baseToO) || !keptOrder(c.baseToT)) {
+            return false;
+        }
+        std::vector<bool> inO(no.size(), false), inT(nt.size(), false);
+        for (size_t bi = 0; bi < nb.size(); ++bi) {
+            const int o = c.baseToO[bi], t = c.baseToT[bi];
+            if (o >= 0) {
+                inO[static_cast<size_t>(o)] = true;
+            }
+            if (t >= 0) {
+                inT[static_cast<size_t>(t)] = true;
+            }
+            if (o >= 0 && t >= 0 && no[static_cast<size_t>(o)] != nb[bi] &&
+                nt[static_cast<size_t>(t)] != nb[bi] &&
+                no[static_cast<size_t>(o)] != nt[static_cast<size_t>(t)]) {
+                return false;
+            }
+        }
+        for (size_t j = 0; j < nt.size(); ++j) {
+            if (!inT[j] && indexOf(no, nt[j]) >= 0) {
+                return false;
+            }
+        }
+        for (size_t bi = 0; bi < nb.size(); ++bi) {
+            if (c.baseToO[bi] >= 0 && c.baseToT[bi] >= 0) {
+                insertColumn(c, c.b.size(), static_cast<int>(bi), c.baseToO[bi], c.baseToT[bi]);
+            }
+        }
+        for (size_t j = 0; j < no.size(); ++j) {
+            if (!inO[j]) {
+                const int o = static_cast<int>(j);
+                insertColumn(c, placeAfter(c.o, o), -1, o, -1);
+            }
+        }
+        for (size_t j = 0; j < nt.size(); ++j) {
+            if (!inT[j]) {
+                const int t = static_cast<int>(j);
+                insertColumn(c, placeAfter(c.t, t), -1, -1, t);
+            }
+        }
+        c.combined = true;
+        return true;
+    }
+
+    // A column one side removed while the other changed it (renamed it, or gave a row another
+    // value there, or added a row) is a conflict at each change. The kept side decides: where it
+    // is the one that changed the column, the column goes back into the result's layout after
+    // the column it follows there. Returns whether one went back.
+    bool removedColumns(const Props& hb, const Props& ho, const Props& ht, Columns& c,
+                        const RowSides& rows, const std::string& part) {
+        bool putBack = false;
+        for (size_t bi = 0; bi < hb.size(); ++bi) {
+            const int baseIndex = static_cast<int>(bi);
+            const bool inOurs = c.baseToO[bi] >= 0;
+            const bool inTheirs = c.baseToT[bi] >= 0;
+            if (inOurs == inTheirs || std::find(c.b.begin(), c.b.end(), baseIndex) != c.b.end()) {
+                continue;
+            }
+            const Props& header = inTheirs ? ht : ho;
+            const auto& sideRows = inTheirs ? rows.t : rows.o;
+            const std::vector<int>& toSide = inTheirs ? rows.toT : rows.toO;
+            const int si = inTheirs ? c.baseToT[bi] : c.baseToO[bi];
+            const CVokPropertyObj& column = *header[static_cast<size_t>(si)];
+            const CString& name = hb[bi]->GetName();
+            bool changed = false;
+            const auto report = [&](const std::string& row, const std::string& property,
+                                    const CString* base, const CString* side) {
+                changed = true;
+                conflict(part, row, property, text(base), inTheirs ? kNone : text(side),
+                         inTheirs ? text(side) : kNone);
+            };
+            if (column.GetName() != name) {
+                report("", name.str() + " column", &name, &column.GetName());
+            }
+            std::vector<bool> fromBase(sideRows.size(), false);
+            for (size_t i = 0; i < rows.b.size(); ++i) {
+                if (toSide[i] < 0) {
+                    continue;
+                }
+                CVokDocRowObj* row = sideRows[static_cast<size_t>(toSide[i])];
+                fromBase[static_cast<size_t>(toSide[i])] = true;
+                const CVokPropertyObj* was = at(VokPropertiesOf(rows.b[i], rows.list), baseIndex);
+                const CVokPropertyObj* is = at(VokPropertiesOf(row, rows.list), si);
+                if (was != nullptr && is != nullptr && was->GetValue() != is->GetValue()) {
+                    report(row->GetName().str(), name.str(), &was->GetValue(), &is->GetValue());
+                }
+            }
+            for (size_t j = 0; j < sideRows.size(); ++j) {
+                const CVokPropertyObj* is = at(VokPropertiesOf(sideRows[j], rows.list), si);
+                if (!fromBase[j] && is != nullptr && is->GetValue() != column.GetValue()) {
+                    report(sideRows[j]->GetName().str(), name.str(), nullptr, &is->GetValue());
+                }
+            }
+            if (!changed || inTheirs != m_keepTheirs) {
+                continue;
+            }
+            insertColumn(c, placeAfter(inTheirs ? c.t : c.o, si), baseIndex, inTheirs ? -1 : si,
+                         inTheirs ? si : -1);
+            putBack = true;
+        }
+        return putBack;
+    }
+
     // One header list in the result's layout, from ours' and theirs' properties.
     Props mergeHeaderList(const Props& b, const Props& o, const Props& t, const Columns& c,
                           const std::string& part) {
@@ -421,7 +587,12 @@ private:
             CVokPropertyObj* y = at(t, c.t[k]);
             CVokPropertyObj* merged =
                 x != nullptr ? new CVokPropertyObj(*x) : new CVokPropertyObj(*y);
-            if (c.fromTheirs) {
+            // A column theirs renamed takes the new name where the result follows the
+            // renames of both sides; a layout conflict keeps the kept side's names.
+            const CVokPropertyObj* inBase = at(b, c.b[k]);
+            if (x != nullptr && y != nullptr &&
+                (c.fromTheirs ||
+                 (c.combined && inBase != nullptr && y->GetName() != inBase->GetName()))) {
                 merged->SetName(y->GetName());
             }
             if (x != nullptr) {
@@ -439,7 +610,8 @@ private:
     // gives nothing; a column new to the result takes the header's value.
     Props mergeRowColumns(CVokDocRowObj* b, CVokDocRowObj& o, CVokDocRowObj* t, int k,
                           const Columns& c, const Props& header, const std::string& part) {
-        const Props pb = propsOf(b, k), po = propsOf(&o, k), pt = propsOf(t, k);
+        const Props pb = VokPropertiesOf(b, k), po = VokPropertiesOf(&o, k),
+                    pt = VokPropertiesOf(t, k);
         Props out;
         for (size_t i = 0; i < c.b.size(); ++i) {
             CVokPropertyObj* x = at(po, c.o[i]);
@@ -458,6 +630,9 @@ private:
                 case Pick::conflict:
                     conflict(part, o.GetName().str(), name.str(), text(bv), text(&x->GetValue()),
                              text(&y->GetValue()));
+                    if (m_keepTheirs) {
+                        value = y->GetValue();
+                    }
                     break;
                 case Pick::ours:
                     break;
@@ -493,6 +668,10 @@ private:
             case Pick::conflict:
                 conflict(part, rowName, "suffix", text(b != nullptr ? &sb : nullptr), text(&so),
                          text(&st));
+                if (m_keepTheirs) {
+                    o.SetSubType(t->GetSubType());
+                    o.SetSubString(t->GetSubString());
+                }
                 break;
             case Pick::ours:
                 break;
@@ -501,13 +680,15 @@ private:
         const int lists[2] = {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty};
         const int headerLists[2] = {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList};
         for (int n = 0; n < 2; ++n) {
-            setList(
-                o, lists[n],
-                mergeRowColumns(b, o, t, lists[n], c[n], propsOf(&header, headerLists[n]), part));
+            setList(o, lists[n],
+                    mergeRowColumns(b, o, t, lists[n], c[n],
+                                    VokPropertiesOf(&header, headerLists[n]), part));
         }
         if (t != nullptr) {
             const int k = CVokDocRowObj::addedProperty;
-            setList(o, k, mergeByName(propsOf(b, k), propsOf(&o, k), propsOf(t, k), part, rowName));
+            setList(o, k,
+                    mergeByName(VokPropertiesOf(b, k), VokPropertiesOf(&o, k),
+                                VokPropertiesOf(t, k), part, rowName));
         }
         o.UpdateName();
     }
@@ -524,6 +705,10 @@ private:
         case Pick::conflict:
             conflict(part, "", "part name", text(&b.GetName()), text(&o.GetName()),
                      text(&t.GetName()));
+            if (m_keepTheirs) {
+                o.SetName(t.GetName());
+                renamed = true;
+            }
             break;
         case Pick::ours:
             break;
@@ -533,43 +718,57 @@ private:
         CVokDocHeaderObj& ho = *o.GetHeaderObj();
         CVokDocHeaderObj* ht = t.GetHeaderObj();
         const int g = CVokDocHeaderObj::globalList;
-        const Props globals =
-            mergeByName(propsOf(hb, g), propsOf(&ho, g), propsOf(ht, g), part, "");
+        const Props globals = mergeByName(VokPropertiesOf(hb, g), VokPropertiesOf(&ho, g),
+                                          VokPropertiesOf(ht, g), part, "");
         ho.DeleteAllObjects(g);
         for (CVokPropertyObj* p : globals) {
             ho.AddObj(p, g);
         }
+        const auto rb = VokRowsOf(&b), ro = VokRowsOf(&o), rt = VokRowsOf(&t);
+        const std::vector<int> toO = VokMatchRows(b, o, compareOptions());
+        const std::vector<int> toT = VokMatchRows(b, t, compareOptions());
         const int lists[2] = {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList};
+        const int rowLists[2] = {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty};
         const Change::Where wheres[2] = {Change::headerKey, Change::headerInjected};
         Columns c[2];
+        bool putBack = false;
         for (int n = 0; n < 2; ++n) {
             const int k = lists[n];
-            c[n] =
-                columns(propsOf(hb, k), propsOf(&ho, k), propsOf(ht, k), co, ct, wheres[n], part);
-            const Props merged =
-                mergeHeaderList(propsOf(hb, k), propsOf(&ho, k), propsOf(ht, k), c[n], part);
+            c[n] = columns(VokPropertiesOf(hb, k), VokPropertiesOf(&ho, k), VokPropertiesOf(ht, k),
+                           co, ct, wheres[n], part);
+            const RowSides rows{rb, ro, rt, toO, toT, rowLists[n]};
+            putBack = removedColumns(VokPropertiesOf(hb, k), VokPropertiesOf(&ho, k),
+                                     VokPropertiesOf(ht, k), c[n], rows, part) ||
+                      putBack;
+            const Props merged = mergeHeaderList(VokPropertiesOf(hb, k), VokPropertiesOf(&ho, k),
+                                                 VokPropertiesOf(ht, k), c[n], part);
             ho.DeleteAllObjects(k);
             for (CVokPropertyObj* p : merged) {
                 ho.AddObj(p, k);
             }
         }
-        const bool layoutChanged = c[0].fromTheirs || c[1].fromTheirs;
+        const bool layoutChanged =
+            c[0].fromTheirs || c[1].fromTheirs || c[0].combined || c[1].combined || putBack;
 
         std::unordered_set<const CVokDocRowObj*> changedO, changedT;
-        // A part's new name renames its rows without changing them.
+        // A part's new name renames its rows without changing them, and a column added to or
+        // removed from the header adds or removes a value in each row without changing it: that
+        // column's own conflicts are the header's.
+        const auto changesRow = [](const Change& ch) {
+            const bool column = ch.where == Change::rowKey || ch.where == Change::rowInjected;
+            return !VokRenameFollowsPart(ch) &&
+                   !(column && (ch.kind == Change::added || ch.kind == Change::removed));
+        };
         for (const Change& ch : co) {
-            if (!VokRenameFollowsPart(ch)) {
+            if (changesRow(ch)) {
                 changedO.insert(ch.oldRow);
             }
         }
         for (const Change& ch : ct) {
-            if (!VokRenameFollowsPart(ch)) {
+            if (changesRow(ch)) {
                 changedT.insert(ch.oldRow);
             }
         }
-        const auto rb = rowsOf(&b), ro = rowsOf(&o), rt = rowsOf(&t);
-        const std::vector<int> toO = VokMatchRows(b, o, compareOptions());
-        const std::vector<int> toT = VokMatchRows(b, t, compareOptions());
         std::vector<CVokDocRowObj*> baseOfO(ro.size(), nullptr);
         std::vector<CVokDocRowObj*> theirsOfO(ro.size(), nullptr);
         std::vector<bool> needsMerge(ro.size(), false);
@@ -587,6 +786,8 @@ private:
             if (x == nullptr) {
                 if (y != nullptr && byT) {
                     conflict(part, rb[i]->GetName().str(), "", "present", "removed", "changed");
+                    // Taken as a row theirs added.
+                    tFromBase[static_cast<size_t>(toT[i])] = !m_keepTheirs;
                 }
                 continue;
             }
@@ -597,6 +798,9 @@ private:
                     dropped.insert(x);
                 } else {
                     conflict(part, x->GetName().str(), "", "present", "changed", "removed");
+                    if (m_keepTheirs) {
+                        dropped.insert(x);
+                    }
                 }
                 continue;
             }
@@ -628,7 +832,7 @@ private:
             o.AddRowObj(copy);
             // Built on an empty row, so that every value is theirs, in the result's layout.
             for (int k = 0; k < 3; ++k) {
-                for (CVokPropertyObj* p : propsOf(copy, k)) {
+                for (CVokPropertyObj* p : VokPropertiesOf(copy, k)) {
                     delete p;
                 }
                 copy->DeleteAllObjects(k);
@@ -641,11 +845,18 @@ private:
                 }
             }
             if (twin != nullptr) {
-                if (!sameRow(*twin, *copy)) {
+                const bool differs = !sameRow(*twin, *copy);
+                if (differs) {
                     conflict(part, copy->GetName().str(), "", kNone, "added", "added differently");
                 }
-                VokDeleteRow(copy);
-                resultOfT[j] = twin;
+                if (differs && m_keepTheirs) {
+                    *std::find(result.begin(), result.end(), twin) = copy;
+                    VokDeleteRow(twin);
+                    resultOfT[j] = copy;
+                } else {
+                    VokDeleteRow(copy);
+                    resultOfT[j] = twin;
+                }
                 continue;
             }
             insertAfter(result, j > 0 ? resultOfT[j - 1] : nullptr, copy);
@@ -665,7 +876,7 @@ private:
             return false;
         }
         for (int k = 0; k < 3; ++k) {
-            const Props pa = propsOf(&a, k), pb = propsOf(&b, k);
+            const Props pa = VokPropertiesOf(&a, k), pb = VokPropertiesOf(&b, k);
             if (pa.size() != pb.size()) {
                 return false;
             }
@@ -683,8 +894,8 @@ private:
 } // namespace
 
 std::vector<CVokMergeConflict> VokMergeTables(CVokGenList<1>& base, CVokGenList<1>& ours,
-                                              CVokGenList<1>& theirs) {
-    Merger merger;
+                                              CVokGenList<1>& theirs, VokMergeKeep keep) {
+    Merger merger(keep);
     merger.mergeTables(base, ours, theirs);
     return std::move(merger.conflicts);
 }
