@@ -31,6 +31,24 @@ void BM_CheckGeneratedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_CheckGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The check of a save on the same table: written and read back from memory, no scratch file.
+void BM_SaveCheckGeneratedTable(benchmark::State& state) {
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{});
+    const CString path(("/tmp/vok-check-bench-" + std::to_string(::getpid()) + ".vok").c_str());
+    std::string text;
+    for (auto _ : state) {
+        const CVokCheckResult result = VokRunSaveCheck(list, path, text);
+        if (result.outcome != CVokCheckResult::passed) {
+            state.SkipWithError("the generated table failed its check");
+            break;
+        }
+    }
+    theLineMap.RemoveAll();
+    VokFreeParts(list);
+}
+BENCHMARK(BM_SaveCheckGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(3);
+
 // `vok check`'s own way on the same table as a file: read, written in pieces, read back on the
 // given number of threads beside the writer's and compared, without the model.
 void BM_ReadBackGeneratedFile(benchmark::State& state) {

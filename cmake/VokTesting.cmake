@@ -29,7 +29,7 @@ function(vok_add_test name)
     gtest_discover_tests(${name}
         DISCOVERY_MODE PRE_TEST
         TEST_LIST ${name}_CASES
-        PROPERTIES RESOURCE_LOCK ${name} TIMEOUT 600)
+        PROPERTIES RESOURCE_LOCK ${name} LABELS ${name} TIMEOUT 600)
     # The module would split the environment list into separate properties; a script that runs
     # after the cases are listed sets it whole.
     set(cases_env "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")

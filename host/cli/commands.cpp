@@ -10,7 +10,7 @@ void VokPrintUsage(std::ostream& out) {
            "       vok --screenshot OUT.png [--select PATH] [FILE]\n"
            "                                      save a picture of the editor window (PATH:\n"
            "                                      PART, PART/Header or PART/Part Rows/ROW)\n"
-           "       vok format [-i | --check] FILE...\n"
+           "       vok format [-i [--drop-ignored] | --check] FILE...\n"
            "                                      write FILE in the standard layout to standard\n"
            "                                      output, or back into each FILE with -i;\n"
            "                                      --check lists the files not so written\n"
@@ -21,7 +21,8 @@ void VokPrintUsage(std::ostream& out) {
            "                                      (-q: the problems only); json: one object\n"
            "       vok diff [--format json] [--color[=WHEN]] OLD NEW\n"
            "                                      list the changes part by part, row by row\n"
-           "       vok merge [--name NAME] BASE OURS THEIRS [-o OUT]\n"
+           "       vok merge [--name NAME] [--drop-ignored] BASE OURS THEIRS\n"
+           "                 [-o OUT]\n"
            "                                      three-way merge of tables (into OURS without\n"
            "                                      -o); conflicts are recorded at the top of OUT\n"
            "       vok merge --resolve ours|theirs FILE [-o OUT]\n"
@@ -30,7 +31,7 @@ void VokPrintUsage(std::ostream& out) {
            "       vok export FILE [--format json|csv] [--part NAME] [-o OUT]\n"
            "                                      write the table as JSON, or rows as CSV\n"
            "       vok import IN.json -o TABLE.vok\n"
-           "       vok import IN.csv --part NAME --into TABLE.vok [-o OUT.vok]\n"
+           "       vok import IN.csv --part NAME --into TABLE.vok [-o OUT.vok] [--drop-ignored]\n"
            "                                      write a table from JSON, or replace a part's\n"
            "                                      rows by a CSV's\n"
            "       vok --version                  print the version\n"
@@ -42,7 +43,9 @@ void VokPrintUsage(std::ostream& out) {
            "\n"
            "Exit status: 0 success, 1 a table was refused or failed its check, 2 usage error,\n"
            "unreadable file or failed write; vok diff: 1 the tables differ, vok merge: 1\n"
-           "conflicts, vok format --check: 1 a file is not formatted.\n";
+           "conflicts, vok format --check: 1 a file is not formatted.\n"
+           "Writing a table back refuses to drop text after its END. (exit 1) unless\n"
+           "--drop-ignored is given.\n";
 }
 
 int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -73,7 +73,7 @@ int verifiedText(const std::string& path, const std::string& name, const char* u
             return status;
         }
     }
-    const CVokCheckResult check = VokRunCheck(table.list, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table.list, CString(path), text);
     if (check.outcome == CVokCheckResult::notPerformed) {
         CString message = check.message;
         message.Replace("\n", " ");
@@ -132,7 +132,7 @@ int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) 
             return status;
         }
         out << text;
-        return 0;
+        outcome = VokFormatOutcome::written;
     }
     if (outcome == VokFormatOutcome::tooLong) {
         // A long value widens its column in every later row, so an unaligned file can grow
@@ -144,6 +144,13 @@ int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) 
     if (outcome == VokFormatOutcome::refused) {
         reportRefused(path, input.name(), err);
         return 1;
+    }
+    // A file the reader accepts has nothing to report but its notes: text after END., which the
+    // formatted table does not hold.
+    for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+        err << input.name()
+            << ": warning: " << CString(theParseErrorList.GetNext(pos)).Trim().view()
+            << "; the formatted table leaves it out\n";
     }
     return 0;
 }

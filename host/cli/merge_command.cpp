@@ -21,7 +21,7 @@ namespace {
 std::optional<std::string> checkedText(CVokPartList& table, const std::string& path,
                                        const std::string& name, std::ostream& err) {
     std::string text;
-    const CVokCheckResult check = VokRunCheck(table, CString(path), &text);
+    const CVokCheckResult check = VokRunSaveCheck(table, CString(path), text);
     if (check.outcome != CVokCheckResult::passed) {
         for (const CVokCheckProblem& problem : VokProblemsOfCheck(table, check)) {
             VokWriteProblemLine(err, name, problem);

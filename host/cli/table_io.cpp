@@ -11,6 +11,7 @@
 #include "vok/check/check_run.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
+#include "vok/file/safe_save.h"
 
 bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& err) {
     const int fd = VokOpenReadable(path, err);
@@ -55,7 +56,8 @@ CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name) 
 
 int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
                           std::ostream& err, const std::string& name) {
-    const CVokCheckResult check = VokRunCheck(parts, CString(path));
+    std::string text;
+    const CVokCheckResult check = VokRunSaveCheck(parts, CString(path), text);
     if (check.outcome == CVokCheckResult::notPerformed) {
         CString message = check.message;
         message.Replace("\n", " ");
@@ -76,9 +78,9 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
             << "' is unchanged\n";
         return 1;
     }
-    CFileException error;
-    if (!VokWriteFileAtomically(
-            path.c_str(), [&](std::ostream& file) { parts.Write(file); }, &error)) {
+    const CVokSaveResult saved = VokSaveFile(path.c_str(), text);
+    if (!saved.Succeeded()) {
+        CFileException error = saved.error;
         err << "vok " << command << ": cannot write '" << path
             << "': " << error.GetErrorMessage().GetString() << "; the file is unchanged\n";
         return 2;

@@ -219,15 +219,17 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
         int line;
         const char* severity;
         const char* message;
+        const char* property;
     };
     const Expected expected[] = {
-        {22, 4, "error", "Duplicate global property G found for PPT A"},
+        {22, 4, "error", "Duplicate global property G found for PPT A", "G"},
         {27, 6, "error",
          "Row separator on line 6 doesn't match header: the key property 'K' is not optional and "
-         "has no value"},
+         "has no value",
+         nullptr},
         {19, 7, "error", // the row's line, not the one after it
-         "Duplicate injected property PN found on line 8 (the row on line 7 also adds it)"},
-        {47, 10, "warning", "Text after END. on line 10 is ignored"},
+         "Duplicate injected property PN found on line 8 (the row on line 7 also adds it)", "PN"},
+        {47, 10, "warning", "Text after END. on line 10 is ignored", nullptr},
     };
     for (size_t i = 0; i < std::size(expected); ++i) {
         SCOPED_TRACE(i);
@@ -236,6 +238,11 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
         EXPECT_EQ(p["line"].n, expected[i].line);
         EXPECT_EQ(p["severity"].s, expected[i].severity);
         EXPECT_EQ(p["message"].s, expected[i].message);
+        if (expected[i].property != nullptr) {
+            EXPECT_EQ(p["property"].s, expected[i].property);
+        } else {
+            EXPECT_FALSE(p.has("property"));
+        }
     }
     EXPECT_EQ(problems[0]["part"].s, "A");
     EXPECT_FALSE(problems[0].has("row"));

@@ -72,7 +72,7 @@ std::vector<std::string> brokenTexts() {
 }
 
 TEST_F(CheckPaths, BundledTablesAndBrokenFilesGiveTheSameOutput) {
-    std::vector<std::string> all = VokBundledTables();
+    std::vector<std::string> all = VokBundledTables(dir);
     int n = 0;
     for (const std::string& text : brokenTexts()) {
         all.push_back(file("broken" + std::to_string(n++) + ".vok", text));

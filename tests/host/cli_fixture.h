@@ -9,6 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../source_tree_guard.h"
 #include "cli/commands.h"
 
 // Two parts: RES with two globals, an optional key, two injected properties and three rows (the
@@ -50,7 +51,10 @@ protected:
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir = tmpl;
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        VokExpectSourceTreeUnchanged(m_sourceTree);
+    }
     std::string file(const std::string& name, const std::string& text) {
         const std::string path = dir + "/" + name;
         std::ofstream(path, std::ios::binary) << text;
@@ -69,4 +73,5 @@ protected:
     }
 
     std::string dir, out, err;
+    VokSourceTreeSnapshot m_sourceTree;
 };

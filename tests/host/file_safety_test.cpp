@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../vok/file/kill_seam.h"
 #include "cli_fixture.h"
 #include "vok/file/safe_save.h"
 
@@ -91,26 +92,6 @@ TEST_F(FileSafety, FifosAndDevicesAreRefusedAsNotRegularFilesByEveryCommand) {
     EXPECT_EQ(read(good), kBase);
 }
 
-// The seam of a child killed at its fourth write or flush: the record of the new text is written
-// and flushed with its folder, the table itself half written.
-int theCallsLeft = 0;
-ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
-    if (--theCallsLeft == 0) {
-        ::pwrite(fd, data, size / 2, offset);
-        ::raise(SIGKILL);
-    }
-    return ::pwrite(fd, data, size, offset);
-}
-int killingSync(int fd) {
-    if (--theCallsLeft == 0) {
-        ::raise(SIGKILL);
-    }
-    return ::fsync(fd);
-}
-int plainOpen(const char* path, int flags) {
-    return ::open(path, flags);
-}
-
 // `vok format -i` of a hard-linked table killed while it writes the table in place: the next
 // command, whichever name it is given, finds the table whole in its new text and says so.
 TEST_F(FileSafety, TheNextCommandCompletesARewriteInPlaceThatAKillCutShort) {
@@ -127,9 +108,9 @@ TEST_F(FileSafety, TheNextCommandCompletesARewriteInPlaceThatAKillCutShort) {
 
         const pid_t child = ::fork();
         if (child == 0) {
-            theCallsLeft = 4;
-            const CVokSaveSeam seam{plainOpen, killingWrite, killingSync};
-            VokSetSaveSeam(&seam);
+            // Killed at its fourth write or flush: the record of the new text is written and
+            // flushed with its folder, the table itself half written.
+            kill_seam::KillAtCall(4);
             std::ostringstream o, e;
             VokRunCommand({"format", "-i", path}, o, e);
             ::_exit(0);
@@ -195,11 +176,16 @@ constexpr int kTailLine = 15;
 
 } // namespace
 
-// `vok check` warns of text after END. in every file that has some, at its line, and passes it.
+// `vok check` warns of text after END. in every file that has some, at its line, and passes it;
+// `vok format` says it leaves it out.
 TEST_F(FileSafety, CheckWarnsOfTextAfterEndInEveryFile) {
     const std::string a = file("a.vok", withTail());
     const std::string b = file("b.vok", std::string(kBase) + "{ a comment }\nmore text\n");
     const std::string clean = file("c.vok", kBase);
+    // Formatted to standard output, the table leaves that text out, and says so.
+    EXPECT_EQ(run({"format", a}), 0) << err;
+    EXPECT_EQ(err, a + ": warning: Text after END. on line " + std::to_string(kTailLine) +
+                       " is ignored; the formatted table leaves it out\n");
     EXPECT_EQ(run({"check", a, clean, b}), 0) << err;
     EXPECT_EQ(out, a + ":" + std::to_string(kTailLine) + ": warning: Text after END. on line " +
                        std::to_string(kTailLine) + " is ignored\n" + b +

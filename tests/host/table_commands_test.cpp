@@ -221,6 +221,19 @@ TEST_F(TableCommands, RefusedInputExitsOneAndWritesNothing) {
          "quote.csv:2:6: error: text after the closing quote"},
         {{"import", file("ok.csv", "VALUE,TOL\n1,2\n"), "--part", "NONE", "--into", table},
          "has no part 'NONE'"},
+        // Texts the format cannot hold are named in the user's words, not by the reader's
+        // syntax error in the written text.
+        {{"import",
+          file("unsavable.json",
+               "{\"parts\": [{\"name\": \"X\", \"globals\": [{\"name\": \"G\", "
+               "\"value\": \"\\\"\\\"\"}], \"keys\": [{\"name\": \"K\"}], \"injected\": "
+               "[{\"name\": \"PN\"}], \"rows\": [{\"keys\": [\"k\"], \"injected\": "
+               "[\"'\\\"p , B = \\\", C = x\\\"'\"]}]}]}"),
+          "-o", target},
+         "The value of global property 'G' in part 'X' cannot be saved: it has quotes around it"},
+        {{"import", dir + "/unsavable.json", "-o", target},
+         "The value of injected property 'PN' of row 'X-k' in part 'X' cannot be saved: it has "
+         "both kinds of quote together with the character ','."},
         {{"export", file("refused.vok",
                          "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n")},
          "has no key properties"},

@@ -341,16 +341,15 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
         }
         break;
     }
-    case kplErrNote:
-        break;
     default:
-        if (!hasSentence(code) && code != kplErrSyntax && code != kplErrFrame) {
-            CString box;
-            box.Format("Internal error occurred:\nCode: %d", code);
-            box += w + "\n" + "on temporary VOK file\n";
-            AfxCoreMessageBox(box, MB_OK, 0);
-        }
         break;
+    }
+    // A code the check does not know is shown at once and listed not at all.
+    if (!hasSentence(code) && code != kplErrSyntax && code != kplErrFrame && code != kplErrNote) {
+        CString box;
+        box.Format("Internal error occurred:\nCode: %d", code);
+        box += w + "\n" + "on temporary VOK file\n";
+        AfxCoreMessageBox(box, MB_OK, 0);
     }
 
     // The writer's line map tells where a part is and what stands on a reported line; a problem
@@ -403,24 +402,37 @@ CString VokReaderSentence(const CString& workingText) {
 namespace {
 
 std::vector<CVokCheckProblem>* theLoadProblems = nullptr;
+CString* theLoadSummary = nullptr;
 
 void onLoadError(const char* text, int code) {
     OnParseError(text, code);
-    if (theLoadProblems != nullptr && text != nullptr && code != kplErrSummary) {
-        theLoadProblems->push_back(VokDescribeLoadError(text, code));
+    if (text == nullptr) {
+        return;
+    }
+    if (code != kplErrSummary) {
+        if (theLoadProblems != nullptr) {
+            theLoadProblems->push_back(VokDescribeLoadError(text, code));
+        }
+    } else if (theLoadSummary != nullptr && !theParseErrorList.IsEmpty()) {
+        *theLoadSummary = theParseErrorList.GetTail();
     }
 }
 
 } // namespace
 
 int VokLoadFileWithProblems(CVokPartList& list, const char* path,
-                            std::vector<CVokCheckProblem>& problems) {
+                            std::vector<CVokCheckProblem>& problems, CString* summary) {
     theLoadProblems = &problems;
+    theLoadSummary = summary;
+    if (summary != nullptr) {
+        summary->Empty();
+    }
     int loaded;
     {
         const CVokReportHandlerScope handler(onLoadError);
         loaded = list.LoadFile(path);
     }
     theLoadProblems = nullptr;
+    theLoadSummary = nullptr;
     return loaded;
 }

@@ -56,9 +56,10 @@ CVokCheckProblem VokDescribeLoadError(const char* text, int code);
 class CVokPartList;
 // Loads path into list as CVokPartList::LoadFile does, keeping the texts in theParseErrorList as
 // always, and appends what each report says (VokDescribeLoadError) to problems; the closing
-// summary is no problem. Returns what LoadFile returns.
+// summary is no problem: with summary, it gets the summary's text as the list keeps it (empty
+// without one). Returns what LoadFile returns.
 int VokLoadFileWithProblems(CVokPartList& list, const char* path,
-                            std::vector<CVokCheckProblem>& problems);
+                            std::vector<CVokCheckProblem>& problems, CString* summary = nullptr);
 
 // The first line of a reader text without its "KPL_...:" tag.
 CString VokCheckWorkingText(const char* text);

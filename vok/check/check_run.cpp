@@ -238,6 +238,12 @@ bool listUnsavable(CVokPartList& parts) {
     return !unsavable.empty();
 }
 
+// Reports of the read back from memory: only whether there were any matters.
+unsigned long theQuietReports = 0;
+void countQuietReport(const char*, int) {
+    ++theQuietReports;
+}
+
 } // namespace
 
 int VokCheckErrorCount() {
@@ -262,17 +268,6 @@ void OnCheckError(const char* text, int code) {
         return;
     }
     listProblem(problem);
-}
-
-CString VokDocumentFileName(const CString& pathName) {
-    if (pathName.IsEmpty()) {
-        return "Untitled.Vok";
-    }
-    int cut = pathName.ReverseFind('\\');
-    if (cut < 0) {
-        cut = pathName.ReverseFind('/');
-    }
-    return cut < 0 ? pathName : pathName.Mid(cut + 1);
 }
 
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::string* text,
@@ -385,6 +380,42 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         }
         failWithListedErrors(parts, result);
         return result;
+    }
+    addLine(result, "No errors found.");
+    result.outcome = CVokCheckResult::passed;
+    result.status = 1;
+    return result;
+}
+
+CVokCheckResult VokRunSaveCheck(CVokPartList& parts, const CString& pathName, std::string& text,
+                                const std::function<void(const std::vector<CString>&)>& onReading) {
+    text.clear();
+    {
+        CVokStringOutput out(text);
+        parts.Write(out);
+    }
+    bool same = false;
+    {
+        CVokPartList readBack;
+        CVokParser& parser = readBack.GetParser();
+        parser.SetFileName(pathName + ".chk");
+        theQuietReports = 0;
+        int opened;
+        {
+            const CVokReportHandlerScope handler(countQuietReport);
+            opened = parser.OpenMemory(text);
+        }
+        same = opened == 0 && theQuietReports == 0 && VokCompareReadBack(parts, readBack).empty();
+    }
+    // Two parts of one name read back the same, yet the table fails its check.
+    same = same && VokFindSamePartNames(parts, 1).empty();
+    if (!same) {
+        return VokRunCheck(parts, pathName, &text, onReading);
+    }
+    CVokCheckResult result;
+    beginListing(result);
+    if (onReading) {
+        onReading(result.lines);
     }
     addLine(result, "No errors found.");
     result.outcome = CVokCheckResult::passed;

@@ -6,6 +6,7 @@
 
 #include "afx/core/afx.h"
 #include "vok/check/check_error.h"
+#include "vok/file/document_name.h"
 
 class CVokPartList;
 
@@ -19,10 +20,6 @@ void VokResetCheckErrorCount();
 
 // The errors OnCheckError listed since the last check began, in order.
 const std::vector<CVokCheckProblem>& VokCheckProblems();
-
-// The name the document is shown by: the path after its last backslash, else after its last
-// slash, else the whole path; "Untitled.Vok" without a path.
-CString VokDocumentFileName(const CString& pathName);
 
 extern const char* const kVokNoScratchFileMessage;
 
@@ -67,3 +64,11 @@ struct CVokCheckResult {
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
                             std::string* text = nullptr,
                             const std::function<void(const std::vector<CString>&)>& onReading = {});
+
+// The check of a save: a table whose written text reads back from memory without a single report
+// of the reader and the same to the letter passes without a scratch file, with text set to that
+// text; any other table is checked by VokRunCheck, which says what is wrong and where. So a
+// passing save leaves nothing on the disk however it ends, and needs no room for a copy.
+CVokCheckResult
+VokRunSaveCheck(CVokPartList& parts, const CString& pathName, std::string& text,
+                const std::function<void(const std::vector<CString>&)>& onReading = {});

@@ -114,6 +114,18 @@ int CVokParser::Open() {
     return 0;
 }
 
+int CVokParser::OpenMemory(std::string_view text) {
+    Close();
+    FileHandle file =
+        kplLoadPptMemory(kplSetupPptView(), text.data(), text.size(), m_fileName.GetString());
+    m_file = opaque(file);
+    if (file == nullptr) {
+        return -1;
+    }
+    m_partGenerator = opaque(kplStartGenPpts(file));
+    return 0;
+}
+
 int CVokParser::NextPpt() {
     if (m_file == nullptr || m_partGenerator == nullptr) {
         return -1;

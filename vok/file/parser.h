@@ -34,6 +34,8 @@ public:
 
     int SetFileName(CString path);
     int Open();
+    // As Open, on text (copied) in place of the file; the reports name the file set.
+    int OpenMemory(std::string_view text);
     // Releases what the reader loaded; the handles are unset until the next Open.
     void Close();
     int NextPpt();

@@ -246,6 +246,7 @@ struct RewriteRecord {
     long pid = 0;
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    std::string target; // the file's name beside it, or its whole path for a state record
     std::string text;
     bool complete = false;
 };
@@ -280,8 +281,13 @@ bool parseRewriteRecord(const std::string& data, RewriteRecord& r) {
         return false;
     }
     r.pid = static_cast<long>(pid);
-    at += 1 + nameSize; // the blank, the name
-    if (at >= data.size() || data[at] != '\n') {
+    ++at; // the blank
+    if (at + nameSize >= data.size()) {
+        return false;
+    }
+    r.target = data.substr(at, nameSize);
+    at += nameSize;
+    if (data[at] != '\n') {
         return false;
     }
     ++at;
@@ -290,6 +296,16 @@ bool parseRewriteRecord(const std::string& data, RewriteRecord& r) {
         r.text = data.substr(at);
     }
     return true;
+}
+
+// Writes text as the whole new file fd, flushes and closes it; false with the cause in err.
+bool writeSyncClose(int fd, std::string_view text, int& err) {
+    bool ok = writeAll(fd, text, err) && syncFile(fd, err);
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    return ok;
 }
 
 enum class Recorded { yes, cannotCreate, writeFailed };
@@ -304,15 +320,11 @@ Recorded writeRecordFile(const std::string& name, const std::string& header, std
     }
     std::string all = header;
     all.append(text);
-    bool ok = writeAll(fd, all, err) && syncFile(fd, err);
-    if (::close(fd) != 0 && ok) {
-        err = errno;
-        ok = false;
-    }
-    if (!ok) {
+    if (!writeSyncClose(fd, all, err)) {
         ::unlink(name.c_str());
+        return Recorded::writeFailed;
     }
-    return ok ? Recorded::yes : Recorded::writeFailed;
+    return Recorded::yes;
 }
 
 // Writes text as the whole file fd, flushed.
@@ -331,6 +343,38 @@ void splitPath(const std::string& target, std::string& dir, std::string& base) {
     const size_t slash = target.rfind('/');
     dir = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
     base = slash == std::string::npos ? target : target.substr(slash + 1);
+}
+
+// Where the record goes when the file's folder takes none (one the user may not write): the
+// user's state folder, named by the file's device and inode, so that an open finds it by those.
+std::string stateRecordFolder() {
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && *state == '/') {
+        return std::string(state) + "/vok/rewrites";
+    }
+    if (home != nullptr && *home == '/') {
+        return std::string(home) + "/.local/state/vok/rewrites";
+    }
+    return {};
+}
+
+std::string stateRecordName(const std::string& folder, const struct stat& st) {
+    return folder + "/" + std::to_string(static_cast<unsigned long long>(st.st_dev)) + "-" +
+           std::to_string(static_cast<unsigned long long>(st.st_ino)) + kRewriteMark;
+}
+
+// Creates folder and the folders above it that are missing, for this user alone.
+bool makeFolders(const std::string& folder) {
+    for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
+        const std::string part = folder.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) {
+            return false;
+        }
+        if (at == std::string::npos) {
+            return true;
+        }
+    }
 }
 
 std::string resolved(const char* pathName) {
@@ -454,12 +498,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                 ::close(fd);
                 ::unlink(copy.c_str());
             } else {
-                bool written = writeAll(fd, text, err) && syncFile(fd, err);
-                if (::close(fd) != 0 && written) {
-                    err = errno;
-                    written = false;
-                }
-                if (!written) {
+                if (!writeSyncClose(fd, text, err)) {
                     ::unlink(copy.c_str());
                     return fail(CVokSaveResult::newCopyFailed, err, copy);
                 }
@@ -491,12 +530,21 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
         return fail(CVokSaveResult::cannotKeepOldBytes, err, pathName);
     }
     // The new text goes beside the file first, flushed, so that a process killed while it
-    // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite). A
-    // folder that takes no file (the reason to write in place) can hold no record either.
-    const std::string record = rewriteRecordName(dir, base);
-    switch (writeRecordFile(record, rewriteHeader(base, old, text), text, err)) {
+    // writes the file leaves what the next open completes (VokCompleteInterruptedRewrite).
+    std::string record = rewriteRecordName(dir, base);
+    std::string recordFolder = dir;
+    Recorded recorded = writeRecordFile(record, rewriteHeader(base, old, text), text, err);
+    if (recorded == Recorded::cannotCreate) {
+        // The folder takes no file: the record goes to the user's state folder instead.
+        recordFolder = stateRecordFolder();
+        record = stateRecordName(recordFolder, old);
+        recorded = !recordFolder.empty() && makeFolders(recordFolder)
+                       ? writeRecordFile(record, rewriteHeader(target, old, text), text, err)
+                       : Recorded::cannotCreate;
+    }
+    switch (recorded) {
     case Recorded::yes:
-        r.recorded = flushFolder(dir, err);
+        r.recorded = flushFolder(recordFolder, err);
         if (!r.recorded) {
             ::unlink(record.c_str());
         }
@@ -526,7 +574,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
     ::close(fd);
     if (r.recorded) {
         ::unlink(record.c_str());
-        flushFolder(dir, err);
+        flushFolder(recordFolder, err);
     }
     r.how = CVokSaveResult::writtenInPlace;
     return r;
@@ -534,12 +582,23 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
 
 namespace {
 
-// Applies the record at name to the file target when it is a complete record of this user for
-// that very file whose writer is gone. ownName: the record is named for target, and is dropped
-// when it is cut short or names another file; a record found under another name (a hard link
-// of the file) is only ever applied.
+enum class RecordKind {
+    ownName,     // beside the file, named for it
+    otherName,   // beside the file, named for another of its hard links
+    stateFolder, // in the user's state folder, named by the file's device and inode
+};
+
+bool isFile(const std::string& path, unsigned long long device, unsigned long long inode) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && static_cast<unsigned long long>(st.st_dev) == device &&
+           static_cast<unsigned long long>(st.st_ino) == inode;
+}
+
+// Applies the record to the file target when it is a complete record of this user for that very
+// file whose writer is gone. A record of its own name or of the state folder is dropped when it
+// is cut short or names another file; one found under another name is only ever applied.
 CVokRewriteCompletion applyRecord(const std::string& record, const std::string& target,
-                                  const std::string& dir, bool ownName, int* pError) {
+                                  const std::string& recordFolder, RecordKind kind, int* pError) {
     const int rfd = ::open(record.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (rfd < 0) {
         return CVokRewriteCompletion::none;
@@ -558,11 +617,12 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
     if (rec.pid != ::getpid() && (::kill(static_cast<pid_t>(rec.pid), 0) == 0 || errno != ESRCH)) {
         return CVokRewriteCompletion::none; // its rewrite may still be running
     }
-    struct stat now {};
-    const bool same = ::stat(target.c_str(), &now) == 0 &&
-                      static_cast<unsigned long long>(now.st_dev) == rec.device &&
-                      static_cast<unsigned long long>(now.st_ino) == rec.inode;
-    if (!same && !ownName) {
+    // A state record names the file's path as well: an inode used again by another file once
+    // the recorded one is gone is not it.
+    const bool same =
+        isFile(target, rec.device, rec.inode) &&
+        (kind != RecordKind::stateFolder || isFile(rec.target, rec.device, rec.inode));
+    if (!same && kind == RecordKind::otherName) {
         return CVokRewriteCompletion::none;
     }
     if (!rec.complete || !same) {
@@ -585,7 +645,7 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
         return CVokRewriteCompletion::failed;
     }
     ::unlink(record.c_str());
-    flushFolder(dir, err);
+    flushFolder(recordFolder, err);
     return CVokRewriteCompletion::completed;
 }
 
@@ -596,16 +656,27 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     std::string dir, base;
     splitPath(target, dir, base);
     const std::string own = rewriteRecordName(dir, base);
-    CVokRewriteCompletion result = applyRecord(own, target, dir, true, pError);
-    if (result != CVokRewriteCompletion::none) {
+    // A record dropped as stale does not end the search for one that applies.
+    const auto settled = [](CVokRewriteCompletion r) {
+        return r == CVokRewriteCompletion::completed || r == CVokRewriteCompletion::failed;
+    };
+    CVokRewriteCompletion result = applyRecord(own, target, dir, RecordKind::ownName, pError);
+    struct stat st {};
+    if (settled(result) || ::stat(target.c_str(), &st) != 0) {
         return result;
+    }
+    if (const std::string folder = stateRecordFolder(); !folder.empty()) {
+        const CVokRewriteCompletion state = applyRecord(stateRecordName(folder, st), target, folder,
+                                                        RecordKind::stateFolder, pError);
+        if (state != CVokRewriteCompletion::none) {
+            result = state;
+        }
+        if (settled(result)) {
+            return result;
+        }
     }
     // The file may have been saved under another of its names in this folder.
-    struct stat st {};
-    if (::stat(target.c_str(), &st) != 0 || st.st_nlink < 2) {
-        return result;
-    }
-    DIR* d = ::opendir(dir.c_str());
+    DIR* d = st.st_nlink > 1 ? ::opendir(dir.c_str()) : nullptr;
     if (d == nullptr) {
         return result;
     }
@@ -620,8 +691,12 @@ CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* pathName, int* p
     }
     ::closedir(d);
     for (const std::string& record : records) {
-        result = applyRecord(record, target, dir, false, pError);
-        if (result != CVokRewriteCompletion::none) {
+        const CVokRewriteCompletion other =
+            applyRecord(record, target, dir, RecordKind::otherName, pError);
+        if (other != CVokRewriteCompletion::none) {
+            result = other;
+        }
+        if (settled(result)) {
             return result;
         }
     }
@@ -663,8 +738,7 @@ CString VokSaveFailureText(const CVokSaveResult& r, const CString& path) {
                ". Save again to be sure that the change survives a power cut.";
     case CVokSaveResult::recordFailed:
         return "Failed to write file " + path + inPlace + ": its new text could not be kept in " +
-               r.error.m_strFileName + " beside it first: " + cause(r.error) +
-               ". The file is unchanged.";
+               r.error.m_strFileName + " first: " + cause(r.error) + ". The file is unchanged.";
     case CVokSaveResult::inPlaceRestored:
         return "Failed to write file " + path + inPlace + ": " + cause(r.error) +
                ". Its old contents were put back.";

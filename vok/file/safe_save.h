@@ -12,7 +12,9 @@
 // user may not write, an owner, group or extended attribute the new copy cannot be given) the
 // file is written in place from the complete text, and its old bytes are put back when that
 // write fails part way. Before it is written in place, the whole new text is flushed to a record
-// beside it (".<name>.vok-rewrite"), so that a process killed half way leaves the file for
+// beside it (".<name>.vok-rewrite"; in a folder the user may not write, in the user's state
+// folder, $XDG_STATE_HOME/vok/rewrites or ~/.local/state/vok/rewrites, named by the file's device
+// and inode), so that a process killed half way leaves the file for
 // VokCompleteInterruptedRewrite to finish.
 struct CVokSaveResult {
     enum How {
@@ -42,9 +44,9 @@ struct CVokSaveResult {
     CFileException restoreError;
     // Why the file was written in place rather than replaced, for the failure message.
     CString whyInPlace;
-    // Written in place with the new text recorded beside the file first (see above); false where
-    // the record could not be made in the folder (one the user may not write): then a process
-    // killed while it writes the file leaves it part written.
+    // Written in place with the new text recorded first (see above); false where no record could
+    // be made, beside the file or in the state folder: then a process killed while it writes the
+    // file leaves it part written.
     bool recorded = false;
 
     BOOL Succeeded() const { return failure == none; }
@@ -68,7 +70,8 @@ enum class CVokRewriteCompletion {
 // Finishes a rewrite in place of path that a killed process left: when the complete record of
 // the new text stands beside the file, made by this user for this very file (device and inode)
 // by a process that no longer runs, the file is written with that text and the record removed.
-// A record made under another name of the file in its folder (a hard link) counts as well.
+// A record made under another name of the file in its folder (a hard link) counts as well, and
+// so does one in the state folder while the path it names is still this file.
 // Every command and the editor call it before they read a file. pError: the cause of failed.
 CVokRewriteCompletion VokCompleteInterruptedRewrite(const char* path, int* pError = nullptr);
 

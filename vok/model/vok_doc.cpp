@@ -1,29 +1,27 @@
 #include "vok/model/vok_doc.h"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
-#include "grid/grid_wnd.h"
-#include "kpl/kpl.h"
+#include "afx/ui/services.h"
+#include "afx/ui/win_app.h"
 #include "services/back_end.h"
-#include "vok/check/check_dlg.h"
-#include "vok/check/check_error.h"
-#include "vok/check/check_run.h"
+#include "vok/file/document_name.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/parser.h"
 #include "vok/file/safe_save.h"
+#include "vok/model/doc_services.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
 #include "vok/model/undo_hooks.h"
-#include "vok/views/afx_views.h"
 #include "vok/views/file_guard.h"
-#include "vok/views/main_frame.h"
-#include "vok/views/tree_view.h"
 
 IMPLEMENT_DYNCREATE(CVokDoc, CDocument)
 
@@ -32,37 +30,47 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// Text still being typed into a cell belongs to the table that is checked or saved: a key such as
-// Ctrl+S reaches its command while the cell editor is open.
-void endOpenCellEdit() {
-    if (auto* grid = dynamic_cast<CGXGridWnd*>(CWnd::GetFocus())) {
-        if (grid->IsEditing()) {
-            grid->EndEditing();
+// The lines that hold text from line first of the file at path to its end.
+int linesWithText(const char* path, int first) {
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    int number = 0;
+    int count = 0;
+    while (std::getline(in, line)) {
+        if (++number >= first && line.find_first_not_of(" \t\r\v\f") != std::string::npos) {
+            ++count;
         }
     }
+    return count;
 }
 
-CVokMainFrame* mainFrame() {
+// A file with text after its END. loses it when it is saved, for the table holds none of it: the
+// user is told once, at open, and opens it only on agreeing. from is the line the text starts on.
+bool acceptsDroppingTextAfterEnd(const char* path, int from) {
+    if (from <= 0) {
+        return true;
+    }
+    const int lines = std::max(1, linesWithText(path, from));
+    CString text;
+    text.Format("%d %s after END. will not be saved.\nFile %s holds text after its end (from "
+                "line %d) that the table does not hold; saving writes the table without it."
+                "\n\nOpen the file anyway?",
+                lines, lines == 1 ? "line" : "lines", path, from);
+    return AfxMessageBox(text, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+// The window the document is shown in, when the application's main window is one.
+CVokDocWindow* docWindow() {
     CWinApp* app = AfxGetApp();
     if (app == nullptr || app->m_pMainWnd == nullptr) {
         return nullptr;
     }
-    return dynamic_cast<CVokMainFrame*>(app->m_pMainWnd);
+    return dynamic_cast<CVokDocWindow*>(app->m_pMainWnd);
 }
 
 void showInTree(CVokDoc& doc, const char* status) {
-    CVokMainFrame* frame = mainFrame();
-    if (frame == nullptr) {
-        return;
-    }
-    if (auto* tree = dynamic_cast<CVokTreeView*>(frame->GetTreeView())) {
-        CTreeCtrl& ctrl = tree->GetTreeCtrl();
-        if (HTREEITEM root = ctrl.GetRootItem()) {
-            ctrl.SetItemText(root, doc.GetFileName());
-        }
-    }
-    if (CStatusBar* bar = frame->GetStatusBar(); bar != nullptr && bar->GetSafeHwnd() != nullptr) {
-        bar->SetPaneText(0, status);
+    if (CVokDocWindow* window = docWindow()) {
+        window->ShowDocumentFile(doc.GetFileName(), status);
     }
 }
 
@@ -112,8 +120,8 @@ CVokDoc::CVokDoc() : m_pGuard(std::make_unique<CVokFileGuard>(*this)) {
         }
     });
     m_history.SetPlaceCapture([](CVokUndoPlace& place) {
-        if (CVokMainFrame* frame = mainFrame()) {
-            frame->CaptureUndoPlace(place);
+        if (CVokDocWindow* window = docWindow()) {
+            window->CaptureUndoPlace(place);
         }
     });
     MakeUndoRecorder();
@@ -132,10 +140,8 @@ void CVokDoc::SetTitle(LPCTSTR) {
 }
 
 void CVokDoc::ChangeTitle() {
-    if (CWinApp* app = AfxGetApp(); app != nullptr && app->m_pMainWnd != nullptr) {
-        if (auto* frame = dynamic_cast<CVokMainFrame*>(app->m_pMainWnd)) {
-            frame->ChangeTitle();
-        }
+    if (CVokDocWindow* window = docWindow()) {
+        window->ChangeTitle();
     }
 }
 
@@ -173,7 +179,7 @@ void CVokDoc::KeepUnlinkedHeader(CVokDocHeaderObj* header) {
 void CVokDoc::ForgetTable() {
     // The line map, the hint and the results dialogs point into the table that goes now.
     theLineMap.RemoveAll();
-    CVokCheckDlg::ForgetObjects();
+    VokDocCheck().ForgetObjects();
     theHintObject.SetRowObj(nullptr);
     theHintObject.SetHeaderObj(nullptr);
 }
@@ -209,14 +215,11 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
-BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list,
-                        std::vector<CVokCheckProblem>& problems) {
-    // The document's parser is made once, so it does not install the loader's handler again.
-    kplErrorSetHandler(OnParseError);
-    theParseErrorList.RemoveAll();
+BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list, int* ignoredFrom) {
     // The editor finds lines through the written text (theLineMap), not through the loaded file.
     list.SetKeepSourceLines(false);
-    const int loaded = VokLoadFileWithProblems(list, path, problems);
+    // A refused file's problems are listed in a results window, each at the line it names.
+    const int loaded = VokDocCheck().Open(list, path, ignoredFrom);
     // The model holds copies of everything; the reader's table would only double the memory.
     list.GetParser().Close();
     if (loaded == 1) {
@@ -238,34 +241,9 @@ void CVokDoc::TakeParts(CVokPartList& list) {
     parts.RemoveAll();
 }
 
-void CVokDoc::ShowRefusedFile(const char* path, const std::vector<CVokCheckProblem>& problems) {
-    auto* dlg = new CVokCheckDlg;
-    if (!dlg->Create(IDD_VOK_CHECK)) {
-        delete dlg;
-        return;
-    }
-    // The reader's words as sentences, each at the line of the file it names; the summary last.
-    for (const CVokCheckProblem& problem : problems) {
-        CString text = VokReaderSentence(problem.text).Trim();
-        CVokCheckDlg::Target target;
-        if (problem.line) {
-            text.Format("Line %d: %s", *problem.line, CString(text).GetString());
-            target.fileLine = *problem.line;
-        }
-        dlg->AddLine(text, target);
-    }
-    if (static_cast<size_t>(theParseErrorList.GetCount()) > problems.size()) {
-        dlg->AddLine(CString(theParseErrorList.GetTail()).Trim());
-    }
-    dlg->AddLine("");
-    dlg->AddLine(CString("Errors found. File '") + path + "' not loaded.");
-    dlg->SetRefusedFile(path);
-    dlg->ShowInFront();
-}
-
 BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // A rewrite in place that a stopped process left half done is finished before the file is
-    // read: the new text it recorded beside the file is complete.
+    // read: the new text it recorded is complete.
     int rewriteError = 0;
     switch (VokCompleteInterruptedRewrite(lpszPathName, &rewriteError)) {
     case CVokRewriteCompletion::completed:
@@ -302,11 +280,15 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     CWaitCursor wait;
     // Taken before the read: a change made while it runs shows as a change afterwards.
     const CVokFileIdentity identity = VokReadFileIdentity(lpszPathName);
-    std::vector<CVokCheckProblem> problems;
     // The open table and its history stay until the new file has been read whole.
     CVokPartList incoming;
-    if (!ReadTable(lpszPathName, incoming, problems)) {
-        ShowRefusedFile(lpszPathName, problems);
+    int ignoredFrom = 0;
+    if (!ReadTable(lpszPathName, incoming, &ignoredFrom)) {
+        return FALSE;
+    }
+    if (!acceptsDroppingTextAfterEnd(lpszPathName, ignoredFrom)) {
+        // Not opened: the table read goes, as the framework expects of a failed open.
+        CVokUndoHistory().FreeAll(incoming, {});
         return FALSE;
     }
     if (editorHost) {
@@ -323,10 +305,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
 }
 
 BOOL CVokDoc::TakeRecoveredTable(const CVokRecoveryCopy& copy) {
-    std::vector<CVokCheckProblem> problems;
     CVokPartList incoming;
-    if (!ReadTable(copy.tablePath.c_str(), incoming, problems)) {
-        ShowRefusedFile(copy.tablePath.c_str(), problems);
+    if (!ReadTable(copy.tablePath.c_str(), incoming)) {
         return FALSE;
     }
     DeleteContents();
@@ -454,77 +434,9 @@ void CVokDoc::CheckDocument() {
     RunCheck(nullptr);
 }
 
-CVokCheckTarget CVokDoc::checkTarget(const CVokCheckProblem& problem) {
-    CVokCheckTarget target;
-    target.kind = problem.kind;
-    target.object = problem.object;
-    // A problem found in the table rather than in the written text names its part and row.
-    if (target.object == nullptr && problem.part) {
-        CVokNamedObj key(*problem.part);
-        if (CVokDocPartObj* part = VokAsPart(m_partList.FindObj(&key, 0))) {
-            target.kind = CVokLineMap::kindPart;
-            target.object = part;
-            CString rowName = problem.row ? *problem.row : CString();
-            if (CVokDocRowObj* row = problem.row ? part->FindRowObj(rowName) : nullptr) {
-                target.kind = CVokLineMap::kindRow;
-                target.object = row;
-            }
-        }
-    }
-    return target;
-}
-
 bool CVokDoc::RunCheck(std::string* text) {
-    endOpenCellEdit();
-    CWaitCursor wait;
-    // Constructing the dialog resets the error counter before the run numbers the errors.
-    auto* dlg = new CVokCheckDlg;
-    BOOL shown = FALSE;
-    size_t listed = 0;
-    // The window is up before the reader runs, so that a message box the reader's messages
-    // raise has the results behind it.
-    CVokCheckResult result =
-        VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
-            if (!dlg->Create(IDD_VOK_CHECK)) {
-                return;
-            }
-            shown = TRUE;
-            dlg->SetWindowText("Error checks on " + GetFileName());
-            for (const CString& line : startLines) {
-                dlg->m_listBox.AddString(line);
-            }
-            listed = startLines.size();
-            dlg->ShowInFront();
-        });
-    if (result.outcome == CVokCheckResult::notPerformed) {
-        delete dlg;
-        AfxMessageBox(result.message, MB_OK);
-        return false;
+    if (CVokDocWindow* window = docWindow()) {
+        window->EndOpenCellEdit();
     }
-    if (shown) {
-        // The lines from "Error (#n):" up to the next one belong to problem n; the empty line
-        // after the last one ends them, so that the count line names nothing.
-        int problem = -1;
-        bool inProblem = false;
-        for (size_t i = listed; i < result.lines.size(); ++i) {
-            const CString& line = result.lines[i];
-            if (line.Find("Error (#") == 0) {
-                ++problem;
-                inProblem = true;
-            } else if (line.IsEmpty()) {
-                inProblem = false;
-            }
-            CVokCheckDlg::Target target;
-            if (inProblem && static_cast<size_t>(problem) < result.problems.size()) {
-                target = checkTarget(result.problems[static_cast<size_t>(problem)]);
-            }
-            dlg->AddLine(line, target);
-        }
-        // The reader's work and its message boxes may have put another window on top.
-        dlg->ShowInFront();
-    } else {
-        delete dlg;
-    }
-    SetCheckStatus(result.status);
-    return true;
+    return VokDocCheck().Check(m_partList, GetPathName(), GetFileName(), text, m_checkStatus);
 }

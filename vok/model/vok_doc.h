@@ -15,9 +15,8 @@ class CVokFileGuard;
 struct CVokRecoveryCopy;
 
 // The document of one part table: owns its parts, opens files through the reader, saves through
-// the writer after a passed check, and names itself after its file.
-struct CVokCheckProblem;
-struct CVokCheckTarget;
+// the writer after a passed check, and names itself after its file. It reaches the window it is
+// shown in and the check only through the interfaces of vok/model/doc_services.h.
 
 class CVokDoc : public CDocument, public CVokUnlinkedKeeper {
     DECLARE_DYNCREATE(CVokDoc)
@@ -97,19 +96,15 @@ private:
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
     // False when no check could run (no place for the scratch file).
     bool RunCheck(std::string* text);
-    // What a listed check problem names: its object, or else the part and row of its names.
-    CVokCheckTarget checkTarget(const CVokCheckProblem& problem);
     void Keep(CObject* obj);
     // Reads the table at path into list, which then holds its parts; FALSE (list empty) when the
-    // reader refuses it, the reader's problems in problems.
-    static BOOL ReadTable(const char* path, CVokPartList& list,
-                          std::vector<CVokCheckProblem>& problems);
+    // reader refuses it, after a results window has listed its problems. ignoredFrom, when
+    // given, gets the line where text after END. starts that the table does not hold (0: none).
+    static BOOL ReadTable(const char* path, CVokPartList& list, int* ignoredFrom = nullptr);
     // The check and the write of a save to lpszPathName.
     BOOL SaveChecked(LPCTSTR lpszPathName);
     // Replaces the table with the parts of list (list is left empty) and starts a new history.
     void TakeParts(CVokPartList& list);
-    // The results window of a file the reader refused.
-    static void ShowRefusedFile(const char* path, const std::vector<CVokCheckProblem>& problems);
 
     CString m_strFileName;
     // While a save runs, the name it saves under; the check window and tree show it.

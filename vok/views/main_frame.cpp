@@ -231,6 +231,26 @@ BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
            tree->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
+void CVokMainFrame::EndOpenCellEdit() {
+    if (auto* grid = dynamic_cast<CGXGridWnd*>(CWnd::GetFocus())) {
+        if (grid->IsEditing()) {
+            grid->EndEditing();
+        }
+    }
+}
+
+void CVokMainFrame::ShowDocumentFile(const CString& fileName, const char* status) {
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        CTreeCtrl& ctrl = tree->GetTreeCtrl();
+        if (HTREEITEM root = ctrl.GetRootItem()) {
+            ctrl.SetItemText(root, fileName);
+        }
+    }
+    if (m_wndStatusBar.GetSafeHwnd() != nullptr) {
+        m_wndStatusBar.SetPaneText(0, status);
+    }
+}
+
 void CVokMainFrame::ChangeTitle() {
     if (!VokIsEditorHost()) {
         return;

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "vok/model/doc_services.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/find_bar.h"
 
@@ -12,8 +13,8 @@ struct CVokUndoStepData;
 
 // The editor window: tool bar, status bar and a static splitter with the tree on the left and
 // the form of the tree's selection on the right. It also owns the Check, context menu and help
-// commands and builds the window title.
-class CVokMainFrame : public CFrameWnd {
+// commands and builds the window title. It is the window its document is shown in.
+class CVokMainFrame : public CFrameWnd, public CVokDocWindow {
     DECLARE_DYNCREATE(CVokMainFrame)
 protected:
     CVokMainFrame();
@@ -28,7 +29,9 @@ public:
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
     virtual CView* GetTreeView();
-    virtual void ChangeTitle();
+    void ChangeTitle() override;
+    void EndOpenCellEdit() override;
+    void ShowDocumentFile(const CString& fileName, const char* status) override;
     // The title's mark follows the table's modified state, and "File saved" goes at the next
     // change.
     void OnDocumentModified(CDocument* pDoc) override;
@@ -52,7 +55,7 @@ public:
 
     // Where the user is now, for the undo history: the tree's selection and the form's current
     // grid cell.
-    void CaptureUndoPlace(CVokUndoPlace& place);
+    void CaptureUndoPlace(CVokUndoPlace& place) override;
 
     // Shows a status text that describes a state ("match 3 of 9"): once still() says the state
     // is gone, the text goes at the next idle time or CheckStateText, unless another text took

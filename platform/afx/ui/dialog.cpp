@@ -67,13 +67,14 @@ QWidget* DialogFactory(const CREATESTRUCT& cs, QWidget* parent) {
     return dlg;
 }
 
-bool IsMnemonicStatic(const AFX_DLGITEM& item) {
-    return item.lpszClass != nullptr && CString(item.lpszClass).CompareNoCase("STATIC") == 0 &&
-           (item.dwStyle & SS_NOPREFIX) == 0;
-}
-
 bool IsClass(const AFX_DLGITEM& item, const char* name) {
     return item.lpszClass != nullptr && CString(item.lpszClass).CompareNoCase(name) == 0;
+}
+
+// A static whose text marks a mnemonic letter with '&'.
+bool IsMnemonicStatic(const AFX_DLGITEM& item) {
+    return IsClass(item, "STATIC") && (item.dwStyle & SS_NOPREFIX) == 0 &&
+           item.lpszText != nullptr && CString(item.lpszText).Find('&') >= 0;
 }
 
 bool IsGroupBox(const AFX_DLGITEM& item) {
@@ -85,6 +86,80 @@ bool IsAutoRadio(const AFX_DLGITEM& item) {
 }
 
 } // namespace
+
+void AfxApplyTemplateRules(const AFX_DLGTEMPLATE& tpl, const std::vector<HWND>& controls,
+                           QWidget* owner) {
+    // A static's mnemonic moves the focus to the next control that takes it.
+    for (size_t i = 0; i < controls.size(); ++i) {
+        if (!IsMnemonicStatic(tpl.items[i])) {
+            continue;
+        }
+        for (size_t j = i + 1; j < controls.size(); ++j) {
+            const AFX_DLGITEM& next = tpl.items[j];
+            if (!IsClass(next, "STATIC") && !IsGroupBox(next)) {
+                AfxSetStaticBuddy(controls[i], controls[j]);
+                break;
+            }
+        }
+    }
+
+    // Automatic radio buttons exclude each other within their group: from a WS_GROUP control up
+    // to the next one.
+    QButtonGroup* group = nullptr;
+    for (size_t i = 0; i < controls.size(); ++i) {
+        const AFX_DLGITEM& item = tpl.items[i];
+        if ((item.dwStyle & WS_GROUP) != 0 || i == 0) {
+            group = nullptr;
+        }
+        if (!IsAutoRadio(item)) {
+            continue;
+        }
+        if (group == nullptr) {
+            group = new QButtonGroup(owner);
+            group->setExclusive(true);
+            // Tab reaches a group of automatic radio buttons at its checked button: the tab stop
+            // moves with the check, as the dialog manager moves it.
+            QObject::connect(
+                group, &QButtonGroup::buttonToggled, group, [group](QAbstractButton* b, bool on) {
+                    HWND hb = AfxWindowFromWidget(b);
+                    if (!on || hb == nullptr) {
+                        return;
+                    }
+                    bool hadStop = false;
+                    for (QAbstractButton* other : group->buttons()) {
+                        HWND ho = AfxWindowFromWidget(other);
+                        hadStop = hadStop || (ho != nullptr && (::GetWindowLongPtr(ho, GWL_STYLE) &
+                                                                WS_TABSTOP) != 0);
+                    }
+                    if (!hadStop) {
+                        return;
+                    }
+                    for (QAbstractButton* other : group->buttons()) {
+                        if (HWND ho = AfxWindowFromWidget(other)) {
+                            CWnd::ModifyStyle(ho, other == b ? 0 : WS_TABSTOP,
+                                              other == b ? WS_TABSTOP : 0, 0);
+                        }
+                    }
+                });
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(AfxGetWidget(controls[i]))) {
+            group->addButton(b);
+        }
+    }
+
+    // Tab order is template order.
+    QWidget* previous = nullptr;
+    for (HWND h : controls) {
+        QWidget* w = AfxGetWidget(h);
+        if (w == nullptr || w->focusPolicy() == Qt::NoFocus) {
+            continue;
+        }
+        if (previous != nullptr) {
+            QWidget::setTabOrder(previous, w);
+        }
+        previous = w;
+    }
+}
 
 void AfxRegisterSystemClasses() {
     static bool registered = false;
@@ -215,79 +290,7 @@ BOOL CWnd::CreateDlgIndirect(const AFX_DLGTEMPLATE* lpDialogTemplate, CWnd* pPar
         controls.push_back(h);
     }
 
-    // A static's mnemonic moves the focus to the next control that takes it.
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const AFX_DLGITEM& item = tpl.items[i];
-        if (!IsMnemonicStatic(item) && !IsGroupBox(item)) {
-            continue;
-        }
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            const AFX_DLGITEM& next = tpl.items[j];
-            if (!IsClass(next, "STATIC") && !IsGroupBox(next)) {
-                if (IsMnemonicStatic(item)) {
-                    AfxSetStaticBuddy(controls[i], controls[j]);
-                }
-                break;
-            }
-        }
-    }
-
-    // Automatic radio buttons exclude each other within their group: from a WS_GROUP control up
-    // to the next one.
-    QButtonGroup* group = nullptr;
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const AFX_DLGITEM& item = tpl.items[i];
-        if ((item.dwStyle & WS_GROUP) != 0 || i == 0) {
-            group = nullptr;
-        }
-        if (!IsAutoRadio(item)) {
-            continue;
-        }
-        if (group == nullptr) {
-            group = new QButtonGroup(dlgWidget);
-            group->setExclusive(true);
-            // Tab reaches a group of automatic radio buttons at its checked button: the tab stop
-            // moves with the check, as the dialog manager moves it.
-            QObject::connect(
-                group, &QButtonGroup::buttonToggled, group, [group](QAbstractButton* b, bool on) {
-                    HWND hb = AfxWindowFromWidget(b);
-                    if (!on || hb == nullptr) {
-                        return;
-                    }
-                    bool hadStop = false;
-                    for (QAbstractButton* other : group->buttons()) {
-                        HWND ho = AfxWindowFromWidget(other);
-                        hadStop = hadStop || (ho != nullptr && (::GetWindowLongPtr(ho, GWL_STYLE) &
-                                                                WS_TABSTOP) != 0);
-                    }
-                    if (!hadStop) {
-                        return;
-                    }
-                    for (QAbstractButton* other : group->buttons()) {
-                        if (HWND ho = AfxWindowFromWidget(other)) {
-                            CWnd::ModifyStyle(ho, other == b ? 0 : WS_TABSTOP,
-                                              other == b ? WS_TABSTOP : 0, 0);
-                        }
-                    }
-                });
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(AfxGetWidget(controls[i]))) {
-            group->addButton(b);
-        }
-    }
-
-    // Tab order is template order.
-    QWidget* previous = nullptr;
-    for (HWND h : controls) {
-        QWidget* w = AfxGetWidget(h);
-        if (w == nullptr || w->focusPolicy() == Qt::NoFocus) {
-            continue;
-        }
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, w);
-        }
-        previous = w;
-    }
+    AfxApplyTemplateRules(tpl, controls, dlgWidget);
 
     if ((style & WS_CHILD) == 0) {
         CenterWindow();

@@ -1,7 +1,5 @@
 #include "afx/ui/form_view.h"
 
-#include <QAbstractButton>
-#include <QButtonGroup>
 #include <QScrollArea>
 #include <QWidget>
 #include <vector>
@@ -18,23 +16,6 @@ ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
 namespace {
-
-bool IsClass(const AFX_DLGITEM& item, const char* name) {
-    return item.lpszClass != nullptr && CString(item.lpszClass).CompareNoCase(name) == 0;
-}
-
-bool IsMnemonicStatic(const AFX_DLGITEM& item) {
-    return IsClass(item, "STATIC") && (item.dwStyle & SS_NOPREFIX) == 0 &&
-           item.lpszText != nullptr && CString(item.lpszText).Find('&') >= 0;
-}
-
-bool IsGroupBox(const AFX_DLGITEM& item) {
-    return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_GROUPBOX;
-}
-
-bool IsAutoRadio(const AFX_DLGITEM& item) {
-    return IsClass(item, "BUTTON") && (item.dwStyle & BS_TYPEMASK) == BS_AUTORADIOBUTTON;
-}
 
 bool CanTakeFocus(HWND hWnd) {
     return hWnd != nullptr && ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd);
@@ -70,9 +51,6 @@ BOOL CFormView::CreateControls(const AFX_DLGTEMPLATE* pTemplate) {
     if (QWidget* surface = GetClientWidget()) {
         surface->setFont(font);
     }
-    // The same rules as a dialog built from a template: template order is tab order, a
-    // static's mnemonic moves to the next control, automatic radio buttons exclude each other
-    // within their group.
     std::vector<HWND> controls;
     for (const AFX_DLGITEM& item : pTemplate->items) {
         const CRect rc = AfxDialogUnitsToPixels(
@@ -87,46 +65,8 @@ BOOL CFormView::CreateControls(const AFX_DLGTEMPLATE* pTemplate) {
         }
         controls.push_back(hCtrl);
     }
-    for (size_t i = 0; i < controls.size(); ++i) {
-        if (!IsMnemonicStatic(pTemplate->items[i])) {
-            continue;
-        }
-        for (size_t j = i + 1; j < controls.size(); ++j) {
-            const AFX_DLGITEM& next = pTemplate->items[j];
-            if (!IsClass(next, "STATIC") && !IsGroupBox(next)) {
-                AfxSetStaticBuddy(controls[i], controls[j]);
-                break;
-            }
-        }
-    }
-    QButtonGroup* group = nullptr;
-    for (size_t i = 0; i < controls.size(); ++i) {
-        const AFX_DLGITEM& item = pTemplate->items[i];
-        if ((item.dwStyle & WS_GROUP) != 0 || i == 0) {
-            group = nullptr;
-        }
-        if (!IsAutoRadio(item)) {
-            continue;
-        }
-        if (group == nullptr) {
-            group = new QButtonGroup(GetClientWidget());
-            group->setExclusive(true);
-        }
-        if (auto* b = qobject_cast<QAbstractButton*>(AfxGetWidget(controls[i]))) {
-            group->addButton(b);
-        }
-    }
-    QWidget* previous = nullptr;
-    for (HWND h : controls) {
-        QWidget* w = AfxGetWidget(h);
-        if (w == nullptr || w->focusPolicy() == Qt::NoFocus) {
-            continue;
-        }
-        if (previous != nullptr) {
-            QWidget::setTabOrder(previous, w);
-        }
-        previous = w;
-    }
+    // The same rules as a dialog built from a template.
+    AfxApplyTemplateRules(*pTemplate, controls, GetClientWidget());
     const CRect size = AfxDialogUnitsToPixels(CRect(0, 0, pTemplate->cx, pTemplate->cy), baseUnits);
     SetScrollSizes(MM_TEXT, CSize(size.Width(), size.Height()));
     return TRUE;

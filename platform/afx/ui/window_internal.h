@@ -92,6 +92,13 @@ void AfxSetWindowBaseUnits(HWND hWnd, CSize baseUnits);
 
 void AfxRegisterControlClasses();
 void AfxSetStaticBuddy(HWND hStatic, HWND hBuddy);
+// The rules of the controls made from a template, for dialogs and form views alike: a static's
+// mnemonic moves the focus to the next control that takes it; automatic radio buttons exclude
+// each other within their group (a WS_GROUP control up to the next), and Tab reaches a group at
+// its checked button; template order is tab order. controls holds the window of each item of
+// tpl; owner parents the button groups.
+void AfxApplyTemplateRules(const AFX_DLGTEMPLATE& tpl, const std::vector<HWND>& controls,
+                           QWidget* owner);
 
 // SetFocus with the reason Qt's focus events carry (Tab, Shift+Tab, a mnemonic, a click, ...).
 HWND AfxSetFocus(HWND hWnd, Qt::FocusReason reason);

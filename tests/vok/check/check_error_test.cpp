@@ -209,6 +209,11 @@ TEST_F(LineMapFixture, EveryKnownCodeGivesItsMessage) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FormatCheckError(c.raw, c.code), c.message);
+        // The problem's fields make the same message again.
+        CVokCheckProblem problem;
+        VokFormatCheckError(c.raw, c.code, &problem);
+        EXPECT_EQ(problem.text, c.message);
+        EXPECT_EQ(VokCheckMessage(problem), c.message);
     }
     EXPECT_TRUE(theBoxes.empty());
 }
@@ -253,6 +258,10 @@ TEST_F(LineMapFixture, LinesWithoutTheExpectedObjectKeepTheReadersWords) {
     for (const MessageCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(FormatCheckError(c.raw, c.code), c.message);
+        CVokCheckProblem problem;
+        VokFormatCheckError(c.raw, c.code, &problem);
+        EXPECT_EQ(problem.readerText, c.message);
+        EXPECT_EQ(VokCheckMessage(problem), c.message);
     }
 }
 

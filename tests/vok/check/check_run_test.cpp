@@ -609,6 +609,43 @@ TEST_F(CheckRun, NoPlaceForTheScratchFileMeansNoCheck) {
     EXPECT_TRUE(files().empty());
 }
 
+// A save's check passes a table that reads back the same without any scratch file, even where
+// none could be made or written whole; a table with problems gets the check's own lines.
+TEST_F(CheckRun, ASaveChecksAPassingTableWithoutAScratchFile) {
+    TestModel good;
+    for (int i = 0; i < 50; ++i) {
+        goodPart(good, ("P" + std::to_string(i)).c_str());
+    }
+    const std::string name(300, 'x');
+    std::string text;
+    CVokCheckResult r;
+    std::vector<CString> announced;
+    {
+        FileSizeLimit limit(1000);
+        r = VokRunSaveCheck(good.list, (dir / "missing" / name).string(), text,
+                            [&](const std::vector<CString>& lines) { announced = lines; });
+    }
+    EXPECT_EQ(r.outcome, CVokCheckResult::passed);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(strings(r.lines),
+              (std::vector<std::string>{"Starting to run checks...", "", "No errors found."}));
+    EXPECT_EQ(strings(announced), (std::vector<std::string>{"Starting to run checks...", ""}));
+    std::ostringstream written;
+    good.list.Write(written);
+    EXPECT_EQ(text, written.str());
+    EXPECT_TRUE(files().empty());
+    EXPECT_TRUE(empty(tmp));
+
+    TestModel bad;
+    TestModel::injected(bad.part("NOKEYS"), {"PN"});
+    const CVokCheckResult failed = VokRunSaveCheck(bad.list, doc(), text);
+    const CVokCheckResult byFile = VokRunCheck(bad.list, doc());
+    EXPECT_EQ(failed.outcome, CVokCheckResult::failed);
+    EXPECT_EQ(strings(failed.lines), strings(byFile.lines));
+    EXPECT_EQ(failed.scratchName, doc() + ".chk");
+    EXPECT_TRUE(files().empty());
+}
+
 // A cut-off table is not a table the reader may pass or fail: the check says it did not run.
 TEST_F(CheckRun, ScratchFileNotWrittenWholeFailsTheCheckWithoutReadingIt) {
     TestModel m;

@@ -142,6 +142,20 @@ TEST(FormatLimits, TheDocumentsListOfWhatEndsAPropertyNameIsTheProgramsRule) {
     const std::set<char> refused =
         quotedCharacters(paragraph(doc, "- **Header property names (key and injected)"));
     EXPECT_EQ(refused, ends);
+    // The manual's list of the characters such a name cannot hold, each in <code>.
+    std::ifstream manualIn(std::string(VOK_SOURCE_DIR) + "/docs/manual/file-format.html");
+    const std::string manual(std::istreambuf_iterator<char>(manualIn), {});
+    const size_t item = manual.find("<li>header and added property names");
+    ASSERT_NE(item, std::string::npos) << "the manual no longer lists them";
+    const std::string listed = manual.substr(item, manual.find("</li>", item) - item);
+    std::set<char> inManual;
+    for (size_t at = listed.find("<code>"); at != std::string::npos;
+         at = listed.find("<code>", at + 1)) {
+        if (listed.compare(at + 7, 7, "</code>") == 0) {
+            inManual.insert(listed[at + 6]);
+        }
+    }
+    EXPECT_EQ(inManual, refused);
     for (char c = '!'; c <= '~'; ++c) {
         SCOPED_TRACE(std::string(1, c));
         const std::string name = std::string("a") + c + "b";

@@ -90,7 +90,7 @@ const std::vector<CVokReadBackOptions> kOptions = {
 
 // The texts the check writes are those the document's writer writes for the same table.
 TEST_F(ReadBackCheck, ReadPartsWriteWhatTheDocumentsWriterWrites) {
-    for (const std::string& path : VokBundledTables()) {
+    for (const std::string& path : VokBundledTables(dir)) {
         SCOPED_TRACE(path);
         EXPECT_EQ(textOfReadParts(path), textOfModel(path));
     }
@@ -195,7 +195,7 @@ TEST_F(ReadBackCheck, IsNotSureOfAFileWhosePiecesReadOtherwise) {
 // Random tables as written, which pass, and with a few bytes changed: the check is sure only of
 // tables that pass, however the file is cut.
 TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
-    std::vector<std::string> paths = VokBundledTables();
+    std::vector<std::string> paths = VokBundledTables(dir);
     for (unsigned seed = 1; seed <= 60; ++seed) {
         CVokPartList list;
         RandomTable(seed).fill(list);

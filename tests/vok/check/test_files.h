@@ -8,15 +8,23 @@
 #include <unistd.h>
 #include <vector>
 
-// The part tables that come with the sources: the reader's test files (valid and broken ones)
-// and the examples.
-inline std::vector<std::string> VokBundledTables() {
+#include "../../source_tree_guard.h"
+
+// Copies of the part tables that come with the sources, in folders kpl/ and examples/ under
+// into: the reader's test files (valid and broken ones) and the examples. A check writes its
+// scratch file beside the table it checks, so tests never hand it the originals.
+inline std::vector<std::string> VokBundledTables(const std::filesystem::path& into) {
     std::vector<std::string> paths;
     const std::filesystem::path data(VOK_TEST_DATA_DIR);
     for (const auto& folder : {data / "kpl", data / ".." / ".." / "examples"}) {
+        const std::filesystem::path copies = into / folder.filename();
+        std::filesystem::create_directories(copies);
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             if (entry.path().extension() == ".vok") {
-                paths.push_back(entry.path().string());
+                const std::filesystem::path copy = copies / entry.path().filename();
+                std::filesystem::copy_file(entry.path(), copy,
+                                           std::filesystem::copy_options::overwrite_existing);
+                paths.push_back(copy.string());
             }
         }
     }
@@ -35,7 +43,10 @@ protected:
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        std::filesystem::remove_all(dir);
+        VokExpectSourceTreeUnchanged(m_sourceTree);
+    }
 
     std::string file(const std::string& name, const std::string& text) const {
         const std::filesystem::path path = dir / name;
@@ -44,4 +55,5 @@ protected:
     }
 
     std::filesystem::path dir;
+    VokSourceTreeSnapshot m_sourceTree;
 };

@@ -19,6 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "kill_seam.h"
 #include "vok/file/safe_save.h"
 
 namespace fs = std::filesystem;
@@ -288,23 +289,6 @@ TEST_F(SafeSave, InterruptOrTerminateWhileWritingRemovesTheNewCopy) {
     }
 }
 
-// The seam of a child that is killed at its Nth write or flush: a write gets half its bytes out
-// first, so that a file can be left torn within one piece as well as between pieces.
-int theCallsBeforeKill = 0;
-ssize_t killingWrite(int fd, const void* data, size_t size, off_t offset) {
-    if (--theCallsBeforeKill == 0) {
-        ::pwrite(fd, data, size / 2, offset);
-        ::raise(SIGKILL);
-    }
-    return ::pwrite(fd, data, size, offset);
-}
-int killingSync(int fd) {
-    if (--theCallsBeforeKill == 0) {
-        ::raise(SIGKILL);
-    }
-    return ::fsync(fd);
-}
-
 std::vector<std::string> filesIn(const std::string& dir) {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) {
@@ -334,9 +318,7 @@ TEST_F(SafeSave, AKillAtAnyWriteOfARewriteInPlaceLeavesOldOrNewTextAfterCompleti
         ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
         const pid_t child = ::fork();
         if (child == 0) {
-            theCallsBeforeKill = n;
-            const CVokSaveSeam seam{openFile, killingWrite, killingSync};
-            VokSetSaveSeam(&seam);
+            kill_seam::KillAtCall(n);
             const CVokSaveResult r = VokSaveFile(path.c_str(), newText);
             ::_exit(r.Succeeded() && r.how == CVokSaveResult::writtenInPlace && r.recorded ? 0 : 1);
         }
@@ -369,6 +351,77 @@ TEST_F(SafeSave, AKillAtAnyWriteOfARewriteInPlaceLeavesOldOrNewTextAfterCompleti
     EXPECT_GE(completed, torn);
 }
 
+// Runs fn in a child process as the given user; its exit status, or 128 + the signal that
+// ended it.
+template <class Fn>
+int runAs(uid_t uid, gid_t gid, Fn fn) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) {
+            ::_exit(77);
+        }
+        ::_exit(fn());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// In a folder the user may not write, the record goes to the user's state folder: a kill at any
+// write still leaves the old text, the new one, or what the next open completes.
+TEST_F(SafeSave, AKillDuringARewriteInAFolderThatTakesNoFileIsCompletedFromTheStateFolder) {
+    const passwd* nobody = ::getpwnam("nobody");
+    if (nobody == nullptr || ::geteuid() != 0) {
+        GTEST_SKIP() << "needs root and an unprivileged account";
+    }
+    const std::string folder = root + "/locked";
+    const std::string state = root + "/state";
+    fs::create_directory(folder);
+    fs::create_directory(state);
+    ASSERT_EQ(::chown(state.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+    ::setenv("XDG_STATE_HOME", state.c_str(), 1);
+    const std::string path = folder + "/t.vok";
+    const std::string oldText(3 << 19, 'o');
+    std::string newText;
+    for (int i = 0; newText.size() < (5 << 19); ++i) {
+        newText += "line " + std::to_string(i) + "\n";
+    }
+    int torn = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE("killed at call " + std::to_string(n));
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << oldText;
+        ASSERT_EQ(::chown(path.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        const int saved = runAs(nobody->pw_uid, nobody->pw_gid, [&] {
+            kill_seam::KillAtCall(n);
+            const CVokSaveResult r = VokSaveFile(path.c_str(), newText);
+            return r.Succeeded() && r.how == CVokSaveResult::writtenInPlace && r.recorded ? 0 : 1;
+        });
+        const std::string left = read(path);
+        if (saved != 128 + SIGKILL) {
+            ASSERT_EQ(saved, 0);
+            EXPECT_EQ(left, newText);
+            break;
+        }
+        torn += left != oldText && left != newText;
+        EXPECT_EQ(runAs(nobody->pw_uid, nobody->pw_gid,
+                        [&] {
+                            VokCompleteInterruptedRewrite(path.c_str());
+                            return 0;
+                        }),
+                  0);
+        const std::string after = read(path);
+        EXPECT_TRUE(after == oldText || after == newText) << after.size();
+        if (left != oldText && left != newText) {
+            EXPECT_EQ(after, newText);
+        }
+        EXPECT_TRUE(fs::is_empty(state + "/vok/rewrites"));
+        ASSERT_LT(n, 100) << "the save never finished";
+    }
+    ::unsetenv("XDG_STATE_HOME");
+    EXPECT_GT(torn, 1) << "no kill fell into the rewrite itself";
+    EXPECT_EQ(fs::directory_iterator(folder)->path().filename(), "t.vok");
+}
+
 // A record is only acted on for the very file it names, once its writer is gone.
 TEST_F(SafeSave, ARecordOfALiveWriterOrOfAnotherFileIsNotApplied) {
     const std::string path = root + "/t.vok";
@@ -378,9 +431,7 @@ TEST_F(SafeSave, ARecordOfALiveWriterOrOfAnotherFileIsNotApplied) {
     // A record made by a child that is killed before it touches the file.
     const pid_t child = ::fork();
     if (child == 0) {
-        theCallsBeforeKill = 2; // the record's write done, killed at its flush
-        const CVokSaveSeam seam{openFile, killingWrite, killingSync};
-        VokSetSaveSeam(&seam);
+        kill_seam::KillAtCall(2); // the record's write done, killed at its flush
         VokSaveFile(path.c_str(), kNew);
         ::_exit(0);
     }

@@ -4,13 +4,16 @@
 #include <QLineEdit>
 #include <QTest>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include "../file/kill_seam.h"
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/check/check_dlg.h"
@@ -127,7 +130,7 @@ TEST_F(Document, SaveThatCannotWriteLeavesTheOldFileAndReportsTheCase) {
          ": No space left on device. The file is unchanged."},
         {"written in place for its second link, its new text does not fit beside it", 0, 100, true,
          "Failed to write file ",
-         ".vok-rewrite beside it first: No space left on device. The file is unchanged."},
+         ".vok-rewrite first: No space left on device. The file is unchanged."},
         // The record beside the file is its text and a header of some 150 bytes.
         {"written in place for its second link, fails part way", 0, -2, true,
          "Failed to write file ",
@@ -302,6 +305,74 @@ TEST_F(Document, SaveAsOffersPartTablesAndSavesUnderTheChosenName) {
             EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path(c.typed))));
         }
     }
+}
+
+// A file with text after its END. is opened only when the user agrees to lose that text on
+// saving: asked once, at open.
+TEST_F(Document, OpeningAFileWithTextAfterEndAsksOnceWhetherToLoseIt) {
+    const std::string table = ReadFile(Example("resistors.vok"));
+    for (const int answer : {IDNO, IDYES}) {
+        SCOPED_TRACE(answer == IDYES ? "yes" : "no");
+        const std::string path =
+            WriteFile("cat.vok", table + "FILE_TYPE = MULTI_PHYS_TABLE;\n\n{ ic }\nPART 'IC'\n");
+        m_seams.m_messageBoxes.clear();
+        m_seams.m_messageBoxAnswers = {answer};
+        CVokDoc* doc = Open(path);
+        ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+        const std::string text = m_seams.m_messageBoxes[0].strText.str();
+        EXPECT_EQ(text.rfind("3 lines after END. will not be saved.\n", 0), 0u) << text;
+        EXPECT_EQ(m_seams.m_messageBoxes[0].nType & MB_YESNO, static_cast<UINT>(MB_YESNO));
+        if (answer == IDNO) {
+            EXPECT_EQ(doc, nullptr);
+            continue;
+        }
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->GetPathName(), path.c_str());
+        doc->SetModifiedFlag(TRUE);
+        ASSERT_TRUE(doc->DoSave(path.c_str()));
+        EXPECT_EQ(ReadFile(path), written(*doc));
+        EXPECT_EQ(m_seams.m_messageBoxes.size(), 1u) << "asked once";
+    }
+}
+
+// Killed part way through writing a hard-linked table in place, a save leaves the new text
+// beside the file; opening the file completes it and says so.
+TEST_F(Document, OpeningAFileThatAKilledSaveLeftHalfWrittenCompletesIt) {
+    const std::string path = WriteFile("table.vok", ReadFile(Example("resistors.vok")));
+    ASSERT_EQ(::link(path.c_str(), Path("link.vok").c_str()), 0);
+    const std::string newText =
+        "FILE_TYPE = MULTI_PHYS_TABLE;\n\nEND.\n\n" + std::string(4000, ' ');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        kill_seam::KillAtCall(4); // the record and its folder flushed, the file half written
+        VokSaveFile(path.c_str(), newText);
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_NE(ReadFile(path), newText);
+
+    m_seams.m_messageBoxes.clear();
+    CVokDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(ReadFile(path), newText);
+    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+    EXPECT_NE(m_seams.m_messageBoxes[0].strText.Find("had been left half rewritten"), -1)
+        << m_seams.m_messageBoxes[0].strText.str();
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).filter("vok"),
+              (QStringList{"link.vok", "table.vok"}));
+}
+
+// A FIFO would block the window for good: it is refused at once.
+TEST_F(Document, OpeningAFifoIsRefusedAsNotARegularFile) {
+    const std::string fifo = Path("x.vok");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    m_seams.m_messageBoxes.clear();
+    EXPECT_EQ(Open(fifo), nullptr);
+    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+    EXPECT_EQ(m_seams.m_messageBoxes[0].strText.str(),
+              "Cannot open the file " + fifo + ".\nIt is not a regular file.");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -90,6 +91,7 @@ void EditorTest::TearDown() {
     TheEditorApp().CloseAllDocuments(FALSE);
     Pump();
     m_scope.reset();
+    VokExpectSourceTreeUnchanged(m_sourceTree);
 }
 
 CVokMainFrame* EditorTest::Frame() const {
@@ -136,8 +138,14 @@ std::string EditorTest::WriteFile(const std::string& name, const std::string& te
     return path;
 }
 
-std::string EditorTest::Example(const char* name) {
-    return std::string(VOK_SOURCE_DIR) + "/examples/" + name;
+std::string EditorTest::Example(const char* name) const {
+    const std::string copy = Path(std::string("examples/") + name);
+    if (!QFileInfo::exists(QString::fromStdString(copy))) {
+        QDir(m_dir.path()).mkpath("examples");
+        QFile::copy(QString::fromStdString(std::string(VOK_SOURCE_DIR) + "/examples/" + name),
+                    QString::fromStdString(copy));
+    }
+    return copy;
 }
 
 std::string EditorTest::ReadFile(const std::string& path) {

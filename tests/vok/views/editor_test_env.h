@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "../../source_tree_guard.h"
 #include "afx/ui/test_seams.h"
 #include "editor/editor_app.h"
 #include "vok/check/check_dlg.h"
@@ -46,7 +47,9 @@ protected:
     CVokDoc* NewDocument();
     std::string WriteFile(const std::string& name, const std::string& text) const;
     std::string Path(const std::string& name) const;
-    static std::string Example(const char* name);
+    // A copy of the example in the test's folder (examples/NAME): opening, checking or saving
+    // it never writes beside the original.
+    std::string Example(const char* name) const;
     static std::string ReadFile(const std::string& path);
 
     std::vector<CString> Labels(HTREEITEM parent) const;
@@ -69,4 +72,5 @@ protected:
     CAfxRecordingSeams m_seams;
     std::unique_ptr<CAfxSeamsScope> m_scope;
     QTemporaryDir m_dir;
+    VokSourceTreeSnapshot m_sourceTree;
 };

@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "afx/ui/form_view.h"
 #include "afx/ui/qt_text.h"
 #include "afx/ui/test_seams.h"
 #include "test_app.h"
@@ -230,6 +232,43 @@ TEST_F(DialogTest, TabMovesThroughTheTabStopsInTemplateOrder) {
         ASSERT_NE(focus, nullptr);
         EXPECT_EQ(focus->GetDlgCtrlID(), id);
     }
+    dlg.DestroyWindow();
+}
+
+// A form view on the test form's template.
+class CTestForm : public CFormView {
+public:
+    CTestForm() : CFormView(IDD_TEST_FORM) {}
+};
+
+// Dialogs and form views made from templates follow one rule for automatic radio buttons: a
+// click checks one button of its group, and the group's tab stop moves to it, so that Tab
+// reaches the group at its checked button.
+TEST_F(DialogTest, RadioGroupsOfDialogsAndFormsMoveTheirTabStopWithTheCheck) {
+    CTestDialog dlg;
+    ShowModeless(dlg);
+    auto* form = new CTestForm; // a view deletes itself with its window
+    ASSERT_TRUE(form->Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 80), &dlg,
+                             AFX_IDW_PANE_FIRST));
+    const std::pair<const char*, CWnd*> owners[] = {{"dialog", &dlg}, {"form", form}};
+    for (const auto& [what, owner] : owners) {
+        SCOPED_TRACE(what);
+        CWnd* first = owner->GetDlgItem(IDC_FIRST);
+        CWnd* second = owner->GetDlgItem(IDC_SECOND);
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        for (CWnd* clicked : {second, first, second}) {
+            CWnd* other = clicked == first ? second : first;
+            auto* button = qobject_cast<QAbstractButton*>(clicked->GetQWidget());
+            ASSERT_NE(button, nullptr);
+            button->click();
+            EXPECT_EQ(::SendMessage(clicked->GetSafeHwnd(), BM_GETCHECK, 0, 0), BST_CHECKED);
+            EXPECT_EQ(::SendMessage(other->GetSafeHwnd(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+            EXPECT_NE(clicked->GetStyle() & WS_TABSTOP, 0u);
+            EXPECT_EQ(other->GetStyle() & WS_TABSTOP, 0u);
+        }
+    }
+    form->DestroyWindow();
     dlg.DestroyWindow();
 }
 

@@ -45,6 +45,9 @@ const AFX_DLGITEM kTestItems[] = {
 const AFX_DLGITEM kFormItems[] = {
     {"&Value", IDC_STATIC, "STATIC", kLabel, 5, 7, 30, 8},
     {nullptr, IDC_NAME, "EDIT", kEdit | ES_AUTOHSCROLL, 40, 5, 100, 12},
+    {"&First", IDC_FIRST, "BUTTON", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP | WS_VISIBLE, 5, 22,
+     60, 10},
+    {"S&econd", IDC_SECOND, "BUTTON", BS_AUTORADIOBUTTON | WS_VISIBLE, 70, 22, 60, 10},
 };
 
 const AFX_DLGITEM kBrokenItems[] = {
@@ -66,7 +69,7 @@ const AFX_DLGITEM kConfirmItems[] = {
 const AFX_DLGTEMPLATE kDialogs[] = {
     {IDD_TEST_DIALOG, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 260, 159,
      "Framework Test Dialog", "MS Sans Serif", 8, kTestItems},
-    {IDD_TEST_FORM, WS_CHILD, 0, 0, 0, 150, 30, nullptr, "MS Sans Serif", 8, kFormItems},
+    {IDD_TEST_FORM, WS_CHILD, 0, 0, 0, 150, 40, nullptr, "MS Sans Serif", 8, kFormItems},
     {IDD_BROKEN, DS_MODALFRAME | WS_POPUP | WS_CAPTION, 0, 0, 0, 100, 50, "Broken", "MS Sans Serif",
      8, kBrokenItems},
     {IDD_CONFIRM, DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 0, 267, 66, "Confirm",
