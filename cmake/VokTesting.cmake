@@ -12,6 +12,8 @@ function(vok_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     vok_target(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gtest_main)
+    # Helpers that tests of several folders share (tests/scoped_env.h).
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_compile_definitions(${name} PRIVATE
         VOK_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
         VOK_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
@@ -19,7 +21,7 @@ function(vok_add_test name)
     set(home "${CMAKE_CURRENT_BINARY_DIR}/${name}.home")
     file(MAKE_DIRECTORY "${home}")
     set(env "HOME=${home}" "XDG_CONFIG_HOME=${home}/.config" "XDG_DATA_HOME=${home}/.local/share"
-            "XDG_RUNTIME_DIR=${home}/run")
+            "XDG_STATE_HOME=${home}/.local/state" "XDG_RUNTIME_DIR=${home}/run")
     if(ARG_GUI)
         list(APPEND env "QT_QPA_PLATFORM=offscreen")
         file(MAKE_DIRECTORY "${home}/run")

@@ -22,8 +22,9 @@ struct VokEditorOptions {
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error);
 
-// The editor host. Its name "Vok" (the title of its message boxes) is what makes the library act as the editor (window title,
-// tree and status bar updates after open and save).
+// The editor host. Its name "Vok" (the title of its message boxes; letter case aside) is what
+// makes the library act as the editor (window title, tree and status bar updates after open and
+// save).
 class CVokEditorApp : public CWinApp, public CVokBackEndHost {
 public:
     explicit CVokEditorApp(const VokEditorOptions& options = {});

@@ -531,6 +531,15 @@ BOOL CGXGridCore::SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags) {
     return TRUE;
 }
 
+void CGXGridCore::ResetCurrentCell() {
+    CancelEditing();
+    m_selection.clear();
+    RedrawCell(m_nCurRow, m_nCurCol);
+    m_nCurRow = m_nCurCol = m_nExtRow = m_nExtCol = 0;
+    SyncViewCurrent();
+    Redraw();
+}
+
 bool CGXGridCore::MoveCurrentCellByUser(ROWCOL nRow, ROWCOL nCol, bool bExtend) {
     if (bExtend && m_nCurRow != 0 && m_nCurCol != 0) {
         ExtendSelection(nRow, nCol);

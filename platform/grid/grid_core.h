@@ -91,6 +91,9 @@ public:
     // Moves the current cell without telling OnMovedCurrentCell; an edit in progress is stored
     // first. FALSE for a cell outside rows 1.. and columns 1...
     BOOL SetCurrentCell(ROWCOL nRow, ROWCOL nCol, UINT flags = GX_SCROLLINVIEW | GX_UPDATENOW);
+    // Leaves the grid without a current cell or selection, as a new grid starts; an edit in
+    // progress is dropped. The keyboard then starts at GetFirstFocusCell again.
+    void ResetCurrentCell();
 
     // Selected rows (columns) as sorted, merged ranges [start, end]; the count of ranges. With
     // bRangeRowsOnly only whole-row (whole-column) selections count; with bCanUseCurrentCell the

@@ -48,9 +48,22 @@ void CGXGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
         style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, opt.widget);
     }
     if (current) {
+        // One frame stands out in a window: the one of the grid that has the keyboard (or whose
+        // cell editor has it); the other grids show where they are, dimmed.
+        const QWidget* view = opt.widget;
+        const QWidget* focus = QApplication::focusWidget();
+        const bool keyboard =
+            view != nullptr && focus != nullptr && (focus == view || view->isAncestorOf(focus));
+        QColor color = option.palette.color(QPalette::Highlight);
+        if (!keyboard) {
+            const QColor base = option.palette.color(QPalette::Base);
+            color =
+                QColor((color.red() + 2 * base.red()) / 3, (color.green() + 2 * base.green()) / 3,
+                       (color.blue() + 2 * base.blue()) / 3);
+        }
         painter->save();
-        QPen pen(option.palette.color(QPalette::Highlight));
-        pen.setWidth(2);
+        QPen pen(color);
+        pen.setWidth(keyboard ? 2 : 1);
         painter->setPen(pen);
         painter->setBrush(Qt::NoBrush);
         painter->drawRect(option.rect.adjusted(1, 1, -1, -1));
@@ -145,8 +158,14 @@ void CGXGridView::LeaveByTab(const QKeyEvent* key) {
     focusNextPrevChild(!backward);
 }
 
+void CGXGridView::focusOutEvent(QFocusEvent* event) {
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
 void CGXGridView::focusInEvent(QFocusEvent* event) {
     QTableView::focusInEvent(event);
+    viewport()->update();
     switch (event->reason()) {
     case Qt::TabFocusReason:
     case Qt::BacktabFocusReason:

@@ -265,7 +265,7 @@ CString VokCheckMessage(const CVokCheckProblem& p) {
         }
         if (p.headerDifference) {
             return "Part row '" + *p.row + "' in part '" + *p.part +
-                   "' does not match the part's header: " + *p.headerDifference + "." +
+                   "' does not match the part's header:\n" + *p.headerDifference + "." +
                    "\nDescription: A row keeps the key and injected properties of the" +
                    "\npart it was pasted from; paste it again fitted to this header.";
         }

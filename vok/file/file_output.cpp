@@ -1,5 +1,6 @@
 #include "vok/file/file_output.h"
 
+#include "vok/file/part_list.h"
 #include "vok/file/safe_save.h"
 
 #include <cerrno>
@@ -87,6 +88,14 @@ BOOL CVokFileOutput::Finish() {
 
 CVokStringOutput::CVokStringOutput(std::string& text) : std::ostream(nullptr), m_buf(text) {
     rdbuf(&m_buf);
+}
+
+std::string VokTableText(CVokPartList& list, size_t sizeHint) {
+    std::string text;
+    text.reserve(sizeHint);
+    CVokStringOutput out(text);
+    list.Write(out);
+    return text;
 }
 
 CVokStringOutput::Buf::int_type CVokStringOutput::Buf::overflow(int_type ch) {

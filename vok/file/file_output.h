@@ -54,3 +54,8 @@ private:
 // keeps what it is, and a failure leaves it as it was; pError says why.
 BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
                             CFileException* pError);
+
+class CVokPartList;
+// The table's text as the writer writes it; sizeHint (the size it had last time) saves copying
+// the text while it grows.
+std::string VokTableText(CVokPartList& list, size_t sizeHint = 0);

@@ -119,8 +119,7 @@ void CVokRecoveryLock::Release() {
 }
 
 bool VokWriteRecoveryCopy(const std::string& folder, const std::string& id,
-                          const std::string& filePath, std::string_view text,
-                          std::string* error) {
+                          const std::string& filePath, std::string_view text, std::string* error) {
     if (folder.empty() || !makeFolders(folder)) {
         if (error != nullptr) {
             *error = "cannot make the folder " + folder + ": " + std::strerror(errno);
@@ -128,8 +127,8 @@ bool VokWriteRecoveryCopy(const std::string& folder, const std::string& id,
         return false;
     }
     const std::string table = folder + "/" + id + ".vok";
-    const std::string note = std::string(kNoteStart) + std::to_string(::getpid()) + kFileKey +
-                             filePath;
+    const std::string note =
+        std::string(kNoteStart) + std::to_string(::getpid()) + kFileKey + filePath;
     for (const auto& [path, bytes] :
          {std::pair<std::string, std::string_view>{table, text},
           std::pair<std::string, std::string_view>{folder + "/" + id + ".note", note}}) {

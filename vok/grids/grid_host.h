@@ -5,9 +5,9 @@
 class CWnd;
 
 // What the grids need of the main window: the first pane of its status bar and the tree pane
-// of its splitter. The grids find it through the application's main
-// window: the editor's main frame serves as one, and a main window of another kind may
-// implement it; with any other main window the grids show nothing.
+// of its splitter. The grids find it through the application's main window: the editor's main
+// frame serves as one, and a main window of another kind may implement it; with any other main
+// window the grids show nothing.
 class CVokGridHost {
 public:
     virtual ~CVokGridHost() = default;

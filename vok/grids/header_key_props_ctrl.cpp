@@ -1,5 +1,6 @@
 #include "vok/grids/header_key_props_ctrl.h"
 
+#include "vok/grids/grid_host.h"
 #include "vok/grids/header_grid_support.h"
 #include "vok/grids/header_injected_props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
@@ -12,6 +13,8 @@ IMPLEMENT_DYNCREATE(CVokHeaderKeyPropsCtrl, CVokPropsCtrl)
 IMPLEMENT_VOK_GRID_CLASS(CVokHeaderKeyPropsCtrl)
 
 BEGIN_MESSAGE_MAP(CVokHeaderKeyPropsCtrl, CVokPropsCtrl)
+ON_MESSAGE(CVokHeaderKeyPropsCtrl::WM_VOK_EDIT_AGAIN, OnEditAgain)
+ON_MESSAGE(CVokHeaderKeyPropsCtrl::WM_VOK_EDIT_INJECTED, OnEditInjected)
 END_MESSAGE_MAP()
 
 namespace {
@@ -120,19 +123,31 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (strName.IsEmpty() && strValue.IsEmpty()) {
             return TRUE;
         }
+        // A flag cell still empty takes the empty row's default: its cell may have become
+        // current without a move (Tab from the tree, a mnemonic), which shows no defaults.
+        const CString strOptional = GetValueRowCol(nRow, kOptionalCol);
+        const CString strAddAsPhys = GetValueRowCol(nRow, kAddAsPhysCol);
+        const int nOptional = strOptional.IsEmpty() ? TRUE : VokIsYesText(strOptional);
+        const int nAddAsPhys = strAddAsPhys.IsEmpty() ? FALSE : VokIsYesText(strAddAsPhys);
+        SetGridEntry(nRow, kOptionalCol, VokYesNoText(nOptional));
+        SetGridEntry(nRow, kAddAsPhysCol, VokYesNoText(nAddAsPhys));
         pKey = edit.AddHeaderProperty(*pPart, CVokDocHeaderObj::keyList, strName, strValue,
-                                      VokIsYesText(GetValueRowCol(nRow, kOptionalCol)),
-                                      VokIsYesText(GetValueRowCol(nRow, kAddAsPhysCol)));
+                                      nOptional, nAddAsPhys);
         m_helper.SetRowObject(nRow, pKey);
         sendKeyPropsEdited(GetParent());
         return TRUE;
     }
     CString strText = GetValueRowCol(nRow, nCol);
-    if (strText == m_strStartValue) {
+    // A name is compared with the key's own: an edit opened again after a refusal starts from
+    // the refused text.
+    if (nCol == kNameCol ? strText == pKey->GetName() : strText == m_strStartValue) {
         return TRUE;
     }
     switch (nCol) {
     case kNameCol:
+        if (RefuseDuplicateName(nRow, *pPart, strText, pKey)) {
+            return TRUE;
+        }
         edit.RenameHeaderProperty(*pPart, CVokDocHeaderObj::keyList, *pKey, strText);
         // A rename can change row names (a key becoming PACK_TYPE, or no longer being it).
         sendKeyPropsEdited(GetParent());
@@ -152,6 +167,45 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         break;
     }
     return TRUE;
+}
+
+BOOL CVokHeaderKeyPropsCtrl::RefuseDuplicateName(ROWCOL nRow, CVokDocPartObj& part,
+                                                 const CString& strName,
+                                                 const CVokPropertyObj* pKey) {
+    const CVokPropertyObj* pOther = CVokTableEdit::FindHeaderColumn(part, strName, pKey);
+    if (pOther == nullptr) {
+        return FALSE;
+    }
+    // The reader refuses a header with a name twice; say so now, not at the save.
+    if (CVokGridHost* pHost = VokGetGridHost()) {
+        pHost->ShowGridStatusText("'" + pOther->GetName() +
+                                  "' is in the header already: give the key another name.");
+    }
+    // The typed text comes back in the editor once the key that ended this edit is done.
+    PostMessage(WM_VOK_EDIT_AGAIN, nRow, kNameCol);
+    return TRUE;
+}
+
+LRESULT CVokHeaderKeyPropsCtrl::OnEditAgain(WPARAM wParam, LPARAM lParam) {
+    const auto nRow = static_cast<ROWCOL>(wParam);
+    const auto nCol = static_cast<ROWCOL>(lParam);
+    CVokDocPartObj* pPart = VokGetCurrentPart();
+    if (pPart == nullptr || nRow > GetRowCount()) {
+        return 0;
+    }
+    bool bStale = false;
+    CVokPropertyObj* pKey =
+        VokHeaderGridProperty(*this, m_helper, nRow, *pPart, CVokDocHeaderObj::keyList, bStale);
+    if (bStale) {
+        return 0;
+    }
+    SetFocus();
+    SetCurrentCell(nRow, nCol);
+    StartEditing();
+    // The editor holds the typed text now; the cell itself shows the key's name again (none on
+    // a row without a key), which is what stays when the user drops the edit.
+    SetGridEntry(nRow, nCol, pKey != nullptr ? pKey->GetName() : CString());
+    return 0;
 }
 
 void CVokHeaderKeyPropsCtrl::CopyKeyToInjectedGrid(ROWCOL nRow) {
@@ -183,6 +237,30 @@ void CVokHeaderKeyPropsCtrl::CopyKeyToInjectedGrid(ROWCOL nRow) {
         pInjected->SetGridEntry(nFree, 2, strValue);
         pInjected->OnEndEditing(nFree, 2);
     }
+    // The copy has the key's name, and the reader refuses a header with a name twice: say so
+    // now and offer the copy's name for renaming, once the choice that made it is done.
+    if (CVokGridHost* pHost = VokGetGridHost()) {
+        pHost->ShowGridStatusText("Rename the injected copy of '" + strName +
+                                  "': a header cannot hold a name twice.");
+    }
+    PostMessage(WM_VOK_EDIT_INJECTED, nFree, 0);
+}
+
+LRESULT CVokHeaderKeyPropsCtrl::OnEditInjected(WPARAM wParam, LPARAM /*lParam*/) {
+    CWnd* pForm = GetParent();
+    auto* pInjected =
+        pForm != nullptr
+            ? dynamic_cast<CVokHeaderInjectedPropsCtrl*>(pForm->GetDlgItem(IDC_VOK_INJECTED_GRID))
+            : nullptr;
+    const auto nRow = static_cast<ROWCOL>(wParam);
+    if (pInjected == nullptr || nRow == 0 || nRow > pInjected->GetRowCount() ||
+        pInjected->GetHelper().GetRowObject(nRow) == nullptr) {
+        return 0;
+    }
+    pInjected->SetFocus();
+    pInjected->SetCurrentCell(nRow, 1);
+    pInjected->StartEditing();
+    return 0;
 }
 
 void CVokHeaderKeyPropsCtrl::DeleteCurrentRow() {

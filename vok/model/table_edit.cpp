@@ -86,6 +86,22 @@ void CVokTableEdit::RenameHeaderProperty(CVokDocPartObj& part, int list, CVokPro
     }
 }
 
+CVokPropertyObj* CVokTableEdit::FindHeaderColumn(CVokDocPartObj& part, const CString& name,
+                                                 const CVokPropertyObj* except) {
+    CVokDocHeaderObj* header = part.GetHeaderObj();
+    for (int list : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
+        CObList& entries = *header->GetList(list);
+        for (POSITION pos = entries.GetHeadPosition(); pos != nullptr;) {
+            CVokPropertyObj* property = VokAsProperty(entries.GetNext(pos));
+            if (property != nullptr && property != except &&
+                property->GetName().CompareNoCase(name) == 0) {
+                return property;
+            }
+        }
+    }
+    return nullptr;
+}
+
 void CVokTableEdit::DeleteHeaderProperty(CVokDocPartObj& part, int list,
                                          CVokPropertyObj& property) {
     const CVokUndoStep step(nullptr);

@@ -40,6 +40,10 @@ public:
     // pasted from another part, are left alone); a key rename renames the rows too.
     void RenameHeaderProperty(CVokDocPartObj& part, int list, CVokPropertyObj& property,
                               const CString& name);
+    // The key or injected property of the part's header, other than except, whose name is name
+    // with letter case ignored (as the reader compares them), or nullptr.
+    static CVokPropertyObj* FindHeaderColumn(CVokDocPartObj& part, const CString& name,
+                                             const CVokPropertyObj* except);
     // Unlinks the property and the rows' entries at its position. Row names stay until
     // something renames the rows.
     void DeleteHeaderProperty(CVokDocPartObj& part, int list, CVokPropertyObj& property);

@@ -15,12 +15,12 @@ void add(CVokUndoRecord&& record) {
     theVokUndoRecorder->Add(std::move(record));
 }
 
-CVokUndoRecord make(CVokUndoRecord::Kind kind, void* target) {
-    CVokUndoRecord record;
-    record.kind = kind;
-    record.target = target;
-    return record;
-}
+template <class... F>
+struct overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+overloaded(F...) -> overloaded<F...>;
 
 void insertAt(CObList& list, int index, CObject* obj) {
     const POSITION at = list.FindIndex(index);
@@ -163,22 +163,56 @@ private:
 // What a record holds on to: the objects it links or unlinks, or the header it keeps.
 template <class F>
 void forEachHeld(const CVokUndoRecord& record, F f) {
-    switch (record.kind) {
-    case CVokUndoRecord::kLink:
-    case CVokUndoRecord::kUnlink:
-        f(static_cast<CObject*>(record.other), nullptr);
-        break;
-    case CVokUndoRecord::kUnlinkAll:
-        for (CObject* obj : *record.all) {
+    if (const auto* link = std::get_if<CVokUndoLinkChange>(&record)) {
+        f(link->element, nullptr);
+    } else if (const auto* all = std::get_if<CVokUndoUnlinkAllChange>(&record)) {
+        for (CObject* obj : all->elements) {
             f(obj, nullptr);
         }
-        break;
-    case CVokUndoRecord::kHeader:
-        f(nullptr, static_cast<CVokDocHeaderObj*>(record.other));
-        break;
-    default:
-        break;
+    } else if (const auto* header = std::get_if<CVokUndoHeaderChange>(&record)) {
+        f(nullptr, header->otherHeader);
     }
+}
+
+// Whether the record brings an object into the table when it is redone.
+bool bringsIn(const CVokUndoRecord& record) {
+    const auto* link = std::get_if<CVokUndoLinkChange>(&record);
+    return (link != nullptr && link->linked) ||
+           std::holds_alternative<CVokUndoHeaderChange>(record);
+}
+
+// The named object behind a list element (a part, row or property), or null.
+const CVokNamedObj* namedOf(CObject* element) {
+    if (CVokDocPartObj* part = VokAsPart(element)) {
+        return part;
+    }
+    if (CVokDocRowObj* row = VokAsRow(element)) {
+        return row;
+    }
+    return VokAsProperty(element);
+}
+
+// The object a record changes, or the owner of its list.
+const void* targetOf(const CVokUndoRecord& record) {
+    return std::visit(
+        overloaded{[](const CVokUndoNameChange& r) -> const void* { return r.object; },
+                   [](const CVokUndoParentChange& r) -> const void* { return r.object; },
+                   [](const CVokUndoValueChange& r) -> const void* { return r.property; },
+                   [](const CVokUndoOptionalChange& r) -> const void* { return r.property; },
+                   [](const CVokUndoAddAsPhysChange& r) -> const void* { return r.property; },
+                   [](const CVokUndoSubTypeChange& r) -> const void* {
+                       return static_cast<CVokNamedObj*>(r.row);
+                   },
+                   [](const CVokUndoSubStringChange& r) -> const void* {
+                       return static_cast<CVokNamedObj*>(r.row);
+                   },
+                   [](const CVokUndoHeaderChange& r) -> const void* {
+                       return static_cast<CVokNamedObj*>(r.part);
+                   },
+                   [](const CVokUndoHeaderPartChange& r) -> const void* { return r.header; },
+                   [](const CVokUndoLinkChange& r) -> const void* { return r.where.owner; },
+                   [](const CVokUndoUnlinkAllChange& r) -> const void* { return r.where.owner; }},
+        record);
 }
 
 void collectHeld(const std::vector<std::unique_ptr<CVokUndoStepData>>& steps, CObjectSets& sets) {
@@ -266,98 +300,51 @@ void CVokUndoHistory::DetachHeader(CVokDocPartObj& part) {
 }
 
 void VokUndoRecordName(CVokNamedObj* obj, const CString& oldName) {
-    CVokUndoRecord record = make(CVokUndoRecord::kName, obj);
-    record.text = oldName;
-    add(std::move(record));
+    add(CVokUndoNameChange{obj, oldName});
 }
 
 void VokUndoRecordParent(CVokNamedObj* obj, CVokNamedObj* oldParent) {
-    CVokUndoRecord record = make(CVokUndoRecord::kParent, obj);
-    record.other = oldParent;
-    add(std::move(record));
+    add(CVokUndoParentChange{obj, oldParent});
 }
 
 void VokUndoRecordValue(CVokPropertyObj* prop, const CString& oldValue) {
-    CVokUndoRecord record = make(CVokUndoRecord::kValue, prop);
-    record.text = oldValue;
-    add(std::move(record));
+    add(CVokUndoValueChange{prop, oldValue});
 }
 
 void VokUndoRecordOptional(CVokPropertyObj* prop, int oldOptional) {
-    CVokUndoRecord record = make(CVokUndoRecord::kOptional, prop);
-    record.number = oldOptional;
-    add(std::move(record));
+    add(CVokUndoOptionalChange{prop, oldOptional});
 }
 
 void VokUndoRecordAddAsPhys(CVokPropertyObj* prop, int oldAddAsPhys) {
-    CVokUndoRecord record = make(CVokUndoRecord::kAddAsPhys, prop);
-    record.number = oldAddAsPhys;
-    add(std::move(record));
+    add(CVokUndoAddAsPhysChange{prop, oldAddAsPhys});
 }
-
-namespace {
-
-// Rows and parts are recorded by their named-object part, as the lists hold them.
-CVokNamedObj* named(CVokDocRowObj* row) {
-    return row;
-}
-
-CVokDocRowObj* rowOf(void* target) {
-    return static_cast<CVokDocRowObj*>(static_cast<CVokNamedObj*>(target));
-}
-
-CVokDocPartObj* partOf(void* target) {
-    return static_cast<CVokDocPartObj*>(static_cast<CVokNamedObj*>(target));
-}
-
-} // namespace
 
 void VokUndoRecordSubType(CVokDocRowObj* row, int oldSubType) {
-    CVokUndoRecord record = make(CVokUndoRecord::kSubType, named(row));
-    record.number = oldSubType;
-    add(std::move(record));
+    add(CVokUndoSubTypeChange{row, oldSubType});
 }
 
 void VokUndoRecordSubString(CVokDocRowObj* row, const CString& oldSubString) {
-    CVokUndoRecord record = make(CVokUndoRecord::kSubString, named(row));
-    record.text = oldSubString;
-    add(std::move(record));
+    add(CVokUndoSubStringChange{row, oldSubString});
 }
 
 void VokUndoRecordHeader(CVokDocPartObj* part, CVokDocHeaderObj* oldHeader) {
-    CVokUndoRecord record = make(CVokUndoRecord::kHeader, static_cast<CVokNamedObj*>(part));
-    record.other = oldHeader;
-    add(std::move(record));
+    add(CVokUndoHeaderChange{part, oldHeader});
 }
 
 void VokUndoRecordHeaderPart(CVokDocHeaderObj* header, CVokDocPartObj* oldPart) {
-    CVokUndoRecord record = make(CVokUndoRecord::kHeaderPart, header);
-    record.other = oldPart;
-    add(std::move(record));
+    add(CVokUndoHeaderPartChange{header, oldPart});
 }
 
 void VokUndoRecordLink(void* owner, int n, CObList* list, POSITION* cursor, int k, int index,
                        CObject* obj, bool link) {
-    CVokUndoRecord record = make(link ? CVokUndoRecord::kLink : CVokUndoRecord::kUnlink, owner);
-    record.n = static_cast<std::uint8_t>(n);
-    record.list = list;
-    record.cursor = cursor;
-    record.k = k;
-    record.index = index;
-    record.other = obj;
-    add(std::move(record));
+    add(CVokUndoLinkChange{{owner, n, k, list, cursor}, index, obj, link});
 }
 
 void VokUndoRecordUnlinkAll(void* owner, int n, CObList* list, POSITION* cursor, int k) {
-    CVokUndoRecord record = make(CVokUndoRecord::kUnlinkAll, owner);
-    record.n = static_cast<std::uint8_t>(n);
-    record.list = list;
-    record.cursor = cursor;
-    record.k = k;
-    record.all = std::make_unique<std::vector<CObject*>>();
-    record.all->reserve(static_cast<std::size_t>(list->GetCount()));
+    CVokUndoUnlinkAllChange record{{owner, n, k, list, cursor}, {}};
+    record.elements.reserve(static_cast<std::size_t>(list->GetCount()));
     for (POSITION pos = list->GetHeadPosition(); pos != nullptr;) {
-        record.all->push_back(list->GetNext(pos));
+        record.elements.push_back(list->GetNext(pos));
     }
     add(std::move(record));
 }
@@ -472,6 +459,115 @@ const CVokUndoStepData* CVokUndoHistory::Redo() {
     return &step;
 }
 
+namespace {
+
+CVokDocPartObj* partOfOwner(void* owner) {
+    return static_cast<CVokDocPartObj*>(static_cast<CVokGenList<1>*>(owner));
+}
+
+// A list element's change: a part of the table, a row of a part, or a property of a header or
+// a row.
+CVokEditChange elementChange(const CVokUndoListPlace& where, CObject* element, bool added,
+                             int position) {
+    CVokEditChange change{CVokEditChange::property,
+                          added ? CVokEditChange::added : CVokEditChange::removed,
+                          nullptr,
+                          nullptr,
+                          element,
+                          -1,
+                          position};
+    if (CVokDocPartObj* part = VokAsPart(element)) {
+        change.what = CVokEditChange::part;
+        change.owningPart = part;
+    } else if (CVokDocRowObj* row = VokAsRow(element)) {
+        change.what = CVokEditChange::row;
+        change.owningPart = partOfOwner(where.owner);
+        change.owningRow = row;
+    } else {
+        change.list = where.listNumber;
+        auto* lists = static_cast<CVokGenList<3>*>(where.owner);
+        if (auto* header = dynamic_cast<CVokDocHeaderObj*>(lists)) {
+            change.owningPart = header->GetPart();
+        } else if (auto* row = dynamic_cast<CVokDocRowObj*>(lists)) {
+            change.owningRow = row;
+            change.owningPart = VokAsPart(row->GetParent());
+        }
+    }
+    return change;
+}
+
+// A named object's own change: renamed, or a value, flag or naming changed.
+CVokEditChange objectChange(CVokNamedObj* obj, CVokEditChange::How how) {
+    CVokEditChange change{CVokEditChange::property, how, nullptr, nullptr, obj, -1, -1};
+    if (CVokDocPartObj* part = VokAsPart(obj)) {
+        change.what = CVokEditChange::part;
+        change.owningPart = part;
+    } else if (CVokDocRowObj* row = VokAsRow(obj)) {
+        change.what = CVokEditChange::row;
+        change.owningRow = row;
+        change.owningPart = VokAsPart(row->GetParent());
+    } else if (CVokDocRowObj* owner = VokAsRow(obj->GetParent())) {
+        change.owningRow = owner;
+        change.owningPart = VokAsPart(owner->GetParent());
+    }
+    return change;
+}
+
+} // namespace
+
+CVokChangeDescription CVokUndoHistory::Describe(const CVokUndoStepData& step, bool forwards) {
+    CVokChangeDescription changes;
+    auto describe = [&](const CVokUndoRecord& record) {
+        std::visit(
+            overloaded{[&](const CVokUndoNameChange& r) {
+                           changes.push_back(objectChange(r.object, CVokEditChange::renamed));
+                       },
+                       [&](const CVokUndoValueChange& r) {
+                           changes.push_back(objectChange(r.property, CVokEditChange::changed));
+                       },
+                       [&](const CVokUndoOptionalChange& r) {
+                           changes.push_back(objectChange(r.property, CVokEditChange::changed));
+                       },
+                       [&](const CVokUndoAddAsPhysChange& r) {
+                           changes.push_back(objectChange(r.property, CVokEditChange::changed));
+                       },
+                       [&](const CVokUndoSubTypeChange& r) {
+                           changes.push_back(objectChange(r.row, CVokEditChange::changed));
+                       },
+                       [&](const CVokUndoSubStringChange& r) {
+                           changes.push_back(objectChange(r.row, CVokEditChange::changed));
+                       },
+                       [&](const CVokUndoHeaderChange& r) {
+                           changes.push_back({CVokEditChange::header, CVokEditChange::changed,
+                                              r.part, nullptr, nullptr, -1, -1});
+                           changes.back().newHeader = r.part->GetHeaderObj();
+                       },
+                       [&](const CVokUndoLinkChange& r) {
+                           changes.push_back(
+                               elementChange(r.where, r.element, r.linked == forwards, r.position));
+                       },
+                       [&](const CVokUndoUnlinkAllChange& r) {
+                           // Taken out from the front one by one, or given back in order.
+                           for (std::size_t i = 0; i < r.elements.size(); ++i) {
+                               changes.push_back(elementChange(r.where, r.elements[i], !forwards,
+                                                               forwards ? 0 : static_cast<int>(i)));
+                           }
+                       },
+                       [](const auto&) {}},
+            record);
+    };
+    if (forwards) {
+        for (const CVokUndoRecord& record : step.records) {
+            describe(record);
+        }
+    } else {
+        for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
+            describe(*it);
+        }
+    }
+    return changes;
+}
+
 void CVokUndoHistory::Apply(CVokUndoStepData& step, bool forwards) {
     const CVokUndoSuspend applying;
     if (forwards) {
@@ -486,67 +582,39 @@ void CVokUndoHistory::Apply(CVokUndoStepData& step, bool forwards) {
 }
 
 void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
-    switch (record.kind) {
-    case CVokUndoRecord::kName:
-        static_cast<CVokNamedObj*>(record.target)->m_name.Swap(record.text);
-        break;
-    case CVokUndoRecord::kParent: {
-        CVokNamedObj*& parent = static_cast<CVokNamedObj*>(record.target)->m_pParent;
-        void* previous = parent;
-        parent = static_cast<CVokNamedObj*>(record.other);
-        record.other = previous;
-        break;
-    }
-    case CVokUndoRecord::kValue:
-        std::swap(static_cast<CVokPropertyObj*>(record.target)->m_value, record.text);
-        break;
-    case CVokUndoRecord::kOptional:
-        std::swap(static_cast<CVokPropertyObj*>(record.target)->m_valueOptional, record.number);
-        break;
-    case CVokUndoRecord::kAddAsPhys:
-        std::swap(static_cast<CVokPropertyObj*>(record.target)->m_addAsPhys, record.number);
-        break;
-    case CVokUndoRecord::kSubType:
-        std::swap(rowOf(record.target)->m_subType, record.number);
-        break;
-    case CVokUndoRecord::kSubString:
-        std::swap(rowOf(record.target)->m_subString, record.text);
-        break;
-    case CVokUndoRecord::kHeader: {
-        CVokDocHeaderObj*& header = partOf(record.target)->m_pHeader;
-        void* previous = header;
-        header = static_cast<CVokDocHeaderObj*>(record.other);
-        record.other = previous;
-        break;
-    }
-    case CVokUndoRecord::kHeaderPart: {
-        CVokDocPartObj*& part = static_cast<CVokDocHeaderObj*>(record.target)->m_pPart;
-        void* previous = part;
-        part = static_cast<CVokDocPartObj*>(record.other);
-        record.other = previous;
-        break;
-    }
-    case CVokUndoRecord::kLink:
-    case CVokUndoRecord::kUnlink: {
-        auto* obj = static_cast<CObject*>(record.other);
-        if (forwards == (record.kind == CVokUndoRecord::kLink)) {
-            insertAt(*record.list, record.index, obj);
-        } else {
-            removeAt(*record.list, record.cursor, record.index, obj);
-        }
-        break;
-    }
-    case CVokUndoRecord::kUnlinkAll:
-        if (forwards) {
-            record.list->RemoveAll();
-            *record.cursor = nullptr;
-        } else {
-            for (CObject* obj : *record.all) {
-                record.list->AddTail(obj);
-            }
-        }
-        break;
-    }
+    std::visit(
+        overloaded{
+            [](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
+            [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
+            [](CVokUndoValueChange& r) { std::swap(r.property->m_value, r.otherValue); },
+            [](CVokUndoOptionalChange& r) {
+                std::swap(r.property->m_valueOptional, r.otherOptional);
+            },
+            [](CVokUndoAddAsPhysChange& r) {
+                std::swap(r.property->m_addAsPhys, r.otherAddAsPhys);
+            },
+            [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
+            [](CVokUndoSubStringChange& r) { std::swap(r.row->m_subString, r.otherSubString); },
+            [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
+            [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
+            [forwards](CVokUndoLinkChange& r) {
+                if (forwards == r.linked) {
+                    insertAt(*r.where.list, r.position, r.element);
+                } else {
+                    removeAt(*r.where.list, r.where.cursor, r.position, r.element);
+                }
+            },
+            [forwards](CVokUndoUnlinkAllChange& r) {
+                if (forwards) {
+                    r.where.list->RemoveAll();
+                    *r.where.cursor = nullptr;
+                } else {
+                    for (CObject* obj : r.elements) {
+                        r.where.list->AddTail(obj);
+                    }
+                }
+            }},
+        record);
 }
 
 void CVokUndoHistory::MarkSaved() {
@@ -581,42 +649,45 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
         std::reverse(records.begin(), records.end());
     }
     // Either way the first record of a field met on that road holds the field's value at the
-    // saved point: an applied record the value before its change, an undone one the value after.
+    // saved point: a done record the value before its change, an undone one the value after.
     struct Field {
         const CVokUndoRecord* record = nullptr;
         int net = 0; // list entries: how often the element entered minus left
         int firstDelta = 0;
-        int firstIndex = 0;
-        int lastIndex = 0;
+        int firstPosition = 0;
+        int lastPosition = 0;
+        const CObList* list = nullptr;
     };
     std::unordered_map<const void*, std::unordered_map<int, Field>> fields;
-    // Elements that entered a list after the saved point and left it again: what happened to
-    // them, or to what they hold, does not count.
-    std::unordered_set<const void*> transient;
     for (const CVokUndoRecord* record : records) {
-        if (record->kind == CVokUndoRecord::kUnlinkAll) {
+        if (std::holds_alternative<CVokUndoUnlinkAllChange>(*record)) {
             return true;
         }
-        if (record->kind != CVokUndoRecord::kLink && record->kind != CVokUndoRecord::kUnlink) {
-            Field& field = fields[record->target][static_cast<int>(record->kind)];
+        const auto* link = std::get_if<CVokUndoLinkChange>(record);
+        if (link == nullptr) {
+            Field& field = fields[targetOf(*record)][static_cast<int>(record->index())];
             if (field.record == nullptr) {
                 field.record = record;
             }
             continue;
         }
         // Keyed by the element and its owner's list number, below the value kinds.
-        Field& field = fields[record->other][-1 - record->k];
-        const int delta = (record->kind == CVokUndoRecord::kLink) == applied ? 1 : -1;
+        Field& field = fields[link->element][-1 - link->where.listNumber];
+        const int delta = link->linked == applied ? 1 : -1;
         if (field.record == nullptr) {
             field.firstDelta = delta;
-            field.firstIndex = record->index;
-        } else if (field.record->list != record->list) {
+            field.firstPosition = link->position;
+            field.list = link->where.list;
+        } else if (field.list != link->where.list) {
             return true;
         }
         field.record = record;
         field.net += delta;
-        field.lastIndex = record->index;
+        field.lastPosition = link->position;
     }
+    // Elements that entered a list after the saved point and left it again: what happened to
+    // them, or to what they hold, does not count.
+    std::unordered_set<const void*> transient;
     for (const auto& [target, kinds] : fields) {
         for (const auto& [kind, field] : kinds) {
             if (kind < 0 && field.net == 0 && field.firstDelta > 0) {
@@ -624,8 +695,8 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
             }
         }
     }
-    // A property or row below a transient element; the pointers are compared, and followed only
-    // for objects a record names, which the history keeps alive.
+    // A property, row or part at or below a transient element. Only objects that a record
+    // names are followed, and the history keeps those alive.
     auto belowTransient = [&](const CVokNamedObj* obj) {
         for (int depth = 0; obj != nullptr && depth < 3; ++depth, obj = obj->m_pParent) {
             if (transient.count(static_cast<const CObject*>(obj)) != 0) {
@@ -634,77 +705,49 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
         }
         return false;
     };
+    const auto differs = overloaded{
+        [&](const CVokUndoNameChange& r) {
+            return !belowTransient(r.object) && r.object->m_name.Get() != r.otherName;
+        },
+        [&](const CVokUndoParentChange& r) {
+            return !belowTransient(r.object) && r.object->m_pParent != r.otherParent;
+        },
+        [&](const CVokUndoValueChange& r) {
+            return !belowTransient(r.property) && r.property->m_value != r.otherValue;
+        },
+        [&](const CVokUndoOptionalChange& r) {
+            return !belowTransient(r.property) && r.property->m_valueOptional != r.otherOptional;
+        },
+        [&](const CVokUndoAddAsPhysChange& r) {
+            return !belowTransient(r.property) && r.property->m_addAsPhys != r.otherAddAsPhys;
+        },
+        [&](const CVokUndoSubTypeChange& r) {
+            return !belowTransient(r.row) && r.row->m_subType != r.otherSubType;
+        },
+        [&](const CVokUndoSubStringChange& r) {
+            return !belowTransient(r.row) && r.row->m_subString != r.otherSubString;
+        },
+        [&](const CVokUndoHeaderChange& r) {
+            return !belowTransient(r.part) && r.part->m_pHeader != r.otherHeader;
+        },
+        [&](const CVokUndoHeaderPartChange& r) { return r.header->m_pPart != r.otherPart; },
+        [&](const CVokUndoLinkChange&) { return false; },
+        [&](const CVokUndoUnlinkAllChange&) { return true; }};
     for (const auto& [target, kinds] : fields) {
         for (const auto& [kind, field] : kinds) {
-            const CVokUndoRecord& r = *field.record;
-            switch (r.kind) {
-            case CVokUndoRecord::kLink:
-            case CVokUndoRecord::kUnlink: {
-                auto* element = static_cast<CObject*>(r.other);
-                const CVokNamedObj* named =
-                    VokAsPart(element) != nullptr  ? static_cast<CVokNamedObj*>(VokAsPart(element))
-                    : VokAsRow(element) != nullptr ? static_cast<CVokNamedObj*>(VokAsRow(element))
-                                                   : VokAsProperty(element);
-                if (transient.count(element) != 0 ||
-                    (named != nullptr && belowTransient(named->m_pParent))) {
-                    break;
-                }
-                if (field.net != 0 || field.firstIndex != field.lastIndex) {
+            if (kind >= 0) {
+                if (std::visit(differs, *field.record)) {
                     return true;
                 }
-                break;
+                continue;
             }
-            case CVokUndoRecord::kName:
-            case CVokUndoRecord::kParent:
-                if (belowTransient(static_cast<CVokNamedObj*>(r.target))) {
-                    break;
-                }
-                if (r.kind == CVokUndoRecord::kName
-                        ? static_cast<CVokNamedObj*>(r.target)->m_name.Get() != r.text
-                        : static_cast<CVokNamedObj*>(r.target)->m_pParent != r.other) {
-                    return true;
-                }
-                break;
-            case CVokUndoRecord::kValue:
-            case CVokUndoRecord::kOptional:
-            case CVokUndoRecord::kAddAsPhys: {
-                auto* prop = static_cast<CVokPropertyObj*>(r.target);
-                if (belowTransient(prop)) {
-                    break;
-                }
-                if (r.kind == CVokUndoRecord::kValue      ? prop->m_value != r.text
-                    : r.kind == CVokUndoRecord::kOptional ? prop->m_valueOptional != r.number
-                                                          : prop->m_addAsPhys != r.number) {
-                    return true;
-                }
-                break;
+            const auto& link = std::get<CVokUndoLinkChange>(*field.record);
+            const CVokNamedObj* named = namedOf(link.element);
+            if (transient.count(link.element) != 0 ||
+                (named != nullptr && belowTransient(named->m_pParent))) {
+                continue;
             }
-            case CVokUndoRecord::kSubType:
-            case CVokUndoRecord::kSubString: {
-                CVokDocRowObj* row = rowOf(r.target);
-                if (belowTransient(row)) {
-                    break;
-                }
-                if (r.kind == CVokUndoRecord::kSubType ? row->m_subType != r.number
-                                                       : row->m_subString != r.text) {
-                    return true;
-                }
-                break;
-            }
-            case CVokUndoRecord::kHeader:
-                if (belowTransient(partOf(r.target))) {
-                    break;
-                }
-                if (partOf(r.target)->m_pHeader != r.other) {
-                    return true;
-                }
-                break;
-            case CVokUndoRecord::kHeaderPart:
-                if (static_cast<CVokDocHeaderObj*>(r.target)->m_pPart != r.other) {
-                    return true;
-                }
-                break;
-            default:
+            if (field.net != 0 || field.firstPosition != field.lastPosition) {
                 return true;
             }
         }
@@ -726,8 +769,7 @@ void CVokUndoHistory::DropRedoBranch() {
     std::vector<CVokDocHeaderObj*> headers;
     for (std::size_t i = m_nDone; i < m_steps.size(); ++i) {
         for (const CVokUndoRecord& record : m_steps[i]->records) {
-            const bool linking =
-                record.kind == CVokUndoRecord::kLink || record.kind == CVokUndoRecord::kHeader;
+            const bool linking = bringsIn(record);
             forEachHeld(record, [&](CObject* obj, CVokDocHeaderObj* header) {
                 const void* key = obj != nullptr ? static_cast<const void*>(obj) : header;
                 if (outside.emplace(key, linking).second && linking) {
@@ -743,7 +785,7 @@ void CVokUndoHistory::DropRedoBranch() {
     std::unordered_set<const void*> held;
     for (std::size_t i = 0; i < m_nDone; ++i) {
         for (const CVokUndoRecord& record : m_steps[i]->records) {
-            held.insert(record.target);
+            held.insert(targetOf(record));
             forEachHeld(record, [&](CObject* obj, CVokDocHeaderObj* header) {
                 held.insert(obj != nullptr ? static_cast<const void*>(obj) : header);
             });
@@ -816,10 +858,16 @@ std::size_t CVokUndoHistory::GetMemoryUse() const {
         bytes += sizeof(CVokUndoStepData) + textBytes(step->name);
         bytes += step->records.capacity() * sizeof(CVokUndoRecord);
         for (const CVokUndoRecord& record : step->records) {
-            bytes += textBytes(record.text);
-            if (record.all) {
-                bytes += sizeof(std::vector<CObject*>) + record.all->capacity() * sizeof(CObject*);
-            }
+            std::visit(
+                overloaded{
+                    [&](const CVokUndoNameChange& r) { bytes += textBytes(r.otherName); },
+                    [&](const CVokUndoValueChange& r) { bytes += textBytes(r.otherValue); },
+                    [&](const CVokUndoSubStringChange& r) { bytes += textBytes(r.otherSubString); },
+                    [&](const CVokUndoUnlinkAllChange& r) {
+                        bytes += r.elements.capacity() * sizeof(CObject*);
+                    },
+                    [](const auto&) {}},
+                record);
         }
     }
     return bytes;
@@ -852,47 +900,37 @@ CString CVokUndoHistory::DeriveName(const CVokUndoStepData& step) {
             count += weight;
         }
     };
+    auto considerElement = [&](CObject* obj, bool adding, int weight) {
+        if (VokAsPart(obj) != nullptr) {
+            consider(rankPart, adding, weight);
+        } else if (VokAsRow(obj) != nullptr) {
+            consider(rankRow, adding, weight);
+        } else {
+            consider(rankProp, adding, weight);
+        }
+    };
     for (const CVokUndoRecord& record : step.records) {
-        switch (record.kind) {
-        case CVokUndoRecord::kName: {
-            CObject* obj = static_cast<CVokNamedObj*>(record.target);
-            consider(VokAsPart(obj) != nullptr  ? rankPartName
-                     : VokAsRow(obj) != nullptr ? rankRowName
-                                                : rankPropName,
-                     false);
-            break;
-        }
-        case CVokUndoRecord::kValue:
-        case CVokUndoRecord::kOptional:
-        case CVokUndoRecord::kAddAsPhys:
-            consider(rankValue, false);
-            break;
-        case CVokUndoRecord::kSubType:
-        case CVokUndoRecord::kSubString:
-            consider(rankNaming, false);
-            break;
-        case CVokUndoRecord::kHeader:
-            consider(rankHeader, false);
-            break;
-        case CVokUndoRecord::kLink:
-        case CVokUndoRecord::kUnlink:
-        case CVokUndoRecord::kUnlinkAll: {
-            CObject* obj = record.all ? (record.all->empty() ? nullptr : record.all->front())
-                                      : static_cast<CObject*>(record.other);
-            const bool adding = record.kind == CVokUndoRecord::kLink;
-            const int weight = record.all ? static_cast<int>(record.all->size()) : 1;
-            if (VokAsPart(obj) != nullptr) {
-                consider(rankPart, adding, weight);
-            } else if (VokAsRow(obj) != nullptr) {
-                consider(rankRow, adding, weight);
-            } else {
-                consider(rankProp, adding, weight);
-            }
-            break;
-        }
-        default:
-            break;
-        }
+        std::visit(overloaded{[&](const CVokUndoNameChange& r) {
+                                  consider(VokAsPart(r.object) != nullptr  ? rankPartName
+                                           : VokAsRow(r.object) != nullptr ? rankRowName
+                                                                           : rankPropName,
+                                           false);
+                              },
+                              [&](const CVokUndoValueChange&) { consider(rankValue, false); },
+                              [&](const CVokUndoOptionalChange&) { consider(rankValue, false); },
+                              [&](const CVokUndoAddAsPhysChange&) { consider(rankValue, false); },
+                              [&](const CVokUndoSubTypeChange&) { consider(rankNaming, false); },
+                              [&](const CVokUndoSubStringChange&) { consider(rankNaming, false); },
+                              [&](const CVokUndoHeaderChange&) { consider(rankHeader, false); },
+                              [&](const CVokUndoLinkChange& r) {
+                                  considerElement(r.element, r.linked, 1);
+                              },
+                              [&](const CVokUndoUnlinkAllChange& r) {
+                                  considerElement(r.elements.empty() ? nullptr : r.elements.front(),
+                                                  false, static_cast<int>(r.elements.size()));
+                              },
+                              [](const auto&) {}},
+                   record);
     }
     const bool many = count > 1;
     switch (best) {

@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <variant>
 #include <vector>
+
+#include "afx/core/afx.h"
 
 #include "vok/model/undo_hooks.h"
 
@@ -26,35 +29,89 @@ struct CVokUndoPlace {
     int gridCol = 0;
 };
 
-// One recorded change of the model, in model terms. Value records hold the other value and swap
-// it in, so that the same record undoes and redoes.
-struct CVokUndoRecord {
-    enum Kind : std::uint8_t {
-        kName,
-        kParent,
-        kValue,
-        kOptional,
-        kAddAsPhys,
-        kSubType,
-        kSubString,
-        kHeader,
-        kHeaderPart,
-        kLink,
-        kUnlink,
-        kUnlinkAll
-    };
-    Kind kind = kName;
-    std::uint8_t n = 0; // the owner's list count (CVokGenList<n>) for list records
-    int k = 0;
-    int index = 0;
-    int number = 0;
-    void* target = nullptr; // the changed object, or the owner of the list
-    void* other = nullptr;  // parent, header, part, or the linked element
-    CObList* list = nullptr;
-    POSITION* cursor = nullptr;
-    CString text;
-    std::unique_ptr<std::vector<CObject*>> all;
+// The recorded changes of the model, one type per kind, in model terms. A record holds the
+// other state of what it changed and swaps it in, so that the same record undoes and redoes: a
+// done record holds the state before its change, an undone one the state after it.
+struct CVokUndoNameChange {
+    CVokNamedObj* object;
+    CString otherName;
 };
+struct CVokUndoParentChange {
+    CVokNamedObj* object;
+    CVokNamedObj* otherParent;
+};
+struct CVokUndoValueChange {
+    CVokPropertyObj* property;
+    CString otherValue;
+};
+struct CVokUndoOptionalChange {
+    CVokPropertyObj* property;
+    int otherOptional;
+};
+struct CVokUndoAddAsPhysChange {
+    CVokPropertyObj* property;
+    int otherAddAsPhys;
+};
+struct CVokUndoSubTypeChange {
+    CVokDocRowObj* row;
+    int otherSubType;
+};
+struct CVokUndoSubStringChange {
+    CVokDocRowObj* row;
+    CString otherSubString;
+};
+// A part's header pointer, and a header's part pointer.
+struct CVokUndoHeaderChange {
+    CVokDocPartObj* part;
+    CVokDocHeaderObj* otherHeader;
+};
+struct CVokUndoHeaderPartChange {
+    CVokDocHeaderObj* header;
+    CVokDocPartObj* otherPart;
+};
+// Where a list record's list is: list listNumber of owner, a CVokGenList<ownerLists> (the part
+// list, a part's rows, a header's or a row's property lists), with the owner's cursor.
+struct CVokUndoListPlace {
+    void* owner;
+    int ownerLists;
+    int listNumber;
+    CObList* list;
+    POSITION* cursor;
+};
+// element entered (linked) or left the list at position.
+struct CVokUndoLinkChange {
+    CVokUndoListPlace where;
+    int position;
+    CObject* element;
+    bool linked;
+};
+// Every element of the list left it.
+struct CVokUndoUnlinkAllChange {
+    CVokUndoListPlace where;
+    std::vector<CObject*> elements;
+};
+using CVokUndoRecord =
+    std::variant<CVokUndoNameChange, CVokUndoParentChange, CVokUndoValueChange,
+                 CVokUndoOptionalChange, CVokUndoAddAsPhysChange, CVokUndoSubTypeChange,
+                 CVokUndoSubStringChange, CVokUndoHeaderChange, CVokUndoHeaderPartChange,
+                 CVokUndoLinkChange, CVokUndoUnlinkAllChange>;
+
+// What a step changed, as the views need it: parts, headers, rows and properties that came,
+// went, were renamed or changed, with their places. Positions are those in the table after the
+// step was applied in the direction described (a removed object's is where it was).
+struct CVokEditChange {
+    enum What : std::uint8_t { part, header, row, property };
+    enum How : std::uint8_t { added, removed, renamed, changed };
+    What what;
+    How how;
+    CVokDocPartObj* owningPart;            // the part concerned, when known
+    CVokDocRowObj* owningRow;              // the row concerned, or whose property changed
+    CObject* object;                       // the part, row or property itself
+    int list;                              // a property's header list or row list; -1 otherwise
+    int position;                          // in its list; -1 when not a list change
+    CVokDocHeaderObj* newHeader = nullptr; // the part's header now, for a header change
+};
+using CVokChangeDescription = std::vector<CVokEditChange>;
 
 // One user action: everything it changed, in order, and where the user was before and after.
 struct CVokUndoStepData {
@@ -100,6 +157,13 @@ public:
     // Apply one step backwards or forwards; the step, or null when there was none.
     const CVokUndoStepData* Undo();
     const CVokUndoStepData* Redo();
+    // What applying step in that direction changed (undo: forwards false). For a step just
+    // closed, Describe(step, true) says what the user's action changed.
+    static CVokChangeDescription Describe(const CVokUndoStepData& step, bool forwards);
+    // The last step closed with changes, or null.
+    const CVokUndoStepData* GetLastStep() const {
+        return m_nDone > 0 ? m_steps[m_nDone - 1].get() : nullptr;
+    }
 
     std::size_t GetStepCount() const { return m_steps.size(); }
     std::size_t GetDoneCount() const { return m_nDone; }

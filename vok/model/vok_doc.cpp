@@ -324,11 +324,8 @@ BOOL CVokDoc::TakeRecoveredTable(const CVokRecoveryCopy& copy) {
     return TRUE;
 }
 
-std::string CVokDoc::WriteTableText() {
-    std::string text;
-    CVokStringOutput out(text);
-    m_partList.Write(out);
-    return text;
+std::string CVokDoc::WriteTableText(size_t sizeHint) {
+    return VokTableText(m_partList, sizeHint);
 }
 
 void CVokDoc::SetModifiedFlag(BOOL bModified) {

@@ -75,8 +75,8 @@ public:
     // The table operations on this document's parts; what they unlink the document keeps.
     CVokTableEdit Edit() { return CVokTableEdit(&m_partList, this); }
 
-    // The table's text as a save would write it.
-    std::string WriteTableText();
+    // The table's text as a save would write it; sizeHint as VokTableText takes it.
+    std::string WriteTableText(size_t sizeHint = 0);
     // Makes the table the one copy holds, as an unsaved change of the copy's file (untitled
     // for a copy without one), with a fresh history; FALSE when the copy cannot be read, in
     // which case the table stays. The caller shows the table in the views.

@@ -151,7 +151,7 @@ void CVokFileGuard::OnWatchedChange() {
 void CVokFileGuard::FileRead(const std::string& path, const CVokFileIdentity& id) {
     m_path = normalPath(path);
     m_identity = id;
-    m_reported = CVokFileIdentity{};
+    m_reported.reset();
     Watch(path);
 }
 
@@ -164,7 +164,7 @@ void CVokFileGuard::TableDropped() {
     m_settle.stop();
     m_path.clear();
     m_identity = CVokFileIdentity{};
-    m_reported = CVokFileIdentity{};
+    m_reported.reset();
     Watch(std::string());
     RemoveRecoveryCopy();
 }
@@ -181,9 +181,9 @@ bool CVokFileGuard::ConfirmOverwrite(const std::string& path) {
     const std::string text = fileNameOf(path) +
                              " has been changed on disk since it was opened or last saved.\n\n"
                              "Overwrite it with the table in the editor?";
-    const bool overwrite = AfxMessageBoxButtons(text.c_str(),
-                                                MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
-                                                {"&Overwrite", ""}) == IDOK;
+    const bool overwrite =
+        AfxMessageBoxButtons(text.c_str(), MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2,
+                             {"&Overwrite", ""}) == IDOK;
     // Asked now; the watcher does not ask about the same state again.
     m_reported = now;
     return overwrite;
@@ -200,7 +200,7 @@ void CVokFileGuard::CheckFile() {
         m_identity = now;
         return;
     }
-    if (sameOutsideState(now, m_reported)) {
+    if (m_reported && sameOutsideState(now, *m_reported)) {
         return;
     }
     m_reported = now;
@@ -209,28 +209,51 @@ void CVokFileGuard::CheckFile() {
         ShowStatus(name + " was deleted or moved away on disk; Save writes it again");
         return;
     }
-    m_checking = true;
+    // What is being typed counts as an unsaved change, not as something a reload may drop.
+    if (CVokMainFrame* frame = mainFrame()) {
+        frame->EndOpenCellEdit();
+    }
     if (!m_doc.IsModified()) {
+        m_checking = true;
         Reload();
-    } else {
-        const std::string text =
-            name + " has been changed on disk, and the table has unsaved changes.\n\n"
-                   "Reload the file and lose your changes, keep your changes (a save then asks "
-                   "before it overwrites the file), or save your table under another name?";
-        switch (AfxMessageBoxButtons(text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
-                                     {"&Reload", "Save &As...", "&Keep Mine"})) {
-        case IDYES:
-            Reload();
-            break;
-        case IDNO:
-            m_doc.DoSave(nullptr);
-            break;
-        default:
-            ShowStatus("Kept your changes; " + name + " changed on disk");
-            break;
-        }
+        m_checking = false;
+        return;
+    }
+    // Asked without holding up the window; nothing else is asked until it is answered.
+    m_checking = true;
+    const std::string text =
+        name + " has been changed on disk, and the table has unsaved changes.\n\n"
+               "Reload the file and lose your changes, keep your changes (a save then asks "
+               "before it overwrites the file), or save your table under another name?";
+    AfxMessageBoxLater(
+        text.c_str(), MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3,
+        {"&Reload", "Save &As...", "&Keep Mine"}, this,
+        [this, path = m_path](int answer) { OnOutsideChangeAnswered(path, answer); });
+}
+
+void CVokFileGuard::OnOutsideChangeAnswered(const std::string& path, int answer) {
+    m_checking = false;
+    // The table may have been saved, closed or replaced while the question was up.
+    if (path != m_path || VokCompareFile(m_path, m_identity) == VokFileChange::unchanged) {
+        return;
+    }
+    m_checking = true;
+    switch (answer) {
+    case IDYES:
+        Reload();
+        break;
+    case IDNO:
+        m_doc.DoSave(nullptr);
+        break;
+    default:
+        ShowStatus("Kept your changes; " + fileNameOf(path) + " changed on disk");
+        break;
     }
     m_checking = false;
+    // A change that came while the question was up is looked at now.
+    if (theGuardEnabled) {
+        m_settle.start();
+    }
 }
 
 void CVokFileGuard::Reload() {
@@ -278,13 +301,6 @@ void CVokFileGuard::WriteRecoveryNow() {
     if (m_writer.joinable()) {
         m_writer.join();
     }
-    // The copy of the text is made here, where nothing edits the table meanwhile; the writing
-    // and flushing, which may wait for the disk, happen on the writer's thread.
-    auto text = std::make_shared<std::string>(m_doc.WriteTableText());
-    const std::uint64_t hash = VokHashBytes(*text);
-    if (hash == m_recoveryHash) {
-        return;
-    }
     if (m_recoveryId.empty()) {
         m_recoveryFolder = VokRecoveryFolder();
         m_recoveryId = VokNewRecoveryId();
@@ -293,28 +309,31 @@ void CVokFileGuard::WriteRecoveryNow() {
         ShowStatus("No recovery copy: cannot write to " + m_recoveryFolder);
         return;
     }
+    // Only the copy of the text is made here, where nothing edits the table meanwhile; hashing,
+    // writing and flushing, which may wait for the disk, happen on the writer's thread.
+    auto text = std::make_shared<std::string>(m_doc.WriteTableText(m_textSize));
+    m_textSize = text->size();
     m_writing = true;
-    m_writer = std::thread([this, text, hash, folder = m_recoveryFolder, id = m_recoveryId,
-                            path = m_path] {
-        std::string error;
-        const bool ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
-        QMetaObject::invokeMethod(
-            this, [this, ok, hash, error] { OnRecoveryWritten(ok, hash, error); },
-            Qt::QueuedConnection);
-        m_writing = false;
-    });
+    m_writer =
+        std::thread([this, text, folder = m_recoveryFolder, id = m_recoveryId, path = m_path] {
+            const std::uint64_t hash = VokHashBytes(*text);
+            std::string error;
+            bool ok = true;
+            // The same text as the copy holds: nothing to write this round.
+            if (hash != m_recoveryHash) {
+                ok = VokWriteRecoveryCopy(folder, id, path, *text, &error);
+                m_recoveryHash = ok ? hash : 0;
+            }
+            if (!ok) {
+                QMetaObject::invokeMethod(
+                    this, [this, error] { OnRecoveryFailed(error); }, Qt::QueuedConnection);
+            }
+            m_writing = false;
+        });
 }
 
-void CVokFileGuard::OnRecoveryWritten(bool ok, std::uint64_t hash, const std::string& error) {
-    if (m_recoveryId.empty()) {
-        return; // removed meanwhile
-    }
-    if (ok) {
-        m_recoveryHash = hash;
-    } else {
-        m_recoveryHash = 0;
-        ShowStatus("The recovery copy could not be written: " + error);
-    }
+void CVokFileGuard::OnRecoveryFailed(const std::string& error) {
+    ShowStatus("The recovery copy could not be written: " + error);
 }
 
 void CVokFileGuard::WaitForRecoveryWrite() {
@@ -382,13 +401,12 @@ bool CVokFileGuard::OfferRecoveryOf(const std::string& pathGiven) {
 int VokAskAboutRecoveryCopy(const CVokRecoveryCopy& copy) {
     const bool untitled = copy.filePath.empty();
     const std::string text =
-        (untitled ? std::string("An untitled table")
-                  : "The table " + copy.filePath) +
+        (untitled ? std::string("An untitled table") : "The table " + copy.filePath) +
         " has unsaved changes from an editor that ended without saving them.\n\n"
         "Recover them, " +
         (untitled ? "discard them" : "open the file as it was saved") +
         ", or decide later (the changes are kept until then)?";
-    return AfxMessageBoxButtons(text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
-                                {"&Recover", untitled ? "&Discard" : "&Open As Saved",
-                                 "Decide &Later"});
+    return AfxMessageBoxButtons(
+        text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
+        {"&Recover", untitled ? "&Discard" : "&Open As Saved", "Decide &Later"});
 }

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,7 +44,8 @@ public:
     // Before a save to path: TRUE to write it, FALSE when the file changed since it was read or
     // saved and the user would rather not overwrite it. A deleted file is written again.
     bool ConfirmOverwrite(const std::string& path);
-    // Looks at the file now: reloads it or asks, as a change seen by the watcher does.
+    // Looks at the file now: reloads it or asks, as a change seen by the watcher does. The
+    // question does not hold up the window; its answer is acted on when it comes.
     void CheckFile();
 
     // The modified state changed: the recovery rounds run while the table is modified.
@@ -70,7 +72,8 @@ public:
 private:
     void Watch(const std::string& path);
     void OnWatchedChange();
-    void OnRecoveryWritten(bool ok, std::uint64_t hash, const std::string& error);
+    void OnRecoveryFailed(const std::string& error);
+    void OnOutsideChangeAnswered(const std::string& path, int answer);
     void Reload();
     void ShowStatus(const std::string& text);
 
@@ -78,7 +81,7 @@ private:
     std::string m_path;
     CVokFileIdentity m_identity;
     // The outside state already reported or asked about, so that it is asked once.
-    CVokFileIdentity m_reported;
+    std::optional<CVokFileIdentity> m_reported;
     bool m_checking = false;
     QFileSystemWatcher* m_watcher = nullptr;
     QTimer m_settle;
@@ -87,8 +90,11 @@ private:
     std::string m_recoveryFolder;
     std::string m_recoveryId;
     CVokRecoveryLock m_recoveryLock;
-    // The hash of the text the copy holds; 0 for no copy.
-    std::uint64_t m_recoveryHash = 0;
+    // The hash of the text the copy holds; 0 for no copy. Written by the writer's thread, read
+    // by the next round, which joins that thread first.
+    std::atomic<std::uint64_t> m_recoveryHash{0};
+    // The size of the last copy of the text, so that the next one is made without regrowing.
+    size_t m_textSize = 0;
     std::thread m_writer;
     std::atomic<bool> m_writing{false};
 };

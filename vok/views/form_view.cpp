@@ -113,3 +113,20 @@ void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {
         grid->FillDown();
     }
 }
+
+void CVokFormView::FocusAddedRow(CVokPropsCtrl* pGrid, ROWCOL nRowsBefore) {
+    if (pGrid == nullptr || pGrid->GetRowCount() <= nRowsBefore) {
+        return;
+    }
+    const ROWCOL nRow = pGrid->GetRowCount();
+    ROWCOL nCol = 1;
+    while (nCol <= pGrid->GetColCount() && pGrid->IsColHidden(nCol)) {
+        ++nCol;
+    }
+    if (nCol > pGrid->GetColCount()) {
+        return;
+    }
+    pGrid->SetCurrentCell(nRow, nCol);
+    pGrid->OnMovedCurrentCell(nRow, nCol);
+    pGrid->SetFocus();
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "grid/grid_types.h"
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
@@ -42,6 +43,10 @@ protected:
     // cell editor does not count: Copy and Paste then belong to the text being edited.
     CVokPropsCtrl* GetFocusGrid(const int* pIDs, int nCount) const;
     // Edit > Fill Down in the focus grid among pIDs; the document is modified when cells were.
+    // After Add: when pGrid has more rows than nRowsBefore, the new last row's first cell is
+    // current, as if the user had moved there, and the grid has the keyboard, so that what is
+    // typed next goes into the new row.
+    void FocusAddedRow(CVokPropsCtrl* pGrid, ROWCOL nRowsBefore);
     void FillDownInFocusGrid(const int* pIDs, int nCount);
 
     CRect m_rectGrid;

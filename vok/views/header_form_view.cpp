@@ -116,6 +116,8 @@ void CVokHeaderFormView::OnSize(UINT nType, int cx, int cy) {
 void CVokHeaderFormView::RefreshFromDocument() {
     for (int nID : kGridIds) {
         if (CVokPropsCtrl* pGrid = GetGrid(nID)) {
+            // A part shown afresh starts at its first cell, not where the last one was left.
+            pGrid->ResetCurrentCell();
             pGrid->GetDataFromDocument();
         }
     }
@@ -152,7 +154,9 @@ void CVokHeaderFormView::OnGridButton(UINT nID) {
         if (button.bDelete) {
             pGrid->DeleteCurrentRow();
         } else {
+            const ROWCOL nRows = pGrid->GetRowCount();
             pGrid->AddRow();
+            FocusAddedRow(pGrid, nRows);
         }
         return;
     }

@@ -482,24 +482,10 @@ void CVokMainFrame::ShowChangedCell(const CVokUndoStepData& step, const CVokUndo
     // Otherwise (a button's step) the first grid row that shows an object the step changed:
     // a row, a property, or the row of a changed property.
     std::unordered_set<const void*> changed;
-    for (const CVokUndoRecord& record : step.records) {
-        switch (record.kind) {
-        case CVokUndoRecord::kLink:
-        case CVokUndoRecord::kUnlink:
-            changed.insert(static_cast<CObject*>(record.other));
-            break;
-        case CVokUndoRecord::kValue:
-        case CVokUndoRecord::kOptional:
-        case CVokUndoRecord::kAddAsPhys:
-        case CVokUndoRecord::kName:
-        case CVokUndoRecord::kSubType:
-        case CVokUndoRecord::kSubString: {
-            auto* obj = static_cast<CVokNamedObj*>(record.target);
-            changed.insert(static_cast<CObject*>(obj));
-            break;
-        }
-        default:
-            break;
+    // The same objects either way; only the direction of each change differs.
+    for (const CVokEditChange& change : CVokUndoHistory::Describe(step, true)) {
+        if (change.what == CVokEditChange::row || change.what == CVokEditChange::property) {
+            changed.insert(change.object);
         }
     }
     for (CGXGridWnd* grid : formGrids(form)) {

@@ -247,7 +247,10 @@ void CVokRowFormView::GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperatio
 }
 
 void CVokRowFormView::OnAddRow() {
+    CVokPropsCtrl* grid = GetPartRowsGrid();
+    const ROWCOL nRows = grid != nullptr ? grid->GetRowCount() : 0;
     GridCommand(IDC_VOK_ROW_PART_ROWS, &CVokPropsCtrl::AddRow);
+    FocusAddedRow(grid, nRows);
 }
 
 void CVokRowFormView::OnEditDelete() {
@@ -272,7 +275,10 @@ void CVokRowFormView::OnDeleteRow() {
 }
 
 void CVokRowFormView::OnAddProperty() {
+    CVokPropsCtrl* grid = GetAddedPropsGrid();
+    const ROWCOL nRows = grid != nullptr ? grid->GetRowCount() : 0;
     GridCommand(IDC_VOK_ROW_ADDED_PROPS, &CVokPropsCtrl::AddRow);
+    FocusAddedRow(grid, nRows);
 }
 
 void CVokRowFormView::OnDeleteProperty() {

@@ -79,6 +79,8 @@ void CVokRowPropsFormView::RefreshFromDocument() {
     SetDlgItemText(IDC_VOK_ROW_PROPS_PART_NAME, part->GetName());
     SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, m_pCurrentRow->GetName());
     if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        // A row shown afresh starts at its first cell, not where the last one was left.
+        grid->ResetCurrentCell();
         grid->GetDataFromDocument();
     }
 }
@@ -103,7 +105,9 @@ void CVokRowPropsFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint
 
 void CVokRowPropsFormView::OnAdd() {
     if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
+        const ROWCOL nRows = grid->GetRowCount();
         grid->AddRow();
+        FocusAddedRow(grid, nRows);
     }
 }
 

@@ -6,25 +6,10 @@
 #include "vok/model/vok_doc.h"
 #include "vok/views/tree_view.h"
 
-// After an undo or redo the tree follows the step's records rather than rebuilding: part items
-// come and go at the positions the records name, and only the parts the step touched get their
-// labels and row items compared with the model. Items carry no pointers, so nothing in the tree
-// can outlive the objects undo takes away.
-
-namespace {
-
-CVokDocPartObj* partOwner(void* owner) {
-    return static_cast<CVokDocPartObj*>(static_cast<CVokGenList<1>*>(owner));
-}
-
-CObject* recordElement(const CVokUndoRecord& record) {
-    if (record.kind == CVokUndoRecord::kUnlinkAll) {
-        return record.all->empty() ? nullptr : record.all->front();
-    }
-    return static_cast<CObject*>(record.other);
-}
-
-} // namespace
+// After an undo or redo the tree follows the description of what the step changed rather than
+// rebuilding: part items come and go at the positions the description names, and only the parts the
+// step touched get their labels and row items compared with the model. Items carry no pointers, so
+// nothing in the tree can outlive the objects undo takes away.
 
 HTREEITEM CVokTreeView::ChildAt(HTREEITEM parent, int index) const {
     const CTreeCtrl& tree = GetTreeCtrl();
@@ -67,11 +52,11 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
     if (doc == nullptr || root == nullptr) {
         return;
     }
-    void* const partList = static_cast<CVokGenList<1>*>(&doc->m_partList);
+    const CVokChangeDescription changes = CVokUndoHistory::Describe(step, redo);
     bool partsMoved = false;
-    for (const CVokUndoRecord& record : step.records) {
-        partsMoved =
-            partsMoved || (record.kind >= CVokUndoRecord::kLink && record.target == partList);
+    for (const CVokEditChange& change : changes) {
+        partsMoved = partsMoved ||
+                     (change.what == CVokEditChange::part && change.how != CVokEditChange::renamed);
     }
     // Parts whose row items are compared with the model at the end, and rows to relabel.
     std::unordered_set<CVokDocPartObj*> resync;
@@ -86,83 +71,47 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         }
         return it->second;
     };
-    bool rebuild = false;
-    auto follow = [&](const CVokUndoRecord& record) {
-        switch (record.kind) {
-        case CVokUndoRecord::kLink:
-        case CVokUndoRecord::kUnlink:
-        case CVokUndoRecord::kUnlinkAll: {
-            CObject* element = recordElement(record);
-            const bool inserts = (record.kind == CVokUndoRecord::kLink) == redo;
-            if (CVokDocPartObj* part = VokAsPart(element)) {
-                if (record.target != partList) {
-                    break;
+    for (const CVokEditChange& change : changes) {
+        const bool listChange =
+            change.how == CVokEditChange::added || change.how == CVokEditChange::removed;
+        if (change.what == CVokEditChange::part && listChange) {
+            CVokDocPartObj* part = change.owningPart;
+            if (change.how == CVokEditChange::added) {
+                HTREEITEM after =
+                    change.position == 0 ? TVI_FIRST : ChildAt(root, change.position - 1);
+                HTREEITEM item = tree.InsertItem(VokPartLabel(part->GetName()), root,
+                                                 after != nullptr ? after : TVI_LAST);
+                tree.InsertItem("Header", item);
+                SyncRowItems(tree.InsertItem("Part Rows", item), *part);
+                built.insert(part);
+            } else if (HTREEITEM item = ChildAt(root, change.position)) {
+                tree.DeleteItem(item);
+            }
+        } else if (change.what == CVokEditChange::row && listChange) {
+            CVokDocPartObj* part = change.owningPart;
+            if (partsMoved) {
+                // Positions of part items may differ from the model's in between.
+                resync.insert(part);
+            } else if (built.count(part) == 0) {
+                HTREEITEM rows = rowsItemOf(part);
+                if (rows == nullptr) {
+                    continue;
                 }
-                if (record.kind == CVokUndoRecord::kUnlinkAll) {
-                    rebuild = true;
-                } else if (inserts) {
+                if (change.how == CVokEditChange::added) {
                     HTREEITEM after =
-                        record.index == 0 ? TVI_FIRST : ChildAt(root, record.index - 1);
-                    HTREEITEM item = tree.InsertItem(VokPartLabel(part->GetName()), root,
-                                                     after != nullptr ? after : TVI_LAST);
-                    tree.InsertItem("Header", item);
-                    SyncRowItems(tree.InsertItem("Part Rows", item), *part);
-                    built.insert(part);
-                } else if (HTREEITEM item = ChildAt(root, record.index)) {
+                        change.position == 0 ? TVI_FIRST : ChildAt(rows, change.position - 1);
+                    tree.InsertItem(change.owningRow->GetName(), rows,
+                                    after != nullptr ? after : TVI_LAST);
+                } else if (HTREEITEM item = ChildAt(rows, change.position)) {
                     tree.DeleteItem(item);
                 }
-            } else if (VokAsRow(element) != nullptr && record.n == 1) {
-                CVokDocPartObj* part = partOwner(record.target);
-                if (partsMoved || record.kind == CVokUndoRecord::kUnlinkAll) {
-                    // Positions of part items may differ from the model's in between.
-                    resync.insert(part);
-                } else if (built.count(part) == 0) {
-                    HTREEITEM rows = rowsItemOf(part);
-                    if (rows == nullptr) {
-                        break;
-                    }
-                    if (inserts) {
-                        HTREEITEM after =
-                            record.index == 0 ? TVI_FIRST : ChildAt(rows, record.index - 1);
-                        tree.InsertItem(VokAsRow(element)->GetName(), rows,
-                                        after != nullptr ? after : TVI_LAST);
-                    } else if (HTREEITEM item = ChildAt(rows, record.index)) {
-                        tree.DeleteItem(item);
-                    }
-                }
             }
-            break;
+        } else if (change.how == CVokEditChange::renamed && change.what == CVokEditChange::part) {
+            renamed[change.owningPart];
+        } else if (change.how == CVokEditChange::renamed && change.what == CVokEditChange::row &&
+                   change.owningPart != nullptr) {
+            renamed[change.owningPart].push_back(change.owningRow);
         }
-        case CVokUndoRecord::kName: {
-            CObject* obj = static_cast<CVokNamedObj*>(record.target);
-            if (CVokDocPartObj* part = VokAsPart(obj)) {
-                renamed[part];
-            } else if (CVokDocRowObj* row = VokAsRow(obj)) {
-                if (CVokDocPartObj* part = VokAsPart(row->GetParent())) {
-                    renamed[part].push_back(row);
-                }
-            }
-            break;
-        }
-        default:
-            break;
-        }
-    };
-    if (redo) {
-        for (const CVokUndoRecord& record : step.records) {
-            follow(record);
-        }
-    } else {
-        for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
-            follow(*it);
-        }
-    }
-    if (rebuild) {
-        const int newParts = m_nNewPartCount;
-        OnInitialUpdate();
-        m_nNewPartCount = newParts;
-        SelectUndoPlace(redo ? step.after : step.before);
-        return;
     }
     // Relabelling costs the tree far more than comparing, so only labels that differ are set:
     // a few renamed rows by their positions, many by one walk over the part's rows.

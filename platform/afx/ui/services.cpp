@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
@@ -73,26 +74,14 @@ int DefaultAnswer(UINT nType) {
     return answers[kind][def > 2 ? 0 : def];
 }
 
-int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType,
-                   const std::vector<CString>& buttons = {}) {
-    if (g_pSeams != nullptr) {
-        return buttons.empty() ? g_pSeams->OnMessageBox(text, caption, nType)
-                               : g_pSeams->OnMessageBoxButtons(text, caption, nType, buttons);
-    }
-    if (QApplication::instance() == nullptr || g_bUnattended) {
-        std::fprintf(stderr, "%s: %s\n", caption.GetString(), text.GetString());
-        return DefaultAnswer(nType);
-    }
-    QWidget* parent = AfxGetWidget(hOwner);
-    if (parent == nullptr) {
-        if (CWnd* main = AfxGetMainWnd()) {
-            parent = main->GetQWidget();
-        }
-    }
-    if (parent != nullptr) {
-        parent = parent->window();
-    }
-    QMessageBox box(parent);
+struct Choice {
+    QMessageBox::StandardButton button;
+    int id;
+};
+
+// Fills box with the text, icon and buttons of nType; the buttons and their answers.
+std::vector<Choice> SetUpBox(QMessageBox& box, const CString& text, const CString& caption,
+                             UINT nType, const std::vector<CString>& buttons) {
     box.setWindowTitle(AfxToQString(caption));
     box.setText(AfxToQString(text));
     box.setTextFormat(Qt::PlainText);
@@ -113,10 +102,6 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         box.setIcon(QMessageBox::NoIcon);
         break;
     }
-    struct Choice {
-        QMessageBox::StandardButton button;
-        int id;
-    };
     std::vector<Choice> choices;
     switch (nType & MB_TYPEMASK) {
     case MB_OKCANCEL:
@@ -150,6 +135,8 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         QPushButton* button = box.addButton(choices[i].button);
         if (i < buttons.size() && !buttons[i].IsEmpty()) {
             button->setText(AfxToQString(buttons[i]));
+            // The standard button's icon (Yes, No, Cancel) would say something else.
+            button->setIcon(QIcon());
         }
     }
     size_t def = (nType & MB_DEFMASK) >> 8;
@@ -159,8 +146,10 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
             box.setEscapeButton(c.button);
         }
     }
-    AfxDispatchScope scope;
-    box.exec();
+    return choices;
+}
+
+int AnswerOf(const QMessageBox& box, const std::vector<Choice>& choices, UINT nType) {
     auto* clicked = box.clickedButton();
     for (const Choice& c : choices) {
         if (clicked != nullptr && box.standardButton(clicked) == c.button) {
@@ -168,6 +157,43 @@ int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UIN
         }
     }
     return (nType & MB_TYPEMASK) == MB_OK ? IDOK : IDCANCEL;
+}
+
+QWidget* BoxParent(HWND hOwner) {
+    QWidget* parent = AfxGetWidget(hOwner);
+    if (parent == nullptr) {
+        if (CWnd* main = AfxGetMainWnd()) {
+            parent = main->GetQWidget();
+        }
+    }
+    return parent != nullptr ? parent->window() : nullptr;
+}
+
+// Boxes nobody can answer (no Qt, or an unattended run) answer with their default button.
+bool Unattended() {
+    return QApplication::instance() == nullptr || g_bUnattended;
+}
+
+int SeamAnswer(const CString& text, const CString& caption, UINT nType,
+               const std::vector<CString>& buttons) {
+    return buttons.empty() ? g_pSeams->OnMessageBox(text, caption, nType)
+                           : g_pSeams->OnMessageBoxButtons(text, caption, nType, buttons);
+}
+
+int ShowMessageBox(HWND hOwner, const CString& text, const CString& caption, UINT nType,
+                   const std::vector<CString>& buttons = {}) {
+    if (g_pSeams != nullptr) {
+        return SeamAnswer(text, caption, nType, buttons);
+    }
+    if (Unattended()) {
+        std::fprintf(stderr, "%s: %s\n", caption.GetString(), text.GetString());
+        return DefaultAnswer(nType);
+    }
+    QMessageBox box(BoxParent(hOwner));
+    const std::vector<Choice> choices = SetUpBox(box, text, caption, nType, buttons);
+    AfxDispatchScope scope;
+    box.exec();
+    return AnswerOf(box, choices, nType);
 }
 
 } // namespace
@@ -198,6 +224,26 @@ int AfxMessageBoxButtons(LPCTSTR lpszText, UINT nType, const std::vector<CString
     return ShowMessageBox(main != nullptr ? main->m_hWnd : nullptr,
                           CString(lpszText != nullptr ? lpszText : ""), AfxGetAppName(), nType,
                           buttons);
+}
+
+void AfxMessageBoxLater(LPCTSTR lpszText, UINT nType, const std::vector<CString>& buttons,
+                        QObject* pContext, std::function<void(int)> onAnswer) {
+    const CString text(lpszText != nullptr ? lpszText : "");
+    const CString caption(AfxGetAppName());
+    if (g_pSeams != nullptr || Unattended()) {
+        onAnswer(ShowMessageBox(nullptr, text, caption, nType, buttons));
+        return;
+    }
+    CWnd* main = AfxGetMainWnd();
+    auto* box = new QMessageBox(BoxParent(main != nullptr ? main->m_hWnd : nullptr));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::NonModal);
+    const std::vector<Choice> choices = SetUpBox(*box, text, caption, nType, buttons);
+    QObject::connect(box, &QMessageBox::finished, pContext,
+                     [box, choices, nType, onAnswer = std::move(onAnswer)](int) {
+                         onAnswer(AnswerOf(*box, choices, nType));
+                     });
+    box->show();
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "afx/ui/wnd.h"
+
+class QObject;
 
 // Message boxes: the caption is the application name unless given; the answer is the id of the
 // pressed button (IDOK, IDYES, ...).
@@ -12,6 +15,11 @@ int MessageBox(HWND hWnd, LPCTSTR lpszText, LPCTSTR lpszCaption, UINT uType);
 // A message box of type nType whose buttons, in the type's order (Yes, No, Cancel), show the
 // given texts (an empty text keeps the standard one); the answer is the id as without them.
 int AfxMessageBoxButtons(LPCTSTR lpszText, UINT nType, const std::vector<CString>& buttons);
+// The same box without holding up the window: it shows and returns at once, and onAnswer gets
+// the answer when the user gives it, unless pContext has gone by then. Test seams and runs that
+// nobody watches answer at once, before the call returns.
+void AfxMessageBoxLater(LPCTSTR lpszText, UINT nType, const std::vector<CString>& buttons,
+                        QObject* pContext, std::function<void(int)> onAnswer);
 // For runs that nobody watches (a picture taken from the command line): message boxes are not
 // shown but written to standard error and answered with their default button. Test seams, when
 // installed, still see every box first.

@@ -145,6 +145,29 @@ TEST_F(GridEditingTest, EveryChangeOfTheCurrentCellIsReportedHoweverItCame) {
         << "the code's own moves are not the user's";
 }
 
+// The current cell's frame is drawn in the highlight colour while the grid has the keyboard,
+// and dimmed (but still drawn) once another control has it.
+TEST_F(GridEditingTest, TheCurrentCellsFrameIsStrongOnlyWhileTheGridHasTheKeyboard) {
+    Click(2, 2);
+    QApplication::processEvents();
+    const QRect cell = view->CellRect(2, 2);
+    const QPoint edge(cell.left() + 1, cell.center().y());
+    auto frameColor = [&] {
+        QApplication::processEvents();
+        return view->viewport()->grab().toImage().pixelColor(edge);
+    };
+    const QColor highlight = view->palette().color(QPalette::Highlight);
+    const QColor base = view->palette().color(QPalette::Base);
+    EXPECT_EQ(frameColor(), highlight);
+    dialog.GetDlgItem(IDOK)->SetFocus();
+    QApplication::processEvents();
+    const QColor dimmed = frameColor();
+    EXPECT_NE(dimmed, highlight);
+    EXPECT_NE(dimmed, base) << "still drawn";
+    grid.SetFocus();
+    EXPECT_EQ(frameColor(), highlight);
+}
+
 TEST_F(GridEditingTest, ClicksAndArrowKeysMoveTheCurrentCellAndReportEveryMove) {
     Click(2, 2);
     Key(Qt::Key_Right);

@@ -132,9 +132,8 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
                             CVokDocRowObj::subTypeName, "WIDE");
          },
          // The message names what differs from the header, not empty fields.
-         {"Error (#1):",
-          "Part row 'WIDE' in part 'RES' does not match the part's header: the row has EXTRA, "
-          "which the header has not.",
+         {"Error (#1):", "Part row 'WIDE' in part 'RES' does not match the part's header:",
+          "the row has EXTRA, which the header has not.",
           "Description: A row keeps the key and injected properties of the",
           "part it was pasted from; paste it again fitted to this header.", "",
           "1 errors found on running checks."},

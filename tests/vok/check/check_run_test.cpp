@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "afx/core/message_box.h"
+#include "scoped_env.h"
 #include "test_model.h"
 #include "vok/check/check_run.h"
 #include "vok/check/save_check.h"
@@ -70,28 +71,6 @@ public:
 private:
     rlimit m_before{};
     void (*m_signal)(int);
-};
-
-// Sets an environment variable for one test and puts the old value back.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name) {
-        if (const char* old = std::getenv(name)) {
-            m_old = old;
-        }
-        ::setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv() {
-        if (m_old.has_value()) {
-            ::setenv(m_name, m_old->c_str(), 1);
-        } else {
-            ::unsetenv(m_name);
-        }
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 // Each test works in a folder of its own, which is also the working folder, where the check

@@ -362,6 +362,25 @@ TEST_F(TableEdit, WhatLeavesTheTableGoesToTheKeeper) {
     EXPECT_FALSE(Edit().DeleteRowProperty(*Row(0, 0), *added)) << "no longer the row's";
 }
 
+// A header column's name is found with letter case ignored, as the reader compares them;
+// globals are no columns, and the property itself does not clash with itself.
+TEST_F(TableEdit, FindsTheHeaderColumnANameWouldClashWith) {
+    CVokPropertyObj* value = Header(0, CVokDocHeaderObj::keyList, 1);
+    CVokPropertyObj* maker = Header(0, CVokDocHeaderObj::injectedList, 2);
+    const struct {
+        const char* name;
+        const CVokPropertyObj* except;
+        const CVokPropertyObj* found;
+    } cases[] = {
+        {"value", nullptr, value},   {"VALUE", value, nullptr},    {"Maker", value, maker},
+        {"class", nullptr, nullptr}, {"VALUES", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CVokTableEdit::FindHeaderColumn(*Part(0), c.name, c.except), c.found);
+    }
+}
+
 // What changes nothing records nothing: no step, and the table stays unmodified.
 TEST_F(TableEdit, AChangeToWhatIsThereMakesNoStep) {
     const std::function<void(TableEdit&)> cases[] = {
@@ -451,5 +470,100 @@ TEST_F(TableEdit, OperationsInsideAnOuterStepJoinIt) {
     EXPECT_EQ(RowNames(0).size(), 8u);
     EXPECT_EQ(RowNames(0)[3], "RES_0603_SMD-4.7K,1%");
 }
+
+} // namespace
+
+namespace {
+
+// The description of a step names what changed and where, in both directions.
+struct DescribeCase {
+    const char* name;
+    std::function<void(TableEdit&)> act;
+    // "what how part position" per change, forwards.
+    std::vector<std::string> forwards;
+    // Undone, when not the same changes the other way, last first.
+    std::vector<std::string> backwards = {};
+};
+
+std::string said(const CVokEditChange& change) {
+    static const char* const what[] = {"part", "header", "row", "property"};
+    static const char* const how[] = {"added", "removed", "renamed", "changed"};
+    std::string text = std::string(what[change.what]) + " " + how[change.how];
+    text += " " + (change.owningPart != nullptr ? change.owningPart->GetName().str() : "-");
+    if (change.position >= 0) {
+        text += " @" + std::to_string(change.position);
+    }
+    if (change.list >= 0) {
+        text += " list" + std::to_string(change.list);
+    }
+    return text;
+}
+
+class DescribeStep : public TableEdit, public ::testing::WithParamInterface<DescribeCase> {};
+
+TEST_P(DescribeStep, SaysWhatChangedAndWhereBothWays) {
+    const DescribeCase& c = GetParam();
+    c.act(*this);
+    history.CloseImplicitStep();
+    const CVokUndoStepData* step = history.GetLastStep();
+    ASSERT_NE(step, nullptr);
+    std::vector<std::string> forwards;
+    for (const CVokEditChange& change : CVokUndoHistory::Describe(*step, true)) {
+        forwards.push_back(said(change));
+    }
+    EXPECT_EQ(forwards, c.forwards);
+    ASSERT_EQ(history.Undo(), step);
+    std::vector<std::string> backwards;
+    for (const CVokEditChange& change : CVokUndoHistory::Describe(*step, false)) {
+        backwards.push_back(said(change));
+    }
+    std::vector<std::string> expected(c.forwards.rbegin(), c.forwards.rend());
+    for (std::string& text : expected) {
+        for (auto [from, to] : {std::pair{" added ", " removed "}, {" removed ", " added "}}) {
+            if (const auto at = text.find(from); at != std::string::npos) {
+                text.replace(at, std::string(from).size(), to);
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(backwards, c.backwards.empty() ? expected : c.backwards);
+}
+
+const DescribeCase kDescribed[] = {
+    {"DeletedRows",
+     [](TableEdit& t) { t.Edit().DeleteRows(*t.Part(1), {t.Row(1, 4)}); },
+     {"row removed RES_0805 @4"}},
+    {"RenamedPart",
+     [](TableEdit& t) { t.Edit().RenamePart(*t.Part(2), "RES_TH"); },
+     {"part renamed RES_TH", "row renamed RES_TH", "row renamed RES_TH", "row renamed RES_TH",
+      "row renamed RES_TH"},
+     // The part has its old name again.
+     {"row renamed RES_AXIAL", "row renamed RES_AXIAL", "row renamed RES_AXIAL",
+      "row renamed RES_AXIAL", "part renamed RES_AXIAL"}},
+    {"DeletedPart",
+     [](TableEdit& t) { t.Edit().DeletePart(*t.Part(1)); },
+     {"part removed RES_0805 @1"}},
+    {"AddedGlobal",
+     [](TableEdit& t) {
+         t.Edit().AddHeaderProperty(*t.Part(0), CVokDocHeaderObj::globalList, "G", "1");
+     },
+     {"property added RES_0603 @3 list2"}},
+    {"RowValue",
+     [](TableEdit& t) {
+         CVokDocRowObj& row = *t.Row(2, 0);
+         t.Edit().SetRowValue(row, *row.GetPropertyObjAt(1, CVokDocRowObj::keyProperty), "68");
+     },
+     {"property changed RES_AXIAL", "row renamed RES_AXIAL"}},
+    {"PastedHeader",
+     [](TableEdit& t) { t.Edit().PasteHeader(*t.Part(2), *t.Part(0)->GetHeaderObj()); },
+     {"header changed RES_AXIAL", "row removed RES_AXIAL @0", "row removed RES_AXIAL @0",
+      "row removed RES_AXIAL @0", "row removed RES_AXIAL @0"},
+     // The rows come back in order.
+     {"row added RES_AXIAL @0", "row added RES_AXIAL @1", "row added RES_AXIAL @2",
+      "row added RES_AXIAL @3", "header changed RES_AXIAL"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Steps, DescribeStep, ::testing::ValuesIn(kDescribed),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,101 @@ TEST_F(FormKeyboard, TabFromTheTreeIsReadyToTypeInTheFormsFirstGrid) {
     }
 }
 
+// A new key's Optional and Add As Phys start as Yes and No however the cell of the empty row
+// became current: Tab from the tree or a mnemonic into a new part's empty header (the cell is
+// made current without a move), Down or a click onto the empty row after the keys.
+TEST_F(FormKeyboard, ANewKeyHasTheDefaultFlagsOnEveryWayToItsRow) {
+    enum Way { tab, mnemonic, down };
+    const struct {
+        const char* name;
+        bool newPart;
+        Way way;
+        ROWCOL row;
+    } cases[] = {
+        {"Tab from the tree", true, tab, 1},
+        {"mnemonic", true, mnemonic, 1},
+        {"Down", false, down, 3},
+    };
+    int parts = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.newPart) {
+            Command(ID_VOK_NEW_PART);
+            Ctrl().GetTreeWidget()->EndEditNow(false);
+            Pump();
+            Select((parts++ == 0 ? std::string("NEW PART") : "NEW PART(1)") + "/Header");
+        } else {
+            Select("P/Header");
+        }
+        if (c.way == mnemonic) {
+            TreeWidget()->setFocus();
+            Pump();
+            Press(Qt::Key_K, Qt::AltModifier);
+        } else {
+            TabFromTheTree();
+        }
+        if (c.way == down) {
+            Press(Qt::Key_Down);
+            Press(Qt::Key_Down);
+        }
+        CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
+        ASSERT_EQ(CWnd::GetFocus(), keys);
+        ASSERT_EQ(Current(keys), std::make_pair(c.row, ROWCOL{1}));
+        Type("size");
+        Press(Qt::Key_Return);
+        auto* key = VokAsProperty(Part()->GetHeaderObj()->GetObjAt(static_cast<int>(c.row) - 1,
+                                                                   CVokDocHeaderObj::keyList));
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->GetName(), "SIZE");
+        EXPECT_EQ(key->IsValueOptional(), 1);
+        EXPECT_EQ(key->IsAddAsPhys(), 0);
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 2), "Yes");
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 4), "No");
+    }
+}
+
+// A key renamed to a name the header has already, letter case ignored, is refused where it
+// is typed: the key and the rows keep their names, the editor opens again with the typed
+// text and the status bar says why; Escape then leaves the key's name in the cell.
+TEST_F(FormKeyboard, AKeyRenamedToANameTheHeaderHasIsRefusedWhereItIsTyped) {
+    auto text = [&] {
+        std::ostringstream out;
+        m_doc->m_partList.Write(out);
+        return out.str();
+    };
+    const std::string before = text();
+    Select("P/Header");
+    CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
+    TabFromTheTree();
+    Press(Qt::Key_Down);
+    // Another key's name and an injected property's.
+    const struct {
+        const char* typed;
+        ROWCOL row;
+        const char* cellAfter;
+    } cases[] = {{"pack", 2, "VALUE"}, {"Code", 2, "VALUE"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ASSERT_EQ(Current(keys), std::make_pair(c.row, ROWCOL{1}));
+        Type(c.typed);
+        Press(Qt::Key_Return);
+        EXPECT_EQ(text(), before);
+        EXPECT_FALSE(m_doc->IsModified());
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << "the cell is in edit again";
+        EXPECT_EQ(editor->text().toStdString(), CString(c.typed).MakeUpper().GetString());
+        const CString status = Frame()->GetStatusBar()->GetPaneText(0);
+        EXPECT_NE(status.Find("already"), -1) << status.GetString();
+        Press(Qt::Key_Escape);
+        EXPECT_EQ(keys->GetValueRowCol(c.row, 1), c.cellAfter);
+    }
+    // A name of its own is taken.
+    Type("size");
+    Press(Qt::Key_Return);
+    EXPECT_EQ(keys->GetValueRowCol(2, 1), "SIZE");
+    EXPECT_TRUE(m_doc->IsModified());
+}
+
 // A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell. (Alt+P,
 // the part rows and row properties grids' own, is the menu bar's Part menu.)
 TEST_F(FormKeyboard, AMnemonicIntoAGridIsReadyToTypeToo) {
@@ -270,6 +366,166 @@ TEST_F(FormKeyboard, TabInTheLabelEditorEndsTheRenameAndStaysInTheTree) {
     CVokPropsCtrl* keys = Grid(IDC_VOK_KEY_GRID);
     EXPECT_EQ(CWnd::GetFocus(), keys);
     EXPECT_EQ(Current(keys), std::make_pair(ROWCOL{1}, ROWCOL{1}));
+}
+
+std::string lastName(CVokGenList<3>& owner, int list) {
+    const int count = static_cast<int>(owner.GetList(list)->GetCount());
+    auto* prop = count > 0 ? VokAsProperty(owner.GetObjAt(count - 1, list)) : nullptr;
+    return prop != nullptr ? S(prop->GetName()) : std::string();
+}
+
+// Add, clicked or by its mnemonic, puts the keyboard on the new row's first cell: what is typed
+// goes into the new row, and a further Enter does not press Add again.
+TEST_F(FormKeyboard, AddPutsTheKeyboardOnTheNewRowsFirstCell) {
+    struct Case {
+        const char* name;
+        const char* item; // the first row when null
+        int button;
+        Qt::Key mnemonic; // Alt+mnemonic instead of a click, from the grid given below
+        int focusFirst;   // the grid that has the keyboard before, or 0 for the tree
+        int grid;
+        std::function<std::string(CVokDocPartObj&)> typedText;
+    };
+    auto header = [](int list) {
+        return [list](CVokDocPartObj& part) { return lastName(*part.GetHeaderObj(), list); };
+    };
+    auto firstRowAdded = [](CVokDocPartObj& part) {
+        return lastName(*part.GetRowObjAt(0), CVokDocRowObj::addedProperty);
+    };
+    auto lastRowsKey = [](CVokDocPartObj& part) {
+        const int count = static_cast<int>(part.GetList(0)->GetCount());
+        CVokPropertyObj* key =
+            part.GetRowObjAt(count - 1)->GetPropertyObjAt(0, CVokDocRowObj::keyProperty);
+        return key != nullptr ? S(key->GetValue()) : std::string();
+    };
+    const Case cases[] = {
+        {"key", "P/Header", IDC_VOK_KEY_ADD, Qt::Key_unknown, 0, IDC_VOK_KEY_GRID,
+         header(CVokDocHeaderObj::keyList)},
+        {"injected", "P/Header", IDC_VOK_INJECTED_ADD, Qt::Key_unknown, 0, IDC_VOK_INJECTED_GRID,
+         header(CVokDocHeaderObj::injectedList)},
+        {"global", "P/Header", IDC_VOK_GLOBAL_ADD, Qt::Key_unknown, 0, IDC_VOK_GLOBAL_GRID,
+         header(CVokDocHeaderObj::globalList)},
+        {"part row", "P/Part Rows", IDC_VOK_ROW_ADD, Qt::Key_unknown, 0, IDC_VOK_ROW_PART_ROWS,
+         lastRowsKey},
+        // Alt+A from the Added Properties grid: the text went there, as nameless properties.
+        {"part row by Alt+A", "P/Part Rows", IDC_VOK_ROW_ADD, Qt::Key_A, IDC_VOK_ROW_ADDED_PROPS,
+         IDC_VOK_ROW_PART_ROWS, lastRowsKey},
+        {"added property", "P/Part Rows", IDC_VOK_ROW_ADDED_ADD, Qt::Key_unknown, 0,
+         IDC_VOK_ROW_ADDED_PROPS, firstRowAdded},
+        {"row property", nullptr, IDC_VOK_ROW_PROPS_ADD, Qt::Key_unknown, 0, IDC_VOK_ROW_PROPS,
+         firstRowAdded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Show(FormCase{c.name, c.item, c.grid, 1, 1, nullptr});
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_NE(grid, nullptr);
+        if (c.focusFirst != 0) {
+            Grid(c.focusFirst)->SetFocus();
+            Pump();
+        } else {
+            TreeWidget()->setFocus();
+            Pump();
+        }
+        const ROWCOL rows = grid->GetRowCount();
+        if (c.mnemonic != Qt::Key_unknown) {
+            // A mnemonic shows the button down for a moment before it clicks.
+            Press(c.mnemonic, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == rows + 1; }));
+        } else {
+            QTest::mouseClick(Form()->GetDlgItem(c.button)->GetQWidget(), Qt::LeftButton);
+            Pump();
+        }
+        ASSERT_EQ(grid->GetRowCount(), rows + 1);
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(rows + 1, ROWCOL{1}));
+        Type("N47");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->GetValueRowCol(rows + 1, 1), "N47");
+        EXPECT_EQ(c.typedText(*Part()), "N47");
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->GetRowCount(), rows + 1) << "Enter stays in the grid";
+        EXPECT_EQ(Part()->GetRowObjAt(0)->GetList(CVokDocRowObj::addedProperty)->GetCount(),
+                  c.grid == IDC_VOK_ROW_PART_ROWS || c.grid == IDC_VOK_KEY_GRID ||
+                          c.grid == IDC_VOK_INJECTED_GRID || c.grid == IDC_VOK_GLOBAL_GRID
+                      ? 1
+                      : 2)
+            << "no nameless property anywhere";
+        // Each case starts from the table as read.
+        m_doc->SetModifiedFlag(FALSE);
+        m_doc = Open(WriteFile("keyboard-" + std::string(c.name) + ".vok", kTable));
+        ASSERT_NE(m_doc, nullptr);
+    }
+}
+
+// In a part without rows Alt+A adds the first row and typing fills its first key.
+TEST_F(FormKeyboard, AltAInAPartWithoutRowsTypesIntoItsNewFirstRow) {
+    m_doc->SetModifiedFlag(FALSE);
+    m_doc = Open(WriteFile("norows.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'E'\n"
+                                         ":VALUE = CODE ;\nEND_PART\nEND.\n"));
+    ASSERT_NE(m_doc, nullptr);
+    Select("E/Part Rows");
+    TabFromTheTree();
+    Press(Qt::Key_A, Qt::AltModifier);
+    CVokPropsCtrl* rows = Grid(IDC_VOK_ROW_PART_ROWS);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rows->GetRowCount() == 1; }));
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), rows);
+    Type("47");
+    Press(Qt::Key_Return);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 1);
+    CVokDocRowObj* row = Part()->GetRowObjAt(0);
+    EXPECT_EQ(S(row->GetPropertyObjAt(0, CVokDocRowObj::keyProperty)->GetValue()), "47");
+    EXPECT_EQ(row->GetList(CVokDocRowObj::addedProperty)->GetCount(), 0);
+}
+
+// Tab from the tree lands where work starts: in a part without rows the part rows grid (where
+// Add makes the first row), and in a newly shown part the first cell of the first grid, not the
+// cell the previous part was left at.
+TEST_F(FormKeyboard, TabFromTheTreeLandsWhereWorkStarts) {
+    m_doc->SetModifiedFlag(FALSE);
+    m_doc = Open(WriteFile("two.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
+                                      "PART 'A'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '1' = 'a1'\n 'DIP' | '2' = 'a2'\nEND_PART\n"
+                                      "PART 'B'\nCLASS=IC\n:PACK | VALUE = CODE ;\n"
+                                      " 'SMD' | '3' = 'b1'\n 'DIP' | '4' = 'b2'\nEND_PART\n"
+                                      "PART 'E'\n:VALUE = CODE ;\nEND_PART\nEND.\n"));
+    ASSERT_NE(m_doc, nullptr);
+    Select("E/Part Rows");
+    TabFromTheTree();
+    EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_ROW_PART_ROWS)) << "no row to type in elsewhere";
+
+    // The row properties form starts at the first key's value: its name belongs to the header.
+    const std::string rowA =
+        "A/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("A/Part Rows"))));
+    const std::string rowB =
+        "B/Part Rows/" + S(Ctrl().GetItemText(Ctrl().GetChildItem(Item("B/Part Rows"))));
+    struct Case {
+        std::string first, second;
+        int grid;
+        ROWCOL startCol;
+    };
+    const Case cases[] = {{"A/Header", "B/Header", IDC_VOK_KEY_GRID, 1},
+                          {"A/Part Rows", "B/Part Rows", IDC_VOK_ROW_PART_ROWS, 1},
+                          {rowA, rowB, IDC_VOK_ROW_PROPS, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        Select(c.first);
+        TabFromTheTree();
+        CVokPropsCtrl* grid = Grid(c.grid);
+        ASSERT_EQ(CWnd::GetFocus(), grid);
+        Press(Qt::Key_Down);
+        ASSERT_EQ(Current(grid).first, ROWCOL{2});
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+        // Back to the same form through another item: shown afresh too.
+        Select("B");
+        Select(c.second);
+        TabFromTheTree();
+        EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -350,6 +351,29 @@ TEST_F(HeaderForm, AddAsPhysCopiesTheKeyIntoTheInjectedGridAndTheRows) {
     EXPECT_EQ(VokAsProperty(Header()->GetObjAt(1, CVokDocHeaderObj::keyList))->IsAddAsPhys(), 0);
     Choose(Keys(), 2, 4, "No");
     EXPECT_EQ(Header()->GetList(CVokDocHeaderObj::injectedList)->GetCount(), 6);
+}
+
+// The copy has the key's name, which the reader refuses twice in a header: the status bar says
+// so at once and the copy's name cell is in edit, so that the user can rename it there.
+TEST_F(HeaderForm, AddAsPhysSaysTheCopyNeedsANameAndOffersItForRenaming) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    Choose(Keys(), 2, 4, "Yes");
+    Pump();
+    const CString status = Frame()->GetStatusBar()->GetPaneText(0);
+    EXPECT_NE(status.Find("'VALUE'"), -1) << status.GetString();
+    ROWCOL row = 0;
+    ROWCOL col = 0;
+    ASSERT_TRUE(Injected()->GetEditingCell(row, col)) << "the copy's name is in edit";
+    EXPECT_EQ(std::make_pair(row, col), std::make_pair(ROWCOL{6}, ROWCOL{1}));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor, "VALUE_PHYS");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList).back(), "VALUE_PHYS");
+    EXPECT_EQ(RowList(1, CVokDocRowObj::injectedProperty).back(), "VALUE_PHYS=");
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), (Strings{"PACK", "VALUE"}));
 }
 
 TEST_F(HeaderForm, AddAsPhysAppendsAnInjectedRowWhenEveryRowHoldsAProperty) {

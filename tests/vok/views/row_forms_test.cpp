@@ -532,8 +532,8 @@ TEST_F(RowForms, ARowPastedUnderAnotherHeaderShowsItsValuesByNameAndCanBeFitted)
          {"PACK=SMD", "VALUE=10K", "TOL=1%", "VOLT=16V"},
          {"PART_NUMBER=F-1"},
          {"NOTE=n"},
-         "does not match the part's header: the row has PACK, which the header has not; the "
-         "header has MAKER, which the row has not."},
+         "the row has PACK, which the header has not; the header has MAKER, which the row has "
+         "not."},
         {"fitted",
          IDYES,
          {"10K", "1%", "16V", "F-1", ""},

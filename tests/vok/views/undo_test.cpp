@@ -19,6 +19,7 @@
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/model_delete.h"
 #include "vok/resources/resource.h"
+#include "vok/views/row_form_view.h"
 
 namespace {
 
@@ -275,6 +276,76 @@ public:
     void FormCommand(UINT nID) {
         Form()->SendMessage(WM_COMMAND, nID, 0);
         Pump();
+    }
+
+    // The visible form shows the model: the header form its three lists, the part rows form
+    // one grid row per row of the part with its key and injected values and, for its current
+    // row, the row's name.
+    void ExpectFormShowsModel() const {
+        CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+        if (part == nullptr) {
+            return;
+        }
+        auto values = [](CVokGenList<3>& owner, int k) {
+            std::vector<CString> out;
+            CObList& list = *owner.GetList(k);
+            for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
+                CVokPropertyObj* p = VokAsProperty(list.GetNext(pos));
+                out.push_back(p->GetName() + "=" + p->GetValue());
+            }
+            return out;
+        };
+        const struct {
+            int grid;
+            int list;
+            ROWCOL valueCol;
+        } lists[] = {{IDC_VOK_KEY_GRID, CVokDocHeaderObj::keyList, 3},
+                     {IDC_VOK_INJECTED_GRID, CVokDocHeaderObj::injectedList, 2},
+                     {IDC_VOK_GLOBAL_GRID, CVokDocHeaderObj::globalList, 2}};
+        for (const auto& l : lists) {
+            CGXGridWnd* grid = Grid(l.grid);
+            if (grid == nullptr) {
+                continue;
+            }
+            const std::vector<CString> model = values(*part->GetHeaderObj(), l.list);
+            std::vector<CString> shown;
+            for (ROWCOL r = 1; r <= grid->GetRowCount() && shown.size() < model.size(); ++r) {
+                shown.push_back(grid->GetValueRowCol(r, 1) + "=" +
+                                grid->GetValueRowCol(r, l.valueCol));
+            }
+            EXPECT_EQ(shown, model) << "grid " << l.grid;
+        }
+        if (CGXGridWnd* rows = Grid(IDC_VOK_ROW_PART_ROWS)) {
+            std::vector<std::vector<CString>> model;
+            part->InitRowIteration();
+            while (CVokDocRowObj* row = part->GetNextRow()) {
+                std::vector<CString> cells;
+                for (int k : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+                    for (const CString& entry : values(*row, k)) {
+                        cells.push_back(entry.Mid(entry.Find('=') + 1));
+                    }
+                }
+                cells.resize(rows->GetColCount());
+                model.push_back(cells);
+            }
+            std::vector<std::vector<CString>> shown;
+            for (ROWCOL r = 1; r <= rows->GetRowCount(); ++r) {
+                std::vector<CString> cells;
+                for (ROWCOL c = 1; c <= rows->GetColCount(); ++c) {
+                    cells.push_back(rows->GetValueRowCol(r, c));
+                }
+                shown.push_back(cells);
+            }
+            if (!shown.empty()) {
+                EXPECT_EQ(shown, model) << "part rows grid";
+            }
+            auto* form = dynamic_cast<CVokRowFormView*>(Form());
+            if (form != nullptr && form->GetCurrentRow() != nullptr) {
+                CString name;
+                form->GetDlgItemText(IDC_VOK_ROW_NAME, name);
+                EXPECT_EQ(name, form->GetCurrentRow()->GetName());
+            }
+        }
     }
 };
 
@@ -584,6 +655,33 @@ TEST_F(UndoForms, LookingAndTypingTheOldValueBackLeaveTheTableUnmodified) {
     EXPECT_FALSE(doc->IsModified());
 }
 
+// A new table that was never saved counts as modified once it has content, also content that
+// came without the history (as a recovered table does); saving it under a name ends that.
+TEST_F(Undo, ANewTableWithContentIsModifiedUntilItIsSaved) {
+    CVokDoc* doc = NewDocument();
+    ASSERT_NE(doc, nullptr);
+    EXPECT_FALSE(doc->IsModified());
+    {
+        const CVokUndoSuspend building;
+        ASSERT_EQ(doc->m_partList.LoadFile(Example("resistors.vok").c_str()), 1);
+    }
+    Tree()->OnInitialUpdate();
+    Pump();
+    // Any publication of the state: here a change and its undo.
+    Select("RES_0603");
+    TypeRename("RES_0402");
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(doc->IsModified()) << "content that no file holds";
+    const std::string path = WriteFile("saved.vok", "");
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    EXPECT_FALSE(doc->IsModified());
+    Select("RES_0603");
+    TypeRename("RES_0402");
+    EXPECT_TRUE(doc->IsModified());
+    Keys(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(doc->IsModified());
+}
+
 // Del on several selected part rows is one user action, one step.
 TEST_F(UndoForms, DelOnSeveralSelectedRowsIsOneStep) {
     CVokDoc* doc = Open(Example("resistors.vok"));
@@ -705,7 +803,7 @@ TEST_F(UndoForms, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeToge
     };
     int names = 0;
     for (int i = 0; i < steps; ++i) {
-        const int command = pick(11);
+        const int command = pick(14);
         std::string what;
         const std::size_t doneBefore = history.GetDoneCount();
         if (command <= 1) {
@@ -719,6 +817,51 @@ TEST_F(UndoForms, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeToge
             Command(ID_VOK_NEW_PART);
             Ctrl().GetTreeWidget()->EndEditNow(false);
             Pump();
+        } else if (command == 11 || command == 12) {
+            // The header form: a key's name or value, or a global's value, typed.
+            HTREEITEM part = anyPart();
+            if (part != nullptr) {
+                ASSERT_TRUE(Ctrl().SelectItem(Ctrl().GetChildItem(part)));
+                Pump();
+                const int grid = command == 11 ? IDC_VOK_KEY_GRID : IDC_VOK_GLOBAL_GRID;
+                CVokDocPartObj* model = Tree()->GetCurrentPartObj();
+                const int list =
+                    command == 11 ? CVokDocHeaderObj::keyList : CVokDocHeaderObj::globalList;
+                const int n =
+                    model != nullptr ? model->GetHeaderObj()->GetList(list)->GetCount() : 0;
+                if (n > 0) {
+                    const auto r = static_cast<ROWCOL>(1 + pick(n));
+                    // Key names only where the new name cannot clash.
+                    const ROWCOL c = command == 11 && pick(2) == 0 ? 1 : (command == 11 ? 3 : 2);
+                    const std::string text = (c == 1 ? "K" : "H") + std::to_string(++names);
+                    what = "header " + std::to_string(grid) + " " + std::to_string(r) + "," +
+                           std::to_string(c) + " = " + text;
+                    Type(grid, r, c, text.c_str());
+                }
+            }
+        } else if (command == 13) {
+            // The naming controls of the part rows form, on some row.
+            HTREEITEM part = anyPart();
+            if (part != nullptr) {
+                ASSERT_TRUE(
+                    Ctrl().SelectItem(Ctrl().GetNextSiblingItem(Ctrl().GetChildItem(part))));
+                Pump();
+                CGXGridWnd* rows = Grid(IDC_VOK_ROW_PART_ROWS);
+                ASSERT_NE(rows, nullptr);
+                if (rows->GetRowCount() > 0 && rows->GetColCount() > 0) {
+                    const auto r =
+                        static_cast<ROWCOL>(1 + pick(static_cast<int>(rows->GetRowCount())));
+                    Click(IDC_VOK_ROW_PART_ROWS, r, 1);
+                    const int buttons[] = {IDC_VOK_ROW_DEFAULT, IDC_VOK_ROW_BY_NAME,
+                                           IDC_VOK_ROW_BY_SUFFIX};
+                    const int button = buttons[pick(3)];
+                    CWnd* control = Form()->GetDlgItem(button);
+                    if (control != nullptr && control->IsWindowEnabled()) {
+                        what = "naming " + std::to_string(button) + " of row " + std::to_string(r);
+                        Button(button);
+                    }
+                }
+            }
         } else if (command >= 9) {
             // The part rows form of some part: a typed cell, or Add or Delete.
             HTREEITEM part = anyPart();
@@ -788,7 +931,8 @@ TEST_F(UndoForms, RandomSequencesOfCommandsUndosAndRedosKeepModelTextAndTreeToge
         }
         ASSERT_EQ(Text(), texts[done]);
         ExpectTreeShowsModel();
-        if (HasFatalFailure()) {
+        ExpectFormShowsModel();
+        if (HasFatalFailure() || HasFailure()) {
             return;
         }
     }

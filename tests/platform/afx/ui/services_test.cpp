@@ -55,6 +55,8 @@ TEST(MessageBoxTest, ARealBoxShowsTheIconAndButtonsAndAnswersWithThePressedOne) 
         {MB_OK | MB_ICONINFORMATION, QMessageBox::Information, 1, QMessageBox::Ok, IDOK},
         {MB_YESNO | MB_ICONQUESTION, QMessageBox::Question, 2, QMessageBox::No, IDNO},
         {MB_YESNOCANCEL, QMessageBox::NoIcon, 3, QMessageBox::Cancel, IDCANCEL},
+        {MB_SAVEDISCARDCANCEL, QMessageBox::NoIcon, 3, QMessageBox::Discard, IDNO},
+        {MB_SAVEDISCARDCANCEL, QMessageBox::NoIcon, 3, QMessageBox::Save, IDYES},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -76,6 +78,43 @@ TEST(MessageBoxTest, ARealBoxShowsTheIconAndButtonsAndAnswersWithThePressedOne) 
         EXPECT_EQ(seenButtons, c.buttons);
         EXPECT_EQ(seenText, QString::fromUtf8("Caf\xC3\xA9 closed"))
             << "Latin-1 text shows as such";
+    }
+}
+
+TEST(MessageBoxTest, ButtonsWithTextsOfTheirOwnAnswerAsTheTypesButtonsAndEscapeCancels) {
+    const std::vector<CString> texts{"&Reload", "", "&Keep Mine"};
+    {
+        CAfxRecordingSeams seams;
+        CAfxSeamsScope scope(&seams);
+        seams.m_messageBoxAnswers = {IDNO};
+        EXPECT_EQ(AfxMessageBoxButtons("Changed", MB_YESNOCANCEL, texts), IDNO);
+        ASSERT_EQ(seams.m_messageBoxes.size(), 1u);
+        EXPECT_EQ(seams.m_messageBoxes[0].buttons, texts);
+    }
+    for (const bool escape : {false, true}) {
+        SCOPED_TRACE(escape);
+        QStringList seen;
+        QTimer::singleShot(0, [&]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) {
+                return;
+            }
+            for (QMessageBox::StandardButton b :
+                 {QMessageBox::Yes, QMessageBox::No, QMessageBox::Cancel}) {
+                seen << box->button(b)->text();
+            }
+            if (escape) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(QMessageBox::Yes)->click();
+            }
+        });
+        EXPECT_EQ(AfxMessageBoxButtons("Changed", MB_YESNOCANCEL, texts),
+                  escape ? IDCANCEL : IDYES);
+        ASSERT_EQ(seen.size(), 3);
+        EXPECT_EQ(seen[0], "&Reload");
+        EXPECT_NE(seen[1], "") << "an empty text keeps the standard one";
+        EXPECT_EQ(seen[2], "&Keep Mine");
     }
 }
 

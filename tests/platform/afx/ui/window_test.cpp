@@ -209,6 +209,22 @@ TEST_F(WindowTest, WindowTextKeepsBytesExactly) {
     EXPECT_EQ(m_top.GetWindowTextLength(), static_cast<int>(sizeof latin1 - 1));
 }
 
+TEST_F(WindowTest, TheModifiedMarkShowsAfterTheTextAndTheTextStaysAsSet) {
+    m_top.SetWindowText("Table [*] - t.vok");
+    EXPECT_EQ(m_top.GetQWidget()->windowTitle(), "Table [*] - t.vok") << "no mark asked for";
+    ASSERT_TRUE(AfxSetWindowModified(m_top.m_hWnd, TRUE));
+    EXPECT_TRUE(m_top.GetQWidget()->isWindowModified());
+    // A literal "[*]" of the text stays one; only the mark's own placeholder shows the star.
+    EXPECT_EQ(m_top.GetQWidget()->windowTitle(), "Table [*][*] - t.vok[*]");
+    m_top.SetWindowText("Other - u.vok");
+    EXPECT_EQ(m_top.GetQWidget()->windowTitle(), "Other - u.vok[*]");
+    CString text;
+    m_top.GetWindowText(text);
+    EXPECT_EQ(text, "Other - u.vok");
+    ASSERT_TRUE(AfxSetWindowModified(m_top.m_hWnd, FALSE));
+    EXPECT_FALSE(m_top.GetQWidget()->isWindowModified());
+}
+
 TEST_F(WindowTest, FocusMovesBetweenWindowsAndGetFocusNamesTheWindow) {
     CEdit a;
     CEdit b;
