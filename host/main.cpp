@@ -1,8 +1,10 @@
 #include <csignal>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "cli/command_output.h"
 #include "cli/commands.h"
 #if VOK_WITH_GUI
 #include "editor/editor_app.h"
@@ -13,7 +15,12 @@ int main(int argc, char** argv) {
     // up after, instead of killing the process with its scratch files left.
     std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
-    const int status = VokRunCommand(args, std::cout, std::cerr);
+    int status = -1;
+    {
+        VokFdOutput standardOutput(STDOUT_FILENO);
+        std::ostream out(&standardOutput);
+        status = VokRunCommand(args, out, std::cerr);
+    }
     if (status >= 0) {
         return status;
     }

@@ -10,6 +10,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     clang-format
+    dpkg-dev file man-db groff-base appstream desktop-file-utils
+    python3 python3-jsonschema zsh fish
     fonts-dejavu-core fonts-dejavu-extra
     adwaita-icon-theme
 )

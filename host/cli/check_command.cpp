@@ -1,9 +1,17 @@
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
 
 #include "check_command.h"
+#include "check_workers.h"
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "json_text.h"
 #include "kpl/kpl.h"
 #include "loaded_table.h"
@@ -18,22 +26,16 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok check [-q] [--format text|json] FILE...";
-
 struct FileReport {
     enum Status { passed, failed, refused, unreadable, notChecked };
 
-    std::string path;
+    std::string path; // as the messages name the file
     Status status = passed;
     std::string error;
+    std::string errText; // what goes to standard error
     // As the command reports them: text is the message, line a line of the checked file.
     std::vector<CVokCheckProblem> problems;
 };
-
-// The reader's notes about ignored text are the only problems that do not refuse a file.
-bool isWarning(const CVokCheckProblem& problem) {
-    return problem.code == 47;
-}
 
 const char* statusName(FileReport::Status status) {
     switch (status) {
@@ -75,13 +77,16 @@ unsigned readBackThreads() {
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save. The fast way gives that check's result for a file that passes without
 // building the model; any other file is checked the model's way, which says what is wrong.
-FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath how) {
+FileReport checkFile(const std::string& path, const std::string& name, VokCheckPath how) {
     FileReport report;
-    report.path = path;
-    if (std::string reason = VokUnreadableReason(path, err); !reason.empty()) {
+    report.path = name;
+    std::ostringstream notes;
+    std::string reason = VokUnreadableReason(path, notes);
+    report.errText = notes.str();
+    if (!reason.empty()) {
         report.status = FileReport::unreadable;
         report.error = std::move(reason);
-        err << "vok: " << report.error << "\n";
+        report.errText += "vok: " + report.error + "\n";
         return report;
     }
     if (VokFileHasConflictSection(path.c_str())) {
@@ -107,28 +112,25 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
     if (!loaded) {
         // The reader read FILE itself, so its lines are FILE's lines.
         report.status = FileReport::refused;
-        for (CVokCheckProblem& p : loadProblems) {
-            p.text = VokReaderSentence(p.text).Trim();
-            report.problems.push_back(std::move(p));
-        }
+        report.problems = VokReaderProblems(std::move(loadProblems));
         return report;
     }
 
     // The reader read FILE itself, so its notes' lines are FILE's lines.
     for (CVokCheckProblem& p : loadProblems) {
-        if (isWarning(p)) {
+        if (VokIsWarning(p)) {
             p.text = VokReaderSentence(p.text).Trim();
             report.problems.push_back(std::move(p));
         }
     }
-    CVokCheckResult result = VokRunCheck(table.list, CString(path));
+    CVokCheckResult result = VokRunCheck(table.list, CString(name));
     switch (result.outcome) {
     case CVokCheckResult::notPerformed: {
         report.status = FileReport::notChecked;
         CString message = result.message;
         message.Replace("\n", " ");
-        report.error = "'" + path + "': " + message.str();
-        err << "vok check: " << report.error << "\n";
+        report.error = "'" + name + "': " + message.str();
+        report.errText += "vok check: " + report.error + "\n";
         return report;
     }
     case CVokCheckResult::passed:
@@ -138,24 +140,104 @@ FileReport checkFile(const std::string& path, std::ostream& err, VokCheckPath ho
         report.status = FileReport::failed;
         break;
     }
-    if (result.outcome == CVokCheckResult::failed && result.problems.empty()) {
-        // Not a problem of the table: the scratch file could not be written whole.
-        CVokCheckProblem problem;
-        problem.text = result.message;
-        problem.text.Replace("\n", " ");
-        report.problems.push_back(std::move(problem));
-    }
-    // The check names the object each problem is about; the load knows where that object stood
-    // in FILE (a header without a line of its own stands on its part's).
-    for (CVokCheckProblem p : result.problems) {
-        int line = p.object != nullptr ? table.list.SourceLineOf(p.object) : 0;
-        if (line == 0 && p.kind == CVokLineMap::kindHeader) {
-            line = table.list.SourceLineOf(static_cast<CVokDocHeaderObj*>(p.object)->GetPart());
-        }
-        p.line = line > 0 ? std::optional<int>(line) : std::nullopt;
+    for (CVokCheckProblem& p : VokProblemsOfCheck(table.list, result)) {
         report.problems.push_back(std::move(p));
     }
     return report;
+}
+
+struct CheckTarget {
+    std::string path;
+    std::string name;
+};
+
+// A report as a worker process hands it back: each field a length and its bytes.
+void put(std::string& to, std::string_view field) {
+    to += std::to_string(field.size());
+    to += ':';
+    to += field;
+}
+
+bool take(std::string_view& from, std::string& field) {
+    const size_t colon = from.find(':');
+    if (colon == std::string_view::npos) {
+        return false;
+    }
+    const size_t size = std::stoul(std::string(from.substr(0, colon)));
+    if (colon + 1 + size > from.size()) {
+        return false;
+    }
+    field = from.substr(colon + 1, size);
+    from.remove_prefix(colon + 1 + size);
+    return true;
+}
+
+std::string serialized(const FileReport& r) {
+    std::string s;
+    put(s, std::to_string(int(r.status)));
+    put(s, r.error);
+    put(s, r.errText);
+    for (const CVokCheckProblem& p : r.problems) {
+        put(s, std::to_string(p.code));
+        put(s, p.line ? std::to_string(*p.line) : "");
+        put(s, p.part ? "=" + p.part->str() : "");
+        put(s, p.row ? "=" + p.row->str() : "");
+        put(s, p.property ? "=" + p.property->str() : "");
+        put(s, p.text.str());
+    }
+    return s;
+}
+
+bool deserialize(std::string_view from, FileReport& r) {
+    std::string status, code, line, part, row, property, text;
+    if (!take(from, status) || !take(from, r.error) || !take(from, r.errText)) {
+        return false;
+    }
+    r.status = static_cast<FileReport::Status>(std::stoi(status));
+    while (!from.empty()) {
+        if (!take(from, code) || !take(from, line) || !take(from, part) || !take(from, row) ||
+            !take(from, property) || !take(from, text)) {
+            return false;
+        }
+        CVokCheckProblem p;
+        p.code = std::stoi(code);
+        if (!line.empty()) {
+            p.line = std::stoi(line);
+        }
+        if (!part.empty()) {
+            p.part = CString(part.substr(1));
+        }
+        if (!row.empty()) {
+            p.row = CString(row.substr(1));
+        }
+        if (!property.empty()) {
+            p.property = CString(property.substr(1));
+        }
+        p.text = CString(text);
+        r.problems.push_back(std::move(p));
+    }
+    return true;
+}
+
+// The files are checked in processes of their own, as many as the machine has cores; the
+// reports come back in the order of the files.
+std::vector<FileReport> checkAll(const std::vector<CheckTarget>& targets, VokCheckPath how) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const auto results = VokRunInWorkers(targets.size(), cores, [&](size_t i) {
+        return serialized(checkFile(targets[i].path, targets[i].name, how));
+    });
+    std::vector<FileReport> reports(targets.size());
+    for (size_t i = 0; i < targets.size(); ++i) {
+        reports[i].path = targets[i].name;
+        if (!results[i] || !deserialize(*results[i], reports[i])) {
+            reports[i] = FileReport{};
+            reports[i].path = targets[i].name;
+            reports[i].status = FileReport::notChecked;
+            reports[i].error = "'" + targets[i].name + "': the check stopped before its end";
+            reports[i].errText = "vok check: " + reports[i].error + "\n";
+        }
+    }
+    return reports;
 }
 
 void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
@@ -175,14 +257,14 @@ void writeJsonProblem(std::ostream& out, const CVokCheckProblem& problem) {
         out << ", \"property\": ";
         VokWriteJsonString(out, problem.property->view());
     }
-    out << ", \"severity\": \"" << (isWarning(problem) ? "warning" : "error")
+    out << ", \"severity\": \"" << (VokIsWarning(problem) ? "warning" : "error")
         << "\", \"message\": ";
     VokWriteJsonString(out, problem.text.view());
     out << "}";
 }
 
 void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int exitStatus) {
-    out << "{\n  \"status\": \""
+    out << "{\n  \"format\": \"vok-check\",\n  \"version\": 1,\n  \"status\": \""
         << (exitStatus == 0   ? "passed"
             : exitStatus == 1 ? "failed"
                               : "error")
@@ -208,20 +290,6 @@ void writeJson(std::ostream& out, const std::vector<FileReport>& reports, int ex
     out << (reports.empty() ? "]\n" : "\n  ]\n") << "}\n";
 }
 
-// FILE:LINE: error: MESSAGE, as compilers write it, so that editors and CI can take the reader
-// to the place; a message of several lines is put on one.
-void writeTextProblem(std::ostream& out, const std::string& path, const CVokCheckProblem& problem) {
-    out << path << ':';
-    if (problem.line) {
-        out << *problem.line << ':';
-    }
-    out << (isWarning(problem) ? " warning: " : " error: ");
-    CString message = problem.text;
-    message.Replace("\n", " ");
-    message.TrimLeft();
-    out << message.view() << "\n";
-}
-
 std::string counted(size_t n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
@@ -233,7 +301,7 @@ void writeSummary(std::ostream& out, const std::vector<FileReport>& reports) {
     for (const FileReport& r : reports) {
         ++byStatus[r.status];
         for (const CVokCheckProblem& p : r.problems) {
-            ++(isWarning(p) ? warnings : errors);
+            ++(VokIsWarning(p) ? warnings : errors);
         }
     }
     out << counted(reports.size(), "file", "files") << " checked: " << byStatus[FileReport::passed]
@@ -260,62 +328,55 @@ int VokCheckCommand(const std::vector<std::string>& args, std::ostream& out, std
 
 int VokCheckCommandBy(VokCheckPath how, const std::vector<std::string>& args, std::ostream& out,
                       std::ostream& err) {
-    bool json = false;
-    bool quiet = false;
-    bool optionsEnded = false;
-    std::vector<std::string> paths;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (!optionsEnded && arg == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (arg == "-q" || arg == "--quiet")) {
-            quiet = true;
-        } else if (!optionsEnded && (arg == "--format" || arg.rfind("--format=", 0) == 0)) {
-            std::string format;
-            if (arg == "--format") {
-                if (i + 1 == args.size()) {
-                    err << "vok check: --format needs a value (" << kUsage << ")\n";
-                    return 2;
-                }
-                format = args[++i];
-            } else {
-                format = arg.substr(9);
-            }
-            if (format != "json" && format != "text") {
-                err << "vok check: unknown format '" << format << "' (" << kUsage << ")\n";
-                return 2;
-            }
-            json = format == "json";
-        } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-            err << "vok check: unknown option '" << arg << "' (" << kUsage << ")\n";
-            return 2;
-        } else {
-            paths.push_back(arg);
-        }
+    VokArgs parsed;
+    if (const int status = VokParseArgs("check", args, parsed, out, err); status >= 0) {
+        return status;
     }
-    if (paths.empty()) {
-        err << "vok check: no file given (" << kUsage << ")\n";
-        return 2;
+    const bool json = parsed.value("format") == "json";
+    const bool quiet = parsed.has("quiet");
+    if (parsed.operands.empty()) {
+        return VokUsageError("check", "no file given", err);
+    }
+    std::vector<CheckTarget> targets;
+    std::unique_ptr<VokInput> standardInput;
+    int folderStatus = 0;
+    for (const std::string& arg : parsed.operands) {
+        if (VokIsStandardInputName(arg)) {
+            if (standardInput != nullptr) {
+                return VokUsageError("check", "standard input is given twice", err);
+            }
+            standardInput = std::make_unique<VokInput>();
+            if (const int status =
+                    standardInput->Open(arg, parsed.value("stdin-filename"), "check", err)) {
+                return status;
+            }
+            targets.push_back({standardInput->path(), standardInput->name()});
+        } else if (std::error_code e; std::filesystem::is_directory(arg, e)) {
+            bool complete = true;
+            for (std::string& table : VokTablesBelow(arg, complete, err)) {
+                targets.push_back({table, table});
+            }
+            folderStatus = complete ? folderStatus : 2;
+        } else {
+            targets.push_back({arg, arg});
+        }
     }
 
-    std::vector<FileReport> reports;
-    int exitStatus = 0;
-    for (const std::string& path : paths) {
-        FileReport report = checkFile(path, err, how);
+    const std::vector<FileReport> reports = checkAll(targets, how);
+    int exitStatus = folderStatus;
+    for (const FileReport& report : reports) {
         exitStatus = std::max(exitStatus, exitStatusOf(report.status));
+        err << report.errText;
         if (!json) {
             for (const CVokCheckProblem& problem : report.problems) {
-                writeTextProblem(out, path, problem);
+                VokWriteProblemLine(out, report.path, problem);
             }
-            out.flush();
         }
-        reports.push_back(std::move(report));
     }
     if (json) {
         writeJson(out, reports, exitStatus);
     } else if (!quiet) {
         writeSummary(out, reports);
     }
-    out.flush();
-    return out ? exitStatus : 2;
+    return VokFinishOutput(out, "check", err) ? exitStatus : 2;
 }

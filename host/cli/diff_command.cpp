@@ -7,6 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
 #include "table_file.h"
 #include "table_report.h"
@@ -15,9 +18,6 @@
 extern char** environ;
 
 namespace {
-
-const char* const kUsage = "usage: vok diff [--format text|json] [--color=auto|always|never] "
-                           "OLD NEW";
 
 // Whether the file is no part table at all, as the reader tells one: its first line does not
 // begin with FILE_TYPE. A missing or empty side (git's /dev/null) is an empty table, and a table
@@ -101,39 +101,19 @@ std::unique_ptr<VokLoadedTable> loadForGit(const std::string& path, const std::s
 } // namespace
 
 int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    bool json = false;
-    std::string color = "auto";
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--format" && i + 1 < args.size()) {
-            const std::string& format = args[++i];
-            if (format != "json" && format != "text") {
-                err << "vok diff: unknown format '" << format << "' (" << kUsage << ")\n";
-                return 2;
-            }
-            json = format == "json";
-        } else if (arg.starts_with("--color=")) {
-            color = arg.substr(8);
-            if (color != "auto" && color != "always" && color != "never") {
-                err << "vok diff: unknown colour mode '" << color << "' (" << kUsage << ")\n";
-                return 2;
-            }
-        } else if (arg == "--color") {
-            color = "always";
-        } else if (!arg.empty() && arg[0] == '-' && arg != "-") {
-            err << "vok diff: unknown option '" << arg << "' (" << kUsage << ")\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    VokArgs parsed;
+    if (const int status = VokParseArgs("diff", args, parsed, out, err); status >= 0) {
+        return status;
     }
+    const bool json = parsed.value("format") == "json";
+    std::vector<std::string> files = parsed.operands;
     // As GIT_EXTERNAL_DIFF: path old-file old-hex old-mode new-file new-hex new-mode. Git stops a
     // diff whose driver exits non-zero, so differences are reported with status 0 there.
-    // A renamed path adds the new path and git's note of the rename; an unmerged path comes alone.
-    if (files.size() == 1) {
+    // A renamed path adds the new path and git's note of the rename; an unmerged path comes alone,
+    // and git gives no options.
+    if (files.size() == 1 && args.size() == 1) {
         out << "* Unmerged path " << files[0] << "\n";
-        return 0;
+        return VokFinishOutput(out, "diff", err) ? 0 : 2;
     }
     const bool gitDriver = files.size() == 7 || files.size() == 9;
     std::string label, newLabel;
@@ -143,12 +123,21 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         files = {files[1], files[4]};
     }
     if (files.size() != 2) {
-        err << "vok diff: two files are compared (" << kUsage << ")\n";
-        return 2;
+        return VokUsageError("diff", "two files are compared", err);
+    }
+    if (VokIsStandardInputName(files[0]) && VokIsStandardInputName(files[1])) {
+        return VokUsageError("diff", "standard input is given twice", err);
+    }
+    VokInput oldInput, newInput;
+    const std::string stdinName = parsed.value("stdin-filename");
+    if (const int status = oldInput.Open(files[0], stdinName, "diff", err)) {
+        return status;
+    }
+    if (const int status = newInput.Open(files[1], stdinName, "diff", err)) {
+        return status;
     }
 
-    const bool useColor =
-        color == "always" || (color == "auto" && &out == &std::cout && isatty(STDOUT_FILENO));
+    const bool useColor = VokUseColor(parsed.value("color"), out);
     const std::string header = std::string(useColor ? "\x1b[1m" : "") + "diff --vok a/" + label +
                                " b/" + newLabel + (useColor ? "\x1b[0m" : "") + "\n";
     std::unique_ptr<VokLoadedTable> oldTable, newTable;
@@ -159,12 +148,14 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         oldTable = loadForGit(files[0], "a/" + label, header, out);
         newTable = loadForGit(files[1], "b/" + newLabel, oldTable != nullptr ? header : "", out);
         if (oldTable == nullptr || newTable == nullptr) {
-            out.flush();
-            return out ? 0 : 2;
+            return VokFinishOutput(out, "diff", err) ? 0 : 2;
         }
     } else {
-        oldTable = VokLoadTableFile(files[0], "vok diff", err);
-        newTable = oldTable != nullptr ? VokLoadTableFile(files[1], "vok diff", err) : nullptr;
+        oldTable = VokLoadTableFile(oldInput.path(), "vok diff", err, nullptr, oldInput.name());
+        if (oldTable == nullptr) {
+            return 2;
+        }
+        newTable = VokLoadTableFile(newInput.path(), "vok diff", err, nullptr, newInput.name());
         if (newTable == nullptr) {
             return 2;
         }
@@ -183,9 +174,7 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
         }
         VokWriteChangeReport(changes, out, useColor);
     }
-    out.flush();
-    if (!out) {
-        err << "vok diff: cannot write the report\n";
+    if (!VokFinishOutput(out, "diff", err)) {
         return 2;
     }
     return gitDriver || changes.empty() ? 0 : 1;

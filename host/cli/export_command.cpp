@@ -1,3 +1,6 @@
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
 #include "loaded_table.h"
 #include "readable_file.h"
@@ -9,8 +12,6 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok export FILE [--format json|csv] [--part NAME] [-o OUT]";
-
 bool endsWith(const std::string& s, const std::string& tail) {
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
@@ -18,63 +19,38 @@ bool endsWith(const std::string& s, const std::string& tail) {
 } // namespace
 
 int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string path;
-    std::string format;
-    std::string partName;
-    std::string output;
-    bool havePart = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        bool matched = false;
-        std::string value;
-        for (const char* name : {"--format", "--part", "-o"}) {
-            if (!VokOptionValue(args, i, name, value, matched, err, "export", kUsage)) {
-                return 2;
-            }
-            if (matched) {
-                if (name[2] == 'f') {
-                    format = value;
-                } else if (name[2] == 'p') {
-                    partName = value;
-                    havePart = true;
-                } else {
-                    output = value;
-                }
-                break;
-            }
-        }
-        if (matched) {
-            continue;
-        }
-        if (args[i].size() > 1 && args[i][0] == '-') {
-            err << "vok export: unknown option '" << args[i] << "' (" << kUsage << ")\n";
-            return 2;
-        }
-        if (!path.empty()) {
-            err << "vok export: one table at a time (" << kUsage << ")\n";
-            return 2;
-        }
-        path = args[i];
+    VokArgs parsed;
+    if (const int status = VokParseArgs("export", args, parsed, out, err); status >= 0) {
+        return status;
     }
-    if (path.empty()) {
-        err << "vok export: no table given (" << kUsage << ")\n";
-        return 2;
+    std::string format = parsed.value("format");
+    const std::string partName = parsed.value("part");
+    const bool havePart = parsed.has("part");
+    const std::string output = parsed.value("output");
+    if (parsed.operands.empty()) {
+        return VokUsageError("export", "no table given", err);
     }
+    if (parsed.operands.size() > 1) {
+        return VokUsageError("export", "one table at a time", err);
+    }
+    VokInput input;
+    if (const int status =
+            input.Open(parsed.operands[0], parsed.value("stdin-filename"), "export", err)) {
+        return status;
+    }
+    const std::string& path = input.path();
     if (format.empty()) {
         format = endsWith(output, ".csv") ? "csv" : "json";
     }
-    if (format != "json" && format != "csv") {
-        err << "vok export: unknown format '" << format << "' (" << kUsage << ")\n";
-        return 2;
-    }
     VokLoadedTable table;
-    if (const int status = VokLoadTableReporting(table.list, path, err)) {
+    if (const int status = VokLoadTableReporting(table.list, path, err, nullptr, input.name())) {
         return status;
     }
     CVokDocPartObj* part = nullptr;
     if (havePart) {
         part = VokFindPartNoCase(table.list, partName);
         if (part == nullptr) {
-            err << "vok export: '" << path << "' has no part '" << partName << "'\n";
+            err << "vok export: '" << input.name() << "' has no part '" << partName << "'\n";
             return 2;
         }
     }
@@ -103,12 +79,7 @@ int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, st
     };
     if (output.empty() || output == "-") {
         write(out);
-        out.flush();
-        if (!out) {
-            err << "vok export: cannot write to standard output\n";
-            return 2;
-        }
-        return 0;
+        return VokFinishOutput(out, "export", err) ? 0 : 2;
     }
     CFileException error;
     if (!VokWriteFileAtomically(output.c_str(), write, &error)) {

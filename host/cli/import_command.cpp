@@ -1,4 +1,8 @@
+#include "command_input.h"
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "loaded_table.h"
 #include "readable_file.h"
 #include "table_io.h"
@@ -8,9 +12,6 @@
 #include "vok/model/model_delete.h"
 
 namespace {
-
-const char* const kUsage = "usage: vok import IN.json -o TABLE.vok, or vok import IN.csv --part "
-                           "NAME --into TABLE.vok [-o OUT.vok] [--drop-ignored]";
 
 bool endsWith(const std::string& s, const std::string& tail) {
     if (s.size() < tail.size()) {
@@ -28,7 +29,8 @@ bool endsWith(const std::string& s, const std::string& tail) {
     return true;
 }
 
-int importJson(const std::string& input, const std::string& output, std::ostream& err) {
+int importJson(const VokInput& in, const std::string& output, std::ostream& err) {
+    const std::string& input = in.path();
     VokLoadedTable table;
     {
         std::string text;
@@ -37,16 +39,17 @@ int importJson(const std::string& input, const std::string& output, std::ostream
         }
         std::string error;
         if (!VokReadTableJson(text, table.list, &error)) {
-            err << input << ": " << error << "\n";
+            err << VokInputProblemLine(in.name(), error) << "\n";
             err << "vok import: nothing written\n";
             return 1;
         }
     } // the text goes before the check reads the table again
-    return VokCheckAndWriteTable(table.list, output, "import", err);
+    return VokCheckAndWriteTable(table.list, output, "import", err, in.name());
 }
 
-int importCsv(const std::string& input, const std::string& partName, const std::string& into,
+int importCsv(const VokInput& in, const std::string& partName, const std::string& into,
               const std::string& output, bool dropIgnored, std::ostream& err) {
+    const std::string& input = in.path();
     VokLoadedTable table;
     std::vector<CVokCheckProblem> ignored;
     if (const int status = VokLoadTableReporting(table.list, into, err, &ignored)) {
@@ -68,7 +71,7 @@ int importCsv(const std::string& input, const std::string& partName, const std::
         }
         std::string error;
         if (!VokReplaceRowsFromCsv(*part, text, removed, &error)) {
-            err << input << ": " << error << "\n";
+            err << VokInputProblemLine(in.name(), error) << "\n";
             err << "vok import: nothing written\n";
             return 1;
         }
@@ -76,70 +79,49 @@ int importCsv(const std::string& input, const std::string& partName, const std::
     for (CVokDocRowObj* row : removed) {
         VokDeleteRow(row);
     }
-    return VokCheckAndWriteTable(table.list, output, "import", err);
+    return VokCheckAndWriteTable(table.list, output, "import", err, into);
 }
 
 } // namespace
 
-int VokImportCommand(const std::vector<std::string>& args, std::ostream& /*out*/,
-                     std::ostream& err) {
-    std::string input;
-    std::string format;
-    std::string partName;
-    std::string into;
-    std::string output;
-    bool dropIgnored = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--drop-ignored") {
-            dropIgnored = true;
-            continue;
-        }
-        bool matched = false;
-        for (auto [name, target] : {std::pair{"--format", &format}, std::pair{"--part", &partName},
-                                    std::pair{"--into", &into}, std::pair{"-o", &output}}) {
-            if (!VokOptionValue(args, i, name, *target, matched, err, "import", kUsage)) {
-                return 2;
-            }
-            if (matched) {
-                break;
-            }
-        }
-        if (matched) {
-            continue;
-        }
-        if (args[i].size() > 1 && args[i][0] == '-') {
-            err << "vok import: unknown option '" << args[i] << "' (" << kUsage << ")\n";
-            return 2;
-        }
-        if (!input.empty()) {
-            err << "vok import: one input at a time (" << kUsage << ")\n";
-            return 2;
-        }
-        input = args[i];
+int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    VokArgs parsed;
+    if (const int status = VokParseArgs("import", args, parsed, out, err); status >= 0) {
+        return status;
     }
-    if (input.empty()) {
-        err << "vok import: no input given (" << kUsage << ")\n";
-        return 2;
+    std::string format = parsed.value("format");
+    const std::string partName = parsed.value("part");
+    const std::string into = parsed.value("into");
+    const std::string output = parsed.value("output");
+    if (parsed.operands.empty()) {
+        return VokUsageError("import", "no input given", err);
     }
+    if (parsed.operands.size() > 1) {
+        return VokUsageError("import", "one input at a time", err);
+    }
+    const std::string& input = parsed.operands[0];
+    const std::string stdinName = parsed.value("stdin-filename");
+    const std::string named = VokIsStandardInputName(input) ? stdinName : input;
     if (format.empty()) {
-        format = endsWith(input, ".csv") ? "csv" : endsWith(input, ".json") ? "json" : "";
+        format = endsWith(named, ".csv") ? "csv" : endsWith(named, ".json") ? "json" : "";
+    }
+    if (format != "json" && format != "csv") {
+        return VokUsageError("import",
+                             "give --format json or csv, or an input ending in .json or .csv", err);
+    }
+    if (format == "json" && (output.empty() || !partName.empty() || !into.empty())) {
+        return VokUsageError("import", "JSON input takes -o TABLE.vok only", err);
+    }
+    if (format == "csv" && (partName.empty() || into.empty())) {
+        return VokUsageError("import", "CSV input needs --part NAME and --into TABLE.vok", err);
+    }
+    VokInput in;
+    if (const int status = in.Open(input, stdinName, "import", err)) {
+        return status;
     }
     if (format == "json") {
-        if (output.empty() || !partName.empty() || !into.empty()) {
-            err << "vok import: JSON input takes -o TABLE.vok only (" << kUsage << ")\n";
-            return 2;
-        }
-        return importJson(input, output, err);
+        return importJson(in, output, err);
     }
-    if (format == "csv") {
-        if (partName.empty() || into.empty()) {
-            err << "vok import: CSV input needs --part NAME and --into TABLE.vok (" << kUsage
-                << ")\n";
-            return 2;
-        }
-        return importCsv(input, partName, into, output.empty() ? into : output, dropIgnored, err);
-    }
-    err << "vok import: give --format json or csv, or an input ending in .json or .csv (" << kUsage
-        << ")\n";
-    return 2;
+    return importCsv(in, partName, into, output.empty() ? into : output, parsed.has("drop-ignored"),
+                     err);
 }

@@ -3,7 +3,10 @@
 #include <optional>
 #include <sstream>
 
+#include "command_line.h"
+#include "command_output.h"
 #include "commands.h"
+#include "diagnostics.h"
 #include "readable_file.h"
 #include "table_file.h"
 #include "table_io.h"
@@ -14,9 +17,6 @@
 
 namespace {
 
-const char* const kUsage = "usage: vok merge [--name NAME] [--drop-ignored] BASE OURS THEIRS "
-                           "[-o OUT], vok merge --resolve ours|theirs FILE [-o OUT]";
-
 // The text of the merged table as a save writes it to path, checked to read back as the table;
 // or nullopt after a message naming the file as name.
 std::optional<std::string> checkedText(CVokPartList& table, const std::string& path,
@@ -24,8 +24,8 @@ std::optional<std::string> checkedText(CVokPartList& table, const std::string& p
     std::string text;
     const CVokCheckResult check = VokRunSaveCheck(table, CString(path), text);
     if (check.outcome != CVokCheckResult::passed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(table, check)) {
+            VokWriteProblemLine(err, name, problem);
         }
         CString message = check.message;
         message.Replace("\n", " ");
@@ -102,42 +102,25 @@ int resolve(const std::string& keep, const std::string& file, const std::string&
 } // namespace
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    std::string output, name, keep;
-    bool dropIgnored = false;
-    std::vector<std::string> files;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "-o" || arg == "--output" || arg == "--name" || arg == "--resolve") {
-            if (i + 1 == args.size()) {
-                err << "vok merge: " << arg << " needs a value (" << kUsage << ")\n";
-                return 2;
-            }
-            (arg == "--name" ? name : arg == "--resolve" ? keep : output) = args[++i];
-        } else if (arg == "--keep-conflicts") {
-            // The merged table is always written now; kept for the set-ups that name it.
-        } else if (arg == "--drop-ignored") {
-            dropIgnored = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            err << "vok merge: unknown option '" << arg << "' (" << kUsage << ")\n";
-            return 2;
-        } else {
-            files.push_back(arg);
-        }
+    VokArgs parsed;
+    if (const int status = VokParseArgs("merge", args, parsed, out, err); status >= 0) {
+        return status;
     }
+    std::string output = parsed.value("output");
+    // The name git's %P gives ours; without it, messages name the files as given.
+    const std::string oursName = parsed.value("name");
+    std::string name = oursName;
+    const std::string keep = parsed.value("resolve");
+    const bool dropIgnored = parsed.has("drop-ignored");
+    const std::vector<std::string>& files = parsed.operands;
     if (!keep.empty()) {
-        if (keep != "ours" && keep != "theirs") {
-            err << "vok merge: --resolve takes ours or theirs (" << kUsage << ")\n";
-            return 2;
-        }
         if (files.size() != 1) {
-            err << "vok merge: --resolve takes one file (" << kUsage << ")\n";
-            return 2;
+            return VokUsageError("merge", "--resolve takes one file", err);
         }
         return resolve(keep, files[0], output.empty() ? files[0] : output, err);
     }
     if (files.size() != 3) {
-        err << "vok merge: three files are merged (" << kUsage << ")\n";
-        return 2;
+        return VokUsageError("merge", "three files are merged", err);
     }
     // As a git merge driver (%O %A %B) the result replaces ours; git's %P names the file.
     if (output.empty()) {
@@ -148,8 +131,9 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     std::vector<CVokCheckProblem> oursIgnored, theirsIgnored;
     const auto base = VokLoadTableFile(files[0], "vok merge", err);
-    const auto ours =
-        base != nullptr ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored) : nullptr;
+    const auto ours = base != nullptr
+                          ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored, oursName)
+                          : nullptr;
     const auto theirs =
         ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err, &theirsIgnored) : nullptr;
     if (theirs == nullptr) {
@@ -176,7 +160,9 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
         lines.push_back(VokConflictLine(c));
         out << "CONFLICT " << lines.back() << "\n";
     }
-    out.flush();
+    if (!VokFinishOutput(out, "merge", err)) {
+        return 2;
+    }
     // Base and theirs as git gave them, so that a resolution can merge them again.
     std::string baseText, theirsText;
     if (!readWhole(files[0], baseText, err) || !readWhole(files[2], theirsText, err)) {

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "diagnostics.h"
 #include "readable_file.h"
 #include "table_io.h"
 #include "vok/file/merge_conflicts.h"
@@ -14,14 +15,22 @@
 
 namespace {
 
-// Loads path into table, or says why not under a line naming label.
+// Loads path into table, or says why not under a line naming label: for a file (name not NULL)
+// the reader's problems as NAME:LINE: error: MESSAGE, for a text its own words.
 // ignored, when given, gets the reader's notes about text after END. that the table does not hold.
 bool load(VokLoadedTable& table, const std::string& path, const std::string& label,
-          const char* command, std::ostream& err,
-          std::vector<CVokCheckProblem>* ignored = nullptr) {
+          const char* command, std::ostream& err, std::vector<CVokCheckProblem>* ignored = nullptr,
+          const std::string* name = nullptr) {
     theParseErrorList.RemoveAll();
     std::vector<CVokCheckProblem> problems;
     if (!VokLoadFileWithProblems(table.list, path.c_str(), problems)) {
+        if (name != nullptr) {
+            for (const CVokCheckProblem& p : VokReaderProblems(std::move(problems))) {
+                VokWriteProblemLine(err, *name, p);
+            }
+            err << command << ": " << label << " is not a part table the reader accepts\n";
+            return false;
+        }
         err << command << ": " << label << " is not a part table the reader accepts:\n";
         for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
             err << "  " << theParseErrorList.GetNext(pos).GetString() << "\n";
@@ -41,7 +50,9 @@ bool load(VokLoadedTable& table, const std::string& path, const std::string& lab
 
 std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const char* command,
                                                  std::ostream& err,
-                                                 std::vector<CVokCheckProblem>* ignored) {
+                                                 std::vector<CVokCheckProblem>* ignored,
+                                                 const std::string& name) {
+    const std::string& shown = name.empty() ? path : name;
     auto table = std::make_unique<VokLoadedTable>();
     if (path == "/dev/null") {
         return table;
@@ -55,11 +66,12 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
         return table;
     }
     if (VokFileHasConflictSection(path.c_str())) {
-        err << command << ": '" << path << "' holds unresolved merge conflicts; resolve them "
-            << "with: vok merge --resolve ours|theirs '" << path << "'\n";
+        err << command << ": '" << shown << "' holds unresolved merge conflicts; resolve them "
+            << "with: vok merge --resolve ours|theirs '" << shown << "'\n";
         return nullptr;
     }
-    return load(*table, path, "'" + path + "'", command, err, ignored) ? std::move(table) : nullptr;
+    return load(*table, path, "'" + shown + "'", command, err, ignored, &shown) ? std::move(table)
+                                                                                : nullptr;
 }
 
 std::unique_ptr<VokLoadedTable> VokLoadTableText(const std::string& text, const std::string& label,

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "diagnostics.h"
 #include "kpl/kpl.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
@@ -54,7 +55,7 @@ CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name) 
 }
 
 int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
-                          std::ostream& err) {
+                          std::ostream& err, const std::string& name) {
     std::string text;
     const CVokCheckResult check = VokRunSaveCheck(parts, CString(path), text);
     if (check.outcome == CVokCheckResult::notPerformed) {
@@ -65,8 +66,8 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
         return 2;
     }
     if (check.outcome == CVokCheckResult::failed) {
-        for (const CString& line : check.lines) {
-            err << line.view() << "\n";
+        for (const CVokCheckProblem& problem : VokProblemsOfCheck(parts, check)) {
+            VokWriteProblemLine(err, name.empty() ? path : name, problem);
         }
         if (check.scratchNotWritten) {
             err << "vok " << command << ": the check could not write its scratch file; '" << path
@@ -87,36 +88,16 @@ int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const ch
     return 0;
 }
 
-// Takes the value of an option given as "--name VALUE" or "--name=VALUE".
-bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-                    std::string& value, bool& matched, std::ostream& err, const char* command,
-                    const char* usage) {
-    const std::string& arg = args[i];
-    matched = false;
-    if (arg == name) {
-        matched = true;
-        if (i + 1 == args.size()) {
-            err << "vok " << command << ": " << name << " needs a value (" << usage << ")\n";
-            return false;
-        }
-        value = args[++i];
-    } else if (arg.rfind(name + "=", 0) == 0) {
-        matched = true;
-        value = arg.substr(name.size() + 1);
-    }
-    return true;
-}
-
 int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
-                          std::vector<CVokCheckProblem>* ignored) {
+                          std::vector<CVokCheckProblem>* ignored, const std::string& name) {
     if (!VokCheckReadable(path, err)) {
         return 2;
     }
     theParseErrorList.RemoveAll();
     std::vector<CVokCheckProblem> problems;
     if (!VokLoadFileWithProblems(parts, path.c_str(), problems)) {
-        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
-            err << theParseErrorList.GetNext(pos).GetString() << "\n";
+        for (const CVokCheckProblem& p : VokReaderProblems(std::move(problems))) {
+            VokWriteProblemLine(err, name.empty() ? path : name, p);
         }
         return 1;
     }

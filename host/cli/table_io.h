@@ -16,21 +16,18 @@ bool VokReadWholeFile(const std::string& path, std::string& text, std::ostream& 
 CVokDocPartObj* VokFindPartNoCase(CVokPartList& parts, const std::string& name);
 
 // Checks parts as a save does and, when the reader accepts them, replaces path with the table
-// atomically. The exit status: 0 written, 1 the check failed (its lines on err), 2 not written.
+// atomically. The exit status: 0 written, 1 the check failed (its problems on err as
+// NAME:LINE: error: MESSAGE, NAME the file the table came from, path when empty), 2 not written.
 int VokCheckAndWriteTable(CVokPartList& parts, const std::string& path, const char* command,
-                          std::ostream& err);
-
-// Takes the value of an option given as "NAME VALUE" or "NAME=VALUE" at args[i]; matched tells
-// whether args[i] was that option. False, after a message on err, when the value is missing.
-bool VokOptionValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-                    std::string& value, bool& matched, std::ostream& err, const char* command,
-                    const char* usage);
+                          std::ostream& err, const std::string& name = "");
 
 // Loads the table at path into parts as the editor opens a file; the exit status when it cannot
-// (2 unreadable, 1 refused, with the reader's messages on err), else 0. ignored, when given,
-// gets the reader's notes about text after END. that the table does not hold.
+// (2 unreadable, 1 refused, with the reader's problems on err as NAME:LINE: error: MESSAGE; name
+// is path when empty), else 0. ignored, when given, gets the reader's notes about text after END.
+// that the table does not hold.
 int VokLoadTableReporting(CVokPartList& parts, const std::string& path, std::ostream& err,
-                          std::vector<CVokCheckProblem>* ignored = nullptr);
+                          std::vector<CVokCheckProblem>* ignored = nullptr,
+                          const std::string& name = "");
 
 // The reader's notes among a load's problems: text after END., which the table does not hold.
 std::vector<CVokCheckProblem> VokIgnoredTextNotes(const std::vector<CVokCheckProblem>& problems);

@@ -176,23 +176,25 @@ void VokWriteChangeReport(const std::vector<Change>& changes, std::ostream& out,
 }
 
 void VokWriteChangeJson(const std::vector<Change>& changes, std::ostream& out) {
-    out << "[";
+    // Every change has the same members, null where they do not apply, so that a script reads
+    // each one the same way.
+    out << "{\n  \"format\": \"vok-diff\",\n  \"version\": 1,\n  \"changes\": [";
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change& c = changes[i];
-        out << (i == 0 ? "\n" : ",\n") << "  {\"kind\": \"" << kindName(c.kind)
+        out << (i == 0 ? "\n" : ",\n") << "    {\"kind\": \"" << kindName(c.kind)
             << "\", \"where\": \"" << whereName(c.where) << "\", \"part\": ";
         VokWriteJsonString(out, c.partName.view());
-        if (c.where != Change::part) {
-            out << ", \"row\": ";
-            if (c.oldRow != nullptr || c.newRow != nullptr) {
-                VokWriteJsonString(out, c.rowName.view());
-            } else {
-                out << "null";
-            }
+        out << ", \"row\": ";
+        if (c.where != Change::part && (c.oldRow != nullptr || c.newRow != nullptr)) {
+            VokWriteJsonString(out, c.rowName.view());
+        } else {
+            out << "null";
         }
+        out << ", \"property\": ";
         if (isProperty(c.where)) {
-            out << ", \"property\": ";
             VokWriteJsonString(out, c.propertyName.view());
+        } else {
+            out << "null";
         }
         out << ", \"old\": ";
         VokWriteJsonString(out, c.oldText.view());
@@ -200,8 +202,10 @@ void VokWriteChangeJson(const std::vector<Change>& changes, std::ostream& out) {
         VokWriteJsonString(out, c.newText.view());
         if (c.kind == Change::moved) {
             out << ", \"from\": " << c.oldIndex + 1 << ", \"to\": " << c.newIndex + 1;
+        } else {
+            out << ", \"from\": null, \"to\": null";
         }
         out << "}";
     }
-    out << (changes.empty() ? "]\n" : "\n]\n");
+    out << (changes.empty() ? "]\n}\n" : "\n  ]\n}\n");
 }

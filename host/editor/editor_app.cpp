@@ -13,8 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 
 #include "afx/ui/qt_text.h"
+#include "cli/command_line.h"
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
@@ -289,27 +291,32 @@ void CVokEditorApp::OnUpdateRename(CCmdUI* pCmdUI) {
 
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error) {
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--screenshot" || arg == "--select" || arg == "--project") {
-            if (i + 1 >= args.size()) {
-                error = "option '" + arg + "' needs a value";
-                return false;
-            }
-            std::string& value = arg == "--screenshot" ? options.screenshot
-                                 : arg == "--select"   ? options.select
-                                                       : options.project;
-            value = args[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            error = "unknown option '" + arg + "'";
-            return false;
-        } else if (options.file.empty()) {
-            options.file = arg;
-        } else {
-            error = "only one file can be opened";
-            return false;
+    // The same parser as the commands'; its message, without the program's name, is the error.
+    VokArgs parsed;
+    std::ostringstream out, err;
+    if (VokParseArgs("", args, parsed, out, err) >= 0) {
+        error = err.str();
+        error = error.substr(error.rfind("vok: ", 0) == 0 ? 5 : 0);
+        while (!error.empty() && error.back() == '\n') {
+            error.pop_back();
         }
+        if (error.empty()) {
+            error = "--help and --version stand alone";
+        }
+        return false;
     }
+    if (parsed.has("version")) {
+        error = "--version stands alone";
+        return false;
+    }
+    options.screenshot = parsed.value("screenshot");
+    options.select = parsed.value("select");
+    options.project = parsed.value("project");
+    if (parsed.operands.size() > 1) {
+        error = "only one file can be opened";
+        return false;
+    }
+    options.file = parsed.operands.empty() ? "" : parsed.operands[0];
     if (!options.select.empty() && options.screenshot.empty()) {
         error = "--select needs --screenshot";
         return false;

@@ -151,11 +151,13 @@ TEST_F(CheckCommand, SeveralFilesInOrderThenOneSummary) {
 TEST_F(CheckCommand, UnreadableFilesExitTwoAndTheOthersAreStillChecked) {
     const std::string good = file("good.vok", kGood);
     const std::string missing = (dir / "missing.vok").string();
-    const CommandRun r = check({missing, good, dir.string()});
+    const std::string device = "/dev/zero";
+    const CommandRun r = check({missing, good, device});
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, summary(3, 1, 0, 0, ", 2 unreadable; 0 errors"));
     EXPECT_NE(r.err.find("cannot read '" + missing + "'"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("cannot read '" + dir.string() + "'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("cannot read '/dev/zero': not a regular file"), std::string::npos)
+        << r.err;
 }
 
 TEST_F(CheckCommand, UsageErrorsExitTwo) {

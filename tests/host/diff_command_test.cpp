@@ -146,10 +146,21 @@ TEST_F(DiffCommand, JsonListsEveryChangeWithItsPlaceAndTexts) {
     std::string error;
     const auto json = ParseJson(out, &error);
     ASSERT_TRUE(json) << error << "\n" << out;
-    ASSERT_EQ(json->kind, JsonValue::array);
+    EXPECT_EQ((*json)["format"].s, "vok-diff");
+    EXPECT_EQ((*json)["version"].n, 1);
+    const JsonValue& changes = (*json)["changes"];
     // Scripts get every change, also the row renames that follow from a part's.
-    ASSERT_EQ(json->items.size(), 4u) << out;
-    const JsonValue& global = (*json)[0];
+    ASSERT_EQ(changes.items.size(), 4u) << out;
+    // Every change has every member, null where it does not apply.
+    for (const JsonValue& change : changes.items) {
+        std::vector<std::string> members;
+        for (const auto& [name, value] : change.members) {
+            members.push_back(name);
+        }
+        EXPECT_EQ(members, (std::vector<std::string>{"from", "kind", "new", "old", "part",
+                                                     "property", "row", "to", "where"}));
+    }
+    const JsonValue& global = changes[0];
     EXPECT_EQ(global["kind"].s, "valueChanged");
     EXPECT_EQ(global["where"].s, "headerGlobal");
     EXPECT_EQ(global["part"].s, "RES");
@@ -157,22 +168,24 @@ TEST_F(DiffCommand, JsonListsEveryChangeWithItsPlaceAndTexts) {
     EXPECT_EQ(global["property"].s, "NOTE");
     EXPECT_EQ(global["old"].s, "x");
     EXPECT_EQ(global["new"].s, "a\"b\\c");
-    const JsonValue& value = (*json)[1];
+    const JsonValue& value = changes[1];
     EXPECT_EQ(value["where"].s, "rowInjected");
     EXPECT_EQ(value["row"].s, "RES-20K,2%");
     EXPECT_EQ(value["property"].s, "PN");
     EXPECT_EQ(value["new"].s, "R-2\xC3\xA4");
-    const JsonValue& part = (*json)[2];
+    const JsonValue& part = changes[2];
     EXPECT_EQ(part["kind"].s, "renamed");
     EXPECT_EQ(part["where"].s, "part");
-    EXPECT_FALSE(part.has("row"));
+    EXPECT_EQ(part["row"].kind, JsonValue::null);
+    EXPECT_EQ(part["property"].kind, JsonValue::null);
+    EXPECT_EQ(part["from"].kind, JsonValue::null);
     EXPECT_EQ(part["new"].s, "C");
-    EXPECT_EQ((*json)[3]["where"].s, "row");
-    EXPECT_EQ((*json)[3]["new"].s, "C-1U");
+    EXPECT_EQ(changes[3]["where"].s, "row");
+    EXPECT_EQ(changes[3]["new"].s, "C-1U");
 
     EXPECT_EQ(run({"diff", "--format", "json", a, a}), 0);
     ASSERT_TRUE(ParseJson(out, &error)) << error;
-    EXPECT_EQ(ParseJson(out, &error)->items.size(), 0u);
+    EXPECT_EQ((*ParseJson(out, &error))["changes"].items.size(), 0u);
 }
 
 TEST_F(DiffCommand, ColourOnlyWhenAskedForOrOnATerminal) {
@@ -216,10 +229,10 @@ TEST_F(DiffCommand, AsGitExternalDiffShowsRefusedTablesAndLineDiffsOtherFiles) {
     const std::string table = file("a.vok", kBase);
     const std::string refused = file("refused.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
     EXPECT_EQ(run({"diff", "lib/b.vok", table, "1", "100644", refused, "2", "100644"}), 0) << err;
-    EXPECT_EQ(out.rfind("diff --vok a/lib/b.vok b/lib/b.vok\nvok diff: 'b/lib/b.vok' is not a part "
-                        "table the reader accepts:\n",
-                        0),
-              0u)
+    EXPECT_EQ(out.rfind("diff --vok a/lib/b.vok b/lib/b.vok\nb/lib/b.vok:2: error: ", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("vok diff: 'b/lib/b.vok' is not a part table the reader accepts"),
+              std::string::npos)
         << out;
     EXPECT_EQ(out.find(refused), std::string::npos) << out;
 

@@ -143,8 +143,7 @@ TEST_F(FormatCommand, RefusedFileWritesNothingToStandardOutput) {
                                                  "PART 'X'\n: = PN ;\n" + "END_PART\nEND.\n");
     EXPECT_EQ(run({"format", path}), 1);
     EXPECT_EQ(out, "");
-    EXPECT_NE(err.find("has no key properties"), std::string::npos) << err;
-    EXPECT_NE(err.find("not loaded"), std::string::npos) << err;
+    EXPECT_EQ(err, path + ":11: error: PPT X has no key properties (header line 11)\n");
 }
 
 // As git's text conversion a refused file is shown as it is: a failed conversion would stop git's
@@ -222,7 +221,7 @@ TEST_F(FormatCommand, AFailedWriteToStandardOutputIsReportedWithStatusTwo) {
         std::ostream o(&recorder);
         std::ostringstream e;
         EXPECT_EQ(VokRunCommand({"format", path}, o, e), 2);
-        EXPECT_EQ(e.str(), "vok format: cannot write the formatted table to standard output\n");
+        EXPECT_EQ(e.str(), "vok format: cannot write to standard output\n");
         EXPECT_LE(recorder.text.size(), failAfter);
     }
 }
@@ -249,7 +248,8 @@ TEST_F(FormatCommand, WritingToAFullDeviceFailsWithStatusTwo) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 2);
-    EXPECT_EQ(read(errPath), "vok format: cannot write the formatted table to standard output\n");
+    EXPECT_EQ(read(errPath),
+              "vok format: cannot write to standard output: No space left on device\n");
 }
 
 TEST_F(FormatCommand, UsageErrorsAndUnreadableFilesExitTwo) {

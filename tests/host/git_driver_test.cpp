@@ -7,6 +7,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -207,6 +208,59 @@ TEST_P(GitConflict, AConflictedMergeKeepsBothSidesCleanChangesUntilResolved) {
                            (side == "ours" ? "'R-9'" : "'R-8'") +
                            "\npart CAP\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n");
     }
+}
+
+// With --name %P the driver's messages name the table, not git's temporary copy of ours.
+TEST_F(GitDriver, TheMergeDriversMessagesNameTheTablesPath) {
+    const Edits refusedOurs = {{":VALUE = PN;", ": = PN;"}};
+    EXPECT_NE(mergeBranches(refusedOurs, {{"'R-1'", "'R-8'"}}), 0);
+    EXPECT_NE(output.find("table.vok:11: error: PPT CAP has no key properties"), std::string::npos)
+        << output;
+    EXPECT_EQ(output.find(".merge_file"), std::string::npos) << output;
+}
+
+// The hook the manual shows, run by git: it checks the staged text, not the working tree's.
+TEST_F(GitDriver, TheManualsPreCommitHookStopsAStagedTableThatFails) {
+    std::ifstream manual(VOK_SOURCE_DIR "/docs/manual/command-line.html");
+    const std::string page((std::istreambuf_iterator<char>(manual)), {});
+    const std::string open = "<pre><code id=\"pre-commit-hook\">";
+    const size_t from = page.find(open);
+    ASSERT_NE(from, std::string::npos);
+    std::string hook =
+        page.substr(from + open.size(), page.find("</code></pre>", from) - from - open.size());
+    for (const auto& [entity, c] : std::vector<std::pair<std::string, std::string>>{
+             {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}}) {
+        for (size_t at = hook.find(entity); at != std::string::npos; at = hook.find(entity, at)) {
+            hook.replace(at, entity.size(), c);
+        }
+    }
+    const std::string hookPath = file("repo/.git/hooks/pre-commit", hook + "\n");
+    ASSERT_EQ(chmod(hookPath.c_str(), 0755), 0);
+    // The hook runs the vok on the PATH: this build's.
+    struct PathGuard {
+        std::string old = std::getenv("PATH");
+        ~PathGuard() { setenv("PATH", old.c_str(), 1); }
+    } path;
+    const std::string exe = VOK_EXE;
+    setenv("PATH", (exe.substr(0, exe.rfind('/')) + ":" + path.old).c_str(), 1);
+
+    ASSERT_EQ(run({"format", file("t.vok", edited({{"NOTE=x", "NOTE=y"}}))}), 0);
+    const std::string formatted = out;
+    const std::string refused =
+        "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n: = PN ;\nEND_PART\nEND.\n";
+    file("repo/table.vok", refused);
+    EXPECT_EQ(git({"add", "table.vok"}), 0) << output;
+    file("repo/table.vok", formatted); // what is staged counts
+    EXPECT_NE(git({"commit", "-q", "-m", "refused"}), 0);
+    EXPECT_NE(output.find("table.vok:3: error: PPT X has no key properties"), std::string::npos)
+        << output;
+    file("repo/table.vok", edited({{"NOTE=x", "NOTE=y"}}));
+    EXPECT_EQ(git({"add", "table.vok"}), 0) << output;
+    EXPECT_NE(git({"commit", "-q", "-m", "not formatted"}), 0);
+    EXPECT_NE(output.find("table.vok is not formatted"), std::string::npos) << output;
+    file("repo/table.vok", formatted);
+    EXPECT_EQ(git({"add", "table.vok"}), 0) << output;
+    EXPECT_EQ(git({"commit", "-q", "-m", "good"}), 0) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(ResolvedFor, GitConflict, ::testing::Values("ours", "theirs"));

@@ -173,8 +173,8 @@ TEST_F(TableCommands, JsonImportTakesAByteOrderMarkAndRefusesTwoPartsOfOneName) 
                                                      twice.begin() + static_cast<long>(c1), '\n'));
     const std::string target = file("target.vok", "keep me");
     EXPECT_EQ(run({"import", file("twice.json", twice), "-o", target}), 1);
-    EXPECT_NE(err.find("twice.json: line " + std::to_string(line - 1) +
-                       ", column 5: a second part named \"r1\" (the first is \"R1\"; letter "
+    EXPECT_NE(err.find("twice.json:" + std::to_string(line - 1) +
+                       ":5: error: a second part named \"r1\" (the first is \"R1\"; letter "
                        "case is ignored)"),
               std::string::npos)
         << err << twice;
@@ -206,7 +206,7 @@ TEST_F(TableCommands, RefusedInputExitsOneAndWritesNothing) {
     const std::string target = file("target.vok", "keep me");
     const std::vector<Case> cases = {
         {{"import", file("bad.json", "{\"parts\": [\n  {\"name\": 1}]}"), "-o", target},
-         "bad.json: line 2, column 12: expected a string"},
+         "bad.json:2:12: error: expected a string"},
         // The reader refuses a header without keys: the check before the write catches it.
         {{"import",
           file("nokeys.json",
@@ -214,11 +214,11 @@ TEST_F(TableCommands, RefusedInputExitsOneAndWritesNothing) {
           "-o", target},
          "has no key properties"},
         {{"import", file("ragged.csv", "VALUE,TOL\n1,2,3\n"), "--part", "R1", "--into", table},
-         "ragged.csv: line 2, column 5: the line has 3 cells where the heading has 2"},
+         "ragged.csv:2:5: error: the line has 3 cells where the heading has 2"},
         {{"import", file("nokey.csv", "VALUE\n1\n"), "--part", "R1", "--into", table},
          "no column for the key property \"TOL\""},
         {{"import", file("quote.csv", "VALUE,TOL\n1,\"2\"x\n"), "--part", "R1", "--into", table},
-         "line 2, column 6: text after the closing quote"},
+         "quote.csv:2:6: error: text after the closing quote"},
         {{"import", file("ok.csv", "VALUE,TOL\n1,2\n"), "--part", "NONE", "--into", table},
          "has no part 'NONE'"},
         // Texts the format cannot hold are named in the user's words, not by the reader's

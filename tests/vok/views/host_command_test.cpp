@@ -128,6 +128,10 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
         {{"a.vok", "--project"}, false, {}},
         {{"a.vok", "b.vok"}, false, {}},
         {{"--frobnicate"}, false, {}},
+        // Read as the commands' options are.
+        {{"--project=board.prj", "--", "-a.vok"}, true, {"-a.vok", "", "", "board.prj"}},
+        {{"--screenshot", "a.png", "--screenshot", "b.png"}, false, {}},
+        {{"a.vok", "--version"}, false, {}},
     };
     for (const Case& c : cases) {
         VokEditorOptions options;
