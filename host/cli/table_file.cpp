@@ -48,7 +48,7 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
     }
     if (VokFileHasConflictSection(path.c_str())) {
         err << command << ": '" << path << "' holds unresolved merge conflicts; resolve them "
-            << "with: vok merge --resolve ours|theirs '" << path << "'\n";
+            << "in the editor or with: vok merge --resolve ours|theirs '" << path << "'\n";
         return nullptr;
     }
     return load(*table, path, "'" + path + "'", command, err) ? std::move(table) : nullptr;

@@ -13,7 +13,8 @@ std::vector<CVokCheckProblem> VokMergeConflictProblems(const char* path) {
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     std::string why;
     const std::optional<CVokConflictSection> section = VokReadConflictSection(text, &why);
-    const std::string resolve = " (resolve with: vok merge --resolve ours|theirs FILE)";
+    const std::string resolve =
+        " (resolve in the editor or with: vok merge --resolve ours|theirs FILE)";
     std::vector<CVokCheckProblem> problems;
     const auto add = [&](int line, const std::string& message) {
         CVokCheckProblem& problem = problems.emplace_back();

@@ -11,7 +11,6 @@
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
-#include "vok/check/merge_conflict_check.h"
 #include "vok/file/file_output.h"
 #include "vok/file/line_map.h"
 #include "vok/file/merge_conflicts.h"
@@ -22,6 +21,7 @@
 #include "vok/model/property_obj.h"
 #include "vok/views/afx_views.h"
 #include "vok/views/main_frame.h"
+#include "vok/views/merge_conflicts_dlg.h"
 #include "vok/views/tree_view.h"
 
 IMPLEMENT_DYNCREATE(CVokDoc, CDocument)
@@ -216,13 +216,11 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     std::vector<CVokCheckProblem> problems;
     // The editor finds lines through the written text (theLineMap), not through the loaded file.
     m_partList.SetKeepSourceLines(false);
-    // A table a merge left with conflicts is refused by the reader at line 1; its conflicts say
-    // what is wrong and how to resolve them.
+    // A table a merge left with conflicts, which the reader refuses at line 1: its merged table
+    // opens once the user has seen the conflicts and chosen values.
     const bool conflicted = VokFileHasConflictSection(lpszPathName);
-    if (conflicted) {
-        problems = VokMergeConflictProblems(lpszPathName);
-    }
-    const int loaded = conflicted ? 0 : VokLoadFileWithProblems(m_partList, lpszPathName, problems);
+    const int loaded = conflicted ? VokOpenConflictedTable(m_partList, lpszPathName, problems)
+                                  : VokLoadFileWithProblems(m_partList, lpszPathName, problems);
     // The model holds copies of everything; the reader's table would only double the memory.
     m_partList.GetParser().Close();
     if (loaded == 1) {
@@ -230,7 +228,14 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
             showInTree(*this, "Ready");
             ChangeTitle();
         }
+        // The file still holds the conflicts; saving writes the table without them.
+        if (conflicted) {
+            SetModifiedFlag(TRUE);
+        }
         return TRUE;
+    }
+    if (loaded < 0) {
+        return FALSE;
     }
     auto* dlg = new CVokCheckDlg;
     if (!dlg->Create(IDD_VOK_CHECK)) {
