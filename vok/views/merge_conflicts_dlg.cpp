@@ -1,11 +1,8 @@
 #include "vok/views/merge_conflicts_dlg.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <unistd.h>
 
 #include "vok/check/check_error.h"
 #include "vok/check/merge_conflict_check.h"
@@ -25,48 +22,10 @@ END_MESSAGE_MAP()
 
 namespace {
 
-// The text in a scratch file of its own for the reader, removed again by the scope's end.
-class ScratchFile {
-public:
-    explicit ScratchFile(const std::string& text) {
-        const char* tmp = std::getenv("TMPDIR");
-        m_path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vok-XXXXXX";
-        const int fd = mkstemp(m_path.data());
-        if (fd < 0) {
-            m_path.clear();
-            return;
-        }
-        close(fd);
-        std::ofstream out(m_path, std::ios::binary | std::ios::trunc);
-        out << text;
-        out.close();
-        m_written = static_cast<bool>(out);
-    }
-    ~ScratchFile() {
-        if (!m_path.empty()) {
-            std::error_code ignored;
-            std::filesystem::remove(m_path, ignored);
-        }
-    }
-    ScratchFile(const ScratchFile&) = delete;
-    ScratchFile& operator=(const ScratchFile&) = delete;
-
-    bool Written() const { return m_written; }
-    const char* Path() const { return m_path.c_str(); }
-
-private:
-    std::string m_path;
-    bool m_written = false;
-};
-
-// A table the section recorded; an empty text is git's empty base.
+// A table the section recorded.
 bool loadRecorded(const std::string& text, CVokPartList& into) {
-    if (text.empty()) {
-        return true;
-    }
-    const ScratchFile scratch(text);
     std::vector<CVokCheckProblem> ignored;
-    return scratch.Written() && VokLoadFileWithProblems(into, scratch.Path(), ignored) == 1;
+    return VokLoadTextWithProblems(into, text, ignored) == 1;
 }
 
 // The conflicts of the recorded sides with the merged table as they are now: the merge again on
@@ -208,8 +167,7 @@ int VokOpenConflictedTable(CVokPartList& parts, const char* path,
     // The merged table's lines are the file's lines after the section.
     const int offset = static_cast<int>(std::count(
         text.begin(), text.end() - static_cast<std::ptrdiff_t>(section->merged.size()), '\n'));
-    const ScratchFile scratch(section->merged);
-    if (!scratch.Written() || VokLoadFileWithProblems(parts, scratch.Path(), problems) != 1) {
+    if (VokLoadTextWithProblems(parts, section->merged, problems) != 1) {
         for (CVokCheckProblem& p : problems) {
             if (p.line) {
                 *p.line += offset;
