@@ -1,15 +1,12 @@
 #include "table_file.h"
 
-#include <cerrno>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
-#include <unistd.h>
 
 #include "diagnostics.h"
 #include "readable_file.h"
 #include "table_io.h"
+#include "vok/check/merge_conflict_check.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 
@@ -67,7 +64,7 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
     }
     if (VokFileHasConflictSection(path.c_str())) {
         err << command << ": '" << shown << "' holds unresolved merge conflicts; resolve them "
-            << "with: vok merge --resolve ours|theirs '" << shown << "'\n";
+            << "in the editor or with: vok merge --resolve ours|theirs '" << shown << "'\n";
         return nullptr;
     }
     return load(*table, path, "'" + shown + "'", command, err, ignored, &shown) ? std::move(table)
@@ -76,29 +73,17 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
 
 std::unique_ptr<VokLoadedTable> VokLoadTableText(const std::string& text, const std::string& label,
                                                  const char* command, std::ostream& err) {
-    // As for a file: git's base of a file both sides added is empty.
-    if (text.empty()) {
-        return std::make_unique<VokLoadedTable>();
-    }
-    const char* tmp = std::getenv("TMPDIR");
-    std::string path = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/vok-XXXXXX";
-    const int fd = mkstemp(path.data());
-    if (fd < 0) {
-        err << command << ": cannot make a scratch file for " << label << ": "
-            << std::error_code(errno, std::generic_category()).message() << "\n";
-        return nullptr;
-    }
-    close(fd);
-    std::ofstream scratch(path, std::ios::binary | std::ios::trunc);
-    scratch << text;
-    scratch.close();
-    if (!scratch) {
-        err << command << ": cannot write a scratch file for " << label << " in '" << path << "'\n";
-        std::filesystem::remove(path);
-        return nullptr;
-    }
     auto table = std::make_unique<VokLoadedTable>();
-    const bool loaded = load(*table, path, label, command, err);
-    std::filesystem::remove(path);
-    return loaded ? std::move(table) : nullptr;
+    std::vector<CVokCheckProblem> problems;
+    theParseErrorList.RemoveAll();
+    if (VokLoadTextWithProblems(table->list, text, problems) != 1) {
+        err << command << ": " << label << " is not a part table the reader accepts";
+        err << (theParseErrorList.IsEmpty() ? " (no scratch file could be written)\n" : ":\n");
+        for (POSITION pos = theParseErrorList.GetHeadPosition(); pos != nullptr;) {
+            err << "  " << theParseErrorList.GetNext(pos).GetString() << "\n";
+        }
+        return nullptr;
+    }
+    table->list.GetParser().Close();
+    return table;
 }

@@ -247,7 +247,7 @@ TEST_F(MergeCommand, AConflictedResultKeepsTheCleanChangesOfBothSides) {
     ASSERT_EQ(run({"check", merged}), 1);
     EXPECT_EQ(out.substr(0, out.find('\n') + 1),
               merged + ":2: error: unresolved merge conflict: part RES, row RES-10K,1%, PN: base "
-                       "'R-1', ours 'R-9', theirs 'R-8' (resolve with: vok merge "
+                       "'R-1', ours 'R-9', theirs 'R-8' (resolve in the editor or with: vok merge "
                        "--resolve ours|theirs FILE)\n");
     // Every other command refuses the file and says how to resolve it.
     for (const std::vector<std::string>& args :

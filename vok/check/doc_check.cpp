@@ -6,6 +6,7 @@
 #include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
 #include "vok/check/merge_conflict_check.h"
+#include "vok/check/merge_conflicts_dlg.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
@@ -15,23 +16,35 @@ namespace {
 // The check of the editor's documents, with its results in CVokCheckDlg windows.
 class CVokDialogCheck final : public CVokDocCheck {
 public:
-    int Open(CVokPartList& parts, const char* path, int* ignoredFrom) override;
+    int Open(CVokPartList& parts, const char* path, int* ignoredFrom, bool* conflicted) override;
+    void ApplyConflictChoices(CVokPartList& parts) override;
     bool Check(CVokPartList& parts, const CString& pathName, const CString& fileName,
                std::string* text, int& status) override;
     void ForgetObjects() override { CVokCheckDlg::ForgetObjects(); }
+
+private:
+    // What the user chose at the last open of a conflicted table, until it is applied.
+    CVokConflictChoices m_choices;
 };
 
-int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFrom) {
+int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFrom,
+                          bool* conflicted) {
     theParseErrorList.RemoveAll();
     std::vector<CVokCheckProblem> problems;
     CString summary;
-    // A table a merge left with conflicts is refused by the reader at line 1; its conflicts say
-    // what is wrong and how to resolve them.
-    const bool conflicted = VokFileHasConflictSection(path);
-    if (conflicted) {
-        problems = VokMergeConflictProblems(path);
+    // A table a merge left with conflicts, which the reader refuses at line 1: its merged table
+    // opens once the user has seen the conflicts and chosen values.
+    const bool merged = VokFileHasConflictSection(path);
+    if (conflicted != nullptr) {
+        *conflicted = merged;
     }
-    const int loaded = conflicted ? 0 : VokLoadFileWithProblems(parts, path, problems, &summary);
+    m_choices = CVokConflictChoices();
+    const int loaded = merged ? VokOpenConflictedTable(parts, path, problems, m_choices)
+                              : VokLoadFileWithProblems(parts, path, problems, &summary);
+    if (loaded < 0) {
+        // The user cancelled: nothing to list.
+        return loaded;
+    }
     if (loaded == 1) {
         if (ignoredFrom != nullptr) {
             *ignoredFrom = 0;
@@ -59,7 +72,7 @@ int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFro
         }
         dlg->AddLine(text, target);
     }
-    if (!summary.IsEmpty()) {
+    if (!merged && !summary.IsEmpty()) {
         dlg->AddLine(summary.Trim());
     }
     dlg->AddLine("");
@@ -67,6 +80,11 @@ int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFro
     dlg->SetRefusedFile(path);
     dlg->ShowInFront();
     return loaded;
+}
+
+void CVokDialogCheck::ApplyConflictChoices(CVokPartList& parts) {
+    VokApplyConflictChoices(parts, m_choices);
+    m_choices = CVokConflictChoices();
 }
 
 bool CVokDialogCheck::Check(CVokPartList& parts, const CString& pathName, const CString& fileName,

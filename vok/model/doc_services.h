@@ -35,9 +35,13 @@ class CVokDocCheck {
 public:
     // Loads path into parts as CVokPartList::LoadFile does. When the reader refuses the file, a
     // results window lists the reader's problems at the lines of the file they name. Returns
-    // what LoadFile returns. ignoredFrom, when given, gets the line where text after END. starts
-    // that the table does not hold (0: none).
-    virtual int Open(CVokPartList& parts, const char* path, int* ignoredFrom = nullptr) = 0;
+    // what LoadFile returns, or -1 when the user cancelled. ignoredFrom, when given, gets the line
+    // where text after END. starts that the table does not hold (0: none). A table a merge left
+    // with conflicts opens with its conflicts shown for the user to choose values (conflicted
+    // tells it); ApplyConflictChoices then puts them into the table, each as one undo step.
+    virtual int Open(CVokPartList& parts, const char* path, int* ignoredFrom = nullptr,
+                     bool* conflicted = nullptr) = 0;
+    virtual void ApplyConflictChoices(CVokPartList& parts) = 0;
     // Checks parts as a save would and lists the outcome in a results window captioned with
     // fileName; status gets the check status. With text, keeps the text the check verified.
     // False when no check could run (no place for the scratch file): a message box says so and

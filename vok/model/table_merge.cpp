@@ -284,8 +284,29 @@ private:
 
     void conflict(std::string part, std::string row, std::string property, std::string base,
                   std::string ours, std::string theirs) {
-        conflicts.push_back({std::move(part), std::move(row), std::move(property), std::move(base),
-                             std::move(ours), std::move(theirs)});
+        CVokMergeConflict& c = conflicts.emplace_back();
+        c.part = std::move(part);
+        c.row = std::move(row);
+        c.property = std::move(property);
+        c.base = std::move(base);
+        c.ours = std::move(ours);
+        c.theirs = std::move(theirs);
+    }
+
+    // A conflict about one value; an absent side is nullptr.
+    void valueConflict(const std::string& part, const std::string& row, const CString& name,
+                       CVokMergeConflict::List list, int nth, const CString* b, const CString* o,
+                       const CString* t) {
+        conflict(part, row, name.str(), text(b), text(o), text(t));
+        CVokMergeConflict& c = conflicts.back();
+        c.list = list;
+        c.nth = nth;
+        const auto value = [](const CString* s) {
+            return s != nullptr ? std::optional<std::string>(s->str()) : std::nullopt;
+        };
+        c.baseValue = value(b);
+        c.oursValue = value(o);
+        c.theirsValue = value(t);
     }
 
     // Ours did not touch the part: it becomes theirs, in ours' place.
@@ -311,7 +332,8 @@ private:
 
     // A value and both flags of one property, three ways; ours' property takes the result.
     void mergeProperty(const CVokPropertyObj* b, CVokPropertyObj& o, const CVokPropertyObj* t,
-                       const std::string& part, const std::string& row) {
+                       const std::string& part, const std::string& row,
+                       CVokMergeConflict::List list = CVokMergeConflict::none, int nth = 0) {
         if (t == nullptr) {
             return;
         }
@@ -321,8 +343,7 @@ private:
             o.SetValue(t->GetValue().GetString());
             break;
         case Pick::conflict:
-            conflict(part, row, o.GetName().str(), text(bv), text(&o.GetValue()),
-                     text(&t->GetValue()));
+            valueConflict(part, row, o.GetName(), list, nth, bv, &o.GetValue(), &t->GetValue());
             if (m_keepTheirs) {
                 o.SetValue(t->GetValue().GetString());
             }
@@ -353,7 +374,7 @@ private:
     // A list matched by name (global properties, a row's added properties); returns ours' new
     // list, freeing what it drops.
     Props mergeByName(const Props& b, const Props& o, const Props& t, const std::string& part,
-                      const std::string& row) {
+                      const std::string& row, CVokMergeConflict::List list) {
         Props out;
         // Freed at the end: the walk of theirs still reads ours' names.
         Props dropped;
@@ -366,15 +387,15 @@ private:
                 // Removed by theirs: gone unless ours changed it.
                 const bool changed = p->GetValue() != inBase->GetValue();
                 if (changed) {
-                    conflict(part, row, p->GetName().str(), text(&inBase->GetValue()),
-                             text(&p->GetValue()), kNone);
+                    valueConflict(part, row, p->GetName(), list, nth, &inBase->GetValue(),
+                                  &p->GetValue(), nullptr);
                 }
                 if (!changed || m_keepTheirs) {
                     dropped.push_back(p);
                     continue;
                 }
             } else {
-                mergeProperty(inBase, *p, inTheirs, part, row);
+                mergeProperty(inBase, *p, inTheirs, part, row, list, nth);
             }
             out.push_back(p);
         }
@@ -388,8 +409,8 @@ private:
             if (inBase == nullptr) {
                 out.push_back(new CVokPropertyObj(*p));
             } else if (inBase->GetValue() != p->GetValue()) {
-                conflict(part, row, p->GetName().str(), text(&inBase->GetValue()), kNone,
-                         text(&p->GetValue()));
+                valueConflict(part, row, p->GetName(), list, nth, &inBase->GetValue(), nullptr,
+                              &p->GetValue());
                 if (m_keepTheirs) {
                     out.push_back(new CVokPropertyObj(*p));
                 }
@@ -628,8 +649,10 @@ private:
                     value = y->GetValue();
                     break;
                 case Pick::conflict:
-                    conflict(part, o.GetName().str(), name.str(), text(bv), text(&x->GetValue()),
-                             text(&y->GetValue()));
+                    valueConflict(part, o.GetName().str(), name,
+                                  k == CVokDocRowObj::keyProperty ? CVokMergeConflict::rowKey
+                                                                  : CVokMergeConflict::rowInjected,
+                                  0, bv, &x->GetValue(), &y->GetValue());
                     if (m_keepTheirs) {
                         value = y->GetValue();
                     }
@@ -688,7 +711,7 @@ private:
             const int k = CVokDocRowObj::addedProperty;
             setList(o, k,
                     mergeByName(VokPropertiesOf(b, k), VokPropertiesOf(&o, k),
-                                VokPropertiesOf(t, k), part, rowName));
+                                VokPropertiesOf(t, k), part, rowName, CVokMergeConflict::rowAdded));
         }
         o.UpdateName();
     }
@@ -718,8 +741,9 @@ private:
         CVokDocHeaderObj& ho = *o.GetHeaderObj();
         CVokDocHeaderObj* ht = t.GetHeaderObj();
         const int g = CVokDocHeaderObj::globalList;
-        const Props globals = mergeByName(VokPropertiesOf(hb, g), VokPropertiesOf(&ho, g),
-                                          VokPropertiesOf(ht, g), part, "");
+        const Props globals =
+            mergeByName(VokPropertiesOf(hb, g), VokPropertiesOf(&ho, g), VokPropertiesOf(ht, g),
+                        part, "", CVokMergeConflict::global);
         ho.DeleteAllObjects(g);
         for (CVokPropertyObj* p : globals) {
             ho.AddObj(p, g);
@@ -919,4 +943,30 @@ std::string VokConflictLine(const CVokMergeConflict& c) {
         where += ", " + c.property;
     }
     return where + ": base " + c.base + ", ours " + c.ours + ", theirs " + c.theirs;
+}
+
+CVokPropertyObj* VokFindConflictValue(CVokGenList<1>& table, const CVokMergeConflict& c) {
+    CVokDocPartObj* part = nullptr;
+    for (CVokDocPartObj* p : VokPartsOf(table)) {
+        if (p->GetName().view() == c.part) {
+            part = p;
+        }
+    }
+    if (part == nullptr || c.list == CVokMergeConflict::none) {
+        return nullptr;
+    }
+    if (c.list == CVokMergeConflict::global) {
+        return byName(VokPropertiesOf(part->GetHeaderObj(), CVokDocHeaderObj::globalList),
+                      c.property, c.nth);
+    }
+    for (CVokDocRowObj* row : VokRowsOf(part)) {
+        if (row->GetName().view() == c.row) {
+            const int list = c.list == CVokMergeConflict::rowKey ? CVokDocRowObj::keyProperty
+                             : c.list == CVokMergeConflict::rowInjected
+                                 ? CVokDocRowObj::injectedProperty
+                                 : CVokDocRowObj::addedProperty;
+            return byName(VokPropertiesOf(row, list), c.property, c.nth);
+        }
+    }
+    return nullptr;
 }

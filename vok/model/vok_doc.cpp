@@ -214,11 +214,11 @@ BOOL CVokDoc::OnNewDocument() {
     return TRUE;
 }
 
-BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list, int* ignoredFrom) {
+BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list, int* ignoredFrom, bool* conflicted) {
     // The editor finds lines through the written text (theLineMap), not through the loaded file.
     list.SetKeepSourceLines(false);
     // A refused file's problems are listed in a results window, each at the line it names.
-    const int loaded = VokDocCheck().Open(list, path, ignoredFrom);
+    const int loaded = VokDocCheck().Open(list, path, ignoredFrom, conflicted);
     // The model holds copies of everything; the reader's table would only double the memory.
     list.GetParser().Close();
     if (loaded == 1) {
@@ -282,7 +282,8 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
     // The open table and its history stay until the new file has been read whole.
     CVokPartList incoming;
     int ignoredFrom = 0;
-    if (!ReadTable(lpszPathName, incoming, &ignoredFrom)) {
+    bool conflicted = false;
+    if (!ReadTable(lpszPathName, incoming, &ignoredFrom, &conflicted)) {
         return FALSE;
     }
     if (!acceptsDroppingTextAfterEnd(lpszPathName, ignoredFrom)) {
@@ -294,6 +295,12 @@ BOOL CVokDoc::OnOpenDocument(LPCTSTR lpszPathName) {
         DeleteContents();
     }
     TakeParts(incoming);
+    if (conflicted) {
+        // The values chosen for the merge's conflicts, each a step Undo takes back. The file
+        // still holds the conflicts, so no state of the table is the file's until it is saved.
+        VokDocCheck().ApplyConflictChoices(m_partList);
+        m_history.ForgetSavedPoint();
+    }
     if (editorHost) {
         m_pGuard->FileRead(lpszPathName, identity);
         m_pGuard->OfferRecoveryOf(lpszPathName);

@@ -100,7 +100,9 @@ private:
     // Reads the table at path into list, which then holds its parts; FALSE (list empty) when the
     // reader refuses it, after a results window has listed its problems. ignoredFrom, when
     // given, gets the line where text after END. starts that the table does not hold (0: none).
-    static BOOL ReadTable(const char* path, CVokPartList& list, int* ignoredFrom = nullptr);
+    // conflicted, when given, tells whether it was a table a merge left with conflicts.
+    static BOOL ReadTable(const char* path, CVokPartList& list, int* ignoredFrom = nullptr,
+                          bool* conflicted = nullptr);
     // The check and the write of a save to lpszPathName.
     BOOL SaveChecked(LPCTSTR lpszPathName);
     // Replaces the table with the parts of list (list is left empty) and starts a new history.

@@ -13,6 +13,16 @@ inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
 inline constexpr int IDC_VOK_CHECK_LIST = 29930;
 inline constexpr int IDC_VOK_CHECK_OPEN_EDITOR = 29940;
 inline constexpr int IDC_VOK_DONT_ASK_AGAIN = 29931;
+inline constexpr unsigned IDD_VOK_MERGE_CONFLICTS = 29950;
+inline constexpr int IDC_VOK_MERGE_LIST = 29951;
+inline constexpr int IDC_VOK_MERGE_BASE = 29952;
+inline constexpr int IDC_VOK_MERGE_OURS = 29953;
+inline constexpr int IDC_VOK_MERGE_THEIRS = 29954;
+inline constexpr int IDC_VOK_MERGE_VALUE = 29955;
+inline constexpr int IDC_VOK_MERGE_TAKE_BASE = 29956;
+inline constexpr int IDC_VOK_MERGE_TAKE_OURS = 29957;
+inline constexpr int IDC_VOK_MERGE_TAKE_THEIRS = 29958;
+inline constexpr int IDC_VOK_MERGE_USE_VALUE = 29959;
 
 // Controls of the part rows form.
 inline constexpr int IDC_VOK_ROW_PART_ROWS = 29913;

@@ -14,6 +14,36 @@ const AFX_DLGITEM kCheckItems[] = {
      225, 90, 14},
 };
 
+// The conflicts a merge left, each with its three values, and what to keep.
+const AFX_DLGITEM kMergeConflictsItems[] = {
+    {nullptr, IDC_VOK_MERGE_LIST, "LISTBOX",
+     WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP | LBS_NOTIFY |
+         LBS_NOINTEGRALHEIGHT,
+     5, 5, 380, 110},
+    {"Base:", IDC_STATIC, "STATIC", WS_VISIBLE | SS_LEFT, 5, 124, 40, 8},
+    {nullptr, IDC_VOK_MERGE_BASE, "EDIT", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 50,
+     122, 250, 12},
+    {"Take &Base", IDC_VOK_MERGE_TAKE_BASE, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 310,
+     121, 75, 14},
+    {"Ours:", IDC_STATIC, "STATIC", WS_VISIBLE | SS_LEFT, 5, 142, 40, 8},
+    {nullptr, IDC_VOK_MERGE_OURS, "EDIT", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL, 50,
+     140, 250, 12},
+    {"Take &Ours", IDC_VOK_MERGE_TAKE_OURS, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 310,
+     139, 75, 14},
+    {"Theirs:", IDC_STATIC, "STATIC", WS_VISIBLE | SS_LEFT, 5, 160, 40, 8},
+    {nullptr, IDC_VOK_MERGE_THEIRS, "EDIT", WS_VISIBLE | WS_BORDER | ES_READONLY | ES_AUTOHSCROLL,
+     50, 158, 250, 12},
+    {"Take &Theirs", IDC_VOK_MERGE_TAKE_THEIRS, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP,
+     310, 157, 75, 14},
+    {"&Value:", IDC_STATIC, "STATIC", WS_VISIBLE | SS_LEFT, 5, 178, 40, 8},
+    {nullptr, IDC_VOK_MERGE_VALUE, "EDIT", WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50,
+     176, 250, 12},
+    {"&Use Value", IDC_VOK_MERGE_USE_VALUE, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 310,
+     175, 75, 14},
+    {"O&pen", IDOK, "BUTTON", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 250, 200, 60, 14},
+    {"Cancel", IDCANCEL, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 325, 200, 60, 14},
+};
+
 const AFX_DLGITEM kConfirmHeaderPasteItems[] = {
     {"&OK", IDOK, "BUTTON", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 145, 40, 50, 14},
     {"&Cancel", IDCANCEL, "BUTTON", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 210, 40, 50, 14},
@@ -95,6 +125,8 @@ const AFX_DLGTEMPLATE kDialogs[] = {
      "Performing Part Table Checks...", "MS Sans Serif", 8, kCheckItems},
     {IDD_VOK_CONFIRM_HEADER_PASTE, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 267,
      66, "Confirm Header Paste", "MS Sans Serif", 8, kConfirmHeaderPasteItems},
+    {IDD_VOK_MERGE_CONFLICTS, WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 0, 390, 220,
+     "Merge Conflicts", "MS Sans Serif", 8, kMergeConflictsItems},
     {IDD_VOK_ROW_FORM, WS_CHILD, 0, 0, 0, 367, 331, nullptr, "MS Sans Serif", 8, kRowFormItems},
     {IDD_VOK_ROW_PROPS_FORM, WS_CHILD, 0, 0, 0, 362, 287, nullptr, "MS Sans Serif", 8,
      kRowPropsFormItems},

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <random>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "../file/random_table.h"
+#include "vok/file/parser.h"
 #include "vok/model/model_lists.h"
 #include "vok/model/table_compare.h"
 #include "vok/model/table_merge.h"
@@ -571,6 +574,66 @@ TEST(TableMergeOracle, CleanChangesOfBothSidesSurviveAndOverlapsAreConflicts) {
                 return;
             }
         }
+    }
+}
+
+// A table from its text, through a file of its own in a temporary folder.
+void loadText(const std::string& text, CVokPartList& into) {
+    char dir[] = "/tmp/vok-merge-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/t.vok";
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_EQ(into.LoadFile(path.c_str()), 1) << text;
+    into.GetParser().Close();
+    std::filesystem::remove_all(dir);
+}
+
+// A conflict about one value says where the value stands and what the three sides hold, so that
+// the value can be found in the merged table and set.
+TEST(TableMerge, AValueConflictTellsItsListItsPlaceAndTheThreeValues) {
+    const auto table = [](const char* note, const char* key, const char* inj, const char* added) {
+        return std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\nNOTE=") + note +
+               "\n:K | L(OPT) = I ;\n 'a' | '" + key + "'(!) = '" + inj + "'" + added +
+               "\nEND_PART\nEND.\n";
+    };
+    const struct {
+        const char* label;
+        std::string base, ours, theirs;
+        CVokMergeConflict::List list;
+        int nth;
+        std::optional<std::string> b, o, t;
+    } cases[] = {
+        {"a global", table("x", "1", "i", ""), table("o", "1", "i", ""), table("t", "1", "i", ""),
+         CVokMergeConflict::global, 0, "x", "o", "t"},
+        {"a key value", table("x", "1", "i", ""), table("x", "2", "i", ""),
+         table("x", "3", "i", ""), CVokMergeConflict::rowKey, 0, "1", "2", "3"},
+        {"an injected value", table("x", "1", "i", ""), table("x", "1", "o", ""),
+         table("x", "1", "t", ""), CVokMergeConflict::rowInjected, 0, "i", "o", "t"},
+        {"the second of two added", table("x", "1", "i", " : A = 'p' , A = 'q'"),
+         table("x", "1", "i", " : A = 'p' , A = 'o'"), table("x", "1", "i", " : A = 'p' , A = 't'"),
+         CVokMergeConflict::rowAdded, 1, "q", "o", "t"},
+        {"an added one theirs removed", table("x", "1", "i", " : A = 'p'"),
+         table("x", "1", "i", " : A = 'o'"), table("x", "1", "i", ""), CVokMergeConflict::rowAdded,
+         0, "p", "o", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        OwnedTable base, ours, theirs;
+        loadText(c.base, base.list);
+        loadText(c.ours, ours.list);
+        loadText(c.theirs, theirs.list);
+        const std::vector<CVokMergeConflict> conflicts =
+            VokMergeTables(base.list, ours.list, theirs.list);
+        ASSERT_EQ(conflicts.size(), 1u);
+        const CVokMergeConflict& conflict = conflicts[0];
+        EXPECT_EQ(conflict.list, c.list);
+        EXPECT_EQ(conflict.nth, c.nth);
+        EXPECT_EQ(conflict.baseValue, c.b);
+        EXPECT_EQ(conflict.oursValue, c.o);
+        EXPECT_EQ(conflict.theirsValue, c.t);
+        const CVokPropertyObj* found = VokFindConflictValue(ours.list, conflict);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->GetValue().str(), *c.o);
     }
 }
 

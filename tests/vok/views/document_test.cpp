@@ -17,7 +17,9 @@
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "vok/check/check_dlg.h"
+#include "vok/check/merge_conflicts_dlg.h"
 #include "vok/file/file_output.h"
+#include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/safe_save.h"
 #include "vok/resources/resource.h"
@@ -217,24 +219,94 @@ TEST_F(Document, FileWithANulByteIsNotOpenedAndTheResultsNameItsLine) {
     EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
 }
 
-// A table that a merge left with conflicts is not opened; the results list each conflict on its
-// line and say how to resolve them.
-TEST_F(Document, AConflictedMergeResultIsNotOpenedAndTheResultsListItsConflicts) {
-    const std::string path =
-        WriteFile("conflicted.vok",
-                  "<<<<<<< vok merge: 1 unresolved conflict(s) in conflicted.vok; resolve ...\n"
-                  "CONFLICT part P, row P-a, I: base 'b', ours 'o', theirs 't'\n"
-                  "||||||| base 0\n\n======= theirs 0\n\n>>>>>>> the merged table\n"
-                  "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a'(!) = 'o'\nEND_PART\n"
-                  "END.\n");
+// A table that a merge left with conflicts: the base, ours and theirs texts, and the file
+// vok merge writes (theirs' clean change to row c, ours' values at the two conflicts).
+std::string conflictedTable() {
+    const auto table = [](const char* note, const char* a, const char* c) {
+        return std::string("FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\nNOTE=") + note +
+               "\n:K = I ;\n 'a'(!) = '" + a + "'\n 'c'(!) = '" + c + "'\nEND_PART\nEND.\n";
+    };
+    return VokConflictText({"part P, NOTE: base 'x', ours 'o', theirs 't'",
+                            "part P, row P-a, I: base 'b1', ours 'o1', theirs 't1'"},
+                           "conflicted.vok", table("x", "b1", "c1"), table("t", "t1", "c2"),
+                           table("o", "o1", "c2"));
+}
+
+void chooseTheirsThenTyped(CDialog& dialog, void*) {
+    auto& dlg = dynamic_cast<CVokMergeConflictsDlg&>(dialog);
+    ASSERT_EQ(dlg.m_listBox.GetCount(), 2);
+    dlg.Select(0);
+    dlg.Take(CVokMergeConflictsDlg::theirs);
+    dlg.Select(1);
+    dlg.UseValue("typed");
+}
+
+// The conflicts show with their three values; each value chosen is one undo step, and the save
+// writes the table without the conflicts.
+TEST_F(Document, AConflictedMergeResultOpensWithTheValuesChosenForItsConflicts) {
+    const std::string path = WriteFile("conflicted.vok", conflictedTable());
+    m_seams.m_dialogAnswers.push_back({IDOK, &chooseTheirsThenTyped, nullptr});
+    CVokDoc* doc = Open(path);
+    ASSERT_NE(doc, nullptr);
+    ASSERT_EQ(m_seams.m_dialogs.size(), 1u);
+    EXPECT_EQ(m_seams.m_dialogs.back().nIDTemplate, IDD_VOK_MERGE_CONFLICTS);
+    EXPECT_TRUE(doc->IsModified());
+    CVokDocPartObj* part = VokAsPart(doc->m_partList.GetObjAt(0, 0));
+    ASSERT_NE(part, nullptr);
+    const auto values = [&] {
+        return VokAsProperty(part->GetHeaderObj()->GetObjAt(0, CVokDocHeaderObj::globalList))
+                   ->GetValue()
+                   .str() +
+               " " +
+               part->GetRowObjAt(0)
+                   ->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)
+                   ->GetValue()
+                   .str() +
+               " " +
+               part->GetRowObjAt(1)
+                   ->GetPropertyObjAt(0, CVokDocRowObj::injectedProperty)
+                   ->GetValue()
+                   .str();
+    };
+    EXPECT_EQ(values(), "t typed c2");
+    EXPECT_EQ(doc->GetUndoHistory().GetUndoName(), CString("Resolve Merge Conflict"));
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(values(), "t o1 c2");
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(values(), "o o1 c2");
+    Command(ID_EDIT_REDO);
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(values(), "t typed c2");
+
+    ASSERT_TRUE(doc->OnSaveDocument(path.c_str()));
+    const std::string saved = ReadFile(path);
+    EXPECT_EQ(saved.rfind("FILE_TYPE", 0), 0u) << saved;
+    EXPECT_NE(saved.find("NOTE=t\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("'typed'"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("'c2'"), std::string::npos) << saved;
+}
+
+// Cancelled, the table is not opened and the file stays as it is; a damaged section is refused
+// with the reason in the results.
+TEST_F(Document, AConflictedMergeResultIsNotOpenedWhenCancelledOrDamaged) {
+    const std::string text = conflictedTable();
+    const std::string path = WriteFile("conflicted.vok", text);
     EXPECT_EQ(Open(path), nullptr);
+    EXPECT_EQ(m_seams.m_dialogs.size(), 1u);
+    EXPECT_EQ(ReadFile(path), text);
+
+    std::string damaged = text;
+    damaged.erase(damaged.find("END_PART"), 9);
+    const std::string broken = WriteFile("damaged.vok", damaged);
+    EXPECT_EQ(Open(broken), nullptr);
+    EXPECT_EQ(m_seams.m_dialogs.size(), 1u);
     ASSERT_NE(LastResults(), nullptr);
     const std::vector<CString> lines = LastResults()->GetLines();
     ASSERT_FALSE(lines.empty());
-    EXPECT_EQ(lines[0].str(), "Line 2: unresolved merge conflict: part P, row P-a, I: base 'b', "
-                              "ours 'o', theirs 't' (resolve with: vok merge --resolve "
-                              "ours|theirs FILE)");
-    EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
+    EXPECT_EQ(lines[0].str(),
+              "Line 1: unresolved merge conflicts: its merge conflict section is "
+              "damaged (resolve in the editor or with: vok merge --resolve ours|theirs FILE)");
+    EXPECT_EQ(lines.back(), CString("Errors found. File '") + broken.c_str() + "' not loaded.");
 }
 
 TEST_F(Document, SetTitleNamesTheFrameNotTheDocument) {
