@@ -72,6 +72,10 @@ extract() {
                 } else if (command) {
                     printf "O\t%s\n", lines[i]
                 }
+            } else if (gitsection) {
+                # The git section works in a repository with history: the git test of the
+                # command line (GitManual) runs each of its lines there.
+                continue
             } else if (shell ? lines[i] !~ /^[ \t]*(#|$)/ : lines[i] ~ /^(vok|git) /) {
                 printf "S\t%d\t%s\n", at[i], lines[i]
             }
@@ -80,6 +84,7 @@ extract() {
     }
     html {
         s = $0
+        if (!block && s ~ /<h2/) gitsection = (s ~ /<h2 id="git">/)
         if (!block) {
             start = index(s, "<pre><code>")
             if (start == 0) next

@@ -17,8 +17,8 @@
 #include "loaded_table.h"
 #include "readable_file.h"
 #include "vok/check/check_run.h"
+#include "vok/check/merge_conflict_check.h"
 #include "vok/check/read_back_check.h"
-#include "vok/check/save_check.h"
 #include "vok/file/line_map.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
@@ -74,34 +74,6 @@ unsigned readBackThreads() {
     return cores > 1 ? std::min(cores - 1, 2u) : 0u;
 }
 
-// A table a merge left with conflicts fails, one problem per conflict on its line; the reader
-// would refuse it at line 1 without saying why.
-FileReport conflictReport(FileReport report, const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    const std::string text{std::istreambuf_iterator<char>(in), {}};
-    std::string why;
-    const std::optional<CVokConflictSection> section = VokReadConflictSection(text, &why);
-    report.status = FileReport::failed;
-    const std::string resolve =
-        " (resolve in the editor or with: vok merge --resolve ours|theirs FILE)";
-    if (!section) {
-        CVokCheckProblem problem;
-        problem.code = kVokCodeMergeConflict;
-        problem.line = 1;
-        problem.text = CString("unresolved merge conflicts: " + why + resolve);
-        report.problems.push_back(std::move(problem));
-        return report;
-    }
-    for (size_t i = 0; i < section->conflicts.size(); ++i) {
-        CVokCheckProblem problem;
-        problem.code = kVokCodeMergeConflict;
-        problem.line = section->firstConflictLine + static_cast<int>(i);
-        problem.text = CString("unresolved merge conflict: " + section->conflicts[i] + resolve);
-        report.problems.push_back(std::move(problem));
-    }
-    return report;
-}
-
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save. The fast way gives that check's result for a file that passes without
 // building the model; any other file is checked the model's way, which says what is wrong.
@@ -118,7 +90,9 @@ FileReport checkFile(const std::string& path, const std::string& name, VokCheckP
         return report;
     }
     if (VokFileHasConflictSection(path.c_str())) {
-        return conflictReport(std::move(report), path);
+        report.status = FileReport::failed;
+        report.problems = VokMergeConflictProblems(path.c_str());
+        return report;
     }
     if (how == VokCheckPath::fast) {
         CVokReadBackOptions options;

@@ -26,6 +26,7 @@ const std::vector<VokCommandSpec> kCommands = {
         {"in-place", 'i', nullptr, "write the formatted text back into each FILE"},
         {"check", 0, nullptr, "write nothing; list the files that are not formatted, exit 1"},
         {"drop-ignored", 0, nullptr, "with -i: write a table with text after END. without it"},
+        {"textconv", 0, nullptr, "for git's text conversion: print a file the reader refuses as it is"},
         kStdinName,
     }},
     {"check", "FILE|DIR...", "Checks part tables as the editor does before a save, every *.vok "

@@ -109,8 +109,10 @@ void reportRefused(const std::string& path, const std::string& name, std::ostrea
 // Writes the table at path in the standard layout to out. The text is written part by part as
 // the reader reads the file, without the model: the same layout code as the document's writer,
 // at a fraction of the time and memory. It is kept until the whole file has read without a
-// problem, so that a refused file writes nothing.
-int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) {
+// problem, so that a refused file writes nothing. With textconv (git's text conversion), a file
+// the reader refuses is shown as it is, since git gives up on the whole diff when a conversion
+// fails.
+int formatToStream(const VokInput& input, bool textconv, std::ostream& out, std::ostream& err) {
     const std::string& path = input.path();
     std::error_code error;
     const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
@@ -140,6 +142,13 @@ int formatToStream(const VokInput& input, std::ostream& out, std::ostream& err) 
         // well, and handed out as it is written.
         CVokTableText streamed(out);
         outcome = VokFormatTableFile(path.c_str(), streamed);
+    }
+    if (outcome == VokFormatOutcome::refused && textconv) {
+        std::ifstream in(path, std::ios::binary);
+        if (in.peek() != std::ifstream::traits_type::eof()) {
+            out << in.rdbuf();
+        }
+        return 0;
     }
     if (outcome == VokFormatOutcome::refused) {
         reportRefused(path, input.name(), err);
@@ -224,6 +233,10 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
     if (inPlace && checkOnly) {
         return VokUsageError("format", "-i and --check exclude each other", err);
     }
+    const bool textconv = parsed.has("textconv");
+    if (textconv && (inPlace || checkOnly)) {
+        return VokUsageError("format", "--textconv writes to standard output", err);
+    }
     if (!inPlace && !checkOnly && files.size() > 1) {
         return VokUsageError("format", "one file at a time to standard output", err);
     }
@@ -250,7 +263,7 @@ int VokFormatCommand(const std::vector<std::string>& args, std::ostream& out, st
         if (status == 0) {
             status = inPlace     ? formatInPlace(input.path(), parsed.has("drop-ignored"), err)
                      : checkOnly ? checkFormatted(input, out, err)
-                                 : formatToStream(input, out, err);
+                                 : formatToStream(input, textconv, out, err);
         }
         worst = std::max(worst, status);
     }

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "command_line.h"
@@ -173,8 +174,7 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     }
     err << "vok merge: " << conflicts.size() << " conflict(s) in '" << name
         << "'; it holds both sides' other changes, ours' values at the conflicts and the "
-           "conflicts at its top: resolve them in the editor or with vok merge --resolve "
-           "ours|theirs '"
+           "conflicts at its top: resolve them with vok merge --resolve ours|theirs '"
         << name << "'\n";
     return 1;
 }

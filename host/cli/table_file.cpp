@@ -1,5 +1,6 @@
 #include "table_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -65,8 +66,8 @@ std::unique_ptr<VokLoadedTable> VokLoadTableFile(const std::string& path, const 
         return table;
     }
     if (VokFileHasConflictSection(path.c_str())) {
-        err << command << ": '" << shown << "' holds unresolved merge conflicts; resolve them in "
-            << "the editor or with: vok merge --resolve ours|theirs '" << shown << "'\n";
+        err << command << ": '" << shown << "' holds unresolved merge conflicts; resolve them "
+            << "with: vok merge --resolve ours|theirs '" << shown << "'\n";
         return nullptr;
     }
     return load(*table, path, "'" + shown + "'", command, err, ignored, &shown) ? std::move(table)

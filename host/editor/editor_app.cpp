@@ -220,7 +220,7 @@ void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
     if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
         m_pMainWnd->ShowWindow(SW_HIDE);
         // The user has saved or discarded the changes: their recovery copies go.
-        ForEachDocument([](CVokDoc& doc) { doc.GetFileGuard().RemoveRecoveryCopy(); });
+        ForEachDocument([](CVokDoc& doc) { VokFileGuardOf(doc).RemoveRecoveryCopy(); });
         CWinApp::ExitInstance();
         std::fflush(nullptr);
         std::_Exit(0);

@@ -223,4 +223,29 @@ TEST_F(DiffCommand, AsGitExternalDiffTakesGitsArgumentsAndExitsZero) {
     EXPECT_EQ(out, "* Unmerged path lib/res.vok\n");
 }
 
+// Git stops the whole diff at a driver that fails: a refused table is told in the diff, and a
+// file that is no table gets a line diff; both exit 0.
+TEST_F(DiffCommand, AsGitExternalDiffShowsRefusedTablesAndLineDiffsOtherFiles) {
+    const std::string table = file("a.vok", kBase);
+    const std::string refused = file("refused.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n");
+    EXPECT_EQ(run({"diff", "lib/b.vok", table, "1", "100644", refused, "2", "100644"}), 0) << err;
+    EXPECT_EQ(out.rfind("diff --vok a/lib/b.vok b/lib/b.vok\nb/lib/b.vok:2: error: ", 0), 0u)
+        << out;
+    EXPECT_NE(out.find("vok diff: 'b/lib/b.vok' is not a part table the reader accepts"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find(refused), std::string::npos) << out;
+
+    const std::string one = file("one.txt", "a\nb\nc\n");
+    const std::string two = file("two.txt", "a\nB\nc\n");
+    EXPECT_EQ(run({"diff", "notes.txt", one, "1", "100644", two, "2", "100644"}), 0) << err;
+    EXPECT_EQ(out, "--- a/notes.txt\n+++ b/notes.txt\n@@ -1,3 +1,3 @@\n a\n-b\n+B\n c\n");
+    EXPECT_EQ(run({"diff", "notes.txt", "/dev/null", ".", ".", two, "2", "100644"}), 0) << err;
+    EXPECT_EQ(out, "--- a/notes.txt\n+++ b/notes.txt\n@@ -0,0 +1,3 @@\n+a\n+B\n+c\n");
+
+    // Outside git, a refused table is an error as before.
+    EXPECT_EQ(run({"diff", table, refused}), 2);
+    EXPECT_NE(err.find("is not a part table the reader accepts"), std::string::npos) << err;
+}
+
 } // namespace

@@ -146,6 +146,21 @@ TEST_F(FormatCommand, RefusedFileWritesNothingToStandardOutput) {
     EXPECT_EQ(err, path + ":11: error: PPT X has no key properties (header line 11)\n");
 }
 
+// As git's text conversion a refused file is shown as it is: a failed conversion would stop git's
+// whole diff.
+TEST_F(FormatCommand, TextconvPrintsARefusedFileAsItIs) {
+    const std::string bad = file("bad.vok", kRefused);
+    EXPECT_EQ(run({"format", "--textconv", bad}), 0) << err;
+    EXPECT_EQ(out, kRefused);
+    const std::string messy = file("messy.vok", kMessy);
+    ASSERT_EQ(run({"format", messy}), 0);
+    const std::string formatted = out;
+    EXPECT_EQ(run({"format", "--textconv", messy}), 0) << err;
+    EXPECT_EQ(out, formatted);
+    EXPECT_EQ(run({"format", "--textconv", "-i", messy}), 2);
+    EXPECT_EQ(read(messy), kMessy);
+}
+
 // A table of many parts in a messy layout: a few megabytes of formatted text.
 std::string bigMessyTable() {
     std::string text = "FILE_TYPE = MULTI_PHYS_TABLE;\n";

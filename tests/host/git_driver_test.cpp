@@ -2,8 +2,10 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,15 +35,11 @@ bool onPath(const std::string& program) {
 class GitDriver : public CliFixture {
 protected:
     void SetUp() override {
-        CliFixture::SetUp();
-        if (!onPath("git")) {
-            GTEST_SKIP() << "git is not installed (scripts/setup.sh installs it)";
+        initRepository();
+        if (IsSkipped() || HasFatalFailure()) {
+            return;
         }
-        repo = dir + "/repo";
-        ASSERT_EQ(git({"init", "-q", "-b", "main", repo}), 0) << output;
         const std::vector<std::vector<std::string>> settings = {
-            {"user.name", "Vok Test"},
-            {"user.email", "vok@example.invalid"},
             {"diff.vok.command", VOK_EXE " diff"},
             {"merge.vok.name", "part tables"},
             {"merge.vok.driver", VOK_EXE " merge --name %P %O %A %B"},
@@ -53,22 +51,54 @@ protected:
         commit(kBase, "base");
     }
 
+    // An empty repository with a committer and none of the user's or machine's settings.
+    void initRepository() {
+        CliFixture::SetUp();
+        if (!onPath("git")) {
+            GTEST_SKIP() << "git is not installed (scripts/setup.sh installs it)";
+        }
+        repo = dir + "/repo";
+        ASSERT_EQ(git({"init", "-q", "-b", "main", repo}), 0) << output;
+        ASSERT_EQ(git({"config", "user.name", "Vok Test"}), 0) << output;
+        ASSERT_EQ(git({"config", "user.email", "vok@example.invalid"}), 0) << output;
+    }
+
     // Runs git with args in the repository (no shell between); output gets what it printed.
     int git(std::vector<std::string> args) {
         if (!repo.empty() && args[0] != "init") {
             args.insert(args.begin(), {"-C", repo});
         }
         args.insert(args.begin(), "git");
+        return spawn(std::move(args));
+    }
+
+    // Runs a command line through the shell in the repository, as a user types it, with vok
+    // on the path as the built program.
+    int shell(const std::string& line) {
+        const std::string bin = dir + "/bin";
+        std::filesystem::create_directories(bin);
+        std::error_code ignored;
+        std::filesystem::create_symlink(VOK_EXE, bin + "/vok", ignored);
+        return spawn({"sh", "-c", "cd \"$1\" && eval \"$2\"", "sh", repo, line}, bin);
+    }
+
+    // Runs args[0] from the path (with pathFirst before it) in git's test environment; output
+    // gets both its streams.
+    int spawn(std::vector<std::string> args, const std::string& pathFirst = "") {
         std::vector<char*> argv;
         for (std::string& a : args) {
             argv.push_back(a.data());
         }
         argv.push_back(nullptr);
-        std::vector<std::string> env = {"HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1",
-                                        "GIT_CONFIG_GLOBAL=/dev/null", "LC_ALL=C"};
+        std::vector<std::string> env = {
+            "HOME=" + dir, "GIT_CONFIG_NOSYSTEM=1", "GIT_CONFIG_GLOBAL=/dev/null",
+            "LC_ALL=C",    "GIT_PAGER=cat",         "PAGER=cat"};
         for (char** e = environ; *e != nullptr; ++e) {
             const std::string_view v(*e);
-            if (!v.starts_with("HOME=") && !v.starts_with("GIT_") && !v.starts_with("LC_ALL=")) {
+            if (v.starts_with("PATH=") && !pathFirst.empty()) {
+                env.push_back("PATH=" + pathFirst + ":" + std::string(v.substr(5)));
+            } else if (!v.starts_with("HOME=") && !v.starts_with("GIT_") &&
+                       !v.starts_with("LC_ALL=") && !v.starts_with("PAGER=")) {
                 env.emplace_back(v);
             }
         }
@@ -84,10 +114,11 @@ protected:
                                          0600);
         posix_spawn_file_actions_adddup2(&actions, 1, 2);
         pid_t pid = 0;
-        const int spawned = posix_spawnp(&pid, "git", &actions, nullptr, argv.data(), envp.data());
+        const int spawned =
+            posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
-            output = "cannot start git";
+            output = "cannot start " + args[0];
             return -1;
         }
         int status = 0;
@@ -233,5 +264,121 @@ TEST_F(GitDriver, TheManualsPreCommitHookStopsAStagedTableThatFails) {
 }
 
 INSTANTIATE_TEST_SUITE_P(ResolvedFor, GitConflict, ::testing::Values("ours", "theirs"));
+
+// The lines of the manual's git section, in order: the set-up lines and the commands, as
+// written there (HTML entities undone).
+std::vector<std::string> manualGitLines() {
+    std::ifstream in(VOK_SOURCE_DIR "/docs/manual/command-line.html", std::ios::binary);
+    const std::string html{std::istreambuf_iterator<char>(in), {}};
+    const size_t start = html.find("<h2 id=\"git\">");
+    const size_t end = html.find("<h2", start + 1);
+    std::vector<std::string> lines;
+    for (size_t at = html.find("<pre><code>", start); at < end; at = html.find("<pre><code>", at)) {
+        at += 11;
+        std::string block = html.substr(at, html.find("</code></pre>", at) - at);
+        for (const auto& [entity, text] : {std::pair{"&quot;", "\""}, std::pair{"&lt;", "<"},
+                                           std::pair{"&gt;", ">"}, std::pair{"&amp;", "&"}}) {
+            for (size_t e = block.find(entity); e != std::string::npos;
+                 e = block.find(entity, e + 1)) {
+                block.replace(e, std::string_view(entity).size(), text);
+            }
+        }
+        std::istringstream split(block);
+        for (std::string line; std::getline(split, line);) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+class GitManual : public GitDriver {
+protected:
+    void SetUp() override { initRepository(); }
+
+    void expectAll(const std::string& line, const std::vector<std::string>& parts) {
+        for (const std::string& part : parts) {
+            EXPECT_NE(output.find(part), std::string::npos)
+                << "'" << line << "' shows no '" << part << "':\n"
+                << output;
+        }
+    }
+};
+
+// Every git line the manual gives works as it says, in a repository whose history and work tree
+// change a table, a table the reader refuses and a file that is no table.
+TEST_F(GitManual, EveryLineOfTheGitSectionWorksAsDescribed) {
+    const std::string refused = "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'X'\n";
+    file("repo/b.vok", kBase);
+    file("repo/c.txt", "one\n");
+    commit(kBase, "base");
+    ASSERT_EQ(git({"checkout", "-q", "-b", "feature"}), 0) << output;
+    commit(edited({{"'R-1'", "'R-8'"}, {"'C-1'", "'C-2'"}}), "feature");
+    ASSERT_EQ(git({"checkout", "-q", "main"}), 0) << output;
+    file("repo/b.vok", refused);
+    file("repo/c.txt", "two\n");
+    commit(edited({{"'R-1'", "'R-9'"}, {"NOTE=x", "NOTE=y"}}), "main");
+    file("repo/table.vok", edited({{"'R-1'", "'R-9'"}, {"NOTE=x", "NOTE=y"}, {"'R-2'", "'R-7'"}}));
+    file("repo/b.vok", refused + "PART 'Y'\n");
+    file("repo/c.txt", "three\n");
+
+    const std::string refusedMessage = "is not a part table the reader accepts";
+    bool textconv = false;
+    int ran = 0;
+    for (const std::string& line : manualGitLines()) {
+        SCOPED_TRACE(line);
+        if (line.starts_with("*.")) {
+            file("repo/.gitattributes", line + "\n");
+            continue;
+        }
+        if (line == "git merge feature") {
+            // The merge wants the work tree the commands above looked at put back.
+            ASSERT_EQ(git({"reset", "-q", "--hard"}), 0) << output;
+        }
+        const int status = shell(line);
+        ++ran;
+        if (line.starts_with("git config")) {
+            EXPECT_EQ(status, 0) << output;
+            textconv = textconv || line.find("textconv") != std::string::npos;
+        } else if (line == "git diff" && !textconv) {
+            EXPECT_EQ(status, 0) << output;
+            expectAll(line, {"diff --vok a/table.vok b/table.vok\n", "PN: 'R-2' -> 'R-7'",
+                             "diff --vok a/b.vok b/b.vok\n", refusedMessage, "+three"});
+        } else if (line == "git log -p --ext-diff" || line == "git show --ext-diff") {
+            EXPECT_EQ(status, 0) << output;
+            expectAll(line, {"diff --vok a/table.vok b/table.vok\n", "PN: 'R-1' -> 'R-9'",
+                             "diff --vok a/b.vok b/b.vok\n", refusedMessage, "+two"});
+        } else if (line == "GIT_EXTERNAL_DIFF=\"vok diff\" git diff") {
+            EXPECT_EQ(status, 0) << output;
+            expectAll(line, {"PN: 'R-2' -> 'R-7'", refusedMessage, "--- a/c.txt\n+++ b/c.txt\n",
+                             "-two\n+three\n"});
+        } else if (line == "git diff" || line == "git log -p") {
+            EXPECT_TRUE(textconv);
+            EXPECT_EQ(status, 0) << output;
+            expectAll(line, {line == "git diff" ? "+ '20K' | '2%'(!)    = 'R-7'"
+                                                : "+ '10K' | '1%'(!)    = 'R-9'",
+                             line == "git diff" ? "+PART 'Y'\n" : "+PART 'X'\n",
+                             line == "git diff" ? "+three" : "+two"});
+            EXPECT_EQ(output.find("diff --vok"), std::string::npos) << output;
+        } else if (line == "git merge feature") {
+            EXPECT_EQ(status, 1) << output;
+            expectAll(line, {"CONFLICT part RES, row RES-10K,1%, PN: base 'R-1', ours 'R-9', "
+                             "theirs 'R-8'",
+                             "conflict(s) in 'table.vok'"});
+        } else if (line == "vok merge --resolve theirs table.vok" || line == "git add table.vok" ||
+                   line == "git commit --no-edit") {
+            EXPECT_EQ(status, 0) << output;
+        } else {
+            ADD_FAILURE() << "the manual shows a git line this test does not try: " << line;
+        }
+    }
+    EXPECT_EQ(ran, 15);
+    ASSERT_EQ(git({"status", "--porcelain", "--untracked-files=no"}), 0);
+    EXPECT_EQ(output, "");
+    ASSERT_EQ(git({"show", "HEAD:table.vok"}), 0) << output;
+    ASSERT_EQ(run({"diff", "--color=never", file("base.vok", kBase), file("merged.vok", output)}),
+              1);
+    EXPECT_EQ(out, "part RES\n  ~ global NOTE: 'x' -> 'y'\n  ~ row RES-10K,1%: PN: 'R-1' -> 'R-8'\n"
+                   "part CAP\n  ~ row CAP-1U: PN: 'C-1' -> 'C-2'\n");
+}
 
 } // namespace

@@ -3,11 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../vok/file/random_table.h"
 #include "cli_fixture.h"
-#include "vok/file/part_list.h"
-#include "vok/model/table_compare.h"
-#include "vok/model/table_merge.h"
 
 namespace {
 
@@ -88,6 +84,12 @@ TEST_F(MergeCommand, ChangesToDifferentThingsCombine) {
          {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
          "part RES\n  - injected MAKER = ''\n  - row RES-10K,1%: injected MAKER = 'M'\n"
          "  - row RES-30K,2%: injected MAKER = 'M'\n  - row RES-20K,2%\n"},
+        // A new column's default value is no change of the row theirs removed.
+        {"a column added with the header's value, a row removed",
+         {{" '20K' | '2%'(!) = 'R-2' | 'M'\n", ""}},
+         {{"PN | MAKER;", "PN | MAKER | SIZE;"}, {"| 'M'", "| 'M' | ''"}},
+         "part RES\n  + injected SIZE = ''\n  + row RES-10K,1%: injected SIZE = ''\n"
+         "  + row RES-30K,2%: injected SIZE = ''\n  - row RES-20K,2%\n"},
         {"a part added, another removed",
          {{"PART 'CAP'\n:VALUE = PN;\n '1U'(!) = 'C-1'\nEND_PART\n", ""}},
          {{"END.\n", "PART 'IND'\n:VALUE = PN;\n '1M'(!) = 'L-1'\nEND_PART\nEND.\n"}},
@@ -245,7 +247,7 @@ TEST_F(MergeCommand, AConflictedResultKeepsTheCleanChangesOfBothSides) {
     ASSERT_EQ(run({"check", merged}), 1);
     EXPECT_EQ(out.substr(0, out.find('\n') + 1),
               merged + ":2: error: unresolved merge conflict: part RES, row RES-10K,1%, PN: base "
-                       "'R-1', ours 'R-9', theirs 'R-8' (resolve in the editor or with: vok merge "
+                       "'R-1', ours 'R-9', theirs 'R-8' (resolve with: vok merge "
                        "--resolve ours|theirs FILE)\n");
     // Every other command refuses the file and says how to resolve it.
     for (const std::vector<std::string>& args :
@@ -325,64 +327,6 @@ TEST_F(MergeCommand, UsageErrorsAndUnreadableTablesExitTwoAndWriteNothing) {
         EXPECT_EQ(run(args), 2);
         EXPECT_FALSE(err.empty());
         EXPECT_FALSE(std::filesystem::exists(merged));
-    }
-}
-
-// The lists own nothing: each side of a merge frees its own parts.
-struct OwnedTable {
-    OwnedTable() = default;
-    OwnedTable(const OwnedTable&) = delete;
-    OwnedTable& operator=(const OwnedTable&) = delete;
-    ~OwnedTable() { VokDeleteAllParts(list); }
-
-    void copyOf(CVokGenList<1>& other) {
-        for (POSITION pos = other.GetList(0)->GetHeadPosition(); pos != nullptr;) {
-            list.AddObj(new CVokDocPartObj(*VokAsPart(other.GetList(0)->GetNext(pos))), 0);
-        }
-    }
-
-    CVokPartList list;
-};
-
-std::vector<std::string> differences(CVokGenList<1>& a, CVokGenList<1>& b) {
-    std::vector<std::string> out;
-    for (const CVokTableChange& c : VokCompareTables(a, b)) {
-        out.push_back(std::to_string(c.kind) + " " + std::to_string(c.where) + " " +
-                      c.partName.str() + "/" + c.rowName.str() + "/" + c.propertyName.str() + ": " +
-                      c.oldText.str() + " -> " + c.newText.str());
-    }
-    return out;
-}
-
-// For random tables A and random edits B of them, merging one side's changes with none, or with
-// the same changes, gives those changes.
-TEST(TableMerge, OneSidesChangesOrTheSameOnBothSidesGiveThatSide) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        OwnedTable a, b;
-        RandomTable generator(seed);
-        generator.fill(a.list);
-        b.copyOf(a.list);
-        generator.edit(b.list);
-        struct Case {
-            const char* label;
-            CVokGenList<1>* ours;
-            CVokGenList<1>* theirs;
-        } cases[] = {{"merge(A, B, A)", &b.list, &a.list},
-                     {"merge(A, B, B)", &b.list, &b.list},
-                     {"merge(A, A, B)", &a.list, &b.list}};
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.label);
-            OwnedTable ours, theirs;
-            ours.copyOf(*c.ours);
-            theirs.copyOf(*c.theirs);
-            const std::vector<CVokMergeConflict> conflicts =
-                VokMergeTables(a.list, ours.list, theirs.list);
-            for (const CVokMergeConflict& conflict : conflicts) {
-                ADD_FAILURE() << VokConflictLine(conflict);
-            }
-            EXPECT_EQ(differences(ours.list, b.list), std::vector<std::string>{});
-        }
     }
 }
 

@@ -5,6 +5,8 @@
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
+#include "vok/check/merge_conflict_check.h"
+#include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
 
@@ -23,7 +25,13 @@ int CVokDialogCheck::Open(CVokPartList& parts, const char* path, int* ignoredFro
     theParseErrorList.RemoveAll();
     std::vector<CVokCheckProblem> problems;
     CString summary;
-    const int loaded = VokLoadFileWithProblems(parts, path, problems, &summary);
+    // A table a merge left with conflicts is refused by the reader at line 1; its conflicts say
+    // what is wrong and how to resolve them.
+    const bool conflicted = VokFileHasConflictSection(path);
+    if (conflicted) {
+        problems = VokMergeConflictProblems(path);
+    }
+    const int loaded = conflicted ? 0 : VokLoadFileWithProblems(parts, path, problems, &summary);
     if (loaded == 1) {
         if (ignoredFrom != nullptr) {
             *ignoredFrom = 0;

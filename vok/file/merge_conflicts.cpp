@@ -59,7 +59,7 @@ std::string VokConflictText(const std::vector<std::string>& conflicts, std::stri
     std::string out(kOpen);
     out += ": " + std::to_string(conflicts.size()) + " unresolved conflict(s) in " +
            std::string(path) +
-           "; resolve them in the editor or with vok merge --resolve ours|theirs\n";
+           "; resolve them with vok merge --resolve ours|theirs\n";
     for (const std::string& c : conflicts) {
         out += std::string(kConflict) + c + "\n";
     }

@@ -1,9 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "afx/core/afx.h"
+#include "vok/file/file_identity.h"
+#include "vok/file/recovery_store.h"
 
+class CVokDoc;
 class CVokPartList;
 struct CVokUndoPlace;
 
@@ -48,3 +53,29 @@ protected:
 
 // The check of every document; the results window provides it.
 CVokDocCheck& VokDocCheck();
+
+// What the document needs of the watch over its file: the file as read or written, the question
+// before overwriting a file changed on disk, and the recovery copies of unsaved changes. The
+// editor's file guard implements it (vok/views).
+class CVokDocFileWatch {
+public:
+    virtual ~CVokDocFileWatch() = default;
+    // The table now is the file at path as id describes it (just read), or as text (just written).
+    virtual void FileRead(const std::string& path, const CVokFileIdentity& id) = 0;
+    virtual void FileWritten(const std::string& path, std::string_view text) = 0;
+    // The table is no longer that of a file (new, or dropped).
+    virtual void TableDropped() = 0;
+    // Before a save to path: FALSE when the file changed since and the user keeps it.
+    virtual bool ConfirmOverwrite(const std::string& path) = 0;
+    virtual void ModifiedChanged(bool modified) = 0;
+    virtual void WaitForRecoveryWrite() = 0;
+    // From now on copy is this table's recovery copy (the user recovered it).
+    virtual void AdoptRecoveryCopy(const CVokRecoveryCopy& copy) = 0;
+    // After the table of path was read: offers a recovery copy an editor left of it.
+    virtual bool OfferRecoveryOf(const std::string& path) = 0;
+    // The copy goes: the table was saved, closed without saving, or the editor ends cleanly.
+    virtual void RemoveRecoveryCopy() = 0;
+};
+
+// The watch of doc's file; the file guard provides it.
+std::unique_ptr<CVokDocFileWatch> VokMakeFileWatch(CVokDoc& doc);

@@ -751,13 +751,23 @@ private:
             c[0].fromTheirs || c[1].fromTheirs || c[0].combined || c[1].combined || putBack;
 
         std::unordered_set<const CVokDocRowObj*> changedO, changedT;
-        // A part's new name renames its rows without changing them, and a column added to or
-        // removed from the header adds or removes a value in each row without changing it: that
-        // column's own conflicts are the header's.
+        // A part's new name renames its rows without changing them, and a column removed from
+        // the header takes a value out of each row without changing it (that column's conflicts
+        // are the header's). A column added gives each row a value: one other than the header's,
+        // which new rows take, is a change of the row.
         const auto changesRow = [](const Change& ch) {
             const bool column = ch.where == Change::rowKey || ch.where == Change::rowInjected;
-            return !VokRenameFollowsPart(ch) &&
-                   !(column && (ch.kind == Change::added || ch.kind == Change::removed));
+            if (VokRenameFollowsPart(ch) || (column && ch.kind == Change::removed)) {
+                return false;
+            }
+            if (!column || ch.kind != Change::added || ch.newPart == nullptr) {
+                return true;
+            }
+            const int list = ch.where == Change::rowKey ? CVokDocHeaderObj::keyList
+                                                        : CVokDocHeaderObj::injectedList;
+            const CVokPropertyObj* header =
+                byName(VokPropertiesOf(ch.newPart->GetHeaderObj(), list), ch.propertyName.view());
+            return header == nullptr || header->GetValue() != ch.newText;
         };
         for (const Change& ch : co) {
             if (changesRow(ch)) {

@@ -21,7 +21,6 @@
 #include "vok/model/model_delete.h"
 #include "vok/model/property_obj.h"
 #include "vok/model/undo_hooks.h"
-#include "vok/views/file_guard.h"
 
 IMPLEMENT_DYNCREATE(CVokDoc, CDocument)
 
@@ -100,7 +99,7 @@ CString VokSaveFailureMessage(const CFileException& error, const CString& path) 
     return text;
 }
 
-CVokDoc::CVokDoc() : m_pGuard(std::make_unique<CVokFileGuard>(*this)) {
+CVokDoc::CVokDoc() : m_pGuard(VokMakeFileWatch(*this)) {
     m_history.SetKeptQuery([this](const void* obj) { return m_unlinkedSet.count(obj) != 0; });
     // The one place the modified state is published: the table differs from its saved
     // point, or it is a new table that was never saved and has something in it.

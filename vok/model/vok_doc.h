@@ -11,7 +11,7 @@
 #include "vok/model/undo_history.h"
 
 class CBackEndProject;
-class CVokFileGuard;
+class CVokDocFileWatch;
 struct CVokRecoveryCopy;
 
 // The document of one part table: owns its parts, opens files through the reader, saves through
@@ -82,7 +82,7 @@ public:
     // which case the table stays. The caller shows the table in the views.
     BOOL TakeRecoveredTable(const CVokRecoveryCopy& copy);
     // What guards the table's file and keeps its recovery copy.
-    CVokFileGuard& GetFileGuard() { return *m_pGuard; }
+    CVokDocFileWatch& GetFileWatch() { return *m_pGuard; }
 
     // The document's undo history: empty for a new or opened table, kept across saves. While
     // this document is the one being edited, the model records into it.
@@ -109,7 +109,7 @@ private:
     CString m_strFileName;
     // While a save runs, the name it saves under; the check window and tree show it.
     CString m_strSavingPath;
-    std::unique_ptr<CVokFileGuard> m_pGuard;
+    std::unique_ptr<CVokDocFileWatch> m_pGuard;
     // What the commands unlinked, each once; undo may link an object back while it is kept,
     // and the history frees it with the table, never twice.
     std::vector<CObject*> m_unlinked;

@@ -410,3 +410,11 @@ int VokAskAboutRecoveryCopy(const CVokRecoveryCopy& copy) {
         text.c_str(), MB_YESNOCANCEL | MB_ICONQUESTION,
         {"&Recover", untitled ? "&Discard" : "&Open As Saved", "Decide &Later"});
 }
+
+std::unique_ptr<CVokDocFileWatch> VokMakeFileWatch(CVokDoc& doc) {
+    return std::make_unique<CVokFileGuard>(doc);
+}
+
+CVokFileGuard& VokFileGuardOf(CVokDoc& doc) {
+    return static_cast<CVokFileGuard&>(doc.GetFileWatch());
+}

@@ -11,6 +11,7 @@
 
 #include "vok/file/file_identity.h"
 #include "vok/file/recovery_store.h"
+#include "vok/model/doc_services.h"
 
 class CVokDoc;
 class QFileSystemWatcher;
@@ -24,7 +25,7 @@ class QFileSystemWatcher;
 //
 // Watching and recovery copies run only where they are switched on (the editor process, and
 // tests that want them); the save-time comparison always runs.
-class CVokFileGuard : public QObject {
+class CVokFileGuard : public QObject, public CVokDocFileWatch {
 public:
     explicit CVokFileGuard(CVokDoc& doc);
     ~CVokFileGuard() override;
@@ -35,39 +36,39 @@ public:
     static bool IsEnabled();
 
     // The table now is the file at path as id describes it (just read), or as text (just written).
-    void FileRead(const std::string& path, const CVokFileIdentity& id);
-    void FileWritten(const std::string& path, std::string_view text);
+    void FileRead(const std::string& path, const CVokFileIdentity& id) override;
+    void FileWritten(const std::string& path, std::string_view text) override;
     // The table is no longer that of a file (new, or dropped): no watching, no recovery copy.
-    void TableDropped();
+    void TableDropped() override;
     const CVokFileIdentity& GetIdentity() const { return m_identity; }
 
     // Before a save to path: TRUE to write it, FALSE when the file changed since it was read or
     // saved and the user would rather not overwrite it. A deleted file is written again.
-    bool ConfirmOverwrite(const std::string& path);
+    bool ConfirmOverwrite(const std::string& path) override;
     // Looks at the file now: reloads it or asks, as a change seen by the watcher does. The
     // question does not hold up the window; its answer is acted on when it comes.
     void CheckFile();
 
     // The modified state changed: the recovery rounds run while the table is modified.
-    void ModifiedChanged(bool modified);
+    void ModifiedChanged(bool modified) override;
     // One recovery round now: writes the copy when the table has unsaved changes that the copy
     // does not hold yet. The write runs on a thread of its own; a round while the previous
     // write still runs is skipped.
     void WriteRecoveryNow();
     // Waits until a running recovery write has ended.
-    void WaitForRecoveryWrite();
+    void WaitForRecoveryWrite() override;
     // The copy of this table, when one has been written (else empty).
     std::string RecoveryCopyPath() const;
     // From now on copy is this table's recovery copy (the user recovered it).
-    void AdoptRecoveryCopy(const CVokRecoveryCopy& copy);
+    void AdoptRecoveryCopy(const CVokRecoveryCopy& copy) override;
     // The copy goes: the table was saved, closed without saving, or the editor ends cleanly.
-    void RemoveRecoveryCopy();
+    void RemoveRecoveryCopy() override;
 
     // A recovery copy that the next open of its file takes without asking.
     static void SetPendingRecovery(const CVokRecoveryCopy* copy);
     // After the table of path was read: offers a recovery copy of path that an editor left, and
     // on Recover puts it in the table. TRUE when the table is now the recovered one.
-    bool OfferRecoveryOf(const std::string& path);
+    bool OfferRecoveryOf(const std::string& path) override;
 
 private:
     void Watch(const std::string& path);
@@ -102,3 +103,6 @@ private:
 // Asks what to do with a recovery copy that an editor left: IDYES recover it, IDNO open the file
 // as saved (discard, for an untitled table) and remove the copy, IDCANCEL decide later.
 int VokAskAboutRecoveryCopy(const CVokRecoveryCopy& copy);
+
+// The file guard of doc (every document of the editor has one).
+CVokFileGuard& VokFileGuardOf(CVokDoc& doc);

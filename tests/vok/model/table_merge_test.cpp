@@ -88,9 +88,9 @@ Flattened flatten(CVokGenList<1>& table) {
 }
 
 // Edits that keep every name the base has: values changed, added properties added (also under a
-// name the row already holds), changed and removed, rows added or removed (not both in one part,
-// which a comparison takes for renames), injected columns removed, parts added or removed (not
-// both).
+// name the row already holds), changed and removed, rows added or removed, injected columns added
+// or removed, parts added or removed (never both in one list, which a comparison takes for
+// renames).
 class SideEditor {
 public:
     SideEditor(unsigned seed, std::string tag) : m_rng(seed), m_tag(std::move(tag)) {}
@@ -141,7 +141,7 @@ private:
         const std::vector<CVokDocRowObj*> rows = VokRowsOf(part);
         CVokDocRowObj* row = pick(rows);
         CVokDocHeaderObj& header = *part->GetHeaderObj();
-        switch (below(9)) {
+        switch (below(10)) {
         case 0:
             if (CVokPropertyObj* g = pick(VokPropertiesOf(&header, CVokDocHeaderObj::globalList))) {
                 g->SetValue(fresh());
@@ -200,9 +200,10 @@ private:
         case 7: {
             // The reader wants one injected column at least.
             const auto columns = VokPropertiesOf(&header, CVokDocHeaderObj::injectedList);
-            if (columns.size() < 2) {
+            if (columns.size() < 2 || m_columnsAdded.count(p) != 0) {
                 break;
             }
+            m_columnsRemoved.insert(p);
             const int at = below(static_cast<int>(columns.size()));
             header.DeleteObjAt(at, CVokDocHeaderObj::injectedList);
             delete columns[static_cast<size_t>(at)];
@@ -210,6 +211,28 @@ private:
                 CVokPropertyObj* value = r->GetPropertyObjAt(at, CVokDocRowObj::injectedProperty);
                 r->DeleteObjAt(at, CVokDocRowObj::injectedProperty);
                 delete value;
+            }
+            break;
+        }
+        case 8: {
+            // A new injected column, with a value in every row (now and then the header's '').
+            if (m_columnsRemoved.count(p) != 0) {
+                break;
+            }
+            m_columnsAdded.insert(p);
+            const int at = below(
+                static_cast<int>(VokPropertiesOf(&header, CVokDocHeaderObj::injectedList).size()) +
+                1);
+            CString name("X" + m_tag + std::to_string(++m_count));
+            header.InsertObjAt(new CVokPropertyObj(name), at, CVokDocHeaderObj::injectedList);
+            for (CVokDocRowObj* r : rows) {
+                CString copy = name;
+                auto* value = new CVokPropertyObj(copy);
+                if (below(4) != 0) {
+                    value->SetValue(fresh());
+                }
+                r->InsertObjAt(value, at, CVokDocRowObj::injectedProperty);
+                value->SetParent(r);
             }
             break;
         }
@@ -228,9 +251,10 @@ private:
     std::string m_tag;
     int m_count = 0;
     bool m_partsAdded = false, m_partsRemoved = false;
-    std::set<std::string> m_rowsAdded, m_rowsRemoved;
+    std::set<std::string> m_rowsAdded, m_rowsRemoved, m_columnsAdded, m_columnsRemoved;
 };
 
+// The lists own nothing: each side of a merge frees its own parts.
 struct OwnedTable {
     OwnedTable() = default;
     OwnedTable(const OwnedTable&) = delete;
@@ -245,6 +269,48 @@ struct OwnedTable {
 
     CVokPartList list;
 };
+
+std::vector<std::string> differences(CVokGenList<1>& a, CVokGenList<1>& b) {
+    std::vector<std::string> out;
+    for (const CVokTableChange& c : VokCompareTables(a, b)) {
+        out.push_back(std::to_string(c.kind) + " " + std::to_string(c.where) + " " +
+                      c.partName.str() + "/" + c.rowName.str() + "/" + c.propertyName.str() + ": " +
+                      c.oldText.str() + " -> " + c.newText.str());
+    }
+    return out;
+}
+
+// For random tables A and random edits B of them, merging one side's changes with none, or with
+// the same changes, gives those changes.
+TEST(TableMerge, OneSidesChangesOrTheSameOnBothSidesGiveThatSide) {
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        OwnedTable a, b;
+        RandomTable generator(seed);
+        generator.fill(a.list);
+        b.copyOf(a.list);
+        generator.edit(b.list);
+        struct Case {
+            const char* label;
+            CVokGenList<1>* ours;
+            CVokGenList<1>* theirs;
+        } cases[] = {{"merge(A, B, A)", &b.list, &a.list},
+                     {"merge(A, B, B)", &b.list, &b.list},
+                     {"merge(A, A, B)", &a.list, &b.list}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.label);
+            OwnedTable ours, theirs;
+            ours.copyOf(*c.ours);
+            theirs.copyOf(*c.theirs);
+            const std::vector<CVokMergeConflict> conflicts =
+                VokMergeTables(a.list, ours.list, theirs.list);
+            for (const CVokMergeConflict& conflict : conflicts) {
+                ADD_FAILURE() << VokConflictLine(conflict);
+            }
+            EXPECT_EQ(differences(ours.list, b.list), std::vector<std::string>{});
+        }
+    }
+}
 
 using Change = std::optional<std::string>; // the new value; nullopt: removed
 
@@ -279,8 +345,10 @@ struct Oracle {
     Oracle(const Flattened& b, const Flattened& o, const Flattened& t, bool keepTheirs) {
         const auto co = changes(b, o);
         const auto ct = changes(b, t);
+        // Values the result gets that no side holds yet.
+        Flattened defaults;
         const auto lookup = [&](const std::string& k) -> const Entry& {
-            for (const Flattened* f : {&b, &o, &t}) {
+            for (const Flattened* f : {&b, &o, &t, static_cast<const Flattened*>(&defaults)}) {
                 if (const auto it = f->find(k); it != f->end()) {
                     return it->second;
                 }
@@ -307,7 +375,12 @@ struct Oracle {
                 return {Scope{s.part, "", ""}};
             }
             std::vector<Scope> out;
-            const bool byColumn = !s.column.empty() && removed(self, Key::column(s.part, s.column));
+            // A column's removal on this side takes a value out of every row, the other's removed
+            // row too, without changing the row; its addition puts one in, a change of the row
+            // where it is not the header's ''.
+            const auto columnChange = self.find(Key::column(s.part, s.column));
+            const bool byColumn = !s.column.empty() && columnChange != self.end() &&
+                                  (!columnChange->second || (change && change->empty()));
             if (!s.row.empty() && removed(other, Key::row(s.part, s.row)) && !byColumn &&
                 !removed(self, Key::row(s.part, s.row))) {
                 out.push_back({s.part, s.row, ""});
@@ -359,6 +432,30 @@ struct Oracle {
                 }
             }
         }
+        // Every row in the result has a value in a column one side added: the other side's new
+        // rows take the header's ''.
+        for (const auto* side : {&co, &ct}) {
+            for (const auto& [k, change] : *side) {
+                const Scope& column = lookup(k).scope;
+                if (!k.starts_with("C|") || !change || merged.count(k) == 0) {
+                    continue;
+                }
+                for (const auto& [rowKey, ignored] : Flat(merged)) {
+                    const Scope& row = lookup(rowKey).scope;
+                    const std::string value = "V|" + row.part + "|" + row.row + "|" + column.column;
+                    if (rowKey.starts_with("R|") && row.part == column.part &&
+                        merged.count(value) == 0) {
+                        merged[value] = "";
+                        defaults[value] = {{row.part, row.row, column.column}, ""};
+                    }
+                }
+            }
+        }
+        // A removed row takes its values along, those a new column gave it too.
+        std::erase_if(merged, [&](const auto& entry) {
+            const Scope& s = lookup(entry.first).scope;
+            return !s.row.empty() && merged.count(Key::row(s.part, s.row)) == 0;
+        });
         // A new row has no value in a column the other side removed.
         std::erase_if(merged, [&](const auto& entry) {
             const Scope& s = lookup(entry.first).scope;

@@ -217,6 +217,26 @@ TEST_F(Document, FileWithANulByteIsNotOpenedAndTheResultsNameItsLine) {
     EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
 }
 
+// A table that a merge left with conflicts is not opened; the results list each conflict on its
+// line and say how to resolve them.
+TEST_F(Document, AConflictedMergeResultIsNotOpenedAndTheResultsListItsConflicts) {
+    const std::string path =
+        WriteFile("conflicted.vok",
+                  "<<<<<<< vok merge: 1 unresolved conflict(s) in conflicted.vok; resolve ...\n"
+                  "CONFLICT part P, row P-a, I: base 'b', ours 'o', theirs 't'\n"
+                  "||||||| base 0\n\n======= theirs 0\n\n>>>>>>> the merged table\n"
+                  "FILE_TYPE = MULTI_PHYS_TABLE;\nPART 'P'\n:K = I ;\n 'a'(!) = 'o'\nEND_PART\n"
+                  "END.\n");
+    EXPECT_EQ(Open(path), nullptr);
+    ASSERT_NE(LastResults(), nullptr);
+    const std::vector<CString> lines = LastResults()->GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0].str(), "Line 2: unresolved merge conflict: part P, row P-a, I: base 'b', "
+                              "ours 'o', theirs 't' (resolve with: vok merge --resolve "
+                              "ours|theirs FILE)");
+    EXPECT_EQ(lines.back(), CString("Errors found. File '") + path.c_str() + "' not loaded.");
+}
+
 TEST_F(Document, SetTitleNamesTheFrameNotTheDocument) {
     CVokDoc* doc = Open(Example("resistors.vok"));
     ASSERT_NE(doc, nullptr);

@@ -122,7 +122,7 @@ TEST_F(FileGuard, AnOutsideChangeUnderUnsavedChangesAsksOnceAndDoesWhatIsAnswere
         const std::string other = Path(std::string("other-") + c.name + ".vok");
         m_seams.m_fileDialogAnswers.clear();
         m_seams.m_fileDialogAnswers.push_back(CString(other.c_str()));
-        doc->GetFileGuard().CheckFile();
+        VokFileGuardOf(*doc).CheckFile();
         Pump();
         ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
         const auto& box = m_seams.m_messageBoxes[0];
@@ -141,7 +141,7 @@ TEST_F(FileGuard, AnOutsideChangeUnderUnsavedChangesAsksOnceAndDoesWhatIsAnswere
         }
         EXPECT_EQ(ReadFile(m_table), outside);
         // The same outside state is not asked about twice.
-        doc->GetFileGuard().CheckFile();
+        VokFileGuardOf(*doc).CheckFile();
         EXPECT_EQ(m_seams.m_messageBoxes.size(), 1u);
         if (c.answer == IDCANCEL) {
             // Keep Mine: the next save asks once more before it overwrites.
@@ -288,7 +288,7 @@ TEST_F(FileGuard, ARefusedOpenKeepsTheOpenTableAndItsHistory) {
 TEST_F(FileGuard, ARecoveryCopyHoldsTheEditedTableUntilSaveOrDiscard) {
     CVokDoc* doc = Open(m_table);
     ASSERT_NE(doc, nullptr);
-    CVokFileGuard& guard = doc->GetFileGuard();
+    CVokFileGuard& guard = VokFileGuardOf(*doc);
     guard.WriteRecoveryNow();
     guard.WaitForRecoveryWrite();
     EXPECT_TRUE(guard.RecoveryCopyPath().empty()) << "an unmodified table has no copy";
@@ -366,7 +366,7 @@ TEST_F(FileGuard, OpeningAFileWithALeftCopyOffersItAndDoesWhatIsAnswered) {
             // Undo cannot make the recovered table look saved.
             EXPECT_FALSE(doc->GetUndoHistory().CanUndo());
             // The recovered copy is this table's copy now, dropped with it.
-            EXPECT_EQ(doc->GetFileGuard().RecoveryCopyPath(), m_folder + "/" + id + ".vok");
+            EXPECT_EQ(VokFileGuardOf(*doc).RecoveryCopyPath(), m_folder + "/" + id + ".vok");
             m_seams.m_messageBoxAnswers.push_back(IDNO);
             Command(ID_FILE_NEW);
             EXPECT_FALSE(std::filesystem::exists(m_folder + "/" + id + ".vok"));
@@ -428,8 +428,8 @@ TEST_F(FileGuard, DISABLED_EditsAndWaitsForTheKill) {
     Command(ID_VOK_DELETE);
     ASSERT_EQ(Labels(Item("RES_AXIAL/Part Rows")).size(), rows.size() - 1);
     ASSERT_TRUE(doc->IsModified());
-    doc->GetFileGuard().WriteRecoveryNow();
-    doc->GetFileGuard().WaitForRecoveryWrite();
+    VokFileGuardOf(*doc).WriteRecoveryNow();
+    VokFileGuardOf(*doc).WaitForRecoveryWrite();
     std::ofstream(std::string(table) + ".expected", std::ios::binary) << doc->WriteTableText();
     std::printf("READY\n");
     std::fflush(stdout);
