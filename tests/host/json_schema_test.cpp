@@ -49,13 +49,17 @@ TEST_F(JsonSchemas, CheckOutputOfEveryStatusMatchesItsSchema) {
     const std::string refused = file("refused.vok", "PART 'X'\n: = PN ;\nEND_PART\nEND.\n");
     const std::string unsavable = file("unsavable.vok", edited({{"NOTE=x", "NOTE=\"'x'\""}}));
     const std::string ignored = file("ignored.vok", std::string(kBase) + "PART 'Y'\n");
+    // A problem that names its property.
+    const std::string twice = file("twice.vok", edited({{"NOTE=x", "NOTE=x\nNOTE=y"}}));
     const std::vector<std::string> outputs = {
         output({"check", "--format", "json", good}, 0),
-        output({"check", "--format", "json", good, refused, unsavable, ignored}, 1),
+        output({"check", "--format", "json", good, refused, unsavable, ignored, twice}, 1),
         output({"check", "--format", "json", dir + "/missing.vok", "/dev/zero", good}, 2),
         output({"check", "--format", "json", dir + "/empty-folder-is-none"}, 2),
     };
     EXPECT_EQ(validate("vok-check.schema.json", outputs), 0) << err;
+    EXPECT_NE(read(outputs[1]).find("\"property\": \"NOTE\""), std::string::npos)
+        << read(outputs[1]);
     // The schema is strict enough to tell: an output without its version is refused.
     std::string unversioned = read(outputs[1]);
     unversioned.replace(unversioned.find("\"version\": 1,"), 13, "");
