@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <string_view>
 
 #include "afx/ui/qt_text.h"
 #include "editor/host_resources.h"
@@ -28,8 +29,8 @@
 #include "vok/grids/row_props_ctrl.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
-#include "vok/views/main_frame.h"
 #include "vok/views/file_guard.h"
+#include "vok/views/main_frame.h"
 #include "vok/views/tree_view.h"
 #include "vok/views/vok_view.h"
 
@@ -287,11 +288,48 @@ void CVokEditorApp::OnUpdateRename(CCmdUI* pCmdUI) {
                    view->GetTreeCtrl().GetSelectedItem() != nullptr);
 }
 
+namespace {
+
+// Qt's own options, which the Qt application takes out of the command line itself: with a value
+// (as the next argument or after '='), or without one. Qt accepts them with one dash or two.
+const char* const kQtValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title",
+};
+const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// How many arguments Qt's option at args[i] takes (itself and its value), 0 when it is none.
+size_t qtOptionLength(const std::vector<std::string>& args, size_t i) {
+    std::string_view arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+        return 0;
+    }
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    for (const char* option : kQtFlagOptions) {
+        if (equals == std::string_view::npos && name == option) {
+            return 1;
+        }
+    }
+    for (const char* option : kQtValueOptions) {
+        if (name == option) {
+            return equals != std::string_view::npos || i + 1 >= args.size() ? 1 : 2;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (arg == "--screenshot" || arg == "--select" || arg == "--project") {
+        if (const size_t qtLength = qtOptionLength(args, i); qtLength > 0) {
+            i += qtLength - 1;
+        } else if (arg == "--screenshot" || arg == "--select" || arg == "--project") {
             if (i + 1 >= args.size()) {
                 error = "option '" + arg + "' needs a value";
                 return false;

@@ -8,6 +8,12 @@ IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
 
 BEGIN_MESSAGE_MAP(CVokFormView, CFormView)
 ON_WM_SIZE()
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateFocusGridCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateFocusGridCommand)
+ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateFocusGridCommand)
 END_MESSAGE_MAP()
 
 CVokFormView::CVokFormView() : CFormView(IDD_VOK_EMPTY_FORM) {}
@@ -112,4 +118,30 @@ void CVokFormView::FillDownInFocusGrid(const int* pIDs, int nCount) {
     if (CVokPropsCtrl* grid = GetFocusGrid(pIDs, nCount)) {
         grid->FillDown();
     }
+}
+
+void CVokFormView::OnEditCut() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->CutToClipBoard();
+    }
+}
+
+void CVokFormView::OnEditSelectAll() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->SelectAllCells();
+    }
+}
+
+void CVokFormView::OnEditDelete() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->DeleteSelection();
+    }
+}
+
+void CVokFormView::OnUpdateFocusGridCommand(CCmdUI* pCmdUI) {
+    const std::span<const int> ids = GetGridIDs();
+    pCmdUI->Enable(GetFocusGrid(ids.data(), static_cast<int>(ids.size())) != nullptr);
 }

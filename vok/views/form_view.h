@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
@@ -43,6 +45,15 @@ protected:
     CVokPropsCtrl* GetFocusGrid(const int* pIDs, int nCount) const;
     // Edit > Fill Down in the focus grid among pIDs; the document is modified when cells were.
     void FillDownInFocusGrid(const int* pIDs, int nCount);
+
+    // The form's grids, in tab order.
+    virtual std::span<const int> GetGridIDs() const { return {}; }
+    // Cut, Select All and Delete act on the grid with the keyboard; elsewhere (a text field of
+    // the form, the find field) they are off, so that the key goes on to the field.
+    void OnEditCut();
+    void OnEditSelectAll();
+    void OnEditDelete();
+    void OnUpdateFocusGridCommand(CCmdUI* pCmdUI);
 
     CRect m_rectGrid;
 

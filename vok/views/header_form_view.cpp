@@ -173,3 +173,7 @@ void CVokHeaderFormView::OnEditPaste() {
         pGrid->PasteFromClipBoard();
     }
 }
+
+std::span<const int> CVokHeaderFormView::GetGridIDs() const {
+    return kGridIds;
+}

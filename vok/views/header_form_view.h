@@ -24,6 +24,7 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFillDown();
+    std::span<const int> GetGridIDs() const override;
 
 private:
     CVokPropsCtrl* GetGrid(int nID) const;

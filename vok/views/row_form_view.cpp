@@ -26,7 +26,6 @@ ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
-ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateEditDelete)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -251,13 +250,16 @@ void CVokRowFormView::OnAddRow() {
 }
 
 void CVokRowFormView::OnEditDelete() {
-    if (GetFocusGrid(kGridIDs, 1) != nullptr) {
+    CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1);
+    if (grid != nullptr && grid->HasWholeRowSelection()) {
         OnDeleteRow();
+    } else {
+        CVokFormView::OnEditDelete();
     }
 }
 
-void CVokRowFormView::OnUpdateEditDelete(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(GetFocusGrid(kGridIDs, 1) != nullptr);
+std::span<const int> CVokRowFormView::GetGridIDs() const {
+    return kGridIDs;
 }
 
 void CVokRowFormView::OnDeleteRow() {

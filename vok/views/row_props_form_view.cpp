@@ -128,3 +128,7 @@ void CVokRowPropsFormView::OnEditPaste() {
         grid->PasteFromClipBoard();
     }
 }
+
+std::span<const int> CVokRowPropsFormView::GetGridIDs() const {
+    return kGridIDs;
+}

@@ -35,6 +35,7 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFillDown();
+    std::span<const int> GetGridIDs() const override;
 
 private:
     // The grid of a form is set up once, when its first initial update finds it new.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "afx/ui/tree_ctrl_widget.h"
+#include "editor/host_resources.h"
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
@@ -527,10 +528,12 @@ TEST_F(EditorContextMenu, OffersTheTreeCommandsAndSendsTheChosenOne) {
         const bool history = item.nID == ID_EDIT_UNDO || item.nID == ID_EDIT_REDO;
         EXPECT_TRUE(item.nID == 0 || item.bEnabled != history) << item.strText.GetString();
     }
-    EXPECT_EQ(ids, (std::vector<UINT>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VOK_NEW_PART, ID_VOK_DELETE,
-                                      0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
-    EXPECT_EQ(texts, (std::vector<CString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&New Part",
-                                           "&Delete", "", "&Copy", "&Paste", "", "C&heck"}));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VOK_NEW_PART, ID_VOK_RENAME,
+                                 ID_VOK_DELETE, 0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
+    EXPECT_EQ(texts, (std::vector<CString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "",
+                                           "&New Part\tCtrl+Shift+N", "Ren&ame\tF2", "&Delete\tDel",
+                                           "", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "", "C&heck"}));
     EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_0603", "RES_AXIAL"}));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(StatusText(), [] {
@@ -566,3 +569,46 @@ TEST_F(EditorContextMenu, FromTheKeyboardItOpensOverTheTreeAndDismissingItChange
 }
 
 } // namespace
+
+// The desktop's standard keys, pressed in the tree: each reaches its command.
+TEST_F(EditorWindow, StandardKeysReachTheirCommands) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    QWidget* tree = TreeWidget();
+    tree->window()->activateWindow();
+    tree->setFocus();
+    Pump();
+
+    m_seams.m_fileDialogAnswers.push_back(std::nullopt);
+    QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u) << "Save As asks for a name";
+    EXPECT_FALSE(m_seams.m_fileDialogs[0].bOpen);
+
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr) << "New Part opens the new part's name for typing";
+    QTest::keyClicks(editor, "opamp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_NE(Item("OPAMP"), nullptr);
+}
+
+using EditorQuitDeathTest = EditorTest;
+
+TEST_F(EditorQuitDeathTest, CtrlQClosesTheWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string table = Example("resistors.vok");
+    EXPECT_EXIT(
+        {
+            Open(table);
+            QWidget* tree = TreeWidget();
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Q, Qt::ControlModifier);
+            Pump();
+            std::_Exit(AfxGetMainWnd() == nullptr ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
