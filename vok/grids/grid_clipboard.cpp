@@ -277,7 +277,7 @@ void CVokPropsCtrl::DeleteSelectedRows() {
     }
     CRowColArray awRowStart;
     CRowColArray awRowEnd;
-    const int nRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, TRUE, TRUE));
+    const int nRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
     std::vector<ROWCOL> rows;
     for (int i = 0; i < nRanges; ++i) {
         for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1);
@@ -286,7 +286,9 @@ void CVokPropsCtrl::DeleteSelectedRows() {
         }
     }
     ClearSelection(FALSE);
+    // One user action, one step, however many rows go.
     const CVokUndoStep step(nullptr);
+    // From the last to the first, so that the grid rows still to go keep their numbers.
     for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
         SetCurrentCell(*it, 1, GX_UPDATENOW);
         DeleteCurrentRow();

@@ -72,8 +72,9 @@ public:
     // Whole selected rows (the selection spans every column) go; otherwise the selected cells
     // are emptied, as in a spreadsheet.
     void DeleteSelection();
-    // Each selected whole row as DeleteCurrentRow does, the last first, as one step.
-    virtual void DeleteSelectedRows();
+    // Every selected grid row (the current one when no other is selected) as DeleteCurrentRow
+    // does, the last first, as one step.
+    void DeleteSelectedRows();
     BOOL HasWholeRowSelection();
     void SelectAllCells();
     // Whether a cell of the column holds a value that Clear may empty; names of properties,
