@@ -373,7 +373,7 @@ BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
 BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     // The file gets the very bytes that the check read back and found the same as the table.
     std::string text;
-    const bool checked = RunCheck(&text);
+    const bool checked = RunCheck(&text, true);
     if (m_checkStatus == 0) {
         return FALSE;
     }
@@ -391,7 +391,8 @@ BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     SetModifiedFlag(FALSE);
     m_pGuard->FileWritten(lpszPathName, text);
     if (VokIsEditorHost()) {
-        showInTree(*this, "File saved");
+        // Nothing else says that the check passed when its window stayed away.
+        showInTree(*this, m_bCheckShown ? "File saved" : "File saved \u2014 no errors found");
     }
     return TRUE;
 }
@@ -474,33 +475,46 @@ CVokCheckTarget CVokDoc::checkTarget(const CVokCheckProblem& problem) {
     return target;
 }
 
-bool CVokDoc::RunCheck(std::string* text) {
+bool CVokDoc::RunCheck(std::string* text, bool bSaving) {
     endOpenCellEdit();
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
     BOOL shown = FALSE;
     size_t listed = 0;
-    // The window is up before the reader runs, so that a message box the reader's messages
-    // raise has the results behind it.
+    auto showDialog = [&](const std::vector<CString>& startLines) {
+        if (!dlg->Create(IDD_VOK_CHECK)) {
+            return;
+        }
+        shown = TRUE;
+        dlg->SetWindowText("Error checks on " + GetFileName());
+        for (const CString& line : startLines) {
+            dlg->m_listBox.AddString(line);
+        }
+        dlg->ShowInFront();
+    };
+    // A save the user wants quiet shows the window only once it is known to have problems.
+    const bool bQuietIfPassed = bSaving && !CVokCheckDlg::ShowsPassedSaves();
+    m_bCheckShown = false;
+    // Otherwise the window is up before the reader runs, so that a message box the reader's
+    // messages raise has the results behind it.
     CVokCheckResult result =
         VokRunCheck(m_partList, GetPathName(), text, [&](const std::vector<CString>& startLines) {
-            if (!dlg->Create(IDD_VOK_CHECK)) {
-                return;
-            }
-            shown = TRUE;
-            dlg->SetWindowText("Error checks on " + GetFileName());
-            for (const CString& line : startLines) {
-                dlg->m_listBox.AddString(line);
-            }
             listed = startLines.size();
-            dlg->ShowInFront();
+            if (!bQuietIfPassed) {
+                showDialog(startLines);
+            }
         });
     if (result.outcome == CVokCheckResult::notPerformed) {
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
         return false;
     }
+    if (!shown && bQuietIfPassed && result.outcome != CVokCheckResult::passed) {
+        const size_t start = std::min(listed, result.lines.size());
+        showDialog(std::vector<CString>(result.lines.begin(), result.lines.begin() + start));
+    }
+    m_bCheckShown = shown != FALSE;
     if (shown) {
         // The lines from "Error (#n):" up to the next one belong to problem n; the empty line
         // after the last one ends them, so that the count line names nothing.

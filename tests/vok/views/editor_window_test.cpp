@@ -3,7 +3,9 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPainter>
+#include <QScrollBar>
 #include <QTest>
 #include <QWindow>
 #include <cstdlib>
@@ -92,6 +94,35 @@ TEST_F(EditorWindow, RefusedFileListsTheReadersProblemsAtTheirLinesAndIsNotLoade
     EXPECT_EQ(dlg->GetTarget(2).fileLine, 6);
     EXPECT_EQ(dlg->GetTarget(5).fileLine, 0);
     EXPECT_TRUE(dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)->IsWindowVisible());
+}
+
+// The editor button shows only with lines of the refused file to open at; a long message wraps
+// inside the window instead of needing a sideways scroll.
+TEST_F(EditorWindow, ResultsOfferTheTextEditorOnlyForFileLinesAndWrapLongMessages) {
+    auto* dlg = new CVokCheckDlg;
+    ASSERT_TRUE(dlg->Create(IDD_VOK_CHECK));
+    dlg->ShowInFront();
+    dlg->AddLine("Errors found. File 'x.vok' not loaded.");
+    dlg->SetRefusedFile(Path("x.vok").c_str());
+    CWnd* button = dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsWindowVisible()) << "no line to open at";
+    CVokCheckDlg::Target target;
+    target.fileLine = 3;
+    const CString longLine =
+        "Line 3: " + CString(std::string(40, 'x').c_str()) + " the rest of a long message that " +
+        "names a property, a part and a row and says what is wrong with each of them";
+    dlg->AddLine(longLine, target);
+    dlg->SetRefusedFile(Path("x.vok").c_str());
+    EXPECT_TRUE(button->IsWindowVisible());
+    Pump();
+    auto* list = qobject_cast<QListWidget*>(dlg->m_listBox.GetQWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->visualItemRect(list->item(1)).height(),
+              list->visualItemRect(list->item(0)).height());
+    EXPECT_LE(list->visualItemRect(list->item(1)).width(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    dlg->DestroyWindow();
 }
 
 TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfterThem) {
@@ -483,12 +514,13 @@ TEST(LibraryModule, JoinsTheExtensionChainWithItsClassesAndResources) {
     EXPECT_STREQ(check->lpszCaption, "Performing Part Table Checks...");
     EXPECT_EQ(check->cx, 292);
     EXPECT_EQ(check->cy, 247);
-    ASSERT_EQ(check->items.size(), 3u);
+    ASSERT_EQ(check->items.size(), 4u);
     EXPECT_EQ(check->items[0].nID, IDC_VOK_CHECK_LIST);
     EXPECT_EQ(check->items[0].dwStyle & LBS_SORT, 0u);
     EXPECT_EQ(check->items[1].nID, IDOK);
     EXPECT_EQ(check->items[2].nID, IDC_VOK_CHECK_OPEN_EDITOR);
     EXPECT_EQ(check->items[2].dwStyle & WS_VISIBLE, 0u); // shown for refused files only
+    EXPECT_EQ(check->items[3].nID, IDC_VOK_CHECK_SHOW_PASSED);
     const AFX_DLGTEMPLATE* empty = AfxFindDialogTemplate(IDD_VOK_EMPTY_FORM);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->items.empty());
