@@ -19,6 +19,7 @@
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
+#include "editor/window_placement.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/header_global_props_ctrl.h"
 #include "vok/grids/header_injected_props_ctrl.h"
@@ -135,6 +136,11 @@ BOOL CVokEditorApp::InitInstance() {
         m_nResult = 1;
         return FALSE;
     }
+    // A picture has the same size every time; the window a user sees comes back where it was.
+    if (auto* frame = dynamic_cast<CVokMainFrame*>(m_pMainWnd);
+        frame != nullptr && m_options.screenshot.empty()) {
+        VokRestoreWindowPlacement(*this, *frame);
+    }
     ShowMainWindow();
     // A file given to open has been offered its own recovery copy already.
     if (m_options.file.empty()) {
@@ -217,6 +223,9 @@ void CVokEditorApp::ShowMainWindow() {
 void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
     // Only the closing main window asks without ending the session.
     if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
+        if (auto* frame = dynamic_cast<CVokMainFrame*>(m_pMainWnd)) {
+            VokSaveWindowPlacement(*this, *frame);
+        }
         m_pMainWnd->ShowWindow(SW_HIDE);
         // The user has saved or discarded the changes: their recovery copies go.
         ForEachDocument([](CVokDoc& doc) { doc.GetFileGuard().RemoveRecoveryCopy(); });

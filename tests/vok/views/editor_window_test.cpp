@@ -4,14 +4,18 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 #include <cstdlib>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor/host_resources.h"
+#include "editor/window_placement.h"
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
@@ -643,4 +647,77 @@ TEST_F(EditorQuitDeathTest, CtrlQClosesTheWindow) {
             std::_Exit(AfxGetMainWnd() == nullptr ? 3 : 4);
         },
         ::testing::ExitedWithCode(3), "");
+}
+
+// The window comes back as it was left; the first start fills about 70% of the screen with a
+// tree that shows the examples' longest row name whole.
+class WindowPlacement : public EditorTest {
+protected:
+    QWidget* Window() const { return Frame()->GetMainWindow()->window(); }
+    int TreeWidth() const {
+        int cx = 0;
+        int cxMin = 0;
+        Frame()->GetSplitterWnd()->GetColumnInfo(0, cx, cxMin);
+        return cx;
+    }
+};
+
+TEST_F(WindowPlacement, TheFirstStartFillsMostOfTheScreenWithATreeWideEnoughForRowNames) {
+    ASSERT_NE(Open(Example("ic.vok")), nullptr);
+    EXPECT_FALSE(VokRestoreWindowPlacement(TheEditorApp(), *Frame())) << "nothing remembered";
+    Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    Pump();
+    const QRect screen = Window()->screen()->availableGeometry();
+    EXPECT_NEAR(Window()->width(), screen.width() * 0.7, 2);
+    EXPECT_NEAR(Window()->height(), screen.height() * 0.7, 2);
+    EXPECT_TRUE(screen.contains(Window()->frameGeometry().center()));
+    Select("OPAMP_DUAL/Part Rows/OPAMP_DUAL_SOIC8-INDUSTRIAL,-40C..85C");
+    QTreeView* tree = Ctrl().GetTreeWidget();
+    const QRect item = tree->visualRect(tree->currentIndex());
+    ASSERT_TRUE(item.isValid());
+    const int text =
+        tree->fontMetrics().horizontalAdvance(tree->model()->data(tree->currentIndex()).toString());
+    EXPECT_LE(item.left() + text, tree->viewport()->width()) << "the row name is cut off";
+}
+
+TEST_F(WindowPlacement, SizePositionMaximisedStateAndTreeWidthComeBack) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    const QRect screen = Window()->screen()->availableGeometry();
+    const QRect left(screen.left() + 20, screen.top() + 30, screen.width() / 2,
+                     screen.height() / 2);
+    Window()->setGeometry(left);
+    Frame()->GetSplitterWnd()->SetColumnInfo(0, 260, 10);
+    Frame()->GetSplitterWnd()->RecalcLayout();
+    Pump();
+    VokSaveWindowPlacement(TheEditorApp(), *Frame());
+
+    Window()->setGeometry(screen.left(), screen.top(), 300, 200);
+    Frame()->GetSplitterWnd()->SetColumnInfo(0, 90, 10);
+    Frame()->GetSplitterWnd()->RecalcLayout();
+    Pump();
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_EQ(Window()->geometry(), left);
+    EXPECT_EQ(TreeWidth(), 260);
+    EXPECT_FALSE(Window()->isMaximized());
+
+    // Maximised, it keeps the place it goes back to.
+    TheEditorApp().WriteProfileInt("Window", "Maximized", 1);
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_TRUE(Window()->windowState() & Qt::WindowMaximized);
+    Window()->setWindowState(Qt::WindowNoState);
+    Pump();
+
+    // A place off the screen (a monitor since removed) is brought back onto it.
+    TheEditorApp().WriteProfileInt("Window", "Maximized", 0);
+    TheEditorApp().WriteProfileInt("Window", "Left", -5000);
+    TheEditorApp().WriteProfileInt("Window", "Top", screen.bottom() + 4000);
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_TRUE(screen.contains(Window()->geometry())) << "restored inside the screen";
+    EXPECT_EQ(Window()->size(), left.size());
 }
