@@ -1,5 +1,8 @@
 #include "vok/views/form_view.h"
 
+#include <QWidget>
+
+#include "grid/grid_view.h"
 #include "grid/grid_wnd.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/undo_history.h"
@@ -24,6 +27,19 @@ CVokFormView::~CVokFormView() = default;
 
 void CVokFormView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
+    for (const VokControlName& control : GetControlNames()) {
+        CWnd* wnd = GetDlgItem(control.nID);
+        QWidget* widget = wnd != nullptr ? wnd->GetQWidget() : nullptr;
+        if (widget == nullptr) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(control.pszName);
+        widget->setAccessibleName(name);
+        // A grid's keyboard and cells are its view's.
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(wnd); grid != nullptr && grid->GetGridView()) {
+            grid->GetGridView()->setAccessibleName(name);
+        }
+    }
 }
 
 void CVokFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {

@@ -7,6 +7,13 @@
 
 class CVokPropsCtrl;
 
+// What a control of a form is called for assistive technology: what it acts on, not its
+// caption ("Add key property", not "Add").
+struct VokControlName {
+    int nID;
+    const char* pszName;
+};
+
 // The editor's CVokFormView, built on the framework's CFormView (afx/ui/form_view.h).
 //
 // The base of the right pane's forms, and itself the empty form (form 0).
@@ -48,6 +55,8 @@ protected:
 
     // The form's grids, in tab order.
     virtual std::span<const int> GetGridIDs() const { return {}; }
+    // The accessible names of the form's controls, given when the form is first updated.
+    virtual std::span<const VokControlName> GetControlNames() const { return {}; }
     // Cut, Select All and Delete act on the grid with the keyboard; elsewhere (a text field of
     // the form, the find field) they are off, so that the key goes on to the field.
     void OnEditCut();

@@ -25,6 +25,7 @@ protected:
     void OnEditPaste();
     void OnEditFillDown();
     std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
 
 private:
     CVokPropsCtrl* GetGrid(int nID) const;

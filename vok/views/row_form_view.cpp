@@ -302,3 +302,21 @@ void CVokRowFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 BOOL CVokRowFormView::IsVisibleForm() const {
     return VokIsVisibleForm(this);
 }
+
+std::span<const VokControlName> CVokRowFormView::GetControlNames() const {
+    static const VokControlName names[] = {
+        {IDC_VOK_ROW_PART_NAME, "Part name"},
+        {IDC_VOK_ROW_PART_ROWS, "Part rows"},
+        {IDC_VOK_ROW_ADD, "Add part row"},
+        {IDC_VOK_ROW_DELETE, "Delete selected part rows"},
+        {IDC_VOK_ROW_NAME, "Row name"},
+        {IDC_VOK_ROW_DEFAULT, "Name the row by its keys"},
+        {IDC_VOK_ROW_NAMING_TEXT, "Row naming text"},
+        {IDC_VOK_ROW_BY_NAME, "Name the row by the text"},
+        {IDC_VOK_ROW_BY_SUFFIX, "Name the row by the text as suffix"},
+        {IDC_VOK_ROW_ADDED_PROPS, "Added properties of the row"},
+        {IDC_VOK_ROW_ADDED_ADD, "Add added property"},
+        {IDC_VOK_ROW_ADDED_DELETE, "Delete added property"},
+    };
+    return names;
+}

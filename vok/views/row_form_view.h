@@ -50,6 +50,7 @@ protected:
     // cells are emptied.
     void OnEditDelete();
     std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();

@@ -36,6 +36,7 @@ protected:
     void OnEditPaste();
     void OnEditFillDown();
     std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
 
 private:
     // The grid of a form is set up once, when its first initial update finds it new.
