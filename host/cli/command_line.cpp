@@ -3,6 +3,7 @@
 #include <getopt.h>
 #include <mutex>
 #include <sstream>
+#include <string_view>
 
 #include "command_output.h"
 #include "commands.h"
@@ -105,6 +106,37 @@ std::string wrapped(const std::string& text, size_t width) {
 
 // getopt_long keeps its state in globals.
 std::mutex theGetoptLock;
+
+// Qt's own options, which the Qt application takes out of the command line itself: with a value
+// (as the next argument or after '='), or without one. Qt accepts them with one dash or two.
+const char* const kQtValueOptions[] = {
+    "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
+    "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
+    "style",       "stylesheet",         "name",          "title",
+};
+const char* const kQtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb", "sync"};
+
+// How many arguments Qt's option at args[i] takes (itself and its value), 0 when it is none.
+size_t qtOptionLength(const std::vector<std::string>& args, size_t i) {
+    std::string_view arg = args[i];
+    if (arg.size() < 2 || arg[0] != '-') {
+        return 0;
+    }
+    arg.remove_prefix(arg.starts_with("--") ? 2 : 1);
+    const size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    for (const char* option : kQtFlagOptions) {
+        if (equals == std::string_view::npos && name == option) {
+            return 1;
+        }
+    }
+    for (const char* option : kQtValueOptions) {
+        if (name == option) {
+            return equals != std::string_view::npos || i + 1 >= args.size() ? 1 : 2;
+        }
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -285,4 +317,16 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
         parsed.operands.push_back(argv[i]);
     }
     return -1;
+}
+
+std::vector<std::string> VokWithoutToolkitOptions(const std::vector<std::string>& args) {
+    std::vector<std::string> ours;
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (const size_t length = qtOptionLength(args, i); length > 0) {
+            i += length - 1;
+        } else {
+            ours.push_back(args[i]);
+        }
+    }
+    return ours;
 }

@@ -57,3 +57,7 @@ int VokParseArgs(const char* commandName, const std::vector<std::string>& args, 
 
 // The one-line usage error: "vok CMD: MESSAGE (usage: ...; see vok CMD --help)"; returns 2.
 int VokUsageError(const char* commandName, const std::string& message, std::ostream& err);
+
+// args without the toolkit's own options of the editor window (-style, -platform, -reverse,
+// ...), which the Qt application takes out of the command line itself.
+std::vector<std::string> VokWithoutToolkitOptions(const std::vector<std::string>& args);

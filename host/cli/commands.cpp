@@ -78,7 +78,8 @@ int VokRunCommand(const std::vector<std::string>& args, std::ostream& out, std::
     // The program's own options, and the editor's, read as every command's are; what is left is
     // the editor's to open.
     VokArgs parsed;
-    if (const int status = VokParseArgs("", args, parsed, out, err); status >= 0) {
+    if (const int status = VokParseArgs("", VokWithoutToolkitOptions(args), parsed, out, err);
+        status >= 0) {
         return status;
     }
     if (parsed.has("version")) {

@@ -14,12 +14,14 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string_view>
 
 #include "afx/ui/qt_text.h"
 #include "cli/command_line.h"
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
+#include "editor/window_placement.h"
 #include "vok/check/check_dlg.h"
 #include "vok/grids/header_global_props_ctrl.h"
 #include "vok/grids/header_injected_props_ctrl.h"
@@ -136,6 +138,11 @@ BOOL CVokEditorApp::InitInstance() {
         m_nResult = 1;
         return FALSE;
     }
+    // A picture has the same size every time; the window a user sees comes back where it was.
+    if (auto* frame = dynamic_cast<CVokMainFrame*>(m_pMainWnd);
+        frame != nullptr && m_options.screenshot.empty()) {
+        VokRestoreWindowPlacement(*this, *frame);
+    }
     ShowMainWindow();
     // A file given to open has been offered its own recovery copy already.
     if (m_options.file.empty()) {
@@ -218,6 +225,9 @@ void CVokEditorApp::ShowMainWindow() {
 void CVokEditorApp::CloseAllDocuments(BOOL bEndSession) {
     // Only the closing main window asks without ending the session.
     if (m_bEndWithWindow && !bEndSession && m_pMainWnd != nullptr) {
+        if (auto* frame = dynamic_cast<CVokMainFrame*>(m_pMainWnd)) {
+            VokSaveWindowPlacement(*this, *frame);
+        }
         m_pMainWnd->ShowWindow(SW_HIDE);
         // The user has saved or discarded the changes: their recovery copies go.
         ForEachDocument([](CVokDoc& doc) { VokFileGuardOf(doc).RemoveRecoveryCopy(); });
@@ -294,7 +304,7 @@ bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOption
     // The same parser as the commands'; its message, without the program's name, is the error.
     VokArgs parsed;
     std::ostringstream out, err;
-    if (VokParseArgs("", args, parsed, out, err) >= 0) {
+    if (VokParseArgs("", VokWithoutToolkitOptions(args), parsed, out, err) >= 0) {
         error = err.str();
         error = error.substr(error.rfind("vok: ", 0) == 0 ? 5 : 0);
         while (!error.empty() && error.back() == '\n') {

@@ -671,6 +671,20 @@ void CGXGridCore::ClearSelection(BOOL bUpdate) {
     }
 }
 
+void CGXGridCore::SelectWholeRows() {
+    if (m_nCurRow == 0 || GetColCount() == 0) {
+        return;
+    }
+    ROWCOL top = m_nCurRow;
+    ROWCOL bottom = m_nCurRow;
+    for (const CGXRange& r : m_selection) {
+        top = std::min(top, r.top);
+        bottom = std::max(bottom, r.bottom);
+    }
+    m_selection.assign(1, CGXRange(std::max<ROWCOL>(top, 1), 1, bottom, GetColCount()));
+    Redraw();
+}
+
 BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
     return std::any_of(m_selection.begin(), m_selection.end(),
                        [&](const CGXRange& r) { return r.IsCellInRange(nRow, nCol); });

@@ -104,6 +104,9 @@ public:
                            BOOL bRangeColsOnly = FALSE, BOOL bCanUseCurrentCell = TRUE);
     void SelectRange(const CGXRange& range, BOOL bSelect = TRUE, BOOL bUpdate = TRUE);
     void ClearSelection(BOOL bUpdate = TRUE);
+    // Widens the selection (the current cell when nothing is selected) to whole rows, as
+    // Shift+Space does in a spreadsheet.
+    void SelectWholeRows();
     BOOL IsCellSelected(ROWCOL nRow, ROWCOL nCol) const;
 
     // Puts the selected cells (the current cell when nothing is selected; header cells left

@@ -218,6 +218,12 @@ bool CGXGridView::HandleKeyPress(QKeyEvent* event) {
         return m_pCore->ProcessTab(shift);
     case Qt::Key_Backtab:
         return m_pCore->ProcessTab(true);
+    case Qt::Key_Space:
+        if (shift && !ctrl && !alt) {
+            m_pCore->SelectWholeRows();
+            return true;
+        }
+        break;
     case Qt::Key_F2:
     case Qt::Key_F4:
     case Qt::Key_Return:

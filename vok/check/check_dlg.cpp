@@ -1,5 +1,6 @@
 #include "vok/check/check_dlg.h"
 
+#include <QListWidget>
 #include <algorithm>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 BEGIN_MESSAGE_MAP(CVokCheckDlg, CDialog)
 ON_LBN_DBLCLK(IDC_VOK_CHECK_LIST, OnListDblClk)
 ON_BN_CLICKED(IDC_VOK_CHECK_OPEN_EDITOR, OnOpenEditor)
+ON_BN_CLICKED(IDC_VOK_CHECK_SHOW_PASSED, OnShowPassedClicked)
 ON_MESSAGE(CVokCheckDlg::WM_VOK_COME_TO_FRONT, OnComeToFront)
 END_MESSAGE_MAP()
 
@@ -20,6 +22,9 @@ std::vector<CVokCheckDlg*>& openDialogs() {
     static std::vector<CVokCheckDlg*> dialogs;
     return dialogs;
 }
+
+constexpr const char* kSettingsSection = "Settings";
+constexpr const char* kShowPassedEntry = "ShowPassedSaveResults";
 
 CVokCheckDlg::GoToHandler& goToHandler() {
     static CVokCheckDlg::GoToHandler handler;
@@ -85,9 +90,41 @@ const CVokCheckDlg::Target& CVokCheckDlg::GetTarget(int nIndex) const {
 
 void CVokCheckDlg::SetRefusedFile(const CString& path) {
     m_refusedFile = path;
+    const bool bLines = std::any_of(m_targets.begin(), m_targets.end(),
+                                    [](const Target& target) { return target.fileLine > 0; });
     if (CWnd* button = GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)) {
-        button->ShowWindow(path.IsEmpty() ? SW_HIDE : SW_SHOW);
+        button->ShowWindow(!path.IsEmpty() && bLines ? SW_SHOW : SW_HIDE);
     }
+}
+
+BOOL CVokCheckDlg::ShowsPassedSaves() {
+    CWinApp* app = AfxGetApp();
+    return app == nullptr || app->GetProfileInt(kSettingsSection, kShowPassedEntry, 1) != 0;
+}
+
+void CVokCheckDlg::SetShowsPassedSaves(BOOL bShow) {
+    if (CWinApp* app = AfxGetApp()) {
+        app->WriteProfileInt(kSettingsSection, kShowPassedEntry, bShow ? 1 : 0);
+    }
+}
+
+BOOL CVokCheckDlg::OnInitDialog() {
+    const BOOL result = CDialog::OnInitDialog();
+    CheckDlgButton(IDC_VOK_CHECK_SHOW_PASSED, ShowsPassedSaves() ? BST_CHECKED : BST_UNCHECKED);
+    // Without a refused file there is nothing to open: the button stays hidden until one comes.
+    SetRefusedFile(m_refusedFile);
+    // A long message wraps inside the window instead of running off its right edge.
+    if (auto* list = qobject_cast<QListWidget*>(m_listBox.GetQWidget())) {
+        list->setWordWrap(true);
+        list->setTextElideMode(Qt::ElideNone);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setResizeMode(QListView::Adjust);
+    }
+    return result;
+}
+
+void CVokCheckDlg::OnShowPassedClicked() {
+    SetShowsPassedSaves(IsDlgButtonChecked(IDC_VOK_CHECK_SHOW_PASSED) == BST_CHECKED);
 }
 
 void CVokCheckDlg::GoToLine(int nIndex) {

@@ -45,8 +45,14 @@ public:
     // Appends a line with what it names.
     void AddLine(const CString& text, const Target& target = Target());
     const Target& GetTarget(int nIndex) const;
-    // The refused file that the editor button opens; the button shows only with a path.
+    // The refused file that the editor button opens; the button shows only with a path and
+    // a listed line that names a line of the file, so call it after the lines are added.
     void SetRefusedFile(const CString& path);
+
+    // Whether a save whose check passes shows its results: the user's choice, by the check box
+    // of this window, kept in the settings; on until turned off.
+    static BOOL ShowsPassedSaves();
+    static void SetShowsPassedSaves(BOOL bShow);
     // Goes to the place of line nIndex: its object, or nothing for a line without one.
     void GoToLine(int nIndex);
     // Starts the user's text editor on the refused file at the selected line's file line (or
@@ -64,6 +70,8 @@ protected:
     void OnOK() override;
     void OnListDblClk();
     void OnOpenEditor();
+    void OnShowPassedClicked();
+    BOOL OnInitDialog() override;
     LRESULT OnComeToFront(WPARAM, LPARAM);
 
 private:

@@ -1,5 +1,7 @@
 #include "vok/model/doc_services.h"
 
+#include <algorithm>
+
 #include "afx/ui/services.h"
 #include "kpl/kpl.h"
 #include "vok/check/check_dlg.h"
@@ -19,7 +21,7 @@ public:
     int Open(CVokPartList& parts, const char* path, int* ignoredFrom, bool* conflicted) override;
     void ApplyConflictChoices(CVokPartList& parts) override;
     bool Check(CVokPartList& parts, const CString& pathName, const CString& fileName,
-               std::string* text, int& status) override;
+               std::string* text, int& status, bool saving, bool* shown) override;
     void ForgetObjects() override { CVokCheckDlg::ForgetObjects(); }
 
 private:
@@ -88,15 +90,13 @@ void CVokDialogCheck::ApplyConflictChoices(CVokPartList& parts) {
 }
 
 bool CVokDialogCheck::Check(CVokPartList& parts, const CString& pathName, const CString& fileName,
-                            std::string* text, int& status) {
+                            std::string* text, int& status, bool saving, bool* shownOut) {
     CWaitCursor wait;
     // Constructing the dialog resets the error counter before the run numbers the errors.
     auto* dlg = new CVokCheckDlg;
     BOOL shown = FALSE;
     size_t listed = 0;
-    // The window is up before the reader runs, so that a message box the reader's messages
-    // raise has the results behind it.
-    const auto onReading = [&](const std::vector<CString>& startLines) {
+    const auto showDialog = [&](const std::vector<CString>& startLines) {
         if (!dlg->Create(IDD_VOK_CHECK)) {
             return;
         }
@@ -105,8 +105,17 @@ bool CVokDialogCheck::Check(CVokPartList& parts, const CString& pathName, const 
         for (const CString& line : startLines) {
             dlg->AddLine(line);
         }
-        listed = startLines.size();
         dlg->ShowInFront();
+    };
+    // A save the user wants quiet shows the window only once it is known to have problems.
+    const bool quietIfPassed = saving && !CVokCheckDlg::ShowsPassedSaves();
+    // Otherwise the window is up before the reader runs, so that a message box the reader's
+    // messages raise has the results behind it.
+    const auto onReading = [&](const std::vector<CString>& startLines) {
+        listed = startLines.size();
+        if (!quietIfPassed) {
+            showDialog(startLines);
+        }
     };
     // A save is checked from memory first, the Check command always through the scratch file.
     const CVokCheckResult result = text != nullptr
@@ -116,6 +125,14 @@ bool CVokDialogCheck::Check(CVokPartList& parts, const CString& pathName, const 
         delete dlg;
         AfxMessageBox(result.message, MB_OK);
         return false;
+    }
+    if (!shown && quietIfPassed && result.outcome != CVokCheckResult::passed) {
+        const size_t start = std::min(listed, result.lines.size());
+        showDialog(std::vector<CString>(result.lines.begin(),
+                                        result.lines.begin() + static_cast<std::ptrdiff_t>(start)));
+    }
+    if (shownOut != nullptr) {
+        *shownOut = shown != FALSE;
     }
     if (shown) {
         // Each line of a problem goes to the object the problem is about.

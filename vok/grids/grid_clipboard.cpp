@@ -214,3 +214,94 @@ BOOL CVokPropsCtrl::FillDown() {
     }
     return nLastRow > nFirstRow;
 }
+
+BOOL CVokPropsCtrl::ClearSelectedCells() {
+    if (IsEditing()) {
+        EndEditing();
+    }
+    CRowColArray awRowStart;
+    CRowColArray awRowEnd;
+    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
+    CRowColArray awColStart;
+    CRowColArray awColEnd;
+    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
+    // With nothing selected the current cell stands for the selection.
+    CRowColArray awSelStart;
+    CRowColArray awSelEnd;
+    const bool bOnlyCurrent = GetSelectedRows(awSelStart, awSelEnd, FALSE, FALSE) == 0;
+    const CVokUndoStep step("Clear Cells");
+    BOOL bChanged = FALSE;
+    for (int i = 0; i < nRowRanges; ++i) {
+        const ROWCOL nLastRow = std::min(awRowEnd[i], GetRowCount());
+        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1); nRow <= nLastRow; ++nRow) {
+            for (int j = 0; j < nColRanges; ++j) {
+                const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
+                for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+                    if ((!bOnlyCurrent && !IsCellSelected(nRow, nCol)) || !IsValueCol(nCol) ||
+                        GetValueRowCol(nRow, nCol).IsEmpty() || !OnStartEditing(nRow, nCol)) {
+                        continue;
+                    }
+                    SetCellText(nRow, nCol, CString());
+                    OnEndEditing(nRow, nCol);
+                    bChanged = TRUE;
+                }
+            }
+        }
+    }
+    return bChanged;
+}
+
+BOOL CVokPropsCtrl::CutToClipBoard() {
+    const CVokUndoStep step("Cut Cells");
+    CopyToClipBoard();
+    return ClearSelectedCells();
+}
+
+BOOL CVokPropsCtrl::HasWholeRowSelection() {
+    CRowColArray awRowStart;
+    CRowColArray awRowEnd;
+    return GetRowCount() > 0 && GetSelectedRows(awRowStart, awRowEnd, TRUE, FALSE) > 0;
+}
+
+void CVokPropsCtrl::DeleteSelection() {
+    if (HasWholeRowSelection()) {
+        DeleteSelectedRows();
+    } else {
+        ClearSelectedCells();
+    }
+}
+
+void CVokPropsCtrl::DeleteSelectedRows() {
+    if (IsEditing()) {
+        EndEditing();
+    }
+    CRowColArray awRowStart;
+    CRowColArray awRowEnd;
+    const int nRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
+    std::vector<ROWCOL> rows;
+    for (int i = 0; i < nRanges; ++i) {
+        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1);
+             nRow <= std::min(awRowEnd[i], GetRowCount()); ++nRow) {
+            rows.push_back(nRow);
+        }
+    }
+    ClearSelection(FALSE);
+    // One user action, one step, however many rows go.
+    const CVokUndoStep step(nullptr);
+    // From the last to the first, so that the grid rows still to go keep their numbers.
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        SetCurrentCell(*it, 1, GX_UPDATENOW);
+        DeleteCurrentRow();
+    }
+}
+
+void CVokPropsCtrl::SelectAllCells() {
+    if (IsEditing()) {
+        EndEditing();
+    }
+    if (GetRowCount() == 0 || GetColCount() == 0) {
+        return;
+    }
+    ClearSelection(FALSE);
+    SelectRange(CGXRange().SetTable());
+}

@@ -20,6 +20,8 @@ public:
     void AddRow() override;
 
     int GetColWidth(ROWCOL nCol) override;
+    // The header value only; the Yes/No columns always hold a choice.
+    BOOL IsValueCol(ROWCOL nCol) const override { return nCol == 3; }
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;
     void OnMovedCurrentCell(ROWCOL nRow, ROWCOL nCol) override;
 

@@ -64,6 +64,22 @@ public:
     // Copies the first selected cell of each column into the selected cells below it, each
     // through the grid's editing path; FALSE when fewer than two rows are selected.
     BOOL FillDown();
+    // Empties the value cells of the selection (the current cell when nothing is selected),
+    // each through the grid's editing path, as one step; FALSE when no cell changed.
+    BOOL ClearSelectedCells();
+    // Copy, then the copied value cells emptied: one step.
+    BOOL CutToClipBoard();
+    // Whole selected rows (the selection spans every column) go; otherwise the selected cells
+    // are emptied, as in a spreadsheet.
+    void DeleteSelection();
+    // Every selected grid row (the current one when no other is selected) as DeleteCurrentRow
+    // does, the last first, as one step.
+    void DeleteSelectedRows();
+    BOOL HasWholeRowSelection();
+    void SelectAllCells();
+    // Whether a cell of the column holds a value that Clear may empty; names of properties,
+    // whose empty form the file cannot hold, and Yes/No choices do not.
+    virtual BOOL IsValueCol(ROWCOL nCol) const { return nCol == 2; }
     virtual BOOL isInitialized();
     virtual void GetDataFromDocument();
     virtual void AddRow();

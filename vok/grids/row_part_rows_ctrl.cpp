@@ -216,30 +216,6 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     return TRUE;
 }
 
-void CVokRowPartRowsCtrl::DeleteSelectedRows() {
-    if (IsEditing()) {
-        EndEditing();
-    }
-    CRowColArray awRowStart;
-    CRowColArray awRowEnd;
-    const int nRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
-    std::vector<ROWCOL> rows;
-    for (int i = 0; i < nRanges; ++i) {
-        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1);
-             nRow <= std::min(awRowEnd[i], GetRowCount()); ++nRow) {
-            rows.push_back(nRow);
-        }
-    }
-    ClearSelection(FALSE);
-    // One user action, one step, however many rows go.
-    const CVokUndoStep step(nullptr);
-    // From the last to the first, so that the grid rows still to go keep their numbers.
-    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-        SetCurrentCell(*it, 1, GX_UPDATENOW);
-        DeleteCurrentRow();
-    }
-}
-
 void CVokRowPartRowsCtrl::DeleteCurrentRow() {
     ROWCOL nRow = 0;
     ROWCOL nCol = 0;

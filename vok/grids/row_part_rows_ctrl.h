@@ -24,9 +24,8 @@ public:
     void AddRow() override;
     // Unlinks the current grid row's part row and removes the grid row; the rows below move up.
     void DeleteCurrentRow() override;
-    // Deletes the part rows of every selected grid row (the current one when no other is
-    // selected), the last first, each as DeleteCurrentRow does.
-    void DeleteSelectedRows();
+    // Every column is a key or injected value.
+    BOOL IsValueCol(ROWCOL nCol) const override { return nCol >= 1; }
     // Refuses a cell whose row has no property of the column's name.
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;
     BOOL OnEndEditing(ROWCOL nRow, ROWCOL nCol) override;

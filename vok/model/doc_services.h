@@ -46,8 +46,11 @@ public:
     // fileName; status gets the check status. With text, keeps the text the check verified.
     // False when no check could run (no place for the scratch file): a message box says so and
     // status is left as it was.
+    // saving: the check of a save, whose window stays away when it passes and the user chose so
+    // in the window; shown, when given, tells whether the window showed.
     virtual bool Check(CVokPartList& parts, const CString& pathName, const CString& fileName,
-                       std::string* text, int& status) = 0;
+                       std::string* text, int& status, bool saving = false,
+                       bool* shown = nullptr) = 0;
     // The table that the results windows may name goes now: none names its objects any more.
     virtual void ForgetObjects() = 0;
 

@@ -356,7 +356,7 @@ BOOL CVokDoc::OnSaveDocument(LPCTSTR lpszPathName) {
 BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     // The file gets the very bytes that the check read back and found the same as the table.
     std::string text;
-    const bool checked = RunCheck(&text);
+    const bool checked = RunCheck(&text, true);
     if (m_checkStatus == 0) {
         return FALSE;
     }
@@ -374,7 +374,8 @@ BOOL CVokDoc::SaveChecked(LPCTSTR lpszPathName) {
     SetModifiedFlag(FALSE);
     m_pGuard->FileWritten(lpszPathName, text);
     if (VokIsEditorHost()) {
-        showInTree(*this, "File saved");
+        // Nothing else says that the check passed when its window stayed away.
+        showInTree(*this, m_bCheckShown ? "File saved" : "File saved \u2014 no errors found");
     }
     return TRUE;
 }
@@ -437,9 +438,10 @@ void CVokDoc::CheckDocument() {
     RunCheck(nullptr);
 }
 
-bool CVokDoc::RunCheck(std::string* text) {
+bool CVokDoc::RunCheck(std::string* text, bool bSaving) {
     if (CVokDocWindow* window = docWindow()) {
         window->EndOpenCellEdit();
     }
-    return VokDocCheck().Check(m_partList, GetPathName(), GetFileName(), text, m_checkStatus);
+    return VokDocCheck().Check(m_partList, GetPathName(), GetFileName(), text, m_checkStatus,
+                               bSaving, &m_bCheckShown);
 }

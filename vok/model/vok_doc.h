@@ -95,7 +95,8 @@ private:
     static void ForgetTable();
     // The check of CheckDocument; with text, keeps the table's text that the check verified.
     // False when no check could run (no place for the scratch file).
-    bool RunCheck(std::string* text);
+    // bSaving: the check of a save, whose window stays away when it passes and the user chose so.
+    bool RunCheck(std::string* text, bool bSaving = false);
     void Keep(CObject* obj);
     // Reads the table at path into list, which then holds its parts; FALSE (list empty) when the
     // reader refuses it, after a results window has listed its problems. ignoredFrom, when
@@ -111,6 +112,8 @@ private:
     CString m_strFileName;
     // While a save runs, the name it saves under; the check window and tree show it.
     CString m_strSavingPath;
+    // Whether the last check showed its results window.
+    bool m_bCheckShown = false;
     std::unique_ptr<CVokDocFileWatch> m_pGuard;
     // What the commands unlinked, each once; undo may link an object back while it is kept,
     // and the history frees it with the table, never twice.

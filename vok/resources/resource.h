@@ -12,6 +12,7 @@ inline constexpr unsigned IDD_VOK_CHECK = 29932;
 inline constexpr unsigned IDD_VOK_CONFIRM_HEADER_PASTE = 29933;
 inline constexpr int IDC_VOK_CHECK_LIST = 29930;
 inline constexpr int IDC_VOK_CHECK_OPEN_EDITOR = 29940;
+inline constexpr int IDC_VOK_CHECK_SHOW_PASSED = 29941;
 inline constexpr int IDC_VOK_DONT_ASK_AGAIN = 29931;
 inline constexpr unsigned IDD_VOK_MERGE_CONFLICTS = 29950;
 inline constexpr int IDC_VOK_MERGE_LIST = 29951;

@@ -9,9 +9,11 @@ const AFX_DLGITEM kCheckItems[] = {
          LBS_NOINTEGRALHEIGHT,
      5, 5, 280, 215},
     {"&OK", IDOK, "BUTTON", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 120, 225, 50, 14},
-    // Shown only for a refused file.
+    // Shown only for a refused file whose listed lines name lines of it.
     {"Open in &Text Editor", IDC_VOK_CHECK_OPEN_EDITOR, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 195,
      225, 90, 14},
+    {"&Show after saves that pass", IDC_VOK_CHECK_SHOW_PASSED, "BUTTON",
+     WS_VISIBLE | BS_AUTOCHECKBOX | WS_TABSTOP, 5, 227, 112, 10},
 };
 
 // The conflicts a merge left, each with its three values, and what to keep.

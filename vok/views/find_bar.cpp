@@ -66,9 +66,12 @@ void CVokFindBar::Create(QMainWindow* pMainWindow) {
     m_pEdit->setObjectName(QStringLiteral("vokFindText"));
     m_pEdit->setMinimumWidth(180);
     m_pEdit->setClearButtonEnabled(true);
+    m_pEdit->setAccessibleName(QStringLiteral("Find text"));
     m_pBar->addWidget(m_pEdit);
     QAction* previous = m_pBar->addAction(QStringLiteral("Previous"));
     QAction* next = m_pBar->addAction(QStringLiteral("Next"));
+    m_pBar->widgetForAction(previous)->setAccessibleName(QStringLiteral("Find previous match"));
+    m_pBar->widgetForAction(next)->setAccessibleName(QStringLiteral("Find next match"));
     QObject::connect(previous, &QAction::triggered, [this] { FindNext(TRUE); });
     QObject::connect(next, &QAction::triggered, [this] { FindNext(FALSE); });
     m_pMatchCase = new QCheckBox(QStringLiteral("Match case"));
@@ -78,6 +81,7 @@ void CVokFindBar::Create(QMainWindow* pMainWindow) {
 
     auto* what = new QToolButton;
     what->setText(QStringLiteral("Search in"));
+    what->setAccessibleName(QStringLiteral("Choose what to search"));
     what->setPopupMode(QToolButton::InstantPopup);
     auto* menu = new QMenu(what);
     for (int i = 0; i < 4; ++i) {
@@ -89,6 +93,7 @@ void CVokFindBar::Create(QMainWindow* pMainWindow) {
     what->setMenu(menu);
     m_pBar->addWidget(what);
     QAction* close = m_pBar->addAction(QStringLiteral("Close"));
+    m_pBar->widgetForAction(close)->setAccessibleName(QStringLiteral("Close the find bar"));
     QObject::connect(close, &QAction::triggered, [this] { Close(); });
 
     QObject::connect(m_pEdit, &QLineEdit::textChanged, [this] { Invalidate(); });

@@ -1,5 +1,8 @@
 #include "vok/views/form_view.h"
 
+#include <QWidget>
+
+#include "grid/grid_view.h"
 #include "grid/grid_wnd.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/model/undo_history.h"
@@ -8,6 +11,12 @@ IMPLEMENT_DYNCREATE(CVokFormView, CFormView)
 
 BEGIN_MESSAGE_MAP(CVokFormView, CFormView)
 ON_WM_SIZE()
+ON_COMMAND(ID_EDIT_CUT, OnEditCut)
+ON_COMMAND(ID_EDIT_SELECT_ALL, OnEditSelectAll)
+ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_UPDATE_COMMAND_UI(ID_EDIT_CUT, OnUpdateFocusGridCommand)
+ON_UPDATE_COMMAND_UI(ID_EDIT_SELECT_ALL, OnUpdateFocusGridCommand)
+ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateFocusGridCommand)
 END_MESSAGE_MAP()
 
 CVokFormView::CVokFormView() : CFormView(IDD_VOK_EMPTY_FORM) {}
@@ -18,6 +27,19 @@ CVokFormView::~CVokFormView() = default;
 
 void CVokFormView::OnInitialUpdate() {
     CFormView::OnInitialUpdate();
+    for (const VokControlName& control : GetControlNames()) {
+        CWnd* wnd = GetDlgItem(control.nID);
+        QWidget* widget = wnd != nullptr ? wnd->GetQWidget() : nullptr;
+        if (widget == nullptr) {
+            continue;
+        }
+        const QString name = QString::fromUtf8(control.pszName);
+        widget->setAccessibleName(name);
+        // A grid's keyboard and cells are its view's.
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(wnd); grid != nullptr && grid->GetGridView()) {
+            grid->GetGridView()->setAccessibleName(name);
+        }
+    }
 }
 
 void CVokFormView::OnActivateView(BOOL bActivate, CView* pActivateView, CView* pDeactiveView) {
@@ -129,4 +151,30 @@ void CVokFormView::FocusAddedRow(CVokPropsCtrl* pGrid, ROWCOL nRowsBefore) {
     pGrid->SetCurrentCell(nRow, nCol);
     pGrid->OnMovedCurrentCell(nRow, nCol);
     pGrid->SetFocus();
+}
+
+void CVokFormView::OnEditCut() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->CutToClipBoard();
+    }
+}
+
+void CVokFormView::OnEditSelectAll() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->SelectAllCells();
+    }
+}
+
+void CVokFormView::OnEditDelete() {
+    const std::span<const int> ids = GetGridIDs();
+    if (CVokPropsCtrl* grid = GetFocusGrid(ids.data(), static_cast<int>(ids.size()))) {
+        grid->DeleteSelection();
+    }
+}
+
+void CVokFormView::OnUpdateFocusGridCommand(CCmdUI* pCmdUI) {
+    const std::span<const int> ids = GetGridIDs();
+    pCmdUI->Enable(GetFocusGrid(ids.data(), static_cast<int>(ids.size())) != nullptr);
 }

@@ -1,10 +1,19 @@
 #pragma once
 
+#include <span>
+
 #include "grid/grid_types.h"
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
 class CVokPropsCtrl;
+
+// What a control of a form is called for assistive technology: what it acts on, not its
+// caption ("Add key property", not "Add").
+struct VokControlName {
+    int nID;
+    const char* pszName;
+};
 
 // The editor's CVokFormView, built on the framework's CFormView (afx/ui/form_view.h).
 //
@@ -48,6 +57,17 @@ protected:
     // typed next goes into the new row.
     void FocusAddedRow(CVokPropsCtrl* pGrid, ROWCOL nRowsBefore);
     void FillDownInFocusGrid(const int* pIDs, int nCount);
+
+    // The form's grids, in tab order.
+    virtual std::span<const int> GetGridIDs() const { return {}; }
+    // The accessible names of the form's controls, given when the form is first updated.
+    virtual std::span<const VokControlName> GetControlNames() const { return {}; }
+    // Cut, Select All and Delete act on the grid with the keyboard; elsewhere (a text field of
+    // the form, the find field) they are off, so that the key goes on to the field.
+    void OnEditCut();
+    void OnEditSelectAll();
+    void OnEditDelete();
+    void OnUpdateFocusGridCommand(CCmdUI* pCmdUI);
 
     CRect m_rectGrid;
 

@@ -177,3 +177,22 @@ void CVokHeaderFormView::OnEditPaste() {
         pGrid->PasteFromClipBoard();
     }
 }
+
+std::span<const int> CVokHeaderFormView::GetGridIDs() const {
+    return kGridIds;
+}
+
+std::span<const VokControlName> CVokHeaderFormView::GetControlNames() const {
+    static const VokControlName names[] = {
+        {IDC_VOK_KEY_GRID, "Key properties"},
+        {IDC_VOK_KEY_ADD, "Add key property"},
+        {IDC_VOK_KEY_DELETE, "Delete key property"},
+        {IDC_VOK_INJECTED_GRID, "Injected properties"},
+        {IDC_VOK_INJECTED_ADD, "Add injected property"},
+        {IDC_VOK_INJECTED_DELETE, "Delete injected property"},
+        {IDC_VOK_GLOBAL_GRID, "Global properties"},
+        {IDC_VOK_GLOBAL_ADD, "Add global property"},
+        {IDC_VOK_GLOBAL_DELETE, "Delete global property"},
+    };
+    return names;
+}

@@ -24,6 +24,8 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFillDown();
+    std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
 
 private:
     CVokPropsCtrl* GetGrid(int nID) const;

@@ -26,7 +26,6 @@ ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
-ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateEditDelete)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -254,13 +253,16 @@ void CVokRowFormView::OnAddRow() {
 }
 
 void CVokRowFormView::OnEditDelete() {
-    if (GetFocusGrid(kGridIDs, 1) != nullptr) {
+    CVokPropsCtrl* grid = GetFocusGrid(kGridIDs, 1);
+    if (grid != nullptr && grid->HasWholeRowSelection()) {
         OnDeleteRow();
+    } else {
+        CVokFormView::OnEditDelete();
     }
 }
 
-void CVokRowFormView::OnUpdateEditDelete(CCmdUI* pCmdUI) {
-    pCmdUI->Enable(GetFocusGrid(kGridIDs, 1) != nullptr);
+std::span<const int> CVokRowFormView::GetGridIDs() const {
+    return kGridIDs;
 }
 
 void CVokRowFormView::OnDeleteRow() {
@@ -305,4 +307,22 @@ void CVokRowFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 BOOL CVokRowFormView::IsVisibleForm() const {
     return VokIsVisibleForm(this);
+}
+
+std::span<const VokControlName> CVokRowFormView::GetControlNames() const {
+    static const VokControlName names[] = {
+        {IDC_VOK_ROW_PART_NAME, "Part name"},
+        {IDC_VOK_ROW_PART_ROWS, "Part rows"},
+        {IDC_VOK_ROW_ADD, "Add part row"},
+        {IDC_VOK_ROW_DELETE, "Delete selected part rows"},
+        {IDC_VOK_ROW_NAME, "Row name"},
+        {IDC_VOK_ROW_DEFAULT, "Name the row by its keys"},
+        {IDC_VOK_ROW_NAMING_TEXT, "Row naming text"},
+        {IDC_VOK_ROW_BY_NAME, "Name the row by the text"},
+        {IDC_VOK_ROW_BY_SUFFIX, "Name the row by the text as suffix"},
+        {IDC_VOK_ROW_ADDED_PROPS, "Added properties of the row"},
+        {IDC_VOK_ROW_ADDED_ADD, "Add added property"},
+        {IDC_VOK_ROW_ADDED_DELETE, "Delete added property"},
+    };
+    return names;
 }

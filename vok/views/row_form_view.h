@@ -46,8 +46,11 @@ protected:
     void OnEditPaste();
     void OnEditFillDown();
     // Edit > Delete (Del) with the focus in the part rows grid: the selected part rows go.
+    // Whole part rows selected go as the Delete button takes them; otherwise the selected
+    // cells are emptied.
     void OnEditDelete();
-    void OnUpdateEditDelete(CCmdUI* pCmdUI);
+    std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();

@@ -132,3 +132,18 @@ void CVokRowPropsFormView::OnEditPaste() {
         grid->PasteFromClipBoard();
     }
 }
+
+std::span<const int> CVokRowPropsFormView::GetGridIDs() const {
+    return kGridIDs;
+}
+
+std::span<const VokControlName> CVokRowPropsFormView::GetControlNames() const {
+    static const VokControlName names[] = {
+        {IDC_VOK_ROW_PROPS_PART_NAME, "Part name"},
+        {IDC_VOK_ROW_PROPS_ROW_NAME, "Row name"},
+        {IDC_VOK_ROW_PROPS, "Row properties"},
+        {IDC_VOK_ROW_PROPS_ADD, "Add row property"},
+        {IDC_VOK_ROW_PROPS_DELETE, "Delete row property"},
+    };
+    return names;
+}

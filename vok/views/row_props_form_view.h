@@ -35,6 +35,8 @@ protected:
     void OnEditCopy();
     void OnEditPaste();
     void OnEditFillDown();
+    std::span<const int> GetGridIDs() const override;
+    std::span<const VokControlName> GetControlNames() const override;
 
 private:
     // The grid of a form is set up once, when its first initial update finds it new.

@@ -343,6 +343,9 @@ void CVokTreeView::OnInitialUpdate() {
     CTreeCtrl& tree = GetTreeCtrl();
     tree.DeleteAllItems();
     ::SetWindowLongPtr(GetSafeHwnd(), GWL_STYLE, static_cast<LONG_PTR>(kTreeStyle));
+    if (CTreeCtrlWidget* widget = tree.GetTreeWidget()) {
+        widget->setAccessibleName(QStringLiteral("Parts and rows"));
+    }
     CVokDoc* doc = GetVokDoc();
     if (doc == nullptr) {
         return;
@@ -356,6 +359,7 @@ void CVokTreeView::OnInitialUpdate() {
             auto* field = new QLineEdit;
             field->setObjectName(QStringLiteral("vokTreeFilter"));
             field->setPlaceholderText(QStringLiteral("Filter parts and rows"));
+            field->setAccessibleName(QStringLiteral("Filter parts and rows"));
             field->setClearButtonEnabled(true);
             // Tab keeps moving between the tree and the form; the field is clicked into.
             field->setFocusPolicy(Qt::ClickFocus);

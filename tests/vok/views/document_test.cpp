@@ -80,6 +80,54 @@ TEST_F(Document, SaveRefusedByTheCheckWritesNothingAndKeepsTheName) {
     EXPECT_EQ(LastResults()->GetLines().back().Right(32), " errors found on running checks.");
 }
 
+// The results window of a passing save shows until its check box turns it off (a choice the
+// settings keep); then the status bar says it. Problems and Tools > Check always show it.
+TEST_F(Document, APassingSaveShowsItsResultsUntilTheWindowsCheckBoxTurnsThemOff) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    const std::string path = Path("saved.vok");
+    auto openDialogs = [] { return CVokCheckDlg::OpenDialogs().size(); };
+
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    CVokCheckDlg* dlg = LastResults();
+    ASSERT_NE(dlg, nullptr) << "on by default";
+    EXPECT_EQ(dlg->GetLines().back(), "No errors found.");
+    EXPECT_EQ(StatusText(), "File saved");
+    EXPECT_FALSE(dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)->IsWindowVisible());
+    CWnd* box = dlg->GetDlgItem(IDC_VOK_CHECK_SHOW_PASSED);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_VOK_CHECK_SHOW_PASSED), BST_CHECKED);
+    QTest::mouseClick(box->GetQWidget(), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(dlg->IsDlgButtonChecked(IDC_VOK_CHECK_SHOW_PASSED), BST_UNCHECKED);
+    EXPECT_EQ(AfxGetApp()->GetProfileInt("Settings", "ShowPassedSaveResults", 1), 0u);
+
+    const size_t before = openDialogs();
+    Select("RES_0805");
+    TypeRename("RES_0806");
+    ASSERT_TRUE(doc->DoSave(path.c_str()));
+    EXPECT_EQ(openDialogs(), before) << "nothing new to close";
+    EXPECT_EQ(StatusText(), "File saved \u2014 no errors found");
+    EXPECT_FALSE(doc->IsModified());
+
+    Command(ID_VOK_CHECK);
+    ASSERT_EQ(openDialogs(), before + 1) << "Tools > Check shows its results";
+    EXPECT_EQ(LastResults()->GetLines().back(), "No errors found.");
+    EXPECT_EQ(LastResults()->IsDlgButtonChecked(IDC_VOK_CHECK_SHOW_PASSED), BST_UNCHECKED);
+
+    // A save that finds problems shows them, from the first line.
+    Command(ID_VOK_NEW_PART);
+    Ctrl().EndEditLabelNow(FALSE);
+    Pump();
+    EXPECT_FALSE(doc->DoSave(path.c_str()));
+    ASSERT_EQ(openDialogs(), before + 2);
+    const std::vector<CString> lines = LastResults()->GetLines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Starting to run checks...");
+    EXPECT_EQ(lines.back().Right(32), " errors found on running checks.");
+    EXPECT_NE(StatusText().Find("File saved"), 0);
+}
+
 // File calls that fail as a test asks: the open of the file itself, or a write once a number
 // of bytes went through.
 struct FailingCalls {

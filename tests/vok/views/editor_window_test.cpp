@@ -3,12 +3,19 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMainWindow>
 #include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTest>
+#include <QTreeView>
 #include <QWindow>
 #include <cstdlib>
 
 #include "afx/ui/tree_ctrl_widget.h"
+#include "editor/host_resources.h"
+#include "editor/window_placement.h"
 #include "editor_test_env.h"
 #include "vok/file/parser.h"
 #include "vok/resources/resource.h"
@@ -91,6 +98,35 @@ TEST_F(EditorWindow, RefusedFileListsTheReadersProblemsAtTheirLinesAndIsNotLoade
     EXPECT_EQ(dlg->GetTarget(2).fileLine, 6);
     EXPECT_EQ(dlg->GetTarget(5).fileLine, 0);
     EXPECT_TRUE(dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR)->IsWindowVisible());
+}
+
+// The editor button shows only with lines of the refused file to open at; a long message wraps
+// inside the window instead of needing a sideways scroll.
+TEST_F(EditorWindow, ResultsOfferTheTextEditorOnlyForFileLinesAndWrapLongMessages) {
+    auto* dlg = new CVokCheckDlg;
+    ASSERT_TRUE(dlg->Create(IDD_VOK_CHECK));
+    dlg->ShowInFront();
+    dlg->AddLine("Errors found. File 'x.vok' not loaded.");
+    dlg->SetRefusedFile(Path("x.vok").c_str());
+    CWnd* button = dlg->GetDlgItem(IDC_VOK_CHECK_OPEN_EDITOR);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->IsWindowVisible()) << "no line to open at";
+    CVokCheckDlg::Target target;
+    target.fileLine = 3;
+    const CString longLine =
+        "Line 3: " + CString(std::string(40, 'x').c_str()) + " the rest of a long message that " +
+        "names a property, a part and a row and says what is wrong with each of them";
+    dlg->AddLine(longLine, target);
+    dlg->SetRefusedFile(Path("x.vok").c_str());
+    EXPECT_TRUE(button->IsWindowVisible());
+    Pump();
+    auto* list = qobject_cast<QListWidget*>(dlg->m_listBox.GetQWidget());
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(list->visualItemRect(list->item(1)).height(),
+              list->visualItemRect(list->item(0)).height());
+    EXPECT_LE(list->visualItemRect(list->item(1)).width(), list->viewport()->width());
+    EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+    dlg->DestroyWindow();
 }
 
 TEST_F(EditorWindow, TheLoadErrorsOfTheStartFileStayInFrontOfTheWindowShownAfterThem) {
@@ -482,12 +518,13 @@ TEST(LibraryModule, JoinsTheExtensionChainWithItsClassesAndResources) {
     EXPECT_STREQ(check->lpszCaption, "Performing Part Table Checks...");
     EXPECT_EQ(check->cx, 292);
     EXPECT_EQ(check->cy, 247);
-    ASSERT_EQ(check->items.size(), 3u);
+    ASSERT_EQ(check->items.size(), 4u);
     EXPECT_EQ(check->items[0].nID, IDC_VOK_CHECK_LIST);
     EXPECT_EQ(check->items[0].dwStyle & LBS_SORT, 0u);
     EXPECT_EQ(check->items[1].nID, IDOK);
     EXPECT_EQ(check->items[2].nID, IDC_VOK_CHECK_OPEN_EDITOR);
     EXPECT_EQ(check->items[2].dwStyle & WS_VISIBLE, 0u); // shown for refused files only
+    EXPECT_EQ(check->items[3].nID, IDC_VOK_CHECK_SHOW_PASSED);
     const AFX_DLGTEMPLATE* empty = AfxFindDialogTemplate(IDD_VOK_EMPTY_FORM);
     ASSERT_NE(empty, nullptr);
     EXPECT_TRUE(empty->items.empty());
@@ -527,10 +564,12 @@ TEST_F(EditorContextMenu, OffersTheTreeCommandsAndSendsTheChosenOne) {
         const bool history = item.nID == ID_EDIT_UNDO || item.nID == ID_EDIT_REDO;
         EXPECT_TRUE(item.nID == 0 || item.bEnabled != history) << item.strText.GetString();
     }
-    EXPECT_EQ(ids, (std::vector<UINT>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VOK_NEW_PART, ID_VOK_DELETE,
-                                      0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
-    EXPECT_EQ(texts, (std::vector<CString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "", "&New Part",
-                                           "&Delete", "", "&Copy", "&Paste", "", "C&heck"}));
+    EXPECT_EQ(ids,
+              (std::vector<UINT>{ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_VOK_NEW_PART, ID_VOK_RENAME,
+                                 ID_VOK_DELETE, 0, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_VOK_CHECK}));
+    EXPECT_EQ(texts, (std::vector<CString>{"&Undo\tCtrl+Z", "&Redo\tCtrl+Y", "",
+                                           "&New Part\tCtrl+Shift+N", "Ren&ame\tF2", "&Delete\tDel",
+                                           "", "&Copy\tCtrl+C", "&Paste\tCtrl+V", "", "C&heck"}));
     EXPECT_EQ(Labels(Ctrl().GetRootItem()), (std::vector<CString>{"RES_0603", "RES_AXIAL"}));
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(StatusText(), [] {
@@ -566,3 +605,119 @@ TEST_F(EditorContextMenu, FromTheKeyboardItOpensOverTheTreeAndDismissingItChange
 }
 
 } // namespace
+
+// The desktop's standard keys, pressed in the tree: each reaches its command.
+TEST_F(EditorWindow, StandardKeysReachTheirCommands) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805");
+    QWidget* tree = TreeWidget();
+    tree->window()->activateWindow();
+    tree->setFocus();
+    Pump();
+
+    m_seams.m_fileDialogAnswers.push_back(std::nullopt);
+    QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    ASSERT_EQ(m_seams.m_fileDialogs.size(), 1u) << "Save As asks for a name";
+    EXPECT_FALSE(m_seams.m_fileDialogs[0].bOpen);
+
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    Pump();
+    QLineEdit* editor = Ctrl().GetTreeWidget()->Editor();
+    ASSERT_NE(editor, nullptr) << "New Part opens the new part's name for typing";
+    QTest::keyClicks(editor, "opamp");
+    QTest::keyClick(editor, Qt::Key_Return);
+    Pump();
+    EXPECT_NE(Item("OPAMP"), nullptr);
+}
+
+using EditorQuitDeathTest = EditorTest;
+
+TEST_F(EditorQuitDeathTest, CtrlQClosesTheWindow) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string table = Example("resistors.vok");
+    EXPECT_EXIT(
+        {
+            Open(table);
+            QWidget* tree = TreeWidget();
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Q, Qt::ControlModifier);
+            Pump();
+            std::_Exit(AfxGetMainWnd() == nullptr ? 3 : 4);
+        },
+        ::testing::ExitedWithCode(3), "");
+}
+
+// The window comes back as it was left; the first start fills about 70% of the screen with a
+// tree that shows the examples' longest row name whole.
+class WindowPlacement : public EditorTest {
+protected:
+    QWidget* Window() const { return Frame()->GetMainWindow()->window(); }
+    int TreeWidth() const {
+        int cx = 0;
+        int cxMin = 0;
+        Frame()->GetSplitterWnd()->GetColumnInfo(0, cx, cxMin);
+        return cx;
+    }
+};
+
+TEST_F(WindowPlacement, TheFirstStartFillsMostOfTheScreenWithATreeWideEnoughForRowNames) {
+    ASSERT_NE(Open(Example("ic.vok")), nullptr);
+    EXPECT_FALSE(VokRestoreWindowPlacement(TheEditorApp(), *Frame())) << "nothing remembered";
+    Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    Pump();
+    const QRect screen = Window()->screen()->availableGeometry();
+    EXPECT_NEAR(Window()->width(), screen.width() * 0.7, 2);
+    EXPECT_NEAR(Window()->height(), screen.height() * 0.7, 2);
+    EXPECT_TRUE(screen.contains(Window()->frameGeometry().center()));
+    Select("OPAMP_DUAL/Part Rows/OPAMP_DUAL_SOIC8-INDUSTRIAL,-40C..85C");
+    QTreeView* tree = Ctrl().GetTreeWidget();
+    const QRect item = tree->visualRect(tree->currentIndex());
+    ASSERT_TRUE(item.isValid());
+    const int text =
+        tree->fontMetrics().horizontalAdvance(tree->model()->data(tree->currentIndex()).toString());
+    EXPECT_LE(item.left() + text, tree->viewport()->width()) << "the row name is cut off";
+}
+
+TEST_F(WindowPlacement, SizePositionMaximisedStateAndTreeWidthComeBack) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    Window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    const QRect screen = Window()->screen()->availableGeometry();
+    const QRect left(screen.left() + 20, screen.top() + 30, screen.width() / 2,
+                     screen.height() / 2);
+    Window()->setGeometry(left);
+    Frame()->GetSplitterWnd()->SetColumnInfo(0, 260, 10);
+    Frame()->GetSplitterWnd()->RecalcLayout();
+    Pump();
+    VokSaveWindowPlacement(TheEditorApp(), *Frame());
+
+    Window()->setGeometry(screen.left(), screen.top(), 300, 200);
+    Frame()->GetSplitterWnd()->SetColumnInfo(0, 90, 10);
+    Frame()->GetSplitterWnd()->RecalcLayout();
+    Pump();
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_EQ(Window()->geometry(), left);
+    EXPECT_EQ(TreeWidth(), 260);
+    EXPECT_FALSE(Window()->isMaximized());
+
+    // Maximised, it keeps the place it goes back to.
+    TheEditorApp().WriteProfileInt("Window", "Maximized", 1);
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_TRUE(Window()->windowState() & Qt::WindowMaximized);
+    Window()->setWindowState(Qt::WindowNoState);
+    Pump();
+
+    // A place off the screen (a monitor since removed) is brought back onto it.
+    TheEditorApp().WriteProfileInt("Window", "Maximized", 0);
+    TheEditorApp().WriteProfileInt("Window", "Left", -5000);
+    TheEditorApp().WriteProfileInt("Window", "Top", screen.bottom() + 4000);
+    EXPECT_TRUE(VokRestoreWindowPlacement(TheEditorApp(), *Frame()));
+    Pump();
+    EXPECT_TRUE(screen.contains(Window()->geometry())) << "restored inside the screen";
+    EXPECT_EQ(Window()->size(), left.size());
+}

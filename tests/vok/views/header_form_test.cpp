@@ -917,3 +917,37 @@ TEST_F(HeaderForm, ASaveAfterEditsWritesAFileThatFormatsToItselfAndReadsBack) {
 }
 
 } // namespace
+
+// Del empties only values: a property's name, which the file cannot hold empty, and a key's
+// Yes/No choices stay; whole rows (Shift+Space) go. Ctrl+A takes the focused grid's cells only.
+TEST_F(HeaderForm, DelEmptiesTheValuesOfARangeAndDeletesWholeRows) {
+    ASSERT_NE(OpenHeader(kTable), nullptr);
+    Click(Keys(), 1, 1);
+    Key(Keys(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(Keys()->IsCellSelected(1, 1));
+    EXPECT_TRUE(Keys()->IsCellSelected(Keys()->GetRowCount(), Keys()->GetColCount()));
+    EXPECT_FALSE(Injected()->IsCellSelected(1, 1));
+    TypeInto(Keys(), 1, 3, "X");
+    TypeInto(Keys(), 2, 3, "Y");
+    ASSERT_EQ(HeaderList(CVokDocHeaderObj::keyList, true), (Strings{"X", "Y"}));
+    const std::size_t steps = Doc()->GetUndoHistory().GetStepCount();
+    Strings first = Cells(Keys(), 1);
+    first[2] = "";
+    // A range short of a whole row: the first key's name and flag, both keys' values.
+    Click(Keys(), 1, 2);
+    Key(Keys(), Qt::Key_Down, Qt::ShiftModifier);
+    Key(Keys(), Qt::Key_Right, Qt::ShiftModifier);
+    Key(Keys(), Qt::Key_Delete);
+    EXPECT_EQ(Cells(Keys(), 1), first);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList), (Strings{"PACK", "VALUE"}));
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::keyList, true), (Strings{"", ""}));
+    EXPECT_EQ(Doc()->GetUndoHistory().GetStepCount(), steps + 1);
+
+    Click(Injected(), 2, 1);
+    Key(Injected(), Qt::Key_Down, Qt::ShiftModifier);
+    Key(Injected(), Qt::Key_Space, Qt::ShiftModifier);
+    Key(Injected(), Qt::Key_Delete);
+    EXPECT_EQ(HeaderList(CVokDocHeaderObj::injectedList), (Strings{"A", "D", "E"}));
+    EXPECT_EQ(RowList(0, CVokDocRowObj::injectedProperty), (Strings{"A=a1", "D=d1", "E=e1"}));
+    EXPECT_EQ(Doc()->GetUndoHistory().GetStepCount(), steps + 2);
+}

@@ -132,6 +132,12 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
         {{"--project=board.prj", "--", "-a.vok"}, true, {"-a.vok", "", "", "board.prj"}},
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, false, {}},
         {{"a.vok", "--version"}, false, {}},
+        // Qt's own options are the Qt application's: their values are no file to open.
+        {{"-style", "fusion", "a.vok"}, true, {"a.vok", "", "", ""}},
+        {{"-platform", "offscreen", "-reverse", "a.vok"}, true, {"a.vok", "", "", ""}},
+        {{"a.vok", "--style=fusion", "--reverse"}, true, {"a.vok", "", "", ""}},
+        {{"-reverse", "fusion"}, true, {"fusion", "", "", ""}},
+        {{"-styles", "fusion"}, false, {}},
     };
     for (const Case& c : cases) {
         VokEditorOptions options;
@@ -149,6 +155,12 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
         }
     }
     EXPECT_EQ(runVok("a.vok b.vok"), 2);
+    // The real editor takes them too: Qt applies them and the window comes up.
+    const std::string picture = Path("qt-options.png");
+    EXPECT_EQ(runVok("-style fusion -reverse --screenshot '" + picture + "' '" +
+                     Example("resistors.vok") + "'"),
+              0);
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(picture)));
 }
 
 TEST_F(HostCommand, AProjectFileThatCannotBeReadStopsTheEditorBeforeItsWindow) {

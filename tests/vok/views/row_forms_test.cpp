@@ -1285,6 +1285,8 @@ TEST_F(RowForms, DeleteRemovesEverySelectedRowByButtonOrDelKey) {
         if (button) {
             ClickButton(IDC_VOK_ROW_DELETE);
         } else {
+            // Del takes whole rows only: Shift+Space widens the cells to them.
+            QTest::keyClick(FocusWidget(), Qt::Key_Space, Qt::ShiftModifier);
             QTest::keyClick(FocusWidget(), Qt::Key_Delete);
             Pump();
         }

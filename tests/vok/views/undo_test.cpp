@@ -347,6 +347,12 @@ public:
             }
         }
     }
+
+    // A real key to whatever has the keyboard, a grid after a click.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        Pump();
+    }
 };
 
 TEST_P(UndoFormStep, UndoesAndRedoesWholeAndShowsTheChangedCell) {
@@ -416,6 +422,32 @@ const FormStepCase kFormSteps[] = {
          t.Click(IDC_VOK_ROW_PART_ROWS, 3, 2, Qt::ShiftModifier);
          QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::ControlModifier);
          t.Pump();
+     }},
+    // Del on a range of cells empties them; whole rows (Shift+Space) it deletes.
+    {"DelClearsCells", "Clear Cells", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 2,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 2);
+         t.Click(IDC_VOK_ROW_PART_ROWS, 3, 3, Qt::ShiftModifier);
+         t.Press(Qt::Key_Delete);
+     }},
+    {"CutCells", "Cut Cells", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 2,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 2);
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 3, Qt::ShiftModifier);
+         t.Press(Qt::Key_X, Qt::ControlModifier);
+     }},
+    {"DelWholeRows", "Delete Rows", "RES_0603/Part Rows", IDC_VOK_ROW_PART_ROWS, 2, 1,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_ROW_PART_ROWS, 2, 1);
+         t.Press(Qt::Key_Down, Qt::ShiftModifier);
+         t.Press(Qt::Key_Space, Qt::ShiftModifier);
+         t.Press(Qt::Key_Delete);
+     }},
+    {"DelClearsHeaderValues", "Clear Cells", "RES_0603/Header", IDC_VOK_GLOBAL_GRID, 1, 2,
+     [](UndoFormStep& t) {
+         t.Click(IDC_VOK_GLOBAL_GRID, 1, 2);
+         t.Click(IDC_VOK_GLOBAL_GRID, 2, 2, Qt::ShiftModifier);
+         t.Press(Qt::Key_Delete);
      }},
     {"KeyRename", "Rename Property", "RES_0603/Header", IDC_VOK_KEY_GRID, 2, 1,
      [](UndoFormStep& t) { t.Type(IDC_VOK_KEY_GRID, 2, 1, "RESISTANCE"); }},
@@ -694,6 +726,7 @@ TEST_F(UndoForms, DelOnSeveralSelectedRowsIsOneStep) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down, Qt::ShiftModifier);
         Pump();
     }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space, Qt::ShiftModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
     Pump();
     EXPECT_EQ(Tree()->GetCurrentPartObj()->GetList(0)->GetCount(), 5);

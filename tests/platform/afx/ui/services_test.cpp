@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -270,6 +271,81 @@ TEST_F(RegistryTest, ApplicationProfileSettingsLiveUnderTheRegistryKey) {
     EXPECT_EQ(app.GetProfileString("Recent File List", "File1", "gone"), "gone");
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_STREQ(AfxGetAppName(), "afxtest");
+}
+
+// The file is for people too: a section per key, its path as written, a line per value. What
+// it holds reads back the same after the store is loaded again, however odd the names.
+TEST_F(RegistryTest, TheSettingsFileIsPlainTextThatReadsBackWhole) {
+    CWinApp app("afxtest");
+    app.SetRegistryKey("Vok Tests");
+    ASSERT_TRUE(app.WriteProfileString("Help", "Support Site", "https://example.org/a b"));
+    ASSERT_TRUE(app.WriteProfileInt("Window", "Width", 1200));
+    ASSERT_TRUE(app.WriteProfileString("Odd", " =name;\\", "line one\nline two\\"));
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, "Software\\Vok Tests\\afxtest\\Odd", 0, nullptr, 0,
+                             KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const BYTE bytes[] = {0, 1, 0xFF, '\n'};
+    ASSERT_EQ(RegSetValueEx(key, "Blob", 0, REG_BINARY, bytes, sizeof bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+
+    QFile file(AfxToQString(m_store));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(text.contains("[HKEY_CURRENT_USER\\Software\\Vok Tests\\afxtest\\Help]\n"
+                              "Support Site=https://example.org/a b\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("Width=dword:1200\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("Blob=hex(3):00,01,ff,0a\n")) << text.toStdString();
+
+    AfxSetRegistryStore(AfxFromQString(m_dir.filePath(QStringLiteral("other.ini"))));
+    EXPECT_EQ(app.GetProfileString("Help", "Support Site", "none"), "none");
+    AfxSetRegistryStore(m_store);
+    EXPECT_EQ(app.GetProfileString("help", "SUPPORT SITE"), "https://example.org/a b");
+    EXPECT_EQ(app.GetProfileInt("Window", "Width", 0), 1200u);
+    EXPECT_EQ(app.GetProfileString("Odd", " =name;\\"), "line one\nline two\\");
+    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\vok tests\\afxtest\\odd", 0, KEY_READ,
+                           &key),
+              ERROR_SUCCESS);
+    BYTE back[8] = {};
+    DWORD size = sizeof back;
+    DWORD type = 0;
+    ASSERT_EQ(RegQueryValueEx(key, "blob", nullptr, &type, back, &size), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(type, REG_BINARY);
+    EXPECT_EQ(std::vector<BYTE>(back, back + size), std::vector<BYTE>(bytes, bytes + 4));
+}
+
+// A settings file of the earlier form (groups and names as hex) is read once and rewritten in
+// the plain form, keeping every value.
+TEST_F(RegistryTest, TheEarlierHexFormIsReadOnceAndRewrittenPlain) {
+    {
+        QSettings old(AfxToQString(m_store), QSettings::IniFormat);
+        auto hex = [](const char* text) { return QString::fromLatin1(QByteArray(text).toHex()); };
+        const QString group = "k" + hex("hkcu\\software\\vok\\editor\\help");
+        old.setValue("k" + hex("hkcu\\software") + "/exists", true);
+        old.setValue(group + "/exists", true);
+        old.setValue(group + "/t" + hex("support site"), 1u);
+        old.setValue(group + "/d" + hex("support site"), QByteArray("https://old.example\0", 20));
+        old.setValue(group + "/t" + hex("count"), 4u);
+        const DWORD count = 9;
+        old.setValue(group + "/d" + hex("count"),
+                     QByteArray(reinterpret_cast<const char*>(&count), sizeof count));
+    }
+    AfxSetRegistryStore(m_store);
+    CWinApp app("editor");
+    app.SetRegistryKey("Vok");
+    EXPECT_EQ(app.GetProfileString("Help", "Support Site"), "https://old.example");
+    EXPECT_EQ(app.GetProfileInt("Help", "Count", 0), 9u);
+    QFile file(AfxToQString(m_store));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.startsWith("[HKEY_CURRENT_USER\\software\\vok\\editor\\help]\n"))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains("\nsupport site=https://old.example\n")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\ncount=dword:9\n")) << text.toStdString();
+    EXPECT_FALSE(text.contains("exists")) << text.toStdString();
 }
 
 TEST(ShellTest, OpenGoesToTheShellSeamAndOtherOperationsAreRefused) {
