@@ -46,10 +46,20 @@ void CGXGridCore::AttachView(CGXGridView* pView) {
     m_pView = pView;
     pView->setModel(m_pModel.get());
     m_pModel->SetBaseFont(pView->font());
+    pView->horizontalHeader()->setSectionsClickable(m_bColHeaderClicks);
     UpdateRowHeaders();
     LayoutColumns();
     SyncViewCurrent();
 }
+
+void CGXGridCore::EnableColHeaderClicks(BOOL bEnable) {
+    m_bColHeaderClicks = bEnable != FALSE;
+    if (m_pView != nullptr) {
+        m_pView->horizontalHeader()->setSectionsClickable(m_bColHeaderClicks);
+    }
+}
+
+void CGXGridCore::OnClickedColHeader(ROWCOL /*nCol*/) {}
 
 void CGXGridCore::DetachView(CGXGridView* pView) {
     if (m_pView != pView) {

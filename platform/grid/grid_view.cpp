@@ -87,6 +87,9 @@ CGXGridView::CGXGridView(CGXGridCore* pCore, QWidget* parent)
     hh->setStretchLastSection(false);
     hh->setMinimumSectionSize(1);
     hh->setFixedHeight(rowHeight + 2);
+    // Only emitted while the core lets its headers take clicks.
+    connect(hh, &QHeaderView::sectionClicked, this,
+            [this](int logical) { m_pCore->OnClickedColHeader(static_cast<ROWCOL>(logical) + 1); });
     connect(hh, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
         // A width dragged by the user becomes the column's normal width.
         if (horizontalHeader()->underMouse() && QApplication::mouseButtons() != Qt::NoButton) {

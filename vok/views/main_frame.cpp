@@ -223,6 +223,13 @@ BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERIN
     if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
         return TRUE;
     }
+    // Part commands work wherever the keyboard is: New Part belongs to the tree, Sort Rows to
+    // the part rows form beside it.
+    if (nID == ID_VOK_SORT_ROWS && m_wndSplitter.GetSafeHwnd() != nullptr) {
+        auto* form = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1));
+        return form != nullptr && form != GetActiveView() &&
+               form->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
     if (nID != ID_VOK_NEW_PART) {
         return FALSE;
     }

@@ -27,6 +27,8 @@ ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
 ON_UPDATE_COMMAND_UI(ID_VOK_DELETE, OnUpdateEditDelete)
+ON_COMMAND(ID_VOK_SORT_ROWS, OnSortRows)
+ON_UPDATE_COMMAND_UI(ID_VOK_SORT_ROWS, OnUpdateSortRows)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -72,6 +74,7 @@ void CVokRowFormView::SetUpGrids() {
         rows->SetColWidth(0, 0, 90);
         m_rectGrid = rows->GetGridRect();
         rows->SetAutoScroll(TRUE);
+        rows->EnableColHeaderClicks(TRUE);
     }
     if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
         VokSetUpNameValueGrid(*added);
@@ -258,6 +261,25 @@ void CVokRowFormView::OnEditDelete() {
 
 void CVokRowFormView::OnUpdateEditDelete(CCmdUI* pCmdUI) {
     pCmdUI->Enable(GetFocusGrid(kGridIDs, 1) != nullptr);
+}
+
+void CVokRowFormView::OnSortRows() {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows == nullptr) {
+        return;
+    }
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    if (!rows->GetCurrentCell(nRow, nCol) || nCol < 1) {
+        nCol = 1;
+    }
+    rows->SortByColumn(nCol);
+}
+
+void CVokRowFormView::OnUpdateSortRows(CCmdUI* pCmdUI) {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    pCmdUI->Enable(IsVisibleForm() && rows != nullptr && rows->GetRowCount() > 1 &&
+                   rows->GetColCount() > 0);
 }
 
 void CVokRowFormView::OnDeleteRow() {

@@ -48,6 +48,9 @@ protected:
     // Edit > Delete (Del) with the focus in the part rows grid: the selected part rows go.
     void OnEditDelete();
     void OnUpdateEditDelete(CCmdUI* pCmdUI);
+    // Part > Sort Rows: by the part rows grid's current column (the first without one).
+    void OnSortRows();
+    void OnUpdateSortRows(CCmdUI* pCmdUI);
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();
