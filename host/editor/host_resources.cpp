@@ -28,6 +28,7 @@ const AFX_MENUITEM kMainMenu[] = {
     {MF_STRING, ID_VOK_RENAME, "&Rename\tF2"},
     {MF_SEPARATOR, 0, nullptr},
     {MF_STRING, ID_VOK_FIND, "&Find...\tCtrl+F"},
+    {MF_STRING, ID_VOK_REPLACE, "R&eplace...\tCtrl+H"},
     {MF_STRING, ID_VOK_FIND_NEXT, "Find &Next\tF3"},
     {MF_STRING, ID_VOK_FIND_PREVIOUS, "Find Pre&vious\tShift+F3"},
     {MF_END, 0, nullptr},
@@ -111,6 +112,7 @@ const ACCEL kAccelerators[] = {
     {FVIRTKEY, VK_F1, static_cast<WORD>(ID_HELP)},
     {FVIRTKEY, VK_F2, static_cast<WORD>(ID_VOK_RENAME)},
     {FVIRTKEY | FCONTROL, 'F', static_cast<WORD>(ID_VOK_FIND)},
+    {FVIRTKEY | FCONTROL, 'H', static_cast<WORD>(ID_VOK_REPLACE)},
     {FVIRTKEY, VK_F3, static_cast<WORD>(ID_VOK_FIND_NEXT)},
     {FVIRTKEY | FSHIFT, VK_F3, static_cast<WORD>(ID_VOK_FIND_PREVIOUS)},
 };
@@ -151,6 +153,7 @@ const AFX_STRING_ENTRY kStrings[] = {
     {ID_VOK_RENAME, "Rename the selected part or part row\nRename"},
     {ID_VOK_NEW_PART, "Add a new part to the table\nNew Part"},
     {ID_VOK_FIND, "Find a part, row, property or value\nFind"},
+    {ID_VOK_REPLACE, "Replace found text in values, and in names when asked\nReplace"},
     {ID_VOK_SORT_ROWS,
      "Sort the part's rows by the current column, ascending, then descending\nSort Rows"},
     {ID_VOK_FIND_NEXT, "Go to the next match\nFind Next"},

@@ -31,6 +31,7 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP, OnUpdateHelp)
 ON_COMMAND(ID_VOK_CHECK, OnCheck)
 ON_COMMAND(ID_VOK_FIND, OnFind)
+ON_COMMAND(ID_VOK_REPLACE, OnReplace)
 ON_COMMAND(ID_VOK_FIND_NEXT, OnFindNext)
 ON_COMMAND(ID_VOK_FIND_PREVIOUS, OnFindPrevious)
 ON_WM_CONTEXTMENU()
@@ -177,6 +178,10 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
 
 void CVokMainFrame::OnFind() {
     m_findBar.Open();
+}
+
+void CVokMainFrame::OnReplace() {
+    m_findBar.OpenReplace();
 }
 
 void CVokMainFrame::OnFindNext() {
@@ -444,6 +449,15 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
         const CVokUndoHistory& now = doc->GetUndoHistory();
         return now.GetDoneCount() == done && now.GetStepCount() == steps && !now.OpenHasChanges();
     });
+}
+
+void CVokMainFrame::ShowMadeStep(const CVokUndoStepData& step) {
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        tree->ShowUndoStep(step, true);
+    }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        ShowChangedCell(step, step.after);
+    }
 }
 
 void CVokMainFrame::ShowStateText(const CString& text, std::function<bool()> still) {
