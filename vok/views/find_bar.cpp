@@ -29,8 +29,8 @@ const unsigned kWhatBits[4] = {vokFindPartNames, vokFindRowNames, vokFindPropert
                                vokFindPropertyValues};
 
 // The bar's text fields take their own keys: Enter and F3 step forward (Enter in the replacement
-// replaces), Shift with them backward, Escape closes. They are taken here so that they never reach
-// the frame's accelerators twice.
+// replaces, Ctrl+Enter replaces all), Shift with them backward, Escape closes. They are taken here
+// so that they never reach the frame's accelerators twice.
 class FindEdit : public QLineEdit {
 public:
     FindEdit(CVokFindBar& bar, bool replacement) : m_bar(bar), m_bReplacement(replacement) {}
@@ -41,6 +41,10 @@ protected:
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
+            if (m_bReplacement && e->modifiers().testFlag(Qt::ControlModifier)) {
+                m_bar.ReplaceAll();
+                return;
+            }
             if (m_bReplacement && !shift) {
                 m_bar.Replace();
                 return;
