@@ -61,6 +61,17 @@ void CGXGridCore::EnableColHeaderClicks(BOOL bEnable) {
 
 void CGXGridCore::OnClickedColHeader(ROWCOL /*nCol*/) {}
 
+void CGXGridCore::FitColToContents(ROWCOL nCol) {
+    if (m_pView == nullptr || nCol < 1 || nCol > GetColCount()) {
+        return;
+    }
+    const int section = static_cast<int>(nCol) - 1;
+    const int width = m_pView->ContentWidth(section);
+    if (width > 0) {
+        SetColWidth(nCol, nCol, width);
+    }
+}
+
 void CGXGridCore::DetachView(CGXGridView* pView) {
     if (m_pView != pView) {
         return;

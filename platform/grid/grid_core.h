@@ -153,6 +153,9 @@ public:
     virtual void OnClickedColHeader(ROWCOL nCol);
     // Column headers take clicks (they look pressed under the mouse); off by default.
     void EnableColHeaderClicks(BOOL bEnable);
+    // Gives column nCol, as its own width, what its header and its cells' texts need (a double
+    // click on the right edge of its header).
+    void FitColToContents(ROWCOL nCol);
 
     // The window's size changed; lays the columns out again.
     void OnGridSize();

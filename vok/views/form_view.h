@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
@@ -37,6 +40,10 @@ protected:
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,
     // never narrower than m_rectGrid.
     void StretchControlsToWidth(const int* pIDs, int nCount);
+    // Grows the listed grids downwards into the height the form has beyond its template's,
+    // grid i by pShares[i] parts of it; every control below a grown grid moves down with it and
+    // keeps its height. No taller than the template, the form stands as the template has it.
+    void StretchGridsToHeight(const int* pIDs, const int* pShares, int nCount);
 
     // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
     // cell editor does not count: Copy and Paste then belong to the text being edited.
@@ -45,6 +52,8 @@ protected:
     void FillDownInFocusGrid(const int* pIDs, int nCount);
 
     CRect m_rectGrid;
+    // Each control's place in the template (client coordinates), taken before any growth.
+    std::vector<std::pair<CWnd*, CRect>> m_templatePlaces;
 
     void OnSize(UINT nType, int cx, int cy);
 

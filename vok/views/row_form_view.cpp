@@ -60,6 +60,8 @@ void CVokRowFormView::OnInitialUpdate() {
     if (!m_bGridsSetUp) {
         m_bGridsSetUp = TRUE;
         SetUpGrids();
+        // The form got its first size before its grids were set up.
+        LayoutGrids();
     }
 }
 
@@ -75,6 +77,7 @@ void CVokRowFormView::SetUpGrids() {
         m_rectGrid = rows->GetGridRect();
         rows->SetAutoScroll(TRUE);
         rows->EnableColHeaderClicks(TRUE);
+        rows->SetStretchAllCols(TRUE);
     }
     if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
         VokSetUpNameValueGrid(*added);
@@ -100,6 +103,10 @@ void CVokRowFormView::LayoutGrids() {
     if (rows == nullptr) {
         return;
     }
+    // The part rows take the height; the row half below keeps its own.
+    const int growing[] = {IDC_VOK_ROW_PART_ROWS};
+    const int shares[] = {1};
+    StretchGridsToHeight(growing, shares, 1);
     CRect form;
     GetWindowRect(&form);
     if ((!rows->isInitialized() || rows->GetColCount() <= kMaxStretchedColumns) &&

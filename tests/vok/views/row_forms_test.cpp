@@ -1040,6 +1040,8 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
             Rows()->GetWindowRect(&before);
             CRect formBefore;
             form->GetWindowRect(&formBefore);
+            CRect addedBefore;
+            Added()->GetWindowRect(&addedBefore);
             Frame()->MoveWindow(0, 0, width, 650, TRUE);
             Pump();
             const std::string name =
@@ -1061,9 +1063,10 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
                 EXPECT_EQ(rowsRect.Width(), units.Width());
                 EXPECT_EQ(rowsRect.Width(), before.Width());
             }
-            // Left edges and heights stay where the template put them.
+            // Left edges stay where the template put them; heights follow the pane's
+            // (FormLayout), the row half keeping its own.
             EXPECT_EQ(rowsRect.left - formRect.left, before.left - formBefore.left);
-            EXPECT_EQ(rowsRect.Height(), before.Height());
+            EXPECT_EQ(addedRect.Height(), addedBefore.Height());
         }
         Frame()->MoveWindow(100, 100, 700, 650, TRUE);
         Pump();
