@@ -491,6 +491,7 @@ TEST_F(TableEdit, SortRowsPutsRowsWithoutThePropertyLastAndUndoRestoresTheOrder)
     {
         // As a row pasted from a part with another header would be: no VALUE.
         const CVokUndoSuspend pasting;
+        keeper.KeepUnlinkedProperty(Row(1, 1)->GetPropertyObjAt(1, CVokDocRowObj::keyProperty));
         Row(1, 1)->DeletePropertyObj(1, CVokDocRowObj::keyProperty);
         Row(1, 1)->UpdateName();
     }
