@@ -100,6 +100,36 @@ void BM_OpenFilteredPartRows(benchmark::State& state) {
     ctrl.Expand(rows, TVE_COLLAPSE);
     tree->ApplyFilter("");
 }
+// Replace All in the find bar on the table's 200,000 rows, as the user gets it: the matches
+// found, replaced as one step, the tree's labels and the form following. SOT23 is the package key
+// of one row in eight (renaming those rows); the parts' numbers (MPN-) start every injected value.
+// Undo puts the table back between the runs, unmeasured.
+void BM_ReplaceAll(benchmark::State& state, const char* text, const char* with) {
+    if (!openTable()) {
+        state.SkipWithError("the generated table was refused");
+        return;
+    }
+    CVokFindBar& bar = *frame()->GetFindBar();
+    bar.OpenReplace();
+    bar.SetText(text);
+    bar.SetReplaceText(with);
+    bar.SetOptions(CVokFindOptions{true, true, vokFindPropertyValues});
+    int replaced = 0;
+    for (auto _ : state) {
+        replaced = bar.ReplaceAll();
+        QApplication::processEvents();
+        state.PauseTiming();
+        frame()->SendMessage(WM_COMMAND, ID_EDIT_UNDO, 0);
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    bar.Close();
+    state.counters["replaced"] = replaced;
+}
+BENCHMARK_CAPTURE(BM_ReplaceAll, package_key, "SOT23", "SOT-23")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAll, every_injected_value, "MPN", "PN")
+    ->Unit(benchmark::kMillisecond);
+
 BENCHMARK(BM_OpenFilteredPartRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TreeFilter, part_name, "PART_999_", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TreeFilter, row_names, "SOT23-", "")->Unit(benchmark::kMillisecond);

@@ -46,9 +46,30 @@ void CGXGridCore::AttachView(CGXGridView* pView) {
     m_pView = pView;
     pView->setModel(m_pModel.get());
     m_pModel->SetBaseFont(pView->font());
+    pView->horizontalHeader()->setSectionsClickable(m_bColHeaderClicks);
     UpdateRowHeaders();
     LayoutColumns();
     SyncViewCurrent();
+}
+
+void CGXGridCore::EnableColHeaderClicks(BOOL bEnable) {
+    m_bColHeaderClicks = bEnable != FALSE;
+    if (m_pView != nullptr) {
+        m_pView->horizontalHeader()->setSectionsClickable(m_bColHeaderClicks);
+    }
+}
+
+void CGXGridCore::OnClickedColHeader(ROWCOL /*nCol*/) {}
+
+void CGXGridCore::FitColToContents(ROWCOL nCol) {
+    if (m_pView == nullptr || nCol < 1 || nCol > GetColCount()) {
+        return;
+    }
+    const int section = static_cast<int>(nCol) - 1;
+    const int width = m_pView->ContentWidth(section);
+    if (width > 0) {
+        SetColWidth(nCol, nCol, width);
+    }
 }
 
 void CGXGridCore::DetachView(CGXGridView* pView) {

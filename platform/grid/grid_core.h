@@ -155,6 +155,13 @@ public:
     // The cell that the keyboard focus makes current in a grid without one: the first cell the
     // user can type in. The kit's answer is row 1 in the first visible column; FALSE for none.
     virtual BOOL GetFirstFocusCell(ROWCOL& nRow, ROWCOL& nCol);
+    // A click on the header of column nCol, in a grid whose column headers take clicks.
+    virtual void OnClickedColHeader(ROWCOL nCol);
+    // Column headers take clicks (they look pressed under the mouse); off by default.
+    void EnableColHeaderClicks(BOOL bEnable);
+    // Gives column nCol, as its own width, what its header and its cells' texts need (a double
+    // click on the right edge of its header).
+    void FitColToContents(ROWCOL nCol);
 
     // The window's size changed; lays the columns out again.
     void OnGridSize();
@@ -216,6 +223,7 @@ private:
     std::vector<ColInfo> m_cols;
     int m_nDefaultColWidth = 80;
     bool m_bAutoScroll = false;
+    bool m_bColHeaderClicks = false;
     bool m_bInLayout = false;
     bool m_bGridRectSet = false;
     QRect m_rectGrid;

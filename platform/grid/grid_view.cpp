@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include <algorithm>
+
 #include "grid/grid_core.h"
 #include "grid/grid_model.h"
 
@@ -100,6 +102,11 @@ CGXGridView::CGXGridView(CGXGridCore* pCore, QWidget* parent)
     hh->setStretchLastSection(false);
     hh->setMinimumSectionSize(1);
     hh->setFixedHeight(rowHeight + 2);
+    // Only emitted while the core lets its headers take clicks.
+    connect(hh, &QHeaderView::sectionClicked, this,
+            [this](int logical) { m_pCore->OnClickedColHeader(static_cast<ROWCOL>(logical) + 1); });
+    connect(hh, &QHeaderView::sectionHandleDoubleClicked, this,
+            [this](int logical) { m_pCore->FitColToContents(static_cast<ROWCOL>(logical) + 1); });
     connect(hh, &QHeaderView::sectionResized, this, [this](int logical, int, int newSize) {
         // A width dragged by the user becomes the column's normal width.
         if (horizontalHeader()->underMouse() && QApplication::mouseButtons() != Qt::NoButton) {
@@ -135,6 +142,10 @@ QRect CGXGridView::GridArea() const {
     const QRect vp = viewport()->geometry();
     const QRect cr = contentsRect();
     return QRect(cr.topLeft(), vp.bottomRight());
+}
+
+int CGXGridView::ContentWidth(int section) const {
+    return std::max(sizeHintForColumn(section), horizontalHeader()->sectionSizeHint(section));
 }
 
 bool CGXGridView::event(QEvent* event) {

@@ -40,6 +40,8 @@ public:
     QRect CellRect(ROWCOL nRow, ROWCOL nCol) const;
     // Where the view and its headers draw, in the view's own coordinates.
     QRect GridArea() const;
+    // The width that a section's header text and its cells' texts need.
+    int ContentWidth(int section) const;
 
     // Input handling; the grid window forwards its messages here.
     bool HandleKeyPress(QKeyEvent* event);

@@ -128,6 +128,9 @@ void CVokPropsCtrl::MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta) {
 
 int CVokPropsCtrl::GetColWidth(ROWCOL nCol) {
     const int nWidth = CGXGridWnd::GetColWidth(nCol);
+    if (nCol != 0 && (m_bStretchAll || !m_stretchCols.empty())) {
+        return StretchedColWidth(nCol, nWidth);
+    }
     if (nCol == 0 || nCol != GetColCount()) {
         return nWidth;
     }
@@ -138,6 +141,33 @@ int CVokPropsCtrl::GetColWidth(ROWCOL nCol) {
     }
     const int nAvailable = rect.Width() - CalcSumOfClientColWidths(0, nClientCol - 1) - 1;
     return std::max(nWidth, nAvailable);
+}
+
+int CVokPropsCtrl::StretchedColWidth(ROWCOL nCol, int nWidth) {
+    const ROWCOL nCols = GetColCount();
+    auto stretches = [&](ROWCOL c) {
+        return c >= 1 && c <= nCols && !IsColHidden(c) &&
+               (m_bStretchAll ||
+                std::find(m_stretchCols.begin(), m_stretchCols.end(), c) != m_stretchCols.end());
+    };
+    if (!stretches(nCol)) {
+        return nWidth;
+    }
+    int own = 0;
+    int count = 0;
+    ROWCOL last = 0;
+    for (ROWCOL c = 0; c <= nCols; ++c) {
+        own += IsColHidden(c) ? 0 : CGXGridWnd::GetColWidth(c);
+        if (stretches(c)) {
+            ++count;
+            last = c;
+        }
+    }
+    const int spare = GetGridRect().Width() - own - 1;
+    if (spare <= 0) {
+        return nWidth;
+    }
+    return nWidth + spare / count + (nCol == last ? spare % count : 0);
 }
 
 BOOL CVokPropsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "grid/grid_wnd.h"
 #include "vok/grids/ctrl_helper.h"
 
@@ -94,6 +97,11 @@ public:
     // Which grid row shows which model object, for finding an object's row again.
     const CVokCtrlHelper& GetRowObjects() const { return m_helper; }
 
+    // Which columns take the width the grid has beyond its columns' own widths, in equal parts
+    // (the last of them shown takes what the division leaves): the listed ones, or every
+    // column with SetStretchAllCols. With neither, the last column takes it all.
+    void SetStretchCols(std::vector<ROWCOL> cols) { m_stretchCols = std::move(cols); }
+    void SetStretchAllCols(BOOL bAll) { m_bStretchAll = bAll; }
     int GetColWidth(ROWCOL nCol) override;
     BOOL OnStartEditing(ROWCOL nRow, ROWCOL nCol) override;
     void OnModifyCell(ROWCOL nRow, ROWCOL nCol) override;
@@ -104,11 +112,15 @@ protected:
     void OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags);
     // The first message of a window of a grid class: this object takes the window over.
     LRESULT AttachToNewWindow(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+    // Column nCol's own width nWidth with its part of the spare width, for the stretch columns.
+    int StretchedColWidth(ROWCOL nCol, int nWidth);
     // Writes one cell's text, leaving its other attributes alone.
     void SetCellText(ROWCOL nRow, ROWCOL nCol, const CString& strText);
 
     CVokCtrlHelper m_helper;
     BOOL m_bInitialized = FALSE;
+    std::vector<ROWCOL> m_stretchCols;
+    BOOL m_bStretchAll = FALSE;
     CString m_strStartValue;
 
     DECLARE_MESSAGE_MAP()

@@ -73,6 +73,7 @@ void VokSetUpNameValueGrid(CVokPropsCtrl& grid) {
     grid.SetStyleRange(CGXRange(0, 2), CGXStyle().SetValue("Value"));
     grid.HideCols(0, 0);
     grid.SetColWidth(1, 2, 175);
+    grid.SetStretchCols({1, 2});
     grid.SetAutoScroll(TRUE);
 }
 

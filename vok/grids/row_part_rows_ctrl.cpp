@@ -270,6 +270,41 @@ void CVokRowPartRowsCtrl::OnCurrentCellChanged(ROWCOL nRow, ROWCOL /*nCol*/) {
     }
 }
 
+void CVokRowPartRowsCtrl::SortByColumn(ROWCOL nCol) {
+    CVokDocPartObj* part = VokGetCurrentPart();
+    CVokRowFormView* form = Form();
+    if (part == nullptr || form == nullptr || nCol < 1 || nCol > GetColCount()) {
+        return;
+    }
+    if (IsEditing()) {
+        EndEditing();
+    }
+    const CString name = GetValueRowCol(0, nCol);
+    CVokDocRowObj* current = form->GetCurrentRow();
+    const auto order = VokTableEdit().SortRows(*part, name, CVokTableEdit::SortOrder::kToggle);
+    GetDataFromDocument();
+    // The row the user was on stays current at its new place, in the sorted column.
+    const int pos = part->GetRowPosition(current);
+    if (pos >= 0) {
+        form->SetCurrentRow(current);
+        SetCurrentCell(static_cast<ROWCOL>(pos) + 1, nCol);
+    }
+    form->ShowCurrentRow();
+    if (CVokGridHost* host = VokGetGridHost()) {
+        host->ShowGridStatusText("Rows sorted by " + name +
+                                 (order == CVokTableEdit::SortOrder::kDescending
+                                      ? CString(", descending")
+                                      : CString(", ascending")));
+    }
+    // The tree's Part Rows items follow the new order.
+    theHintObject.SetHintCode(CVokHintObject::hintKeyPropsEdited);
+    VokAnnounceModelChange(form);
+}
+
+void CVokRowPartRowsCtrl::OnClickedColHeader(ROWCOL nCol) {
+    SortByColumn(nCol);
+}
+
 void CVokRowPartRowsCtrl::AppendPartRow(CVokDocRowObj* pRow) {
     InsertRows(GetRowCount() + 1, 1);
     const ROWCOL nRow = GetRowCount();

@@ -34,6 +34,12 @@ public:
     // half shows that row before anything is typed there.
     void OnCurrentCellChanged(ROWCOL nRow, ROWCOL nCol) override;
 
+    // Sorts the current part's rows by column nCol's property, ascending, or descending when
+    // they already stand ascending; the grid shows the new order with the same row current.
+    void SortByColumn(ROWCOL nCol);
+    // A click on a column's header sorts by it.
+    void OnClickedColHeader(ROWCOL nCol) override;
+
     // The part row shown in grid row nRow, when it is still one of the current part's rows.
     CVokDocRowObj* GetRowObj(ROWCOL nRow);
     // The key or injected property of pRow that column nCol shows: the one of the column's

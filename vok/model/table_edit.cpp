@@ -1,8 +1,11 @@
 #include "vok/model/table_edit.h"
 
-#include "vok/model/row_header_fit.h"
+#include <algorithm>
+#include <strings.h>
 
+#include "vok/model/row_header_fit.h"
 #include "vok/model/undo_history.h"
+#include "vok/model/value_order.h"
 
 namespace {
 
@@ -186,6 +189,57 @@ void CVokTableEdit::DeleteRows(CVokDocPartObj& part, const std::vector<CVokDocRo
             m_pKeeper->KeepUnlinkedRow(row);
         }
     }
+}
+
+CVokTableEdit::SortOrder CVokTableEdit::SortRows(CVokDocPartObj& part, const CString& name,
+                                                 SortOrder order) {
+    struct Entry {
+        CVokDocRowObj* row;
+        const CVokPropertyObj* value; // null: the row has no property of that name
+    };
+    std::vector<Entry> rows;
+    part.InitRowIteration();
+    while (CVokDocRowObj* row = part.GetNextRow()) {
+        const CVokPropertyObj* found = nullptr;
+        for (auto kind : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+            row->ForEachObj(kind, [&](CObject* obj) {
+                const CVokPropertyObj* prop = VokAsProperty(obj);
+                if (found == nullptr && prop != nullptr &&
+                    ::strcasecmp(prop->GetName().GetString(), name.GetString()) == 0) {
+                    found = prop;
+                }
+            });
+        }
+        rows.push_back({row, found});
+    }
+    auto before = [](const Entry& a, const Entry& b, bool descending) {
+        if (a.value == nullptr || b.value == nullptr) {
+            return a.value != nullptr && b.value == nullptr;
+        }
+        const int c = VokCompareValues(a.value->GetValue().view(), b.value->GetValue().view());
+        return descending ? c > 0 : c < 0;
+    };
+    auto ascending = [&](const Entry& a, const Entry& b) { return before(a, b, false); };
+    if (order == SortOrder::kToggle) {
+        order = std::is_sorted(rows.begin(), rows.end(), ascending) ? SortOrder::kDescending
+                                                                    : SortOrder::kAscending;
+    }
+    std::vector<Entry> sorted = rows;
+    const bool descending = order == SortOrder::kDescending;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [&](const Entry& a, const Entry& b) { return before(a, b, descending); });
+    if (std::equal(rows.begin(), rows.end(), sorted.begin(),
+                   [](const Entry& a, const Entry& b) { return a.row == b.row; })) {
+        return order;
+    }
+    const CVokUndoStep step("Sort Rows");
+    // Relinked rather than moved: one record for the whole list and one per row, which undo
+    // turns back into exactly the old order. The rows keep their parent.
+    part.DeleteAllRowObjects();
+    for (const Entry& entry : sorted) {
+        part.AddObj(static_cast<CVokNamedObj*>(entry.row), 0);
+    }
+    return order;
 }
 
 void CVokTableEdit::SetRowNaming(CVokDocRowObj& row, int subType, const CString* subString) {

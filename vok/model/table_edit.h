@@ -72,6 +72,15 @@ public:
     // FALSE when the property is not one of the row's added properties.
     BOOL DeleteRowProperty(CVokDocRowObj& row, CVokPropertyObj& property);
 
+    // The orders SortRows can give. kToggle is ascending, or descending when the rows already
+    // stand in ascending order, so that a second sort of one column reverses it.
+    enum class SortOrder { kAscending, kDescending, kToggle };
+    // Reorders part's rows by their key or injected value named name (ASCII letter case aside),
+    // in VokCompareValues order. Equal values keep their order; rows without such a property go
+    // last in either direction. Returns the order given (kAscending or kDescending); an order
+    // that is already there records nothing.
+    SortOrder SortRows(CVokDocPartObj& part, const CString& name, SortOrder order);
+
     // Parts. A part's rows are renamed with it.
     CVokDocPartObj* AddPart(const CString& name);
     void RenamePart(CVokDocPartObj& part, const CString& name);

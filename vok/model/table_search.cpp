@@ -27,18 +27,18 @@ CVokTableSearch::CVokTableSearch(const CString& text, const CVokFindOptions& opt
     }
 }
 
-bool CVokTableSearch::Matches(const CString& haystack) const {
+size_t CVokTableSearch::FindIn(std::string_view haystack, size_t from) const {
     const size_t n = m_needle.size();
-    const size_t size = static_cast<size_t>(haystack.GetLength());
+    const size_t size = haystack.size();
     if (n == 0 || size < n) {
-        return false;
+        return npos;
     }
-    const char* text = haystack.GetString();
+    const char* text = haystack.data();
     const char first = m_needle[0];
     const char firstUpper = first >= 'a' && first <= 'z' && !m_options.matchCase
                                 ? static_cast<char>(first - ('a' - 'A'))
                                 : first;
-    for (size_t at = 0; at + n <= size; ++at) {
+    for (size_t at = from; at + n <= size; ++at) {
         // The first byte decides most positions; the rest is compared only where it fits.
         if (text[at] != first && text[at] != firstUpper) {
             continue;
@@ -58,9 +58,9 @@ bool CVokTableSearch::Matches(const CString& haystack) const {
             ((at > 0 && isWordChar(text[at - 1])) || (at + n < size && isWordChar(text[at + n])))) {
             continue;
         }
-        return true;
+        return at;
     }
-    return false;
+    return npos;
 }
 
 void CVokTableSearch::searchList(CObList& props, bool names, bool values, CVokFindMatch where,

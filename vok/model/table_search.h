@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -55,7 +56,11 @@ class CVokTableSearch {
 public:
     CVokTableSearch(const CString& text, const CVokFindOptions& options);
 
-    bool Matches(const CString& haystack) const;
+    bool Matches(const CString& haystack) const { return FindIn(haystack.view(), 0) != npos; }
+    // Where the text next matches in haystack at or after from; npos when it does not.
+    static constexpr size_t npos = std::string::npos;
+    size_t FindIn(std::string_view haystack, size_t from) const;
+    size_t GetLength() const { return m_needle.size(); }
     // Every match of the table, in table order; empty for an empty text.
     std::vector<CVokFindMatch> FindAll(CVokGenList<1>& parts) const;
 

@@ -412,6 +412,21 @@ void CVokUndoHistory::CommitOpenStep() {
     Changed();
 }
 
+const CVokUndoStepData* CVokUndoHistory::AdoptSteps(CVokUndoHistory& trial, const char* name) {
+    trial.CommitOpenStep();
+    const std::size_t before = m_steps.size();
+    BeginStep(name);
+    for (std::size_t i = 0; i < trial.m_nDone; ++i) {
+        for (CVokUndoRecord& record : trial.m_steps[i]->records) {
+            Add(std::move(record));
+        }
+    }
+    trial.m_steps.clear();
+    trial.m_nDone = 0;
+    EndStep();
+    return m_steps.size() > before ? m_steps.back().get() : nullptr;
+}
+
 void CVokUndoHistory::Add(CVokUndoRecord&& record) {
     if (m_pOpen == nullptr) {
         OpenStep();

@@ -212,6 +212,10 @@ public:
 
     // Recording, called through the model's hooks.
     void Add(CVokUndoRecord&& record);
+    // Takes over what trial recorded (its done steps, in order) as one step named name, as if
+    // it had been recorded here; trial is left empty. For a change that is tried on the table
+    // before it is known to be allowed. The new step, or null when trial recorded nothing.
+    const CVokUndoStepData* AdoptSteps(CVokUndoHistory& trial, const char* name);
 
     // Takes the header from part without destroying it, for freeing a part whose header lives
     // on elsewhere.

@@ -92,6 +92,8 @@ inline constexpr unsigned ID_VOK_FIND = 32810;
 inline constexpr unsigned ID_VOK_FIND_NEXT = 32811;
 inline constexpr unsigned ID_VOK_FIND_PREVIOUS = 32812;
 inline constexpr unsigned ID_VOK_FILL_DOWN = 32801;
+inline constexpr unsigned ID_VOK_SORT_ROWS = 32820;
+inline constexpr unsigned ID_VOK_REPLACE = 32821;
 
 // The library's resource table, registered with its extension module.
 struct AFX_RESOURCE_TABLE;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "afx/core/afx.h"
+#include "vok/model/table_replace.h"
 #include "vok/model/table_search.h"
 
 class CVokMainFrame;
@@ -32,13 +33,29 @@ public:
     void Close();
     BOOL IsOpen() const;
 
+    // Shows the bar with its replace line: the keyboard goes to the find text, or to the
+    // replacement when there is a text to find already.
+    void OpenReplace();
+    BOOL IsReplaceOpen() const;
+
     // Goes to the next (or previous) match, opening the bar when there is no text yet.
     void FindNext(BOOL bBackwards = FALSE);
+    // Replaces in the match gone to last, when it still holds and is a place the replacement
+    // changes, and goes on to the next such match (to the first one when none was gone to).
+    void Replace();
+    // Replaces at every match, as one undo step; a refused replacement changes nothing and
+    // lists its places in a message box. The number of places replaced.
+    int ReplaceAll();
     // The table changed: the matches are counted again at the next step.
     void Invalidate() { m_bCounted = FALSE; }
 
     void SetText(const CString& text);
     CString GetText() const;
+    void SetReplaceText(const CString& text);
+    CString GetReplaceText() const;
+    // Whether names are replaced too (values always are).
+    void SetReplaceInNames(BOOL bNames);
+    BOOL GetReplaceInNames() const;
     void SetOptions(const CVokFindOptions& options);
     CVokFindOptions GetOptions() const;
     // The match gone to last, from 0, and the number of matches; -1 before the first step.
@@ -48,6 +65,14 @@ public:
 
 private:
     void Count();
+    // Of the matches counted, the one at the place of kept; -1 when none is.
+    int IndexOf(const CVokFindMatch& kept) const;
+    // Goes to the next (previous) match that holds and, with bReplaceable, that the replacement
+    // changes; FALSE when there is none.
+    BOOL Step(BOOL bBackwards, BOOL bReplaceable, const CString& prefix = CString());
+    CVokTableReplace MakeReplace() const;
+    // The views follow a replacement that was made, or the user reads why it was refused.
+    void ShowReplaced(const CVokTableReplace::Result& result);
     // Whether a kept match still holds: its objects are in the table and its text matches.
     BOOL StillMatches(const CVokFindMatch& match, const CVokTableSearch& search) const;
     void ShowStatus(const CString& text);
@@ -58,6 +83,10 @@ private:
     QCheckBox* m_pMatchCase = nullptr;
     QCheckBox* m_pWholeWord = nullptr;
     QAction* m_pWhat[4] = {};
+    // The replace line, on a line of its own below the find line; shown by OpenReplace.
+    QToolBar* m_pReplaceBar = nullptr;
+    QLineEdit* m_pReplaceEdit = nullptr;
+    QCheckBox* m_pInNames = nullptr;
     QPointer<QWidget> m_pFocusBefore;
 
     std::vector<CVokFindMatch> m_matches;

@@ -1,6 +1,7 @@
 #include "vok/views/form_view.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "grid/grid_view.h"
 #include "grid/grid_wnd.h"
@@ -101,6 +102,70 @@ void CVokFormView::StretchControlsToWidth(const int* pIDs, int nCount) {
             CRect client;
             grid->GetClientRect(&client);
             grid->SetGridRect(TRUE, &client);
+        }
+    }
+}
+
+void CVokFormView::StretchGridsToHeight(const int* pIDs, const int* pShares, int nCount) {
+    if (m_templatePlaces.empty()) {
+        for (CWnd* child = GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
+            CRect rect;
+            child->GetWindowRect(&rect);
+            ScreenToClient(&rect);
+            m_templatePlaces.emplace_back(child, rect);
+        }
+    }
+    // The surface the controls sit on is as tall as the visible form once that is taller than
+    // the template, and as tall as the template otherwise.
+    CRect client;
+    GetClientRect(&client);
+    const int extra = std::max(0, static_cast<int>(client.Height() - GetTotalSize().cy));
+    int shares = 0;
+    for (int i = 0; i < nCount; ++i) {
+        shares += pShares[i];
+    }
+    struct Growth {
+        CWnd* grid;
+        CRect place;
+        int by;
+    };
+    std::vector<Growth> growths;
+    int given = 0;
+    for (int i = 0; i < nCount; ++i) {
+        CWnd* grid = GetDlgItem(pIDs[i]);
+        auto it = std::find_if(m_templatePlaces.begin(), m_templatePlaces.end(),
+                               [&](const auto& place) { return place.first == grid; });
+        if (grid == nullptr || it == m_templatePlaces.end() || shares <= 0) {
+            continue;
+        }
+        // The last grid takes what the division leaves, so that the form is filled exactly.
+        const int by = i == nCount - 1 ? extra - given : extra * pShares[i] / shares;
+        given += by;
+        growths.push_back({grid, it->second, by});
+    }
+    for (const auto& [control, place] : m_templatePlaces) {
+        int shift = 0;
+        int grow = 0;
+        for (const Growth& g : growths) {
+            if (g.grid == control) {
+                grow = g.by;
+            } else if (g.place.bottom <= place.top) {
+                shift += g.by;
+            }
+        }
+        CRect rect;
+        control->GetWindowRect(&rect);
+        ScreenToClient(&rect);
+        const int top = place.top + shift;
+        const int height = place.Height() + grow;
+        if (rect.top == top && rect.Height() == height) {
+            continue;
+        }
+        control->MoveWindow(rect.left, top, rect.Width(), height, TRUE);
+        if (auto* grid = dynamic_cast<CGXGridWnd*>(control)) {
+            CRect inside;
+            grid->GetClientRect(&inside);
+            grid->SetGridRect(TRUE, &inside);
         }
     }
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "grid/grid_types.h"
 #include "vok/resources/resource.h"
@@ -47,6 +49,10 @@ protected:
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,
     // never narrower than m_rectGrid.
     void StretchControlsToWidth(const int* pIDs, int nCount);
+    // Grows the listed grids downwards into the height the form has beyond its template's,
+    // grid i by pShares[i] parts of it; every control below a grown grid moves down with it and
+    // keeps its height. No taller than the template, the form stands as the template has it.
+    void StretchGridsToHeight(const int* pIDs, const int* pShares, int nCount);
 
     // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
     // cell editor does not count: Copy and Paste then belong to the text being edited.
@@ -70,6 +76,8 @@ protected:
     void OnUpdateFocusGridCommand(CCmdUI* pCmdUI);
 
     CRect m_rectGrid;
+    // Each control's place in the template (client coordinates), taken before any growth.
+    std::vector<std::pair<CWnd*, CRect>> m_templatePlaces;
 
     void OnSize(UINT nType, int cx, int cy);
 

@@ -40,7 +40,8 @@ constexpr ROWCOL kFirstRows = 15;
 
 // The layout every header grid starts with: kFirstRows empty rows, the header texts, no row
 // headers.
-void setUpGrid(CVokPropsCtrl& grid, const char* const* pHeaders, const int* pWidths, ROWCOL nCols) {
+void setUpGrid(CVokPropsCtrl& grid, const char* const* pHeaders, const int* pWidths, ROWCOL nCols,
+               std::vector<ROWCOL> stretchCols) {
     grid.Initialize();
     grid.GetParam()->EnableUndo(FALSE);
     grid.SetRowCount(kFirstRows);
@@ -53,8 +54,12 @@ void setUpGrid(CVokPropsCtrl& grid, const char* const* pHeaders, const int* pWid
     for (ROWCOL c = 1; c <= nCols; ++c) {
         grid.SetColWidth(c, c, pWidths[c - 1]);
     }
+    grid.SetStretchCols(std::move(stretchCols));
     grid.SetAutoScroll(TRUE);
 }
+
+// The three grids share the height the pane has beyond the form's.
+const int kGridShares[] = {1, 1, 1};
 
 } // namespace
 
@@ -70,6 +75,7 @@ void CVokHeaderFormView::OnInitialUpdate() {
     CVokFormView::OnInitialUpdate();
     SetUpGrids();
     // The form got its first size before the template's controls existed.
+    StretchGridsToHeight(kGridIds, kGridShares, kGridCount);
     StretchControlsToWidth(kGridIds, kGridCount);
 }
 
@@ -85,7 +91,8 @@ void CVokHeaderFormView::SetUpGrids() {
     }
     const char* const keyHeaders[] = {"Name", "Optional", "Value", "Add As Phys"};
     const int keyWidths[] = {100, 75, 100, 75};
-    setUpGrid(*pKeys, keyHeaders, keyWidths, 4);
+    // Spare width goes to names and values; the Yes/No columns keep theirs.
+    setUpGrid(*pKeys, keyHeaders, keyWidths, 4, {1, 3});
     m_rectGrid = pKeys->GetGridRect();
 
     auto* pYesNo = new CGXComboBoxWnd(pKeys);
@@ -98,8 +105,8 @@ void CVokHeaderFormView::SetUpGrids() {
 
     const char* const listHeaders[] = {"Name", "Value"};
     const int listWidths[] = {175, 175};
-    setUpGrid(*pInjected, listHeaders, listWidths, 2);
-    setUpGrid(*pGlobals, listHeaders, listWidths, 2);
+    setUpGrid(*pInjected, listHeaders, listWidths, 2, {1, 2});
+    setUpGrid(*pGlobals, listHeaders, listWidths, 2, {1, 2});
 }
 
 void CVokHeaderFormView::OnSize(UINT nType, int cx, int cy) {
@@ -109,6 +116,7 @@ void CVokHeaderFormView::OnSize(UINT nType, int cx, int cy) {
             pGrid->OnSize(nType, cx, cy);
         }
     }
+    StretchGridsToHeight(kGridIds, kGridShares, kGridCount);
     StretchControlsToWidth(kGridIds, kGridCount);
     Invalidate(TRUE);
 }

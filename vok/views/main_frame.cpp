@@ -31,6 +31,7 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_PASTE, OnUpdateHelp)
 ON_UPDATE_COMMAND_UI(ID_HELP, OnUpdateHelp)
 ON_COMMAND(ID_VOK_CHECK, OnCheck)
 ON_COMMAND(ID_VOK_FIND, OnFind)
+ON_COMMAND(ID_VOK_REPLACE, OnReplace)
 ON_COMMAND(ID_VOK_FIND_NEXT, OnFindNext)
 ON_COMMAND(ID_VOK_FIND_PREVIOUS, OnFindPrevious)
 ON_WM_CONTEXTMENU()
@@ -179,6 +180,10 @@ void CVokMainFrame::OnFind() {
     m_findBar.Open();
 }
 
+void CVokMainFrame::OnReplace() {
+    m_findBar.OpenReplace();
+}
+
 void CVokMainFrame::OnFindNext() {
     m_findBar.FindNext(FALSE);
 }
@@ -222,6 +227,13 @@ CView* CVokMainFrame::GetTreeView() {
 BOOL CVokMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
     if (CFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) {
         return TRUE;
+    }
+    // Part commands work wherever the keyboard is: New Part belongs to the tree, Sort Rows to
+    // the part rows form beside it.
+    if (nID == ID_VOK_SORT_ROWS && m_wndSplitter.GetSafeHwnd() != nullptr) {
+        auto* form = dynamic_cast<CView*>(m_wndSplitter.GetPane(0, 1));
+        return form != nullptr && form != GetActiveView() &&
+               form->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
     }
     if (nID != ID_VOK_NEW_PART) {
         return FALSE;
@@ -437,6 +449,15 @@ void CVokMainFrame::UndoRedo(BOOL bRedo) {
         const CVokUndoHistory& now = doc->GetUndoHistory();
         return now.GetDoneCount() == done && now.GetStepCount() == steps && !now.OpenHasChanges();
     });
+}
+
+void CVokMainFrame::ShowMadeStep(const CVokUndoStepData& step) {
+    if (auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView())) {
+        tree->ShowUndoStep(step, true);
+    }
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        ShowChangedCell(step, step.after);
+    }
 }
 
 void CVokMainFrame::ShowStateText(const CString& text, std::function<bool()> still) {

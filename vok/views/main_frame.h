@@ -62,6 +62,11 @@ public:
     // its place meanwhile.
     void ShowStateText(const CString& text, std::function<bool()> still);
     void CheckStateText();
+    // Ends an open label or cell edit, so that what was typed becomes a step of its own first.
+    void EndOpenEdits();
+    // Shows a step just made outside the views (a replacement) as a redo of it is shown: the
+    // tree's labels follow and the form shows the table as it is.
+    void ShowMadeStep(const CVokUndoStepData& step);
 
 protected:
     CStatusBar m_wndStatusBar;
@@ -71,6 +76,7 @@ protected:
 
     int OnCreate(LPCREATESTRUCT lpCreateStruct);
     void OnFind();
+    void OnReplace();
     void OnFindNext();
     void OnFindPrevious();
     void OnContextMenu(CWnd* pWnd, CPoint point);
@@ -102,8 +108,6 @@ private:
     CString WebAddress(const char* pszEntry, const char* pszDefaultTag);
     // Undo (bRedo FALSE) or redo one step of the active document and show its result.
     void UndoRedo(BOOL bRedo);
-    // Ends an open label or cell edit, so that what was typed becomes a step of its own first.
-    void EndOpenEdits();
     // Puts the current cell of the visible form where step changed the table.
     void ShowChangedCell(const CVokUndoStepData& step, const CVokUndoPlace& place);
 

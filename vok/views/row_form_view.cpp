@@ -26,6 +26,8 @@ ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_COMMAND(ID_EDIT_PASTE, OnEditPaste)
 ON_COMMAND(ID_VOK_FILL_DOWN, OnEditFillDown)
 ON_COMMAND(ID_VOK_DELETE, OnEditDelete)
+ON_COMMAND(ID_VOK_SORT_ROWS, OnSortRows)
+ON_UPDATE_COMMAND_UI(ID_VOK_SORT_ROWS, OnUpdateSortRows)
 ON_COMMAND(IDC_VOK_ROW_ADD, OnAddRow)
 ON_COMMAND(IDC_VOK_ROW_DELETE, OnDeleteRow)
 ON_COMMAND(IDC_VOK_ROW_ADDED_ADD, OnAddProperty)
@@ -57,6 +59,8 @@ void CVokRowFormView::OnInitialUpdate() {
     if (!m_bGridsSetUp) {
         m_bGridsSetUp = TRUE;
         SetUpGrids();
+        // The form got its first size before its grids were set up.
+        LayoutGrids();
     }
 }
 
@@ -71,6 +75,8 @@ void CVokRowFormView::SetUpGrids() {
         rows->SetColWidth(0, 0, 90);
         m_rectGrid = rows->GetGridRect();
         rows->SetAutoScroll(TRUE);
+        rows->EnableColHeaderClicks(TRUE);
+        rows->SetStretchAllCols(TRUE);
     }
     if (CVokRowAddedPropsCtrl* added = GetAddedPropsGrid()) {
         VokSetUpNameValueGrid(*added);
@@ -96,6 +102,10 @@ void CVokRowFormView::LayoutGrids() {
     if (rows == nullptr) {
         return;
     }
+    // The part rows take the height; the row half below keeps its own.
+    const int growing[] = {IDC_VOK_ROW_PART_ROWS};
+    const int shares[] = {1};
+    StretchGridsToHeight(growing, shares, 1);
     CRect form;
     GetWindowRect(&form);
     if ((!rows->isInitialized() || rows->GetColCount() <= kMaxStretchedColumns) &&
@@ -263,6 +273,25 @@ void CVokRowFormView::OnEditDelete() {
 
 std::span<const int> CVokRowFormView::GetGridIDs() const {
     return kGridIDs;
+}
+
+void CVokRowFormView::OnSortRows() {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    if (rows == nullptr) {
+        return;
+    }
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    if (!rows->GetCurrentCell(nRow, nCol) || nCol < 1) {
+        nCol = 1;
+    }
+    rows->SortByColumn(nCol);
+}
+
+void CVokRowFormView::OnUpdateSortRows(CCmdUI* pCmdUI) {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    pCmdUI->Enable(IsVisibleForm() && rows != nullptr && rows->GetRowCount() > 1 &&
+                   rows->GetColCount() > 0);
 }
 
 void CVokRowFormView::OnDeleteRow() {

@@ -51,6 +51,9 @@ protected:
     void OnEditDelete();
     std::span<const int> GetGridIDs() const override;
     std::span<const VokControlName> GetControlNames() const override;
+    // Part > Sort Rows: by the part rows grid's current column (the first without one).
+    void OnSortRows();
+    void OnUpdateSortRows(CCmdUI* pCmdUI);
     void OnAddRow();
     void OnDeleteRow();
     void OnAddProperty();

@@ -46,6 +46,8 @@ void CVokRowPropsFormView::OnInitialUpdate() {
         VokSetUpNameValueGrid(*grid);
         m_rectGrid = grid->GetGridRect();
     }
+    // The form got its first size before its grid was set up.
+    LayoutGrid();
 }
 
 void CVokRowPropsFormView::OnSize(UINT nType, int cx, int cy) {
@@ -54,6 +56,13 @@ void CVokRowPropsFormView::OnSize(UINT nType, int cx, int cy) {
 
 void CVokRowPropsFormView::ResizeControls(UINT nType, int cx, int cy) {
     CVokFormView::OnSize(nType, cx, cy);
+    LayoutGrid();
+    Invalidate();
+}
+
+void CVokRowPropsFormView::LayoutGrid() {
+    const int shares[] = {1};
+    StretchGridsToHeight(kGridIDs, shares, 1);
     CRect form;
     GetWindowRect(&form);
     if (form.Width() >= m_rectGrid.Width()) {
@@ -61,7 +70,6 @@ void CVokRowPropsFormView::ResizeControls(UINT nType, int cx, int cy) {
     } else {
         VokRestoreTemplateWidths(*this, kGridIDs, 1);
     }
-    Invalidate();
 }
 
 void CVokRowPropsFormView::RefreshFromDocument() {

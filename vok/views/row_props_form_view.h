@@ -19,6 +19,8 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void RefreshFromDocument() override;
     virtual void ResizeControls(UINT nType, int cx, int cy);
+    // The grid as wide and as tall as the pane allows, never smaller than in the template.
+    void LayoutGrid();
 
     // The row shown while it is one of the current part's rows; a row deleted or replaced
     // elsewhere since it was shown is no row.

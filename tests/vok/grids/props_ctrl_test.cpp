@@ -2,6 +2,7 @@
 #include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
+#include <QTest>
 
 #include "grids_fixture.h"
 #include "vok/model/property_obj.h"
@@ -228,6 +229,49 @@ TEST_F(GridBaseTest, TheLastColumnFillsTheGridAsItIsResized) {
     grid->MoveWindow(0, 0, 150, 120);
     QApplication::processEvents();
     EXPECT_EQ(grid->GetColWidth(3), 70) << "never narrower than its own width";
+}
+
+TEST_F(GridBaseTest, SpareWidthGoesToTheChosenColumnsInEqualParts) {
+    grid->SetColWidth(1, 1, 50);
+    grid->SetColWidth(2, 2, 60);
+    grid->SetColWidth(3, 3, 70);
+    grid->SetStretchCols({1, 3});
+    for (const int width : {421, 300}) {
+        SCOPED_TRACE(width);
+        grid->MoveWindow(0, 0, width, 120);
+        QApplication::processEvents();
+        const int spare = grid->GetGridRect().Width() - 50 - 60 - 70 - 1;
+        ASSERT_GT(spare, 1);
+        EXPECT_EQ(grid->GetColWidth(2), 60) << "a column not chosen keeps its width";
+        EXPECT_EQ(grid->GetColWidth(1), 50 + spare / 2);
+        EXPECT_EQ(grid->GetColWidth(3), 70 + spare - spare / 2) << "the last takes the rest";
+        QHeaderView* header = grid->GetGridView()->horizontalHeader();
+        EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1) + header->sectionSize(2),
+                  grid->GetGridRect().Width() - 1)
+            << "the columns fill the grid";
+    }
+    grid->MoveWindow(0, 0, 150, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->GetColWidth(1), 50) << "never narrower than their own widths";
+    EXPECT_EQ(grid->GetColWidth(3), 70);
+}
+
+TEST_F(GridBaseTest, ADoubleClickOnAHeaderEdgeFitsTheColumnToItsTexts) {
+    grid->SetColWidth(1, 3, 40);
+    grid->MoveWindow(0, 0, 400, 120);
+    const char* const longText = "a text much wider than forty pixels";
+    grid->SetGridEntry(2, 2, longText);
+    QApplication::processEvents();
+    CGXGridView* view = grid->GetGridView();
+    QHeaderView* header = view->horizontalHeader();
+    const int edge = header->sectionViewportPosition(1) + header->sectionSize(1) - 1;
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, QPoint(edge, header->height() / 2));
+    QApplication::processEvents();
+    const int needed = view->fontMetrics().horizontalAdvance(QString::fromLatin1(longText));
+    EXPECT_GE(grid->GetColWidth(2), needed);
+    EXPECT_LT(grid->GetColWidth(2), needed + 40) << "fitted, not stretched";
+    EXPECT_EQ(header->sectionSize(1), grid->GetColWidth(2));
+    EXPECT_EQ(grid->GetColWidth(1), 40) << "the column left of the edge stays";
 }
 
 TEST_F(GridBaseTest, WithAVerticalScrollBarTheLastColumnStillFitsTheGrid) {

@@ -312,6 +312,19 @@ const OperationCase kOperations[] = {
          EXPECT_EQ(t.Row(1, 6)->GetParent(), t.Part(1));
          EXPECT_EQ(t.RowNames(0)[0], "RES_0603_SMD-10,1%");
      }},
+    {"SortRowsOrdersByEngineeringValue", "Sort Rows",
+     [](TableEdit& t) {
+         EXPECT_EQ(t.Edit().SortRows(*t.Part(0), "VALUE", CVokTableEdit::SortOrder::kAscending),
+                   CVokTableEdit::SortOrder::kAscending);
+     },
+     [](TableEdit& t) {
+         const std::vector<std::string> expected = {"RES_0603_SMD-JUMPER",  "RES_0603_SMD-10,1%",
+                                                    "RES_0603_SMD-100,1%",  "RES_0603_SMD-1K,1%",
+                                                    "RES_0603_SMD-4.7K,1%", "RES_0603_SMD-10K,1%",
+                                                    "RES_0603_SMD-10K,5%",  "RES_0603_SMD-100K,1%"};
+         EXPECT_EQ(t.RowNames(0), expected);
+         EXPECT_EQ(t.Row(0, 0)->GetParent(), t.Part(0));
+     }},
 };
 
 class TableOperation : public TableEdit, public ::testing::WithParamInterface<OperationCase> {};
@@ -469,6 +482,60 @@ TEST_F(TableEdit, OperationsInsideAnOuterStepJoinIt) {
     history.Undo();
     EXPECT_EQ(RowNames(0).size(), 8u);
     EXPECT_EQ(RowNames(0)[3], "RES_0603_SMD-4.7K,1%");
+}
+
+TEST_F(TableEdit, SortRowsKeepsEqualValuesInOrderAndTogglesToDescending) {
+    using Order = CVokTableEdit::SortOrder;
+    // Letter case of the name aside; the two 10K rows (1% before 5%) stay in file order.
+    EXPECT_EQ(Edit().SortRows(*Part(0), "value", Order::kToggle), Order::kAscending);
+    EXPECT_EQ(Edit().SortRows(*Part(0), "VALUE", Order::kToggle), Order::kDescending);
+    const std::vector<std::string> descending = {"RES_0603_SMD-100K,1%", "RES_0603_SMD-10K,1%",
+                                                 "RES_0603_SMD-10K,5%",  "RES_0603_SMD-4.7K,1%",
+                                                 "RES_0603_SMD-1K,1%",   "RES_0603_SMD-100,1%",
+                                                 "RES_0603_SMD-10,1%",   "RES_0603_SMD-JUMPER"};
+    EXPECT_EQ(RowNames(0), descending);
+    EXPECT_EQ(history.GetStepCount(), 2u);
+
+    // Asking for the order that is there changes nothing and records nothing.
+    EXPECT_EQ(Edit().SortRows(*Part(0), "VALUE", Order::kDescending), Order::kDescending);
+    EXPECT_EQ(history.GetStepCount(), 2u);
+    // A name no row holds: every row lacks it, so the order stays.
+    Edit().SortRows(*Part(0), "NO_SUCH", Order::kAscending);
+    EXPECT_EQ(RowNames(0), descending);
+    EXPECT_EQ(history.GetStepCount(), 2u);
+}
+
+TEST_F(TableEdit, SortRowsPutsRowsWithoutThePropertyLastAndUndoRestoresTheOrder) {
+    using Order = CVokTableEdit::SortOrder;
+    {
+        // As a row pasted from a part with another header would be: no VALUE.
+        const CVokUndoSuspend pasting;
+        keeper.KeepUnlinkedProperty(Row(1, 1)->GetPropertyObjAt(1, CVokDocRowObj::keyProperty));
+        Row(1, 1)->DeletePropertyObj(1, CVokDocRowObj::keyProperty);
+        Row(1, 1)->UpdateName();
+    }
+    const std::string lacking = RowNames(1)[1];
+    const std::vector<std::string> before = RowNames(1);
+    const std::string text = Text();
+    Edit().SortRows(*Part(1), "VALUE", Order::kAscending);
+    const std::vector<std::string> ascending = {"RES_0805_SMD-22,1%",  "RES_0805_SMD-2.2K,1%",
+                                                "RES_0805_SMD-22K,1%", "RES_0805_SMD-PRECISION",
+                                                "RES_0805_SMD-1M,1%",  lacking};
+    EXPECT_EQ(RowNames(1), ascending);
+    Edit().SortRows(*Part(1), "VALUE", Order::kDescending);
+    const std::vector<std::string> descending = {"RES_0805_SMD-1M,1%",     "RES_0805_SMD-22K,1%",
+                                                 "RES_0805_SMD-PRECISION", "RES_0805_SMD-2.2K,1%",
+                                                 "RES_0805_SMD-22,1%",     lacking};
+    EXPECT_EQ(RowNames(1), descending);
+    ASSERT_EQ(history.GetStepCount(), 2u);
+    history.Undo();
+    EXPECT_EQ(RowNames(1), ascending);
+    history.Undo();
+    EXPECT_EQ(RowNames(1), before);
+    EXPECT_EQ(Text(), text);
+    EXPECT_FALSE(history.DiffersFromSavedPoint());
+    history.Redo();
+    EXPECT_EQ(RowNames(1), ascending);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QToolBar>
 #include <QWidget>
 
 #include "editor_test_env.h"
@@ -362,6 +364,134 @@ TEST_F(Find, TheTreeFilterKeepsTheSelectionOrGivesItBack) {
         Pump();
         EXPECT_EQ(Selection(), c.afterClearing);
     }
+}
+
+} // namespace
+
+namespace {
+
+class Replace : public Find {
+protected:
+    QLineEdit* ReplaceField() const {
+        return Frame()->GetQWidget()->window()->findChild<QLineEdit*>(
+            QStringLiteral("vokReplaceText"));
+    }
+    // Clicks the replace line's button for the action of that name.
+    void ClickButton(const char* action) {
+        auto* bar =
+            Frame()->GetQWidget()->window()->findChild<QToolBar*>(QStringLiteral("vokReplaceBar"));
+        ASSERT_NE(bar, nullptr);
+        QAction* act = bar->findChild<QAction*>(QString::fromLatin1(action));
+        ASSERT_NE(act, nullptr);
+        QWidget* button = bar->widgetForAction(act);
+        ASSERT_NE(button, nullptr);
+        QTest::mouseClick(button, Qt::LeftButton);
+        Pump();
+    }
+    // Ctrl+H from the tree, then the texts typed into the bar's two fields.
+    void TypeReplace(const char* find, const char* with) {
+        TreeWidget()->setFocus();
+        QTest::keyClick(TreeWidget(), Qt::Key_H, Qt::ControlModifier);
+        Pump();
+        ASSERT_TRUE(Bar()->IsReplaceOpen());
+        ASSERT_EQ(QApplication::focusWidget(), Field()) << "nothing to find yet";
+        QTest::keyClicks(Field(), find);
+        ReplaceField()->setFocus();
+        QTest::keyClicks(ReplaceField(), with);
+        Pump();
+    }
+    CVokDocPartObj* PartNamed(const char* name) {
+        CString key(name);
+        for (int i = 0; i < Doc()->m_partList.GetList(0)->GetCount(); ++i) {
+            if (CVokDocPartObj* part = VokAsPart(Doc()->m_partList.GetObjAt(i, 0));
+                part->GetName() == key) {
+                return part;
+            }
+        }
+        return nullptr;
+    }
+    CString Value(const char* part, int row, int list, int index) {
+        CVokDocRowObj* r = PartNamed(part)->GetRowObjAt(row);
+        return r->GetPropertyObjAt(index, static_cast<CVokDocRowObj::propertyKind>(list))
+            ->GetValue();
+    }
+};
+
+// Enter in the replacement goes to the first match, then replaces each in turn and goes on.
+TEST_F(Replace, EnterReplacesTheMatchGoneToAndGoesOnToTheNext) {
+    Select("CAP_A");
+    TypeReplace("ca-", "CP-");
+    QTest::keyClick(ReplaceField(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(StatusText(), CString("match 1 of 2"));
+    EXPECT_EQ(Value("CAP_A", 0, CVokDocRowObj::injectedProperty, 0), "CA-1") << "not yet";
+    QTest::keyClick(ReplaceField(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Value("CAP_A", 0, CVokDocRowObj::injectedProperty, 0), "CP-1");
+    EXPECT_EQ(Value("CAP_A", 1, CVokDocRowObj::injectedProperty, 0), "CA-2");
+    EXPECT_EQ(StatusText(), CString("Replaced; match 1 of 1"));
+    EXPECT_EQ(Selection(), "CAP_A/Part Rows");
+    EXPECT_EQ(CurrentCell(IDC_VOK_ROW_PART_ROWS), "2,3");
+    EXPECT_EQ(Grid(IDC_VOK_ROW_PART_ROWS)->GetValueRowCol(1, 3), "CP-1") << "the grid follows";
+    EXPECT_EQ(QApplication::focusWidget(), ReplaceField());
+    QTest::keyClick(ReplaceField(), Qt::Key_Return);
+    Pump();
+    EXPECT_EQ(Value("CAP_A", 1, CVokDocRowObj::injectedProperty, 0), "CP-2");
+    EXPECT_EQ(StatusText(), CString("Replaced; nothing more to replace"));
+    EXPECT_EQ(Doc()->GetUndoHistory().GetStepCount(), 2u);
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), "Replace 1 Value");
+    EXPECT_TRUE(Doc()->IsModified());
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Value("CAP_A", 1, CVokDocRowObj::injectedProperty, 0), "CA-2");
+}
+
+TEST_F(Replace, ReplaceAllRenamesRowsAndPartsAndTheTreeFollowsInOneStep) {
+    Select("CAP_A/Part Rows");
+    TypeReplace("16V", "25V");
+    ClickButton("vokReplaceAll");
+    EXPECT_EQ(Value("CAP_A", 0, CVokDocRowObj::keyProperty, 1), "25V");
+    EXPECT_EQ(Labels(Item("CAP_A/Part Rows")),
+              (std::vector<CString>{"CAP_A-10N,25V", "CAP_A-22N,50V"}));
+    EXPECT_EQ(StatusText(), CString("Replaced in 1 place"));
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), "Replace 1 Value");
+
+    // Names only when asked: the part and, with it, its rows.
+    Bar()->SetText("cap_a");
+    Bar()->SetReplaceText("cap_b");
+    Bar()->SetOptions({false, false, vokFindPartNames});
+    ClickButton("vokReplaceAll");
+    EXPECT_EQ(PartNamed("CAP_B"), nullptr);
+    EXPECT_EQ(StatusText(), CString("Nothing to replace for \"cap_a\""));
+    Bar()->SetReplaceInNames(TRUE);
+    ClickButton("vokReplaceAll");
+    ASSERT_NE(PartNamed("CAP_B"), nullptr);
+    EXPECT_EQ(Labels(Item("CAP_B/Part Rows")),
+              (std::vector<CString>{"CAP_B-10N,25V", "CAP_B-22N,50V"}));
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), "Replace 1 Name");
+    EXPECT_EQ(Doc()->GetUndoHistory().GetStepCount(), 2u);
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(Labels(Item("CAP_A/Part Rows")),
+              (std::vector<CString>{"CAP_A-10N,16V", "CAP_A-22N,50V"}));
+    EXPECT_FALSE(Doc()->IsModified());
+}
+
+TEST_F(Replace, ARefusedReplaceAllShowsThePlacesAndChangesNothing) {
+    Select("RES_10");
+    TypeReplace("res_10", "cap_a");
+    Bar()->SetReplaceInNames(TRUE);
+    m_seams.m_messageBoxes.clear();
+    ClickButton("vokReplaceAll");
+    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+    const std::string text = m_seams.m_messageBoxes[0].strText.str();
+    EXPECT_NE(text.find("refused at 1 place"), std::string::npos) << text;
+    EXPECT_NE(text.find("part 'RES_10': the new name 'CAP_A' is another part's"), std::string::npos)
+        << text;
+    EXPECT_NE(PartNamed("RES_10"), nullptr);
+    EXPECT_EQ(Doc()->GetUndoHistory().GetStepCount(), 0u);
+    EXPECT_FALSE(Doc()->GetUndoHistory().CanUndo());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(StatusText(), CString("Nothing replaced"));
 }
 
 } // namespace

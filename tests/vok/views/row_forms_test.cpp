@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
@@ -1039,6 +1040,8 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
             Rows()->GetWindowRect(&before);
             CRect formBefore;
             form->GetWindowRect(&formBefore);
+            CRect addedBefore;
+            Added()->GetWindowRect(&addedBefore);
             Frame()->MoveWindow(0, 0, width, 650, TRUE);
             Pump();
             const std::string name =
@@ -1060,9 +1063,10 @@ TEST_F(RowForms, GridsFollowThePaneWidthUnlessThePartHasMoreThanEightColumns) {
                 EXPECT_EQ(rowsRect.Width(), units.Width());
                 EXPECT_EQ(rowsRect.Width(), before.Width());
             }
-            // Left edges and heights stay where the template put them.
+            // Left edges stay where the template put them; heights follow the pane's
+            // (FormLayout), the row half keeping its own.
             EXPECT_EQ(rowsRect.left - formRect.left, before.left - formBefore.left);
-            EXPECT_EQ(rowsRect.Height(), before.Height());
+            EXPECT_EQ(addedRect.Height(), addedBefore.Height());
         }
         Frame()->MoveWindow(100, 100, 700, 650, TRUE);
         Pump();
@@ -1322,6 +1326,75 @@ TEST_F(RowForms, SavingWithACellEditOpenSavesTheTypedText) {
                            std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("'D-777'"), std::string::npos);
     EXPECT_FALSE(Doc()->IsModified());
+}
+
+} // namespace
+
+namespace {
+
+class RowSort : public RowForms {
+protected:
+    void ClickHeader(ROWCOL nCol) {
+        QHeaderView* header = Rows()->GetGridView()->horizontalHeader();
+        const int section = static_cast<int>(nCol) - 1;
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        Pump();
+    }
+    // The model's row order, the grid's and the tree's, which must agree.
+    void ExpectOrder(const std::vector<CString>& names) {
+        EXPECT_EQ(rowNames(*Part()), names);
+        EXPECT_EQ(RowLabels(), names);
+        ASSERT_EQ(Rows()->GetRowCount(), names.size());
+        for (ROWCOL r = 1; r <= Rows()->GetRowCount(); ++r) {
+            EXPECT_EQ(Rows()->GetRowObj(r), Part()->GetRowObjAt(static_cast<int>(r) - 1)) << r;
+        }
+    }
+};
+
+TEST_F(RowSort, AHeaderClickAndPartSortRowsSortTheCurrentColumnAsOneUndoableEdit) {
+    ShowRows();
+    Click(Rows(), 1, 1);
+    // VRRM already stands ascending, so the first sort of it turns it round.
+    ClickHeader(2);
+    ExpectOrder({kRow4, kRow3, kRow2, kRow1});
+    EXPECT_EQ(gridRow(*Rows(), 1), (std::vector<CString>{"SMA", "600V", "2A", "D-600", "Ardent"}));
+    EXPECT_EQ(StatusText(), "Rows sorted by VRRM, descending");
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(Doc()->GetUndoHistory().GetUndoName(), "Sort Rows");
+    // The row the user was on stays current, now in the last grid row of the sorted column.
+    EXPECT_EQ(RowForm()->GetCurrentRow(), Part()->GetRowObjAt(3));
+    ROWCOL nRow = 0;
+    ROWCOL nCol = 0;
+    Rows()->GetCurrentCell(nRow, nCol);
+    EXPECT_EQ(nRow, 4u);
+    EXPECT_EQ(nCol, 2u);
+    EXPECT_EQ(ItemText(IDC_VOK_ROW_NAME), kRow1);
+    EXPECT_EQ(Added()->GetValueRowCol(1, 1), "NOTE") << "the row half shows the current row";
+
+    // The menu command sorts by the current column, and works from the tree too.
+    Tree()->SetFocus();
+    Pump();
+    Command(ID_VOK_SORT_ROWS);
+    ExpectOrder({kRow1, kRow2, kRow3, kRow4});
+
+    Command(ID_EDIT_UNDO);
+    ExpectOrder({kRow4, kRow3, kRow2, kRow1});
+    Command(ID_EDIT_UNDO);
+    ExpectOrder({kRow1, kRow2, kRow3, kRow4});
+    EXPECT_FALSE(Doc()->IsModified());
+
+    // The file keeps the order the sort gave.
+    Command(ID_EDIT_REDO);
+    const std::string path = Path("sorted.vok");
+    ASSERT_TRUE(Doc()->OnSaveDocument(path.c_str()));
+    CVokPartList reread;
+    ASSERT_EQ(reread.LoadFile(path.c_str()), 1);
+    EXPECT_EQ(dumpModel(reread), dumpModel(Doc()->m_partList));
+    EXPECT_EQ(rowNames(*VokAsPart(reread.GetObjAt(0, 0))),
+              (std::vector<CString>{kRow4, kRow3, kRow2, kRow1}));
+    VokDeleteAllParts(reread);
 }
 
 } // namespace
