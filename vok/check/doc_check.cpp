@@ -1,6 +1,7 @@
 #include "vok/model/doc_services.h"
 
 #include "afx/ui/services.h"
+#include "kpl/kpl.h"
 #include "vok/check/check_dlg.h"
 #include "vok/check/check_error.h"
 #include "vok/check/check_run.h"
