@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -9,6 +10,7 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
+class CVokValueTexts;
 
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.
@@ -52,4 +54,7 @@ private:
     std::vector<std::pair<const void*, int>> m_sourceLines;
     bool m_keepLines = false;
     bool m_keepSourceLines = true;
+    // The values the parts read so far share; made by the first part read, let go when a whole
+    // load is done.
+    std::unique_ptr<CVokValueTexts> m_pValues;
 };

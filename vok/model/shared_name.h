@@ -6,10 +6,11 @@
 #include "afx/core/afx.h"
 #include "afx/core/fixed_pool.h"
 
-// The name of a model object in 8 bytes: a text that any number of objects can share, since the
-// properties of every row carry the names of their header's columns. Sharing never shows: giving
-// one object another name gives that object a text of its own. Counted without atomics, as the
-// model is used from one thread.
+// A name or value of a model object in 8 bytes: a text that any number of objects can share, since
+// the properties of every row carry the names of their header's columns, and values repeat from
+// row to row (packages, tolerances, makers). Sharing never shows: giving one object another text
+// gives that object a text of its own. Counted without atomics, as the model is used from one
+// thread.
 class CVokSharedName {
 public:
     explicit CVokSharedName(const char* text) : m_pText(new Text(CString(text))) {}
@@ -45,6 +46,15 @@ public:
         std::swap(m_pText->text, other);
     }
     bool SharesTextWith(const CVokSharedName& other) const { return m_pText == other.m_pText; }
+    // How many objects hold this text, this one included.
+    std::uint32_t Holders() const { return m_pText->refs; }
+
+    // One empty text for every object that has none yet, so that empty values cost no text each.
+    static const CVokSharedName& Empty() {
+        // Never freed: objects that outlive the statics may still hold it.
+        static const CVokSharedName* empty = new CVokSharedName("");
+        return *empty;
+    }
 
 private:
     struct Text {

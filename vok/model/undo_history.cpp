@@ -498,7 +498,7 @@ void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
         break;
     }
     case CVokUndoRecord::kValue:
-        std::swap(static_cast<CVokPropertyObj*>(record.target)->m_value, record.text);
+        static_cast<CVokPropertyObj*>(record.target)->m_value.Swap(record.text);
         break;
     case CVokUndoRecord::kOptional:
         std::swap(static_cast<CVokPropertyObj*>(record.target)->m_valueOptional, record.number);
@@ -672,7 +672,7 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
                 if (belowTransient(prop)) {
                     break;
                 }
-                if (r.kind == CVokUndoRecord::kValue      ? prop->m_value != r.text
+                if (r.kind == CVokUndoRecord::kValue      ? prop->m_value.Get() != r.text
                     : r.kind == CVokUndoRecord::kOptional ? prop->m_valueOptional != r.number
                                                           : prop->m_addAsPhys != r.number) {
                     return true;
