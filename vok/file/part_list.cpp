@@ -4,46 +4,9 @@
 #include "vok/file/parser.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <vector>
-
-// The value texts a load shares: a value seen before in the table is given the same text. Kept in
-// a fixed number of slots, two per value, so that a table of ever new values costs neither
-// growing memory nor long searches; a new value takes the slot of the two whose text fewer
-// properties share, so that values that repeat stay while those seen once come and go.
-class CVokValueTexts {
-public:
-    CVokValueTexts() : m_slots(kSlots, CVokSharedName::Empty()) {}
-
-    const CVokSharedName& Share(std::string_view text) {
-        if (text.empty()) {
-            return CVokSharedName::Empty();
-        }
-        const std::size_t hash = std::hash<std::string_view>()(text);
-        CVokSharedName& first = m_slots[hash & (kSlots - 1)];
-        if (first.Get().view() == text) {
-            return first;
-        }
-        CVokSharedName& second = m_slots[(hash >> 32) & (kSlots - 1)];
-        if (second.Get().view() == text) {
-            return second;
-        }
-        CVokSharedName& slot = holders(first) <= holders(second) ? first : second;
-        slot = CVokSharedName(CString(text));
-        return slot;
-    }
-
-private:
-    // A slot not yet filled holds the empty text, which every slot shares.
-    static std::uint32_t holders(const CVokSharedName& slot) {
-        return slot.Get().IsEmpty() ? 0 : slot.Holders();
-    }
-
-    static constexpr std::size_t kSlots = std::size_t{1} << 15;
-    std::vector<CVokSharedName> m_slots;
-};
 
 CVokPartList::CVokPartList() : m_pParser(new CVokParser) {}
 
@@ -113,7 +76,7 @@ private:
 // Hands every property the parser offers to add, which links it and sets its parent. The first
 // property stands at column first of names, the others after it (first -1: they have no column).
 template <class Add>
-void readProps(CVokParser& parser, PartNames& names, CVokValueTexts& values, int first, Add add) {
+void readProps(CVokParser& parser, PartNames& names, CVokSharedTexts& values, int first, Add add) {
     const int step = first >= 0 ? 1 : 0;
     for (int column = first; parser.NextProp() == 0; column += step) {
         const char* address = parser.PropNameAddress();
@@ -195,9 +158,9 @@ int CVokPartList::BuildCurrentPart() {
     // Globals have names of their own; names holds the columns, keys then injected, then the
     // names of added properties as rows bring them.
     if (!m_pValues) {
-        m_pValues = std::make_unique<CVokValueTexts>();
+        m_pValues = std::make_unique<CVokSharedTexts>();
     }
-    CVokValueTexts& values = *m_pValues;
+    CVokSharedTexts& values = *m_pValues;
     PartNames globals;
     readProps(parser, globals, values, -1,
               [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });

@@ -10,7 +10,6 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
-class CVokValueTexts;
 
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.
@@ -56,5 +55,5 @@ private:
     bool m_keepSourceLines = true;
     // The values the parts read so far share; made by the first part read, let go when a whole
     // load is done.
-    std::unique_ptr<CVokValueTexts> m_pValues;
+    std::unique_ptr<CVokSharedTexts> m_pValues;
 };

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "afx/core/afx.h"
 #include "afx/core/fixed_pool.h"
@@ -71,4 +75,41 @@ private:
     }
 
     Text* m_pText;
+};
+
+// The texts a table being built shares: a text seen before is given the same counted text. Kept
+// in a fixed number of slots, two per text, so that a table of ever new texts costs neither
+// growing memory nor long searches; a new text takes the slot of the two whose text fewer objects
+// share, so that texts that repeat stay while those seen once come and go. Let go once the table
+// is built, or the slots' holds would make the first edit of each of their texts copy it.
+class CVokSharedTexts {
+public:
+    CVokSharedTexts() : m_slots(kSlots, CVokSharedName::Empty()) {}
+
+    const CVokSharedName& Share(std::string_view text) {
+        if (text.empty()) {
+            return CVokSharedName::Empty();
+        }
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        CVokSharedName& first = m_slots[hash & (kSlots - 1)];
+        if (first.Get().view() == text) {
+            return first;
+        }
+        CVokSharedName& second = m_slots[(hash >> 32) & (kSlots - 1)];
+        if (second.Get().view() == text) {
+            return second;
+        }
+        CVokSharedName& slot = holders(first) <= holders(second) ? first : second;
+        slot = CVokSharedName(CString(text));
+        return slot;
+    }
+
+private:
+    // A slot not yet filled holds the empty text, which every slot shares.
+    static std::uint32_t holders(const CVokSharedName& slot) {
+        return slot.Get().IsEmpty() ? 0 : slot.Holders();
+    }
+
+    static constexpr std::size_t kSlots = std::size_t{1} << 15;
+    std::vector<CVokSharedName> m_slots;
 };
