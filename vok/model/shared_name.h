@@ -77,39 +77,49 @@ private:
     Text* m_pText;
 };
 
-// The texts a table being built shares: a text seen before is given the same counted text. Kept
-// in a fixed number of slots, two per text, so that a table of ever new texts costs neither
-// growing memory nor long searches; a new text takes the slot of the two whose text fewer objects
-// share, so that texts that repeat stay while those seen once come and go. Let go once the table
-// is built, or the slots' holds would make the first edit of each of their texts copy it.
+// The texts a table being built shares: a text seen before in the table is given the same counted
+// text. Kept in a fixed number of slots, two per text, so that a table of ever new texts costs
+// neither growing memory nor long searches; a new text takes the one of its two slots that has
+// been asked for less, so that texts that repeat stay while those seen once come and go. A slot
+// keeps its text's hash, so that a miss reads no text. Let go once the table is built, or the
+// slots' holds would make the first edit of each of their texts copy it.
 class CVokSharedTexts {
 public:
-    CVokSharedTexts() : m_slots(kSlots, CVokSharedName::Empty()) {}
+    CVokSharedTexts() : m_slots(kSlots, Slot{CVokSharedName::Empty(), 0, 0}) {}
 
     const CVokSharedName& Share(std::string_view text) {
         if (text.empty()) {
             return CVokSharedName::Empty();
         }
         const std::size_t hash = std::hash<std::string_view>()(text);
-        CVokSharedName& first = m_slots[hash & (kSlots - 1)];
-        if (first.Get().view() == text) {
-            return first;
+        const auto tag = static_cast<std::uint32_t>(hash);
+        Slot& first = m_slots[hash & (kSlots - 1)];
+        if (first.hash == tag && first.text.Get().view() == text) {
+            ++first.hits;
+            return first.text;
         }
-        CVokSharedName& second = m_slots[(hash >> 32) & (kSlots - 1)];
-        if (second.Get().view() == text) {
-            return second;
+        Slot& second = m_slots[(hash >> 17) & (kSlots - 1)];
+        if (second.hash == tag && second.text.Get().view() == text) {
+            ++second.hits;
+            return second.text;
         }
-        CVokSharedName& slot = holders(first) <= holders(second) ? first : second;
-        slot = CVokSharedName(CString(text));
-        return slot;
+        Slot& slot = first.hits <= second.hits ? first : second;
+        Slot& kept = &slot == &first ? second : first;
+        // Aged at every text that misses it, so that one that no longer repeats gives way.
+        kept.hits -= kept.hits > 0 ? 1 : 0;
+        slot.text = CVokSharedName(CString(text));
+        slot.hash = tag;
+        slot.hits = 0;
+        return slot.text;
     }
 
 private:
-    // A slot not yet filled holds the empty text, which every slot shares.
-    static std::uint32_t holders(const CVokSharedName& slot) {
-        return slot.Get().IsEmpty() ? 0 : slot.Holders();
-    }
+    struct Slot {
+        CVokSharedName text;
+        std::uint32_t hash;
+        std::uint32_t hits;
+    };
 
     static constexpr std::size_t kSlots = std::size_t{1} << 15;
-    std::vector<CVokSharedName> m_slots;
+    std::vector<Slot> m_slots;
 };
