@@ -29,8 +29,9 @@ void printModelMemory(CVokPartList& list) {
         }
     };
     Kind parts{"parts"}, headers{"headers"}, rows{"rows"}, props{"properties"};
-    Kind nodes{"list nodes"}, names{"name texts (shared)"}, heap{"texts on the heap"};
-    std::unordered_set<const void*> seenNames;
+    Kind nodes{"list nodes"}, names{"name texts (shared)"}, values{"value texts (shared)"};
+    Kind heap{"texts on the heap"};
+    std::unordered_set<const void*> seenNames, seenValues;
     auto text = [&](const CString& t) {
         if (static_cast<std::size_t>(t.GetLength()) > afx_detail::StringRep::kInline) {
             heap.add(1, static_cast<std::size_t>(t.GetLength()) + 1);
@@ -50,7 +51,10 @@ void printModelMemory(CVokPartList& list) {
                 if (CVokPropertyObj* prop = VokAsProperty(obj)) {
                     props.add(1, sizeof(CVokPropertyObj));
                     name(*prop);
-                    text(prop->GetValue());
+                    if (seenValues.insert(&prop->GetValue()).second) {
+                        values.add(1, 32);
+                        text(prop->GetValue());
+                    }
                 }
             });
         }
@@ -76,7 +80,7 @@ void printModelMemory(CVokPartList& list) {
     });
     std::size_t total = 0;
     std::printf("%-22s %10s %10s %8s\n", "model objects", "count", "MB", "bytes");
-    for (const Kind* kind : {&props, &nodes, &rows, &names, &heap, &parts, &headers}) {
+    for (const Kind* kind : {&props, &nodes, &rows, &names, &values, &heap, &parts, &headers}) {
         std::printf("%-22s %10zu %10.1f %8zu\n", kind->what, kind->count,
                     static_cast<double>(kind->bytes) / (1024.0 * 1024.0),
                     kind->count != 0 ? kind->bytes / kind->count : 0);

@@ -76,7 +76,7 @@ private:
 // Hands every property the parser offers to add, which links it and sets its parent. The first
 // property stands at column first of names, the others after it (first -1: they have no column).
 template <class Add>
-void readProps(CVokParser& parser, PartNames& names, int first, Add add) {
+void readProps(CVokParser& parser, PartNames& names, CVokSharedTexts& values, int first, Add add) {
     const int step = first >= 0 ? 1 : 0;
     for (int column = first; parser.NextProp() == 0; column += step) {
         const char* address = parser.PropNameAddress();
@@ -86,12 +86,12 @@ void readProps(CVokParser& parser, PartNames& names, int first, Add add) {
         if (name == nullptr) {
             name = names.Find(text, column);
         }
-        CString value(parser.PropValueText());
+        const CVokSharedName& value = values.Share(parser.PropValueText());
         CVokPropertyObj* prop;
         if (name != nullptr) {
-            prop = new CVokPropertyObj(*name, std::move(value));
+            prop = new CVokPropertyObj(*name, value);
         } else {
-            prop = new CVokPropertyObj(CString(text), std::move(value));
+            prop = new CVokPropertyObj(CVokSharedName(CString(text)), value);
             names.Add(address, prop->GetSharedName());
         }
         add(prop);
@@ -116,6 +116,8 @@ int CVokPartList::BuildParts() {
     while ((read = ReadNextPart()) == 1) {
     }
     m_keepLines = false;
+    // Held on, the slots would make the first edit of each of their values copy it.
+    m_pValues.reset();
     // Sorted once the load is done, a refused one included.
     std::sort(m_sourceLines.begin(), m_sourceLines.end(), [](const auto& a, const auto& b) {
         return std::less<const void*>()(a.first, b.first);
@@ -155,15 +157,19 @@ int CVokPartList::BuildCurrentPart() {
     }
     // Globals have names of their own; names holds the columns, keys then injected, then the
     // names of added properties as rows bring them.
+    if (!m_pValues) {
+        m_pValues = std::make_unique<CVokSharedTexts>();
+    }
+    CVokSharedTexts& values = *m_pValues;
     PartNames globals;
-    readProps(parser, globals, -1,
+    readProps(parser, globals, values, -1,
               [&](CVokPropertyObj* p) { header->AddObj(p, CVokDocHeaderObj::globalList); });
     if (parser.StartPptProps(kplPropKey) != 0) {
         return -1;
     }
     PartNames names;
     int nKeys = 0;
-    readProps(parser, names, 0, [&](CVokPropertyObj* key) {
+    readProps(parser, names, values, 0, [&](CVokPropertyObj* key) {
         // The reader answers 0 for an optional key.
         const bool optional = parser.IsPropOptional() == 0;
         key->SetValueOptional(optional ? 1 : 0);
@@ -174,7 +180,7 @@ int CVokPartList::BuildCurrentPart() {
         return -1;
     }
     int nColumns = nKeys;
-    readProps(parser, names, nKeys, [&](CVokPropertyObj* p) {
+    readProps(parser, names, values, nKeys, [&](CVokPropertyObj* p) {
         header->AddObj(p, CVokDocHeaderObj::injectedList);
         ++nColumns;
     });
@@ -197,7 +203,7 @@ int CVokPartList::BuildCurrentPart() {
         if (parser.StartPartProps(kplPropKey) != 0) {
             return -1;
         }
-        readProps(parser, names, 0, [&](CVokPropertyObj* p) {
+        readProps(parser, names, values, 0, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::keyProperty, 0);
         });
         CString subString;
@@ -209,7 +215,7 @@ int CVokPartList::BuildCurrentPart() {
         if (parser.StartPartProps(kplPropInjected) != 0) {
             return -1;
         }
-        readProps(parser, names, nKeys, [&](CVokPropertyObj* p) {
+        readProps(parser, names, values, nKeys, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::injectedProperty, 0);
         });
         if (parser.StartPartProps(kplPropAdded) != 0) {
@@ -217,7 +223,7 @@ int CVokPartList::BuildCurrentPart() {
         }
         // Rows name their added properties alike, mostly in the same order: the first row's
         // names follow the columns in names.
-        readProps(parser, names, nColumns, [&](CVokPropertyObj* p) {
+        readProps(parser, names, values, nColumns, [&](CVokPropertyObj* p) {
             row->AddPropertyObj(p, CVokDocRowObj::addedProperty, 0);
         });
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -52,4 +53,7 @@ private:
     std::vector<std::pair<const void*, int>> m_sourceLines;
     bool m_keepLines = false;
     bool m_keepSourceLines = true;
+    // The values the parts read so far share; made by the first part read, let go when a whole
+    // load is done.
+    std::unique_ptr<CVokSharedTexts> m_pValues;
 };

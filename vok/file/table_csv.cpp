@@ -467,6 +467,9 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
     };
     const std::string partName = upper(part.GetName().view());
     std::vector<std::string> cells;
+    // Values repeat from row to row: the rows share them, and the header's names, as loaded rows
+    // do.
+    CVokSharedTexts texts;
     while (reader.Next(cells)) {
         if (cells.size() == 1 && cells[0].empty() && !reader.CellQuoted(0)) {
             continue; // an empty line: a row of one empty cell is written ""
@@ -490,18 +493,18 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
         auto* row = new CVokDocRowObj;
         rows.push_back(row);
         for (size_t k = 0; k < keys.size(); ++k) {
-            CString value(cells[static_cast<size_t>(keyColumnOf[k])]);
-            row->AddPropertyObj(new CVokPropertyObj(CString(keys[k]->GetName()), std::move(value)),
+            const CVokSharedName& value = texts.Share(cells[static_cast<size_t>(keyColumnOf[k])]);
+            row->AddPropertyObj(new CVokPropertyObj(keys[k]->GetSharedName(), value),
                                 CVokDocRowObj::keyProperty, 0);
         }
         for (size_t j = 0; j < injected.size(); ++j) {
             // A missing column gives the header's value, as a new row in the editor gets.
-            CString value = injectedColumnOf[j] < 0
-                                ? injected[j]->GetValue()
-                                : CString(cells[static_cast<size_t>(injectedColumnOf[j])]);
-            row->AddPropertyObj(
-                new CVokPropertyObj(CString(injected[j]->GetName()), std::move(value)),
-                CVokDocRowObj::injectedProperty, 0);
+            const CVokSharedName& value =
+                injectedColumnOf[j] < 0
+                    ? injected[j]->GetSharedValue()
+                    : texts.Share(cells[static_cast<size_t>(injectedColumnOf[j])]);
+            row->AddPropertyObj(new CVokPropertyObj(injected[j]->GetSharedName(), value),
+                                CVokDocRowObj::injectedProperty, 0);
         }
         if (CVokDocRowObj* old = oldRowLike(*row, rows.size() - 1)) {
             row->SetSubType(old->GetSubType());
@@ -510,7 +513,7 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
         for (size_t c = 0; c < cells.size(); ++c) {
             if (columns[c].kind == addedColumn && (!cells[c].empty() || reader.CellQuoted(c))) {
                 row->AddPropertyObj(
-                    new CVokPropertyObj(CString(heading[c]), CString(std::move(cells[c]))),
+                    new CVokPropertyObj(texts.Share(heading[c]), texts.Share(cells[c])),
                     CVokDocRowObj::addedProperty, 0);
             }
         }

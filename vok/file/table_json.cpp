@@ -481,6 +481,9 @@ public:
         return true;
     }
 
+    // The names and values of the table being read, shared as the loader shares them.
+    CVokSharedTexts& texts() { return m_texts; }
+
 private:
     bool hex4(unsigned& out) {
         if (m_end - m_p < 4) {
@@ -566,6 +569,7 @@ private:
     const char* m_p;
     const char* m_end;
     std::string m_error;
+    CVokSharedTexts m_texts;
 };
 
 // The parts read so far; they are destroyed unless the whole text was read.
@@ -609,7 +613,7 @@ bool readProperty(JsonIn& in, CVokGenList<3>& owner, int k, bool keyFlags, const
     if (!haveName) {
         return in.failAt(at, std::string(what) + " needs a \"name\"");
     }
-    auto* prop = new CVokPropertyObj(std::move(name), std::move(value));
+    auto* prop = new CVokPropertyObj(in.texts().Share(name.view()), in.texts().Share(value.view()));
     prop->SetValueOptional(keyFlags && optional ? 1 : 0);
     prop->SetAddAsPhys(keyFlags && addAsPhys ? 1 : 0);
     owner.AddObj(prop, k);
@@ -632,9 +636,10 @@ bool readValues(JsonIn& in, CVokDocRowObj& row, CVokDocRowObj::propertyKind kind
         if (!in.text(value)) {
             return false;
         }
-        CString name = i < names.size() ? *names[i] : CString();
+        const std::string_view name = i < names.size() ? names[i]->view() : std::string_view();
         ++i;
-        row.AddPropertyObj(new CVokPropertyObj(std::move(name), std::move(value)), kind, 0);
+        row.AddPropertyObj(
+            new CVokPropertyObj(in.texts().Share(name), in.texts().Share(value.view())), kind, 0);
         return true;
     });
 }

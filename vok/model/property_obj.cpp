@@ -2,23 +2,35 @@
 
 #include <utility>
 
-CVokPropertyObj::CVokPropertyObj() : CVokNamedObj("") {}
+namespace {
 
-CVokPropertyObj::CVokPropertyObj(CString& name) : CVokNamedObj(name) {}
+CVokSharedName valueText(CString&& value) {
+    return value.IsEmpty() ? CVokSharedName::Empty() : CVokSharedName(std::move(value));
+}
+
+} // namespace
+
+CVokPropertyObj::CVokPropertyObj() : CVokNamedObj(""), m_value(CVokSharedName::Empty()) {}
+
+CVokPropertyObj::CVokPropertyObj(CString& name)
+    : CVokNamedObj(name), m_value(CVokSharedName::Empty()) {}
 
 CVokPropertyObj::CVokPropertyObj(CString& name, CString& value)
-    : CVokNamedObj(name), m_value(value) {}
+    : CVokNamedObj(name), m_value(valueText(CString(value))) {}
 
 CVokPropertyObj::CVokPropertyObj(CString&& name, CString&& value)
-    : CVokNamedObj(std::move(name)), m_value(std::move(value)) {}
+    : CVokNamedObj(std::move(name)), m_value(valueText(std::move(value))) {}
 
 CVokPropertyObj::CVokPropertyObj(const CVokSharedName& name, CString&& value)
-    : CVokNamedObj(name), m_value(std::move(value)) {}
+    : CVokNamedObj(name), m_value(valueText(std::move(value))) {}
 
-// The copy belongs to nothing until it is linked.
+CVokPropertyObj::CVokPropertyObj(const CVokSharedName& name, const CVokSharedName& value)
+    : CVokNamedObj(name), m_value(value) {}
+
+// The copy belongs to nothing until it is linked; it shares the value until either is edited.
 CVokPropertyObj::CVokPropertyObj(const CVokPropertyObj& other)
     : CVokNamedObj(other), m_valueOptional(other.m_valueOptional), m_addAsPhys(other.m_addAsPhys),
-      m_value(other.GetValue()) {
+      m_value(other.m_value) {
     const CVokUndoSuspend building;
     SetParent(nullptr);
 }

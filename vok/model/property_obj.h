@@ -16,6 +16,8 @@ public:
     CVokPropertyObj(CString&& name, CString&& value);
     // Shares name's text: the loader gives a column's name to every row's property this way.
     CVokPropertyObj(const CVokSharedName& name, CString&& value);
+    // Shares both texts: the loader gives a value that repeats in the table this way.
+    CVokPropertyObj(const CVokSharedName& name, const CVokSharedName& value);
     CVokPropertyObj(const CVokPropertyObj& other);
     ~CVokPropertyObj() override;
 
@@ -23,15 +25,17 @@ public:
     using CVokNamedObj::SetName;
     void SetName(CString& name);
 
-    const CString& GetValue() const { return m_value; }
+    const CString& GetValue() const { return m_value.Get(); }
     void SetValue(CString& value) { SetValue(static_cast<const CString&>(value)); }
     void SetValue(const CString& value) {
-        if (theVokUndoRecorder != nullptr && value != m_value) {
-            VokUndoRecordValue(this, m_value);
+        if (theVokUndoRecorder != nullptr && value != m_value.Get()) {
+            VokUndoRecordValue(this, m_value.Get());
         }
-        m_value = value;
+        m_value.Set(value);
     }
     void SetValue(const char* value) { SetValue(CString(value)); }
+
+    const CVokSharedName& GetSharedValue() const { return m_value; }
 
     int IsValueOptional() const { return m_valueOptional; }
     void SetValueOptional(int optional) {
@@ -54,6 +58,6 @@ private:
     int m_valueOptional = 1;
     int m_addAsPhys = 0;
     // The value text alone: a whole named object per value would cost every property a vtable
-    // pointer and a parent link that nothing reads.
-    CString m_value;
+    // pointer and a parent link that nothing reads. Shared, as values repeat from row to row.
+    CVokSharedName m_value;
 };

@@ -601,7 +601,7 @@ void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
         overloaded{
             [](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
             [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
-            [](CVokUndoValueChange& r) { std::swap(r.property->m_value, r.otherValue); },
+            [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
             [](CVokUndoOptionalChange& r) {
                 std::swap(r.property->m_valueOptional, r.otherOptional);
             },
@@ -728,7 +728,7 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
             return !belowTransient(r.object) && r.object->m_pParent != r.otherParent;
         },
         [&](const CVokUndoValueChange& r) {
-            return !belowTransient(r.property) && r.property->m_value != r.otherValue;
+            return !belowTransient(r.property) && r.property->m_value.Get() != r.otherValue;
         },
         [&](const CVokUndoOptionalChange& r) {
             return !belowTransient(r.property) && r.property->m_valueOptional != r.otherOptional;

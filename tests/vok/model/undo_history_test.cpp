@@ -252,6 +252,53 @@ TEST_F(UndoHistory, RenamingOneRowsPropertyLeavesTheSharersOfItsNameAlone) {
     EXPECT_EQ(copy.GetName().str(), "OHMS");
 }
 
+// The loader gives a value that repeats in the table to every property that has it as one text.
+TEST_F(UndoHistory, EditingOneRowsValueLeavesTheSharersOfItsTextAlone) {
+    auto maker = [&](int p, int r) {
+        return row(p, r)->GetPropertyObjAt(2, CVokDocRowObj::injectedProperty);
+    };
+    auto makerOf = [&](int p, int r) { return maker(p, r)->GetValue().str(); };
+    const std::string original = written(parts);
+    CVokPropertyObj* edited = maker(0, 1);
+    ASSERT_EQ(makerOf(0, 1), "Norwell Passive");
+    ASSERT_TRUE(edited->GetSharedValue().SharesTextWith(maker(0, 0)->GetSharedValue()));
+    ASSERT_TRUE(edited->GetSharedValue().SharesTextWith(maker(1, 0)->GetSharedValue()));
+    {
+        const CVokUndoStep step("Edit Value");
+        edited->SetValue("Other Maker");
+    }
+    auto othersUnchanged = [&] {
+        EXPECT_EQ(makerOf(0, 0), "Norwell Passive");
+        EXPECT_EQ(makerOf(0, 2), "Norwell Passive");
+        EXPECT_EQ(makerOf(1, 0), "Norwell Passive");
+        EXPECT_TRUE(maker(0, 0)->GetSharedValue().SharesTextWith(maker(0, 2)->GetSharedValue()));
+    };
+    EXPECT_EQ(makerOf(0, 1), "Other Maker");
+    othersUnchanged();
+
+    // A copy made now shares the new value; taking the edit back must not take the copy's, nor
+    // may a second edit of the same property made in place reach the copy.
+    CVokPropertyObj copy(*edited);
+    history.Undo();
+    EXPECT_EQ(makerOf(0, 1), "Norwell Passive");
+    EXPECT_EQ(copy.GetValue().str(), "Other Maker");
+    othersUnchanged();
+    history.Redo();
+    EXPECT_EQ(makerOf(0, 1), "Other Maker");
+    othersUnchanged();
+    {
+        const CVokUndoStep step("Edit Value");
+        edited->SetValue("Third Maker");
+    }
+    EXPECT_EQ(copy.GetValue().str(), "Other Maker");
+    history.Undo();
+    history.Undo();
+    EXPECT_EQ(makerOf(0, 1), "Norwell Passive");
+    EXPECT_EQ(copy.GetValue().str(), "Other Maker");
+    othersUnchanged();
+    EXPECT_EQ(written(parts), original);
+}
+
 TEST_F(UndoHistory, OneScopeIsOneNamedStepAndNestedScopesJoinIt) {
     {
         const CVokUndoStep outer("Paste Cells");
