@@ -405,6 +405,13 @@ void CVokMainFrame::EndOpenEdits() {
     }
 }
 
+void CVokMainFrame::ShowEditStep(const CVokUndoStepData& step) {
+    auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView());
+    if (tree != nullptr && tree->GetDocument() == GetActiveDocument()) {
+        tree->ShowEditStep(step);
+    }
+}
+
 void CVokMainFrame::UndoRedo(BOOL bRedo) {
     auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
     if (doc == nullptr) {
