@@ -407,8 +407,15 @@ void CVokMainFrame::EndOpenEdits() {
 
 void CVokMainFrame::ShowEditStep(const CVokUndoStepData& step) {
     auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView());
-    if (tree != nullptr && tree->GetDocument() == GetActiveDocument()) {
-        tree->ShowEditStep(step);
+    if (tree == nullptr || tree->GetDocument() != GetActiveDocument()) {
+        return;
+    }
+    const CVokChangeDescription changes = CVokUndoHistory::Describe(step, true);
+    tree->ShowEditChanges(changes);
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        if (auto* form = dynamic_cast<CVokFormView*>(m_wndSplitter.GetPane(0, 1))) {
+            form->ShowEditChanges(changes);
+        }
     }
 }
 

@@ -68,8 +68,8 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
     }
 }
 
-void CVokTreeView::ShowEditStep(const CVokUndoStepData& step) {
-    ApplyChanges(CVokUndoHistory::Describe(step, true));
+void CVokTreeView::ShowEditChanges(const CVokChangeDescription& changes) {
+    ApplyChanges(changes);
 }
 
 bool CVokTreeView::ApplyChanges(const CVokChangeDescription& changes) {

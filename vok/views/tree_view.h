@@ -54,9 +54,10 @@ public:
     // After an undo (redo false) or redo of step: makes the items equal to the model again and
     // selects where the user was before (after) the step, which shows its form refreshed.
     void ShowUndoStep(const CVokUndoStepData& step, bool redo);
-    // After step closed: items the step's edit added, removed or renamed follow the model; what
-    // the tree's own command did to its items already is left as it is. The selection stays.
-    void ShowEditStep(const CVokUndoStepData& step);
+    // After a user action's step closed, with its description: items it added, removed or
+    // renamed follow the model; what the tree's own command did to its items already is left as
+    // it is. The selection stays.
+    void ShowEditChanges(const CVokChangeDescription& changes);
     void SelectUndoPlace(const CVokUndoPlace& place);
 
 protected:
