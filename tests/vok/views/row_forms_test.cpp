@@ -802,6 +802,22 @@ TEST_F(RowForms, ARowUnlinkedElsewhereIsNeverWrittenThroughTheForm) {
     }
 }
 
+// The row properties form shows the name its row gets from an operation that sent no hint.
+TEST_F(RowForms, TheShownRowsNewNameComesFromTheStep) {
+    Select(std::string("DIODE/Part Rows/") + kRow3);
+    ASSERT_NE(PropsForm(), nullptr);
+    CVokDocRowObj* row = PropsForm()->GetCurrentRow();
+    ASSERT_NE(row, nullptr);
+    Doc()->Edit().RenameRow(*row, "OWN_NAME");
+    EXPECT_EQ(ItemText(IDC_VOK_ROW_PROPS_ROW_NAME), row->GetName());
+    EXPECT_NE(row->GetName(), kRow3);
+    // Another row's rename leaves the shown name alone.
+    Doc()->Edit().RenameRow(Part()->GetRowObjAt(0) == row ? *Part()->GetRowObjAt(1)
+                                                          : *Part()->GetRowObjAt(0),
+                            "OTHER_NAME");
+    EXPECT_EQ(ItemText(IDC_VOK_ROW_PROPS_ROW_NAME), row->GetName());
+}
+
 TEST_F(RowForms, RowPropertiesShowKeysBoldInjectedItalicAndAddedPlainly) {
     Select(std::string("DIODE/Part Rows/") + kRow3);
     Picture(Frame(), "row-properties-form");
