@@ -262,9 +262,10 @@ TEST_F(CheckCommand, JsonReportsEveryFileWithItsProblems) {
 
 // The reader takes an optional key value in double quotes that holds "')|", but the writer puts
 // it between apostrophes, where "')" followed by "|" ends it: the file loads, and its check names
-// the value that the format cannot hold and lists what the reader says of the written header.
-// Both are about the header, which stands on line 4 of the file, and that is the line reported;
-// the messages stay the check's own.
+// the value that the format cannot hold. The reader's syntax error about the broken header is
+// not listed: with a stand-in for the value the reader finds nothing else. The value is in the
+// header, which stands on line 4 of the file, and that is the line reported; the message stays
+// the check's own.
 TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     const std::string path = file("quote.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\n"
                                                "PART 'X'\n"
@@ -273,8 +274,6 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
                                                " '1' = 'a'\n"
                                                "END_PART\n"
                                                "END.\n");
-    const std::string readers = "Syntax error on line 6: expected '|', '=' or ';' after key "
-                                "property ''', found ')'";
     const std::string message =
         "The optional value of key property 'VALUE' in part 'X' cannot be saved: it has an "
         "apostrophe followed by ')' and then '|', '=', ';' or '{'.";
@@ -285,8 +284,8 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     EXPECT_EQ(r.status, 1);
     std::string oneLine = description;
     oneLine.replace(oneLine.find('\n'), 1, " ");
-    EXPECT_EQ(r.out, path + ":4: error: " + message + " " + oneLine + "\n" + path +
-                         ":4: error: " + readers + "\n" + summary(1, 0, 1, 0, "; 2 errors"));
+    EXPECT_EQ(r.out, path + ":4: error: " + message + " " + oneLine + "\n" +
+                         summary(1, 0, 1, 0, "; 1 error"));
     EXPECT_EQ(entries(), 1u);
 
     const CommandRun j = check({"--format", "json", path});
@@ -295,9 +294,7 @@ TEST_F(CheckCommand, LoadedFileThatFailsItsCheckNamesTheLineOfTheFile) {
     EXPECT_EQ(v["status"].s, "failed");
     const JsonValue& f = v["files"][0];
     EXPECT_EQ(f["status"].s, "failed");
-    ASSERT_EQ(f["problems"].items.size(), 2u);
-    EXPECT_EQ(f["problems"][1]["code"].n, 24);
-    EXPECT_EQ(f["problems"][1]["line"].n, 4);
+    ASSERT_EQ(f["problems"].items.size(), 1u);
     const JsonValue& p = f["problems"][0];
     EXPECT_EQ(p["code"].n, 500);
     EXPECT_EQ(p["line"].n, 4);

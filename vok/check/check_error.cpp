@@ -137,6 +137,27 @@ std::optional<int> locatedLine(const char* text) {
     return knownLine(readNumber(CString(digits)));
 }
 
+// The first part of the scratch file called name, as the line map recorded it.
+const CVokDocPartObj* partNamed(const CString& name) {
+    const std::optional<int> line = lineOfPart(name);
+    return line ? theLineMap.GetPartAt(*line - 1) : nullptr;
+}
+
+// The first property of list k of header whose name is name, letter case ignored as the reader
+// compares header names.
+const CVokPropertyObj* headerPropertyNamed(const CVokDocHeaderObj& header, int k,
+                                           const CString& name) {
+    const CVokPropertyObj* found = nullptr;
+    header.ForEachObj(k, [&](CObject* obj) {
+        const CVokPropertyObj* property = VokAsProperty(obj);
+        if (found == nullptr && property != nullptr &&
+            property->GetName().CompareNoCase(name) == 0) {
+            found = property;
+        }
+    });
+    return found;
+}
+
 CString partNameOf(const CVokDocRowObj& row) {
     return row.GetParent() != nullptr ? row.GetParent()->GetName() : CString();
 }
@@ -273,6 +294,12 @@ CString VokCheckMessage(const CVokCheckProblem& p) {
                *p.part + "'." + "\nDescription: This error arises if one or more of key" +
                "\nproperties are left blank.";
     case kplErrDupHeader:
+        if (p.injectedCopy) {
+            return "The key '" + p.property.value_or(none) + "' and the injected property '" +
+                   *p.injectedCopy + "' of part '" + p.part.value_or(none) + "' share the name." +
+                   "\nDescription: The key is added as a physical property, and its injected" +
+                   "\ncopy must be renamed: header properties must be unique within a part.";
+        }
         return "Duplicate header property '" + p.property.value_or(none) + "' found for part '" +
                p.part.value_or(none) + "'." +
                "\nDescription: Header properties must be unique within a part.";
@@ -330,6 +357,23 @@ CString VokFormatCheckError(const char* text, int code, CVokCheckProblem* proble
                 if (!difference.IsEmpty()) {
                     details.headerDifference = difference;
                 }
+            }
+        }
+        break;
+    }
+    case kplErrDupHeader: {
+        // The copy a key added as a physical property gets has the key's name: say which two
+        // properties clash, so that the user knows which one to rename.
+        const CVokDocPartObj* part = details.part ? partNamed(*details.part) : nullptr;
+        const CVokDocHeaderObj* header = part != nullptr ? part->GetHeaderObj() : nullptr;
+        if (header != nullptr && details.property) {
+            const CVokPropertyObj* key =
+                headerPropertyNamed(*header, CVokDocHeaderObj::keyList, *details.property);
+            const CVokPropertyObj* copy =
+                headerPropertyNamed(*header, CVokDocHeaderObj::injectedList, *details.property);
+            if (key != nullptr && copy != nullptr && key->IsAddAsPhys()) {
+                details.property = key->GetName();
+                details.injectedCopy = copy->GetName();
             }
         }
         break;

@@ -27,6 +27,9 @@ struct CVokCheckProblem {
     std::optional<CString> property;
     // For a row that does not match its header: which properties the row and the header lack.
     std::optional<CString> headerDifference;
+    // For a header name held twice because a key added as a physical property was copied to an
+    // injected property of its name: the injected copy's name (property is the key's).
+    std::optional<CString> injectedCopy;
     // The reader's words: the first line of its report without the tag (reader problems only).
     CString readerText;
     // The message as listed (VokCheckMessage for a reader problem).

@@ -1,5 +1,6 @@
 #include "vok/check/check_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#include <utility>
 
 #include "kpl/kpl.h"
 #include "vok/check/save_check.h"
@@ -228,14 +230,93 @@ void beginListing(CVokCheckResult& result) {
     addLine(result, "");
 }
 
-// Lists the texts the file cannot hold, named as the user typed them. Looked for only when the
-// table did not read back whole: a table that reads back the same holds none.
-bool listUnsavable(CVokPartList& parts) {
+std::vector<CVokCheckProblem>* theStandInProblems = nullptr;
+
+void collectStandInProblem(const char* text, int code) {
+    if (code == kplErrSummary || theStandInProblems == nullptr) {
+        return;
+    }
+    CVokCheckProblem problem;
+    VokFormatCheckError(text, code, &problem);
+    // A problem about a stand-in is not the user's: the stand-in's own text is what it names.
+    CString words = problem.readerText;
+    words.MakeUpper();
+    if (!problem.text.IsEmpty() && words.Find(kVokStandInMark) < 0) {
+        theStandInProblems->push_back(problem);
+    }
+}
+
+// What the reader finds in the table once each text no file can hold is written as a stand-in
+// the format holds: what the broken text kept it from seeing (two rows of one name beside a
+// value with a line break). The lines are those of the text first written, whose line map
+// stays.
+std::vector<CVokCheckProblem> readWithStandIns(CVokPartList& parts, const CString& scratch) {
+    std::vector<CVokCheckProblem> found;
+    const CVokTextStandIns standIns = VokUnsavableTextStandIns(parts);
+    if (standIns.empty()) {
+        return found;
+    }
+    const CVokLineMap written = theLineMap;
+    std::string text;
+    {
+        CVokStringOutput out(text);
+        parts.Write(out, standIns);
+    }
+    // Where a text with line breaks was written, the first text had that many lines more.
+    std::vector<std::pair<int, int>> extraLines;
+    for (const auto& [original, standIn] : standIns) {
+        const int breaks =
+            static_cast<int>(std::count(original->view().begin(), original->view().end(), '\n'));
+        for (size_t at = breaks > 0 ? text.find(standIn.view()) : std::string::npos;
+             at != std::string::npos; at = text.find(standIn.view(), at + 1)) {
+            const auto line =
+                1 + std::count(text.begin(), text.begin() + static_cast<long>(at), '\n');
+            extraLines.emplace_back(static_cast<int>(line), breaks);
+        }
+    }
+    {
+        CVokPartList readBack;
+        CVokParser& parser = readBack.GetParser();
+        parser.SetFileName(scratch);
+        theStandInProblems = &found;
+        {
+            const CVokReportHandlerScope handler(collectStandInProblem);
+            parser.OpenMemory(text);
+        }
+        theStandInProblems = nullptr;
+        parser.Close();
+    }
+    theLineMap = written;
+    for (CVokCheckProblem& problem : found) {
+        if (!problem.line) {
+            continue;
+        }
+        int shift = 0;
+        for (const auto& [line, breaks] : extraLines) {
+            if (line < *problem.line) {
+                shift += breaks;
+            }
+        }
+        *problem.line += shift;
+    }
+    return found;
+}
+
+// Lists the texts the file cannot hold, named as the user typed them, then what the reader
+// finds in the table with those texts replaced. Looked for only when the table did not read
+// back whole: a table that reads back the same holds none.
+bool listUnsavable(CVokPartList& parts, const CString& scratch) {
     const std::vector<CVokCheckProblem> unsavable = VokFindUnsavableTexts(parts);
+    if (unsavable.empty()) {
+        return false;
+    }
     for (const CVokCheckProblem& problem : unsavable) {
         listProblem(problem);
     }
-    return !unsavable.empty();
+    for (const CVokCheckProblem& problem : readWithStandIns(parts, scratch)) {
+        listProblem(problem);
+    }
+    return true;
 }
 
 // Reports of the read back from memory: only whether there were any matters.
@@ -350,12 +431,14 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
         CFile::Remove(scratch);
         if (opened == -1) {
             // What the user typed that no file holds, which is most often why the reader refused
-            // the text, then what the reader said: one check shows every problem.
+            // the text, then what the reader said of the rest: one check shows every problem.
+            // The reader's words about the broken text itself say nothing the first lines do not.
             const std::vector<CVokCheckProblem> readers = theCheckProblems;
             restartListing();
-            listUnsavable(parts);
-            for (const CVokCheckProblem& problem : readers) {
-                listProblem(problem);
+            if (!listUnsavable(parts, scratch)) {
+                for (const CVokCheckProblem& problem : readers) {
+                    listProblem(problem);
+                }
             }
             failWithListedErrors(parts, result);
             return result;
@@ -365,7 +448,7 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
             // A text no file holds is why the table reads back otherwise: it is named in place
             // of the differences it makes.
             restartListing();
-            if (!listUnsavable(parts)) {
+            if (!listUnsavable(parts, scratch)) {
                 for (const CVokCheckProblem& problem : VokRoundTripProblems(changes)) {
                     listProblem(problem);
                 }

@@ -1,6 +1,7 @@
 #include "vok/check/save_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 
@@ -38,7 +39,10 @@ CString capitalized(CString text) {
 
 class Finder {
 public:
-    Finder(size_t limit, std::vector<CVokCheckProblem>& out) : m_limit(limit), m_out(out) {}
+    // With texts, the address of every text named is kept there too.
+    Finder(size_t limit, std::vector<CVokCheckProblem>& out,
+           std::vector<const CString*>* texts = nullptr)
+        : m_limit(limit), m_out(out), m_texts(texts) {}
 
     bool full() const { return m_out.size() >= m_limit; }
 
@@ -59,7 +63,7 @@ public:
             if (p.GetName().IsEmpty()) {
                 CString m;
                 m.Format("Global property %d of part ", n);
-                noName(m + quoted(part.GetName()) + " has no name.");
+                noName(p.GetName(), m + quoted(part.GetName()) + " has no name.");
                 return;
             }
             const auto what = [&] { return "global property " + quoted(p.GetName()) + inPart(); };
@@ -75,7 +79,7 @@ public:
             if (p.GetName().IsEmpty()) {
                 CString m;
                 m.Format("Property %d of the header of part ", n);
-                noName(m + quoted(part.GetName()) + " has no name.");
+                noName(p.GetName(), m + quoted(part.GetName()) + " has no name.");
                 return false;
             }
             text(CVokTextPlace::headerName, p.GetName(), [&] {
@@ -140,7 +144,7 @@ private:
             if (p.GetName().IsEmpty()) {
                 CString m;
                 m.Format("Added property %d", n);
-                noName(m + ofRow() + " has no name.");
+                noName(p.GetName(), m + ofRow() + " has no name.");
             } else {
                 text(CVokTextPlace::addedName, p.GetName(),
                      [&] { return "the name of added property " + quoted(p.GetName()) + ofRow(); });
@@ -180,7 +184,8 @@ private:
         const std::string why = VokFormatCannotHold(place, text.view());
         if (!why.empty()) {
             add(capitalized(subject()) + " cannot be saved: it has " + CString(why) + "." +
-                kCannotHoldDescription);
+                    kCannotHoldDescription,
+                &text);
         }
     }
 
@@ -190,11 +195,16 @@ private:
         m_object = object;
     }
 
-    void noName(const CString& sentence) { add(sentence + kNoNameDescription); }
+    void noName(const CString& name, const CString& sentence) {
+        add(sentence + kNoNameDescription, &name);
+    }
 
-    void add(const CString& message) {
+    void add(const CString& message, const CString* text = nullptr) {
         if (full()) {
             return;
+        }
+        if (m_texts != nullptr && text != nullptr) {
+            m_texts->push_back(text);
         }
         CVokCheckProblem& p = m_out.emplace_back();
         p.code = kVokCodeCannotHold;
@@ -209,11 +219,23 @@ private:
 
     size_t m_limit;
     std::vector<CVokCheckProblem>& m_out;
+    std::vector<const CString*>* m_texts;
     CVokDocPartObj* m_part = nullptr;
     CVokDocRowObj* m_row = nullptr;
     CVokLineMap::Kind m_kind = CVokLineMap::kindNone;
     void* m_object = nullptr;
 };
+
+void findIn(CVokGenList<1>& parts, Finder& finder) {
+    const CObList& list = *parts.GetList(0);
+    for (POSITION pos = list.GetHeadPosition(); pos != nullptr && !finder.full();) {
+        CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
+        if (part == nullptr) {
+            break;
+        }
+        finder.part(*part);
+    }
+}
 
 // What a change is about, in words: "injected property 'PN' in part 'RES'".
 CString subjectOf(const CVokTableChange& c) {
@@ -356,15 +378,27 @@ CString VokShownText(const CString& text) {
 std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts, size_t limit) {
     std::vector<CVokCheckProblem> problems;
     Finder finder(limit, problems);
-    const CObList& list = *parts.GetList(0);
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr && !finder.full();) {
-        CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
-        if (part == nullptr) {
-            break;
-        }
-        finder.part(*part);
-    }
+    findIn(parts, finder);
     return problems;
+}
+
+CVokTextStandIns VokUnsavableTextStandIns(CVokGenList<1>& parts) {
+    std::vector<CVokCheckProblem> problems;
+    std::vector<const CString*> texts;
+    Finder finder(SIZE_MAX, problems, &texts);
+    findIn(parts, finder);
+    CVokTextStandIns standIns;
+    for (const CString* text : texts) {
+        // The closing Z keeps one stand-in from beginning another ("...1Z" and "...10Z").
+        CString standIn;
+        standIn.Format("%s%dZ", kVokStandInMark, static_cast<int>(standIns.size()) + 1);
+        // A text as long as the original meets any length rule of the reader as it would.
+        if (standIn.GetLength() < text->GetLength()) {
+            standIn += CString('X', text->GetLength() - standIn.GetLength());
+        }
+        standIns.emplace(text, standIn);
+    }
+    return standIns;
 }
 
 // The writer puts the parts down in list order, so the read-back parts are compared with the

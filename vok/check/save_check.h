@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "vok/check/check_error.h"
+#include "vok/file/part_list.h"
 #include "vok/model/gen_list.h"
 #include "vok/model/table_compare.h"
 
@@ -24,6 +25,12 @@ inline constexpr size_t kVokSaveProblemLimit = 1000;
 // reader's syntax message about the file.
 std::vector<CVokCheckProblem> VokFindUnsavableTexts(CVokGenList<1>& parts,
                                                     size_t limit = kVokSaveProblemLimit);
+
+// A stand-in for every text that VokFindUnsavableTexts names (no limit), by the address of the
+// model's text: letters and digits only, unique, as long as the text where that is longer, and
+// beginning with kVokStandInMark, by which the reader's words about a stand-in are told apart.
+CVokTextStandIns VokUnsavableTextStandIns(CVokGenList<1>& parts);
+inline constexpr const char* kVokStandInMark = "ZQVOKSTANDIN";
 
 // Every part whose name an earlier part has, letter case ignored: the reader takes them, but the
 // tree and the commands find a part by its name in any case, so one of the two is out of reach.

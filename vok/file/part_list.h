@@ -3,6 +3,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,11 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
+
+// Texts to write in place of some of the model's, by the address of the model's text (a name,
+// value or sub type text): the check reads a table once more with every text that no file can
+// hold replaced, to hear what else the reader has to say about it.
+using CVokTextStandIns = std::unordered_map<const CString*, CString>;
 
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.
@@ -31,6 +37,8 @@ public:
 
     // Writes the whole table and fills theLineMap, one entry per line; always 1.
     int Write(std::ostream& out);
+    // As Write, with the texts of standIns written in place of the model's.
+    int Write(std::ostream& out, const CVokTextStandIns& standIns);
     void WriteFileHeader(std::ostream& out);
     void WriteFileEnd(std::ostream& out);
 

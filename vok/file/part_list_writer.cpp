@@ -20,63 +20,84 @@ void forEachProp(CVokGenList<3>& owner, int k, Fn fn) {
     }
 }
 
+// A model text as written: the model's own, or the one standing in for it.
+class Texts {
+public:
+    explicit Texts(const CVokTextStandIns* standIns) : m_standIns(standIns) {}
+    std::string_view operator()(const CString& text) const {
+        if (m_standIns != nullptr) {
+            if (const auto it = m_standIns->find(&text); it != m_standIns->end()) {
+                return it->second.view();
+            }
+        }
+        return text.view();
+    }
+
+private:
+    const CVokTextStandIns* m_standIns;
+};
+
 // A row of the model as the table text reads it.
 class ModelRow {
 public:
-    explicit ModelRow(CVokDocRowObj& row) : m_row(row) {}
+    ModelRow(CVokDocRowObj& row, Texts texts) : m_row(row), m_texts(texts) {}
     CVokDocRowObj& Obj() const { return m_row; }
 
     template <class Fn>
     void Keys(Fn fn) {
         forEachProp(m_row, CVokDocRowObj::keyProperty,
-                    [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
+                    [&](CVokPropertyObj& p) { fn(m_texts(p.GetName()), m_texts(p.GetValue())); });
     }
     int SubType() const { return m_row.GetSubType(); }
-    std::string_view SubString() const { return m_row.GetSubString().view(); }
+    std::string_view SubString() const { return m_texts(m_row.GetSubString()); }
     template <class Fn>
     void Injected(Fn fn) {
         forEachProp(m_row, CVokDocRowObj::injectedProperty,
-                    [&](CVokPropertyObj& p) { fn(p.GetValue().view()); });
+                    [&](CVokPropertyObj& p) { fn(m_texts(p.GetValue())); });
     }
     template <class Fn>
     void Added(Fn fn) {
         forEachProp(m_row, CVokDocRowObj::addedProperty,
-                    [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
+                    [&](CVokPropertyObj& p) { fn(m_texts(p.GetName()), m_texts(p.GetValue())); });
     }
 
 private:
     CVokDocRowObj& m_row;
+    Texts m_texts;
 };
 
 // A part of the model as the table text reads it, through the model's cursors; every line
 // written goes into theLineMap with the object it came from.
 class ModelPart {
 public:
-    explicit ModelPart(CVokDocPartObj& part) : m_part(part), m_header(part.GetHeaderObj()) {}
+    ModelPart(CVokDocPartObj& part, Texts texts)
+        : m_part(part), m_header(part.GetHeaderObj()), m_texts(texts) {}
 
-    std::string_view Name() const { return m_part.GetName().view(); }
+    std::string_view Name() const { return m_texts(m_part.GetName()); }
     bool HasHeader() const { return m_header != nullptr; }
     template <class Fn>
     void Globals(Fn fn) {
-        eachHeaderProp(CVokDocHeaderObj::globalList,
-                       [&](CVokPropertyObj& p) { fn(p, p.GetName().view(), p.GetValue().view()); });
+        eachHeaderProp(CVokDocHeaderObj::globalList, [&](CVokPropertyObj& p) {
+            fn(p, m_texts(p.GetName()), m_texts(p.GetValue()));
+        });
     }
     template <class Fn>
     void Keys(Fn fn) {
         eachHeaderProp(CVokDocHeaderObj::keyList, [&](CVokPropertyObj& p) {
-            fn(p.GetName().view(), p.GetValue().view(), p.IsValueOptional() != 0);
+            fn(m_texts(p.GetName()), m_texts(p.GetValue()), p.IsValueOptional() != 0);
         });
     }
     template <class Fn>
     void Injected(Fn fn) {
-        eachHeaderProp(CVokDocHeaderObj::injectedList,
-                       [&](CVokPropertyObj& p) { fn(p.GetName().view(), p.GetValue().view()); });
+        eachHeaderProp(CVokDocHeaderObj::injectedList, [&](CVokPropertyObj& p) {
+            fn(m_texts(p.GetName()), m_texts(p.GetValue()));
+        });
     }
     template <class Fn>
     void Rows(Fn fn) {
         m_part.InitRowIteration();
         while (CVokDocRowObj* row = m_part.GetNextRow()) {
-            ModelRow r(*row);
+            ModelRow r(*row, m_texts);
             fn(r);
         }
     }
@@ -102,7 +123,22 @@ private:
 
     CVokDocPartObj& m_part;
     CVokDocHeaderObj* m_header;
+    Texts m_texts;
 };
+
+void writeTable(CVokPartList& parts, std::ostream& out, const CVokTextStandIns* standIns) {
+    theLineMap.RemoveAll();
+    parts.WriteFileHeader(out);
+    {
+        CVokTableText text(out);
+        parts.InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(parts.GetNext(0))) {
+            ModelPart source(*part, Texts(standIns));
+            text.WritePart(source);
+        }
+    }
+    parts.WriteFileEnd(out);
+}
 
 } // namespace
 
@@ -132,16 +168,11 @@ void CVokPartList::WriteFileEnd(std::ostream& out) {
 }
 
 int CVokPartList::Write(std::ostream& out) {
-    theLineMap.RemoveAll();
-    WriteFileHeader(out);
-    {
-        CVokTableText text(out);
-        InitIteration(0);
-        while (CVokDocPartObj* part = VokAsPart(GetNext(0))) {
-            ModelPart source(*part);
-            text.WritePart(source);
-        }
-    }
-    WriteFileEnd(out);
+    writeTable(*this, out, nullptr);
+    return 1;
+}
+
+int CVokPartList::Write(std::ostream& out, const CVokTextStandIns& standIns) {
+    writeTable(*this, out, &standIns);
     return 1;
 }

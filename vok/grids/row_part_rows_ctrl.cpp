@@ -7,6 +7,7 @@
 #include "vok/grids/grid_host.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/model/hint_object.h"
+#include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/row_form_view.h"
@@ -144,6 +145,9 @@ void CVokRowPartRowsCtrl::GetDataFromDocument() {
 }
 
 void CVokRowPartRowsCtrl::AddRow() {
+    // One step that closes once the grid shows the row, so that the step's description finds
+    // it shown.
+    const CVokUndoStep step(nullptr);
     // A header without keys gives no row.
     CVokDocPartObj* part = VokGetCurrentPart();
     CVokDocRowObj* row = part != nullptr ? VokTableEdit().AddRow(*part) : nullptr;

@@ -11,6 +11,7 @@
 class CVokDoc;
 class CVokPartList;
 struct CVokUndoPlace;
+struct CVokUndoStepData;
 
 // What the document needs of the window it is shown in. The editor's main frame implements it
 // (vok/views), so that the document reaches the frame and its tree only through it; a host whose
@@ -25,6 +26,8 @@ public:
     virtual void ChangeTitle() = 0;
     // Where the user is now, for the undo history.
     virtual void CaptureUndoPlace(CVokUndoPlace& place) = 0;
+    // A user action closed step: the views take what it changed from its description.
+    virtual void ShowEditStep(const CVokUndoStepData& step) = 0;
 
 protected:
     virtual ~CVokDocWindow() = default;

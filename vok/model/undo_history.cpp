@@ -410,6 +410,9 @@ void CVokUndoHistory::CommitOpenStep() {
     m_steps.push_back(std::move(step));
     m_nDone = m_steps.size();
     Changed();
+    if (m_stepClosed) {
+        m_stepClosed(*m_steps.back());
+    }
 }
 
 const CVokUndoStepData* CVokUndoHistory::AdoptSteps(CVokUndoHistory& trial, const char* name) {

@@ -201,6 +201,11 @@ public:
     // step gets its first change, when it is committed, undone or redone, when the saved point
     // moves and when the history is emptied.
     void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+    // Called with each step closed with changes (not with steps undone or redone), once it is in
+    // the history: the views follow what it changed.
+    void SetStepListener(std::function<void(const CVokUndoStepData&)> listener) {
+        m_stepClosed = std::move(listener);
+    }
     // Called with the objects a dropped redo branch is about to free.
     void SetFreeListener(std::function<void(const std::vector<const void*>&)> listener) {
         m_freed = std::move(listener);
@@ -242,6 +247,7 @@ private:
     std::function<bool(const void*)> m_isKept;
     std::function<void(CVokUndoPlace&)> m_capture;
     std::function<void()> m_changed;
+    std::function<void(const CVokUndoStepData&)> m_stepClosed;
     std::function<void(const std::vector<const void*>&)> m_freed;
 };
 

@@ -123,6 +123,11 @@ CVokDoc::CVokDoc() : m_pGuard(VokMakeFileWatch(*this)) {
             window->CaptureUndoPlace(place);
         }
     });
+    m_history.SetStepListener([](const CVokUndoStepData& step) {
+        if (CVokDocWindow* window = docWindow()) {
+            window->ShowEditStep(step);
+        }
+    });
     MakeUndoRecorder();
 }
 

@@ -53,6 +53,8 @@ void CVokFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
 
 void CVokFormView::RefreshFromDocument() {}
 
+void CVokFormView::ShowEditChanges(const CVokChangeDescription&) {}
+
 CWnd* CVokFormView::GetFirstFocusControl() {
     for (CWnd* child = GetTopWindow(); child != nullptr; child = child->GetNextWindow()) {
         if (dynamic_cast<CGXGridWnd*>(child) != nullptr && (child->GetStyle() & WS_TABSTOP) != 0 &&

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grid/grid_types.h"
+#include "vok/model/undo_history.h"
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
 
@@ -34,6 +35,9 @@ public:
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     // Reloads the form's controls from the document for the tree's selection.
     virtual void RefreshFromDocument();
+    // While the form is the visible one: a user action's step closed, and changes says what it
+    // changed. A form shows there what it does not show yet; the default shows nothing.
+    virtual void ShowEditChanges(const CVokChangeDescription& changes);
     // A button, check box or edit of the form is one user action: what it changes is one undo
     // step, apart from a cell edit that it ends first.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -417,6 +417,20 @@ void CVokMainFrame::EndOpenEdits() {
     }
 }
 
+void CVokMainFrame::ShowEditStep(const CVokUndoStepData& step) {
+    auto* tree = dynamic_cast<CVokTreeView*>(GetTreeView());
+    if (tree == nullptr || tree->GetDocument() != GetActiveDocument()) {
+        return;
+    }
+    const CVokChangeDescription changes = CVokUndoHistory::Describe(step, true);
+    tree->ShowEditChanges(changes);
+    if (m_wndSplitter.GetSafeHwnd() != nullptr) {
+        if (auto* form = dynamic_cast<CVokFormView*>(m_wndSplitter.GetPane(0, 1))) {
+            form->ShowEditChanges(changes);
+        }
+    }
+}
+
 void CVokMainFrame::UndoRedo(BOOL bRedo) {
     auto* doc = dynamic_cast<CVokDoc*>(GetActiveDocument());
     if (doc == nullptr) {

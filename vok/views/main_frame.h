@@ -56,6 +56,9 @@ public:
     // Where the user is now, for the undo history: the tree's selection and the form's current
     // grid cell.
     void CaptureUndoPlace(CVokUndoPlace& place) override;
+    // The tree and the visible form follow what a user action changed, from the step's
+    // description.
+    void ShowEditStep(const CVokUndoStepData& step) override;
 
     // Shows a status text that describes a state ("match 3 of 9"): once still() says the state
     // is gone, the text goes at the next idle time or CheckStateText, unless another text took

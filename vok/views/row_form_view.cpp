@@ -326,12 +326,48 @@ void CVokRowFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
     if (rows == nullptr) {
         return;
     }
-    // Only a row the current part holds may be shown, or an edit would write through it.
+    // Only a row the current part holds may be shown, or an edit would write through it. A
+    // paste's step may have shown it already (ShowEditChanges).
     if (CVokDocRowObj* row =
-            VokLinkedRow(VokGetCurrentPart(), VokRowEntry(theHintObject.GetRowObj()))) {
+            VokLinkedRow(VokGetCurrentPart(), VokRowEntry(theHintObject.GetRowObj()));
+        row != nullptr && !ShowsRow(*rows, row)) {
         rows->AppendPartRow(row);
     }
     Invalidate();
+}
+
+BOOL CVokRowFormView::ShowsRow(const CVokRowPartRowsCtrl& rows, CVokDocRowObj* row) {
+    const CVokCtrlHelper& pairs = rows.GetRowObjects();
+    for (int i = 0; i < pairs.GetCount(); ++i) {
+        if (pairs.GetAt(i).pObject == VokRowEntry(row)) {
+            return TRUE;
+        }
+    }
+    return FALSE;
+}
+
+void CVokRowFormView::ShowEditChanges(const CVokChangeDescription& changes) {
+    CVokRowPartRowsCtrl* rows = GetPartRowsGrid();
+    CVokDocPartObj* part = VokGetCurrentPart();
+    if (rows == nullptr || part == nullptr) {
+        return;
+    }
+    BOOL shown = FALSE;
+    for (const CVokEditChange& change : changes) {
+        if (change.what != CVokEditChange::row || change.how != CVokEditChange::added ||
+            change.owningPart != part) {
+            continue;
+        }
+        // A row the grid added itself is there already; one that has gone again is not shown.
+        if (CVokDocRowObj* row = VokLinkedRow(part, VokRowEntry(change.owningRow));
+            row != nullptr && !ShowsRow(*rows, row)) {
+            rows->AppendPartRow(row);
+            shown = TRUE;
+        }
+    }
+    if (shown) {
+        Invalidate();
+    }
 }
 
 BOOL CVokRowFormView::IsVisibleForm() const {

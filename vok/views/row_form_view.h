@@ -20,6 +20,8 @@ public:
 
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
+    // Rows that came into the current part and its grid does not show yet are appended to it.
+    void ShowEditChanges(const CVokChangeDescription& changes) override;
     void RefreshFromDocument() override;
 
     // The current row while it is one of the current part's rows; a row deleted or replaced
@@ -62,6 +64,8 @@ protected:
 private:
     // The grids of a form are set up once, when its first initial update finds them new.
     BOOL m_bGridsSetUp = FALSE;
+    // Whether the part rows grid has a line for row.
+    static BOOL ShowsRow(const CVokRowPartRowsCtrl& rows, CVokDocRowObj* row);
 
     void SetUpGrids();
     // Both grids as wide as the pane allows, or at their template width when the part has more

@@ -111,6 +111,20 @@ void CVokRowPropsFormView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint
     }
 }
 
+void CVokRowPropsFormView::ShowEditChanges(const CVokChangeDescription& changes) {
+    CVokDocRowObj* row = GetCurrentRow();
+    if (row == nullptr) {
+        return;
+    }
+    for (const CVokEditChange& change : changes) {
+        if (change.what == CVokEditChange::row && change.how == CVokEditChange::renamed &&
+            change.owningRow == row) {
+            SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, row->GetName());
+            return;
+        }
+    }
+}
+
 void CVokRowPropsFormView::OnAdd() {
     if (CVokRowPropsCtrl* grid = GetPropsGrid()) {
         const ROWCOL nRows = grid->GetRowCount();

@@ -18,6 +18,8 @@ public:
     void OnInitialUpdate() override;
     void OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) override;
     void RefreshFromDocument() override;
+    // The row shown that the step renamed shows its new name.
+    void ShowEditChanges(const CVokChangeDescription& changes) override;
     virtual void ResizeControls(UINT nType, int cx, int cy);
     // The grid as wide and as tall as the pane allows, never smaller than in the template.
     void LayoutGrid();

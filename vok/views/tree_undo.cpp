@@ -45,14 +45,59 @@ void CVokTreeView::SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part) {
     }
 }
 
+namespace {
+
+int childCount(const CTreeCtrl& tree, HTREEITEM parent) {
+    int n = 0;
+    for (HTREEITEM child = parent != nullptr ? tree.GetChildItem(parent) : nullptr;
+         child != nullptr; child = tree.GetNextSiblingItem(child)) {
+        ++n;
+    }
+    return n;
+}
+
+int listCount(const CObList* list) {
+    return list != nullptr ? static_cast<int>(list->GetCount()) : 0;
+}
+
+} // namespace
+
 void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
+    if (ApplyChanges(CVokUndoHistory::Describe(step, redo))) {
+        SelectUndoPlace(redo ? step.after : step.before);
+    }
+}
+
+void CVokTreeView::ShowEditChanges(const CVokChangeDescription& changes) {
+    ApplyChanges(changes);
+}
+
+bool CVokTreeView::ApplyChanges(const CVokChangeDescription& changes) {
     CVokDoc* doc = GetVokDoc();
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM root = tree.GetRootItem();
     if (doc == nullptr || root == nullptr) {
-        return;
+        return false;
     }
-    const CVokChangeDescription changes = CVokUndoHistory::Describe(step, redo);
+    // A command of the tree itself (a paste, a delete, a new part) changes its items as it goes,
+    // so the items may show the step already: the counts tell. Items that show the table before
+    // the step take the described changes at their positions; items that show it after are
+    // left alone; anything else is compared with the model.
+    int partDelta = 0;
+    std::unordered_map<CVokDocPartObj*, int> rowDelta;
+    for (const CVokEditChange& change : changes) {
+        const int delta = change.how == CVokEditChange::added     ? 1
+                          : change.how == CVokEditChange::removed ? -1
+                                                                  : 0;
+        if (change.what == CVokEditChange::part) {
+            partDelta += delta;
+        } else if (change.what == CVokEditChange::row && change.owningPart != nullptr) {
+            rowDelta[change.owningPart] += delta;
+        }
+    }
+    const int partItems = childCount(tree, root);
+    const int parts = listCount(doc->m_partList.GetList(0));
+    const bool replayParts = partItems == parts - partDelta && partDelta != 0;
     bool partsMoved = false;
     for (const CVokEditChange& change : changes) {
         partsMoved = partsMoved ||
@@ -71,11 +116,30 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
         }
         return it->second;
     };
+    // Whether the row items of part show it before the step (replay), after it (leave), or
+    // neither (resync).
+    std::unordered_map<CVokDocPartObj*, bool> replayRows;
+    auto replaysRows = [&](CVokDocPartObj* part) {
+        auto [it, added] = replayRows.emplace(part, false);
+        if (added) {
+            HTREEITEM rows = rowsItemOf(part);
+            const int items = childCount(tree, rows);
+            const int model = listCount(part->GetList(0));
+            it->second = rows != nullptr && items == model - rowDelta[part];
+            if (!it->second && items != model) {
+                resync.insert(part);
+            }
+        }
+        return it->second;
+    };
     for (const CVokEditChange& change : changes) {
         const bool listChange =
             change.how == CVokEditChange::added || change.how == CVokEditChange::removed;
         if (change.what == CVokEditChange::part && listChange) {
             CVokDocPartObj* part = change.owningPart;
+            if (!replayParts) {
+                continue;
+            }
             if (change.how == CVokEditChange::added) {
                 HTREEITEM after =
                     change.position == 0 ? TVI_FIRST : ChildAt(root, change.position - 1);
@@ -92,11 +156,8 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
             if (partsMoved) {
                 // Positions of part items may differ from the model's in between.
                 resync.insert(part);
-            } else if (built.count(part) == 0) {
+            } else if (built.count(part) == 0 && replaysRows(part)) {
                 HTREEITEM rows = rowsItemOf(part);
-                if (rows == nullptr) {
-                    continue;
-                }
                 if (change.how == CVokEditChange::added) {
                     HTREEITEM after =
                         change.position == 0 ? TVI_FIRST : ChildAt(rows, change.position - 1);
@@ -148,7 +209,7 @@ void CVokTreeView::ShowUndoStep(const CVokUndoStepData& step, bool redo) {
             SyncRowItems(rows, *part);
         }
     }
-    SelectUndoPlace(redo ? step.after : step.before);
+    return true;
 }
 
 void CVokTreeView::SelectUndoPlace(const CVokUndoPlace& place) {

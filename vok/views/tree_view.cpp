@@ -504,18 +504,27 @@ void CVokTreeView::OnUpdate(CView* pSender, LPARAM lHint, CObject* pHint) {
         }
         return child;
     };
+    // An edit's step reaches the items at its close, from its description (ShowEditStep), so a
+    // hint that follows finds them showing the rows already and changes nothing.
+    int items = 0;
+    for (HTREEITEM child = tree.GetChildItem(rowsItem); child != nullptr;
+         child = tree.GetNextSiblingItem(child)) {
+        ++items;
+    }
+    const CVokDocPartObj* part = GetCurrentPartObj();
+    const int rows = part != nullptr ? static_cast<int>(part->ConstList(0).GetCount()) : items;
     switch (theHintObject.GetHintCode()) {
     case CVokHintObject::hintKeyPropsEdited:
     case CVokHintObject::hintRowEdited:
         UpdatePartRowEntries();
         break;
     case CVokHintObject::hintRowAddedInGrid:
-        if (CVokDocRowObj* row = theHintObject.GetRowObj()) {
+        if (CVokDocRowObj* row = theHintObject.GetRowObj(); row != nullptr && items < rows) {
             tree.InsertItem(row->GetName(), rowsItem);
         }
         break;
     case CVokHintObject::hintRowDeletedInGrid:
-        if (HTREEITEM child = childAt(theHintObject.GetIndex())) {
+        if (HTREEITEM child = childAt(theHintObject.GetIndex()); child != nullptr && items > rows) {
             tree.DeleteItem(child);
         }
         break;
@@ -640,6 +649,9 @@ void CVokTreeView::OnFileNewPart() {
 }
 
 void CVokTreeView::OnEditDelete() {
+    // One step that closes once the item is gone too, so that the step's description finds
+    // the items showing it already.
+    const CVokUndoStep step(nullptr);
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM selected = tree.GetSelectedItem();
     const int level = ItemLevel(selected);

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "vok/model/undo_history.h"
 #include "vok/views/afx_views.h"
 
 class CVokDoc;
@@ -53,6 +54,10 @@ public:
     // After an undo (redo false) or redo of step: makes the items equal to the model again and
     // selects where the user was before (after) the step, which shows its form refreshed.
     void ShowUndoStep(const CVokUndoStepData& step, bool redo);
+    // After a user action's step closed, with its description: items it added, removed or
+    // renamed follow the model; what the tree's own command did to its items already is left as
+    // it is. The selection stays.
+    void ShowEditChanges(const CVokChangeDescription& changes);
     void SelectUndoPlace(const CVokUndoPlace& place);
 
 protected:
@@ -108,6 +113,8 @@ private:
     HTREEITEM ChildAt(HTREEITEM parent, int index) const;
     // Makes the children of rowsItem the names of part's rows.
     void SyncRowItems(HTREEITEM rowsItem, CVokDocPartObj& part);
+    // Makes the items follow what changes describes; false when there is no tree to change.
+    bool ApplyChanges(const CVokChangeDescription& changes);
 
     // The pastes of OnEditPaste, one per kind of held object.
     void PastePart(const CVokDocPartObj& held);

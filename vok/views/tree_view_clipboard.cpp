@@ -95,12 +95,18 @@ void CVokTreeView::OnEditPaste() {
         PastePart(*theTreeClipboard.GetPart());
         break;
     }
-    case CVokTreeClipboard::clipHeader:
+    // Each paste is one step that closes once the items show it (the step's description then
+    // leaves them alone).
+    case CVokTreeClipboard::clipHeader: {
+        const CVokUndoStep step(nullptr);
         PasteHeader(*theTreeClipboard.GetHeader());
         break;
-    case CVokTreeClipboard::clipRow:
+    }
+    case CVokTreeClipboard::clipRow: {
+        const CVokUndoStep step(nullptr);
         PasteRow(*theTreeClipboard.GetRow());
         break;
+    }
     default:
         break;
     }

@@ -41,6 +41,19 @@ CVokDocRowObj* namedRow(CVokDocPartObj* part, const char* rowName, const char* v
                           rowName);
 }
 
+// Marks the header's key name as added as a physical property.
+void addAsPhys(CVokDocPartObj* part, const char* name) {
+    CVokDocHeaderObj* header = part->GetHeaderObj();
+    header->InitIteration(CVokDocHeaderObj::keyList);
+    while (CVokPropertyObj* key = VokAsProperty(header->GetNext(CVokDocHeaderObj::keyList))) {
+        if (key->GetName() == name) {
+            key->SetAddAsPhys(1);
+            return;
+        }
+    }
+    FAIL() << "no key " << name;
+}
+
 int theBoxes = 0;
 int countBox(const char*, UINT, UINT) {
     ++theBoxes;
@@ -159,6 +172,50 @@ TEST_F(CheckPairs, EachFaultGivesTheMessageNamingItsPartAndRow) {
              TestModel::keys(part, {"PN"});
              TestModel::injected(part, {"PN"});
              TestModel::row(part, {{"PN", "A"}}, {{"PN", "B"}});
+         },
+         {"Error (#1):", "Duplicate header property 'PN' found for part 'IC'.",
+          "Description: Header properties must be unique within a part.", "",
+          "1 errors found on running checks."},
+         31,
+         "IC",
+         std::nullopt},
+        {"31 key added as a physical property and its injected copy",
+         [](TestModel& m) {
+             CVokDocPartObj* part = m.part("RES");
+             TestModel::keys(part, {"VALUE"});
+             TestModel::injected(part, {"PN", "VALUE"});
+             addAsPhys(part, "VALUE");
+             namedRow(part, "R1", "1K", {{"PN", "A"}, {"VALUE", ""}});
+         },
+         {"Error (#1):",
+          "The key 'VALUE' and the injected property 'VALUE' of part 'RES' share the name.",
+          "Description: The key is added as a physical property, and its injected",
+          "copy must be renamed: header properties must be unique within a part.", "",
+          "1 errors found on running checks."},
+         31,
+         "RES",
+         std::nullopt},
+        {"31 two keys of one name, one added as a physical property",
+         [](TestModel& m) {
+             CVokDocPartObj* part = m.part("IC");
+             TestModel::keys(part, {"PACK", "PACK"});
+             TestModel::injected(part, {"PN"});
+             addAsPhys(part, "PACK");
+             TestModel::row(part, {{"PACK", "SO8"}, {"PACK", "DIP"}}, {{"PN", "A"}});
+         },
+         {"Error (#1):", "Duplicate header property 'PACK' found for part 'IC'.",
+          "Description: Header properties must be unique within a part.", "",
+          "1 errors found on running checks."},
+         31,
+         "IC",
+         std::nullopt},
+        {"31 injected property of a key name, the key added as a physical property elsewhere",
+         [](TestModel& m) {
+             CVokDocPartObj* part = m.part("IC");
+             TestModel::keys(part, {"PN", "PACK"});
+             TestModel::injected(part, {"PN"});
+             addAsPhys(part, "PACK");
+             TestModel::row(part, {{"PN", "A"}, {"PACK", "SO8"}}, {{"PN", "B"}});
          },
          {"Error (#1):", "Duplicate header property 'PN' found for part 'IC'.",
           "Description: Header properties must be unique within a part.", "",

@@ -392,6 +392,88 @@ TEST_F(CheckRun, ReadersErrorsAndUnsavableTextsAreListedTogether) {
     EXPECT_EQ(VokCheckErrorCount(), static_cast<int>(r.problems.size()));
 }
 
+// A text no file holds in one of two rows of one name: the reader is given the table once
+// more with a stand-in for the text, so that the rows' clash is listed too, at its line of the
+// text written.
+TEST_F(CheckRun, ReadersErrorsBehindAnUnsavableTextOfTheirRowAreListed) {
+    struct Case {
+        const char* name;
+        int brokenRow; // which of the two SAME rows gets the text
+        int kind;      // where in the row
+        const char* text;
+        const char* why;
+    };
+    const std::vector<Case> cases = {
+        {"line break in an injected value of the first row", 0, CVokDocRowObj::injectedProperty,
+         "a\nb", "it has a line break"},
+        {"two line breaks in a key value of the first row", 0, CVokDocRowObj::keyProperty, "1\n\nK",
+         "it has a line break"},
+        {"line break in an injected value of the second row", 1, CVokDocRowObj::injectedProperty,
+         "b\nc", "it has a line break"},
+        {"both quotes and a bar in an added value", 0, CVokDocRowObj::addedProperty, "a'b\"|c",
+         "it has both kinds of quote together with the character '|'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestModel m;
+        CVokDocPartObj* part = m.part("RES");
+        TestModel::keys(part, {"VALUE"});
+        TestModel::injected(part, {"PN"});
+        CVokDocRowObj* rows[2] = {
+            TestModel::row(part, {{"VALUE", "1K"}}, {{"PN", "a"}}, {{"NOTE", "x"}},
+                           CVokDocRowObj::subTypeName, "SAME"),
+            TestModel::row(part, {{"VALUE", "2K"}}, {{"PN", "b"}}, {{"NOTE", "y"}},
+                           CVokDocRowObj::subTypeName, "SAME"),
+        };
+        TestModel::row(part, {{"VALUE", "3K"}}, {{"PN", "c"}});
+        // Where the reader sees the clash while every text can be written.
+        std::string cleanText;
+        const CVokCheckResult clean = VokRunCheck(m.list, doc(), &cleanText);
+        ASSERT_EQ(clean.problems.size(), 1u);
+        ASSERT_TRUE(clean.problems[0].line.has_value());
+        const int cleanLine = *clean.problems[0].line;
+
+        CVokDocRowObj* broken = rows[c.brokenRow];
+        broken->InitIteration(c.kind);
+        CVokPropertyObj* property = VokAsProperty(broken->GetNext(c.kind));
+        ASSERT_NE(property, nullptr);
+        property->SetValue(c.text);
+
+        std::string text;
+        const CVokCheckResult r = VokRunCheck(m.list, doc(), &text);
+        EXPECT_EQ(r.outcome, CVokCheckResult::failed);
+        const std::vector<std::string> lines = strings(r.lines);
+        ASSERT_EQ(r.problems.size(), 2u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(r.problems[0].code, kVokCodeCannotHold);
+        EXPECT_NE(lines[3].find("cannot be saved: " + std::string(c.why) + "."), std::string::npos)
+            << lines[3];
+        EXPECT_EQ(r.problems[1].code, 162);
+        EXPECT_EQ(r.problems[1].text,
+                  "Part row name 'SAME' is not unique in part 'RES'."
+                  "\nDescription: The given part row name is not unique within the mentioned part."
+                  "\nAll part rows must have a unique name, per part.");
+        EXPECT_EQ(r.problems[1].kind, CVokLineMap::kindRow);
+        EXPECT_TRUE(r.problems[1].object == rows[0] || r.problems[1].object == rows[1]);
+        // The line is that of the text written: the same row line as in the clean text, moved
+        // down by the line breaks written before it.
+        ASSERT_TRUE(r.problems[1].line.has_value());
+        auto lineOf = [](const std::string& t, int n) {
+            size_t at = 0;
+            for (int i = 1; i < n && at != std::string::npos; ++i) {
+                at = t.find('\n', at);
+                at = at == std::string::npos ? at : at + 1;
+            }
+            return at == std::string::npos ? std::string() : t.substr(at, t.find('\n', at) - at);
+        };
+        const std::string cleanRowLine = lineOf(cleanText, cleanLine);
+        const std::string rowLine = lineOf(text, *r.problems[1].line);
+        EXPECT_FALSE(cleanRowLine.empty());
+        EXPECT_EQ(rowLine.substr(0, 12), cleanRowLine.substr(0, 12))
+            << "clean line " << cleanLine << ", line " << *r.problems[1].line;
+        EXPECT_EQ(r.lines.back(), "2 errors found on running checks.");
+    }
+}
+
 TEST_F(CheckRun, OneErrorReadsWithTheSameCountWording) {
     TestModel m;
     CVokDocPartObj* part = m.part("NOINJ");

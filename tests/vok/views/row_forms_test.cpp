@@ -284,6 +284,26 @@ TEST_F(RowForms, AddStartsARowWithTheHeadersValuesNamesItAndShowsItInTheTree) {
     EXPECT_EQ(nCol, 1u);
 }
 
+// The visible part rows form hears of a row that came into its part from the step's
+// description: once, whether a hint follows (a tree paste) or not (an operation on its own).
+TEST_F(RowForms, ARowThatComesIntoThePartShowsOnceInTheGrid) {
+    ShowRows();
+    CVokDocRowObj* first = Part()->GetRowObjAt(0);
+    Doc()->Edit().PasteRow(*Part(), *first, false);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 5);
+    EXPECT_EQ(Rows()->GetRowCount(), 5u);
+    EXPECT_EQ(RowLabels().size(), 5u);
+
+    Select("DIODE/Part Rows/" + Part()->GetRowObjAt(1)->GetName().str());
+    Command(ID_EDIT_COPY);
+    Select("DIODE/Part Rows");
+    Command(ID_EDIT_PASTE);
+    ASSERT_EQ(Part()->GetList(0)->GetCount(), 6);
+    ASSERT_NE(RowForm(), nullptr);
+    EXPECT_EQ(Rows()->GetRowCount(), 6u);
+    EXPECT_EQ(RowLabels().size(), 6u);
+}
+
 TEST_F(RowForms, AddOnAPartWithoutKeysDoesNothing) {
     ShowRows();
     UnlinkAll(*Part()->GetHeaderObj(), CVokDocHeaderObj::keyList);
@@ -781,6 +801,22 @@ TEST_F(RowForms, ARowUnlinkedElsewhereIsNeverWrittenThroughTheForm) {
         EXPECT_EQ(first->GetList(CVokDocRowObj::addedProperty)->GetCount(), 1);
         Reload();
     }
+}
+
+// The row properties form shows the name its row gets from an operation that sent no hint.
+TEST_F(RowForms, TheShownRowsNewNameComesFromTheStep) {
+    Select(std::string("DIODE/Part Rows/") + kRow3);
+    ASSERT_NE(PropsForm(), nullptr);
+    CVokDocRowObj* row = PropsForm()->GetCurrentRow();
+    ASSERT_NE(row, nullptr);
+    Doc()->Edit().RenameRow(*row, "OWN_NAME");
+    EXPECT_EQ(ItemText(IDC_VOK_ROW_PROPS_ROW_NAME), row->GetName());
+    EXPECT_NE(row->GetName(), kRow3);
+    // Another row's rename leaves the shown name alone.
+    Doc()->Edit().RenameRow(Part()->GetRowObjAt(0) == row ? *Part()->GetRowObjAt(1)
+                                                          : *Part()->GetRowObjAt(0),
+                            "OTHER_NAME");
+    EXPECT_EQ(ItemText(IDC_VOK_ROW_PROPS_ROW_NAME), row->GetName());
 }
 
 TEST_F(RowForms, RowPropertiesShowKeysBoldInjectedItalicAndAddedPlainly) {

@@ -1,6 +1,7 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
+#include <functional>
 #include <string>
 
 #include "afx/ui/tree_ctrl_widget.h"
@@ -362,6 +363,55 @@ TEST_F(TreeEdit, UniqueNamesCountCopiesIgnoringCase) {
     EXPECT_EQ(CVokTreeViewTestAccess::UniqueName(*Tree(), "abc"), "Copy (2) Of abc");
 }
 
+// A table operation that no view asked for, with no hint sent: when its step closes, the tree
+// follows the step's description, at the positions it names.
+TEST_F(TreeEdit, ClosedStepsReachTheItemsWithoutHints) {
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+    Select("RES_0805/Part Rows");
+    auto part = [&](int i) { return VokAsPart(doc->m_partList.GetObjAt(i, 0)); };
+    auto keyOf = [](CVokDocRowObj* row) {
+        row->InitIteration(CVokDocRowObj::keyProperty);
+        return VokAsProperty(row->GetNext(CVokDocRowObj::keyProperty));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases = {
+        {"a row added to a part that is not selected", [&] { doc->Edit().AddRow(*part(0)); }},
+        {"a key value that renames a row in the middle",
+         [&] {
+             CVokDocRowObj* row = part(1)->GetRowObjAt(1);
+             doc->Edit().SetRowValue(*row, *keyOf(row), "99K");
+         }},
+        {"two rows deleted in one step",
+         [&] {
+             doc->Edit().DeleteRows(*part(1), {part(1)->GetRowObjAt(0), part(1)->GetRowObjAt(2)});
+         }},
+        {"a part renamed", [&] { doc->Edit().RenamePart(*part(2), "RES_THT"); }},
+        {"a part added", [&] { doc->Edit().AddPart("NEW_ONE"); }},
+        {"the first part deleted", [&] { doc->Edit().DeletePart(*part(0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit();
+        Pump();
+        std::vector<CString> labels;
+        for (const CString& name : partNames(*doc)) {
+            labels.push_back(VokPartLabel(name));
+        }
+        ASSERT_EQ(Labels(Ctrl().GetRootItem()), labels);
+        for (int i = 0; part(i) != nullptr; ++i) {
+            SCOPED_TRACE(labels[static_cast<size_t>(i)].str());
+            EXPECT_EQ(Labels(Item(labels[static_cast<size_t>(i)].str() + "/Part Rows")),
+                      rowNames(*part(i)));
+        }
+    }
+    // Still on the Part Rows item the user chose.
+    EXPECT_EQ(Ctrl().GetSelectedItem(), Item("RES_0805/Part Rows"));
+}
+
 TEST_F(TreeEdit, RowChangesFromTheGridsComeBackThroughHints) {
     CVokDoc* doc = NewDocument();
     CVokDocPartObj* part = addSot23Part(*doc);
@@ -375,10 +425,15 @@ TEST_F(TreeEdit, RowChangesFromTheGridsComeBackThroughHints) {
     doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
     EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
 
+    // A grid deletes through the table operation, whose step the tree follows when it closes;
+    // the hint that comes after finds the item gone and deletes no other.
+    doc->Edit().DeleteRows(*part, {part->GetRowObjAt(0)});
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
     theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInGrid);
     theHintObject.SetIndex(0);
     doc->UpdateAllViews(nullptr, CVokHintObject::hintModelChanged, nullptr);
     EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")).front(), "ABC_SOT23-X2");
+    EXPECT_EQ(Labels(Item("ABC_SOT23/Part Rows")), rowNames(*part));
 
     // Other update codes are not the tree's business.
     theHintObject.SetHintCode(CVokHintObject::hintRowItemText);
