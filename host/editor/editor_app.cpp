@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "afx/ui/qt_text.h"
+#include "afx/ui/services.h"
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
@@ -142,6 +143,9 @@ BOOL CVokEditorApp::InitInstance() {
         VokRestoreWindowPlacement(*this, *frame);
     }
     ShowMainWindow();
+    if (!VokOpenOtherWindows(m_options, AfxFromQString(QCoreApplication::applicationFilePath()))) {
+        std::fputs("vok: a window for another file could not be started\n", stderr);
+    }
     // A file given to open has been offered its own recovery copy already.
     if (m_options.file.empty()) {
         VokOfferRecoveryAtStart(*this);
@@ -332,6 +336,20 @@ size_t qtOptionLength(const std::vector<std::string>& args, size_t i) {
 
 } // namespace
 
+bool VokOpenOtherWindows(const VokEditorOptions& options, const CString& exe) {
+    bool ok = true;
+    for (const std::string& file : options.moreFiles) {
+        std::vector<CString> argv{exe};
+        if (!options.project.empty()) {
+            argv.emplace_back("--project");
+            argv.emplace_back(options.project.c_str());
+        }
+        argv.emplace_back(file.c_str());
+        ok = AfxStartProcess(argv, TRUE) != FALSE && ok;
+    }
+    return ok;
+}
+
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error) {
     for (size_t i = 0; i < args.size(); ++i) {
@@ -353,9 +371,12 @@ bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOption
         } else if (options.file.empty()) {
             options.file = arg;
         } else {
-            error = "only one file can be opened";
-            return false;
+            options.moreFiles.push_back(arg);
         }
+    }
+    if (!options.moreFiles.empty() && !options.screenshot.empty()) {
+        error = "--screenshot takes one file";
+        return false;
     }
     if (!options.select.empty() && options.screenshot.empty()) {
         error = "--select needs --screenshot";

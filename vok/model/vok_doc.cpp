@@ -1,5 +1,6 @@
 #include "vok/model/vok_doc.h"
 
+#include <QTemporaryFile>
 #include <cstring>
 #include <fstream>
 #include <strings.h>
@@ -207,6 +208,19 @@ BOOL CVokDoc::OnNewDocument() {
     MakeUndoRecorder();
     ChangeTitle();
     return TRUE;
+}
+
+BOOL CVokDoc::ReadTableText(const std::string& text, CVokPartList& list,
+                            std::vector<CVokCheckProblem>& problems) {
+    // The reader reads files: the text goes through a private one that is removed after.
+    QTemporaryFile file;
+    if (!file.open() ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        return FALSE;
+    }
+    return ReadTable(file.fileName().toLocal8Bit().constData(), list, problems);
 }
 
 BOOL CVokDoc::ReadTable(const char* path, CVokPartList& list,

@@ -87,6 +87,10 @@ public:
 
     // The document's undo history: empty for a new or opened table, kept across saves. While
     // this document is the one being edited, the model records into it.
+    // Reads part table text (a paste) into list as a file is read; FALSE (list empty) when the
+    // reader refuses it, the reader's problems in problems.
+    static BOOL ReadTableText(const std::string& text, CVokPartList& list,
+                              std::vector<CVokCheckProblem>& problems);
     CVokUndoHistory& GetUndoHistory() { return m_history; }
     void MakeUndoRecorder() { CVokUndoHistory::SetRecorder(&m_history); }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
@@ -35,3 +37,9 @@ private:
 };
 
 extern CVokTreeClipboard theTreeClipboard;
+
+// The part table text on the system clipboard that the tree's Paste takes: another window's tree
+// copy, with the kind it was copied as, or another program's text that starts as a part table
+// (taken as parts). False for this process's own latest copy, which theTreeClipboard holds
+// exactly, and for anything else.
+bool VokTreeClipboardText(int& nKind, std::string& text);
