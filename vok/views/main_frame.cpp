@@ -94,7 +94,9 @@ public:
 };
 
 // Inside a form, Alt+letter is the form's as in a dialog: a control whose mnemonic is the letter
-// gets it before the menu bar does, and Alt+T, when no control takes T, goes back to the tree.
+// gets it before the menu bar does; Alt+T, when no control takes T, goes back to the tree and
+// Alt+M in a grid to the button after it (on the key press: a window manager may deliver the
+// release without Alt).
 // Other letters reach the menu bar as everywhere.
 class CVokFormMnemonicFilter : public QObject {
 public:
@@ -115,7 +117,9 @@ public:
         }
         QWidget* target = ControlFor(form, key->key());
         const bool bTree = target == nullptr && key->key() == Qt::Key_T;
-        if (target == nullptr && !bTree) {
+        auto* grid = dynamic_cast<CVokPropsCtrl*>(CWnd::GetFocus());
+        const bool bButton = target == nullptr && key->key() == Qt::Key_M && grid != nullptr;
+        if (target == nullptr && !bTree && !bButton) {
             return QObject::eventFilter(watched, event);
         }
         if (event->type() == QEvent::ShortcutOverride) {
@@ -127,6 +131,8 @@ public:
             if (CView* tree = m_frame.GetTreeView()) {
                 tree->SetFocus();
             }
+        } else if (bButton) {
+            grid->FocusButtonAfter();
         } else if (auto* label = qobject_cast<QLabel*>(target)) {
             label->buddy()->setFocus(Qt::ShortcutFocusReason);
         } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
@@ -155,6 +161,10 @@ private:
             }
             QString text;
             if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->buddy()) {
+                // A label of a read-only field has nowhere to send the keyboard.
+                if (!label->buddy()->isEnabled()) {
+                    continue;
+                }
                 text = label->text();
             } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
                 text = button->text();

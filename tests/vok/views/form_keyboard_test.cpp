@@ -325,6 +325,9 @@ TEST_F(FormKeyboard, FormLettersAreUniqueAndAltTGoesBackToTheTree) {
     Press(Qt::Key_P, Qt::AltModifier);
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
     EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_ROW_PART_ROWS));
+    // Alt+M on the key press moves on to the grid's button, which Space then presses.
+    Press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(IDC_VOK_ROW_ADD));
     EXPECT_EQ(firstKeyName(*Part()), before) << "nothing changed on the way";
 }
 
