@@ -16,7 +16,7 @@ const VokOptionSpec kHelp = {"help", 'h', nullptr, "show this text"};
 
 // clang-format off
 const std::vector<VokCommandSpec> kCommands = {
-    {"", "[FILE]", "Opens the editor window, on FILE when one is given.", {
+    {"", "[FILE...]", "Opens the editor window, on FILE when one is given; each further FILE in an editor of its own.", {
         {"project", 0, "PROJECT", "a back-end project file for Tools > Physical Properties"},
         {"screenshot", 0, "OUT.png", "save a picture of the editor window and quit"},
         {"select", 0, "PATH", "with --screenshot: select PART, PART/Header or PART/Part Rows/ROW"},

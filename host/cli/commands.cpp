@@ -4,7 +4,7 @@
 #include "command_output.h"
 
 void VokPrintUsage(std::ostream& out) {
-    out << "Usage: vok [FILE]                     open the editor (on FILE)\n"
+    out << "Usage: vok [FILE...]                  open the editor (a window per FILE)\n"
            "       vok --project PROJECT [FILE]   open the editor with a back-end project file\n"
            "                                      for Tools > Physical Properties\n"
            "       vok --screenshot OUT.png [--select PATH] [FILE]\n"

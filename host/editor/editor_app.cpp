@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "afx/ui/qt_text.h"
+#include "afx/ui/services.h"
 #include "cli/command_line.h"
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
@@ -144,6 +145,9 @@ BOOL CVokEditorApp::InitInstance() {
         VokRestoreWindowPlacement(*this, *frame);
     }
     ShowMainWindow();
+    if (!VokOpenOtherWindows(m_options, AfxFromQString(QCoreApplication::applicationFilePath()))) {
+        std::fputs("vok: a window for another file could not be started\n", stderr);
+    }
     // A file given to open has been offered its own recovery copy already.
     if (m_options.file.empty()) {
         VokOfferRecoveryAtStart(*this);
@@ -299,6 +303,20 @@ void CVokEditorApp::OnUpdateRename(CCmdUI* pCmdUI) {
                    view->GetTreeCtrl().GetSelectedItem() != nullptr);
 }
 
+bool VokOpenOtherWindows(const VokEditorOptions& options, const CString& exe) {
+    bool ok = true;
+    for (const std::string& file : options.moreFiles) {
+        std::vector<CString> argv{exe};
+        if (!options.project.empty()) {
+            argv.emplace_back("--project");
+            argv.emplace_back(options.project.c_str());
+        }
+        argv.emplace_back(file.c_str());
+        ok = AfxStartProcess(argv, TRUE) != FALSE && ok;
+    }
+    return ok;
+}
+
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error) {
     // The same parser as the commands'; its message, without the program's name, is the error.
@@ -322,11 +340,15 @@ bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOption
     options.screenshot = parsed.value("screenshot");
     options.select = parsed.value("select");
     options.project = parsed.value("project");
+    options.file = parsed.operands.empty() ? "" : parsed.operands[0];
+    // Each further file opens in an editor of its own.
     if (parsed.operands.size() > 1) {
-        error = "only one file can be opened";
+        options.moreFiles.assign(parsed.operands.begin() + 1, parsed.operands.end());
+    }
+    if (!options.moreFiles.empty() && !options.screenshot.empty()) {
+        error = "--screenshot takes one file";
         return false;
     }
-    options.file = parsed.operands.empty() ? "" : parsed.operands[0];
     if (!options.select.empty() && options.screenshot.empty()) {
         error = "--select needs --screenshot";
         return false;

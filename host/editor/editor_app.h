@@ -15,9 +15,15 @@ struct VokEditorOptions {
     std::string select;
     // The back end's project file; empty for none.
     std::string project;
+    // Files after the first: each opens in a window (and process) of its own.
+    std::vector<std::string> moreFiles;
 };
 
-// Parses "[--project PROJECT] [FILE]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE
+// Starts an editor process for each of options.moreFiles, with the same project file; exe is
+// the editor's executable. FALSE when one could not be started.
+bool VokOpenOtherWindows(const VokEditorOptions& options, const CString& exe);
+
+// Parses "[--project PROJECT] [FILE...]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE
 // with a message in error for anything else.
 bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
                            std::string& error);

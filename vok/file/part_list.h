@@ -17,6 +17,12 @@ class CVokParser;
 // hold replaced, to hear what else the reader has to say about it.
 using CVokTextStandIns = std::unordered_map<const CString*, CString>;
 
+enum class VokPartTextRows { all, none, one };
+// The text of a file that holds only part: with all its rows, none (its header alone) or the one
+// row pRow. The document's line map stays as it is.
+std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows = VokPartTextRows::all,
+                             const CVokDocRowObj* pRow = nullptr);
+
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.
 class CVokPartList : public CVokGenList<1> {

@@ -67,11 +67,15 @@ private:
 };
 
 // A part of the model as the table text reads it, through the model's cursors; every line
-// written goes into theLineMap with the object it came from.
+// written goes into theLineMap with the object it came from, unless the text is not the
+// document's (a part put on the clipboard).
 class ModelPart {
 public:
-    ModelPart(CVokDocPartObj& part, Texts texts)
-        : m_part(part), m_header(part.GetHeaderObj()), m_texts(texts) {}
+    explicit ModelPart(CVokDocPartObj& part, Texts texts = Texts(nullptr), bool bLineMap = true,
+                       VokPartTextRows rows = VokPartTextRows::all,
+                       const CVokDocRowObj* pOnly = nullptr)
+        : m_part(part), m_header(part.GetHeaderObj()), m_texts(texts), m_bLineMap(bLineMap),
+          m_rows(rows), m_pOnly(pOnly) {}
 
     std::string_view Name() const { return m_texts(m_part.GetName()); }
     bool HasHeader() const { return m_header != nullptr; }
@@ -95,19 +99,41 @@ public:
     }
     template <class Fn>
     void Rows(Fn fn) {
+        if (m_rows == VokPartTextRows::none) {
+            return;
+        }
         m_part.InitRowIteration();
         while (CVokDocRowObj* row = m_part.GetNextRow()) {
+            if (m_rows == VokPartTextRows::one && row != m_pOnly) {
+                continue;
+            }
             ModelRow r(*row, m_texts);
             fn(r);
         }
     }
 
-    void PartLine() { theLineMap.AddPart(&m_part); }
-    void GlobalLine(CVokPropertyObj& prop) { theLineMap.AddProperty(&prop); }
-    void HeaderLine() { theLineMap.AddHeader(m_header); }
-    void RowLine(const ModelRow& row) { theLineMap.AddRow(&row.Obj()); }
+    void PartLine() {
+        if (m_bLineMap) {
+            theLineMap.AddPart(&m_part);
+        }
+    }
+    void GlobalLine(CVokPropertyObj& prop) {
+        if (m_bLineMap) {
+            theLineMap.AddProperty(&prop);
+        }
+    }
+    void HeaderLine() {
+        if (m_bLineMap) {
+            theLineMap.AddHeader(m_header);
+        }
+    }
+    void RowLine(const ModelRow& row) {
+        if (m_bLineMap) {
+            theLineMap.AddRow(&row.Obj());
+        }
+    }
     void NoneLines(int n) {
-        while (n-- > 0) {
+        while (m_bLineMap && n-- > 0) {
             theLineMap.AddNone();
         }
     }
@@ -124,6 +150,9 @@ private:
     CVokDocPartObj& m_part;
     CVokDocHeaderObj* m_header;
     Texts m_texts;
+    bool m_bLineMap;
+    VokPartTextRows m_rows;
+    const CVokDocRowObj* m_pOnly;
 };
 
 void writeTable(CVokPartList& parts, std::ostream& out, const CVokTextStandIns* standIns) {
@@ -141,6 +170,16 @@ void writeTable(CVokPartList& parts, std::ostream& out, const CVokTextStandIns* 
 }
 
 } // namespace
+
+std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows,
+                             const CVokDocRowObj* pRow) {
+    CVokTableText text;
+    text.Append(kVokFileHeader);
+    ModelPart source(part, Texts(nullptr), false, rows, pRow);
+    text.WritePart(source);
+    text.Append(kVokFileEnd);
+    return std::string(text.Text());
+}
 
 void CVokPartList::QuoteValue(CString& value) {
     std::string quoted;

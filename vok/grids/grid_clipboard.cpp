@@ -1,5 +1,8 @@
 #include "vok/grids/grid_clipboard.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -154,7 +157,12 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
             }
         };
         CString strForeign;
-        if (GetForeignClipboardText(strForeign)) {
+        const QMimeData* mime = QGuiApplication::clipboard() != nullptr
+                                    ? QGuiApplication::clipboard()->mimeData()
+                                    : nullptr;
+        const bool bTreeCopy =
+            mime != nullptr && mime->hasFormat(QString::fromLatin1(kVokPartTableMimeType));
+        if (!bTreeCopy && GetForeignClipboardText(strForeign)) {
             // Another program's copy is newer than ours: its lines are rows, its tabs cells.
             CVokDelimitedReader reader(strForeign.view(), kTab, CVokDelimitedReader::lenientQuotes);
             std::vector<std::string> cells;

@@ -27,6 +27,10 @@ private:
 
 extern CVokGridClipboard theGridClipboard;
 
+// The system clipboard's format of a part, header or row copied in the tree: part table text,
+// which a grid's paste does not take as cells.
+inline constexpr const char* kVokPartTableMimeType = "application/x-vok-part-table";
+
 // How the reading of a cell ended.
 enum class VokGridCellEnd {
     separator, // an unescaped space or TAB: the cell is complete

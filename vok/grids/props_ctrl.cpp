@@ -200,25 +200,30 @@ void CVokPropsCtrl::OnSysKeyUp(UINT nChar, UINT nRepCnt, UINT nFlags) {
             pTree->SetFocus();
         }
     } else if (nChar == kVkM) {
-        HWND hParent = ::GetParent(m_hWnd);
-        bool bAfterGrid = false;
-        for (HWND hChild = hParent != nullptr ? ::GetWindow(hParent, GW_CHILD) : nullptr;
-             hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
-            if (hChild == m_hWnd) {
-                bAfterGrid = true;
-                continue;
-            }
-            if (!bAfterGrid) {
-                continue;
-            }
-            char szClass[64] = {};
-            ::GetClassName(hChild, szClass, 64);
-            CString strClass(szClass);
-            if (strClass.MakeUpper() == "BUTTON") {
-                ::SetFocus(hChild);
-                break;
-            }
-        }
+        FocusButtonAfter();
     }
     CGXGridWnd::OnSysKeyUp(nChar, nRepCnt, nFlags);
+}
+
+BOOL CVokPropsCtrl::FocusButtonAfter() {
+    HWND hParent = ::GetParent(m_hWnd);
+    bool bAfterGrid = false;
+    for (HWND hChild = hParent != nullptr ? ::GetWindow(hParent, GW_CHILD) : nullptr;
+         hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT)) {
+        if (hChild == m_hWnd) {
+            bAfterGrid = true;
+            continue;
+        }
+        if (!bAfterGrid) {
+            continue;
+        }
+        char szClass[64] = {};
+        ::GetClassName(hChild, szClass, 64);
+        CString strClass(szClass);
+        if (strClass.MakeUpper() == "BUTTON") {
+            ::SetFocus(hChild);
+            return TRUE;
+        }
+    }
+    return FALSE;
 }

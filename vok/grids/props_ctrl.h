@@ -91,6 +91,9 @@ public:
     // Empties the text of every cell; counts, fonts, controls and choice lists stay.
     virtual void ClearGridEntries();
 
+    // Alt+M: the keyboard to the first button after the grid in the form; FALSE when none.
+    BOOL FocusButtonAfter();
+
     void MoveRowReferencesInHelper(DWORD nFirstRow, int nDelta);
     // The grid row that shows pObject, 0 when none does.
     ROWCOL FindObjectRow(const CObject* pObject) const;

@@ -63,7 +63,7 @@ constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP;
 constexpr DWORD kLabel = WS_VISIBLE | WS_GROUP;
 
 const AFX_DLGITEM kRowFormItems[] = {
-    {"Part Na&me", IDC_STATIC, "STATIC", kLabel, 5, 9, 35, 8},
+    {"Part Name", IDC_STATIC, "STATIC", kLabel, 5, 9, 35, 8},
     {nullptr, IDC_VOK_ROW_PART_NAME, "EDIT", kDisplayEdit, 45, 5, 225, 12},
     {"&Part Rows", IDC_STATIC, "STATIC", kLabel, 5, 25, 34, 8},
     {nullptr, IDC_VOK_ROW_PART_ROWS, "CVokRowPartRowsCtrl", kGridStyle, 5, 35, 340, 90},
@@ -82,11 +82,11 @@ const AFX_DLGITEM kRowFormItems[] = {
     {"Added Pr&operties", IDC_STATIC, "STATIC", kLabel, 15, 205, 156, 8},
     {nullptr, IDC_VOK_ROW_ADDED_PROPS, "CVokRowAddedPropsCtrl", kGridStyle, 15, 215, 315, 80},
     {"A&dd", IDC_VOK_ROW_ADDED_ADD, "BUTTON", kButton, 135, 300, 50, 14},
-    {"Dele&te", IDC_VOK_ROW_ADDED_DELETE, "BUTTON", kButton, 195, 300, 50, 14},
+    {"Del&ete", IDC_VOK_ROW_ADDED_DELETE, "BUTTON", kButton, 195, 300, 50, 14},
 };
 
 const AFX_DLGITEM kRowPropsFormItems[] = {
-    {"Par&t Name", IDC_STATIC, "STATIC", kLabel, 10, 9, 38, 8},
+    {"Part Name", IDC_STATIC, "STATIC", kLabel, 10, 9, 38, 8},
     {nullptr, IDC_VOK_ROW_PROPS_PART_NAME, "EDIT", kDisplayEdit, 50, 5, 235, 12},
     {"&Row Name", IDC_STATIC, "STATIC", kLabel, 10, 24, 36, 8},
     {nullptr, IDC_VOK_ROW_PROPS_ROW_NAME, "EDIT", kDisplayEdit, 50, 20, 235, 12},

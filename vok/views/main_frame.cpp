@@ -1,8 +1,12 @@
 #include "vok/views/main_frame.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
 #include <QToolBar>
 #include <QWidget>
 
@@ -90,6 +94,94 @@ public:
     }
 };
 
+// Inside a form, Alt+letter is the form's as in a dialog: a control whose mnemonic is the letter
+// gets it before the menu bar does; Alt+T, when no control takes T, goes back to the tree and
+// Alt+M in a grid to the button after it (on the key press: a window manager may deliver the
+// release without Alt).
+// Other letters reach the menu bar as everywhere.
+class CVokFormMnemonicFilter : public QObject {
+public:
+    explicit CVokFormMnemonicFilter(CVokMainFrame& frame) : m_frame(frame) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress) {
+            return QObject::eventFilter(watched, event);
+        }
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->modifiers() != Qt::AltModifier || key->key() < Qt::Key_A ||
+            key->key() > Qt::Key_Z) {
+            return QObject::eventFilter(watched, event);
+        }
+        QWidget* form = FocusForm();
+        if (form == nullptr || watched != QApplication::focusWidget()) {
+            return QObject::eventFilter(watched, event);
+        }
+        QWidget* target = ControlFor(form, key->key());
+        const bool bTree = target == nullptr && key->key() == Qt::Key_T;
+        auto* grid = dynamic_cast<CVokPropsCtrl*>(CWnd::GetFocus());
+        const bool bButton = target == nullptr && key->key() == Qt::Key_M && grid != nullptr;
+        if (target == nullptr && !bTree && !bButton) {
+            return QObject::eventFilter(watched, event);
+        }
+        if (event->type() == QEvent::ShortcutOverride) {
+            // Taken here, the key comes as a key press instead of the menu bar's shortcut.
+            event->accept();
+            return true;
+        }
+        if (bTree) {
+            if (CView* tree = m_frame.GetTreeView()) {
+                tree->SetFocus();
+            }
+        } else if (bButton) {
+            grid->FocusButtonAfter();
+        } else if (auto* label = qobject_cast<QLabel*>(target)) {
+            label->buddy()->setFocus(Qt::ShortcutFocusReason);
+        } else if (auto* button = qobject_cast<QAbstractButton*>(target)) {
+            button->setFocus(Qt::ShortcutFocusReason);
+            button->click();
+        }
+        return true;
+    }
+
+private:
+    QWidget* FocusForm() const {
+        const CSplitterWnd* splitter = m_frame.GetSplitterWnd();
+        CWnd* pane = splitter->GetSafeHwnd() != nullptr ? splitter->GetPane(0, 1) : nullptr;
+        QWidget* form = pane != nullptr ? pane->GetQWidget() : nullptr;
+        QWidget* focus = QApplication::focusWidget();
+        return form != nullptr && focus != nullptr && form->isAncestorOf(focus) ? form : nullptr;
+    }
+
+    // The form's visible, enabled button or label (with a control to move to) whose mnemonic is
+    // key.
+    static QWidget* ControlFor(QWidget* form, int key) {
+        const QKeySequence wanted(Qt::AltModifier | static_cast<Qt::Key>(key));
+        for (QWidget* child : form->findChildren<QWidget*>()) {
+            if (!child->isVisible() || !child->isEnabled()) {
+                continue;
+            }
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->buddy()) {
+                // A label of a read-only field has nowhere to send the keyboard.
+                if (!label->buddy()->isEnabled()) {
+                    continue;
+                }
+                text = label->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+                text = button->text();
+            } else {
+                continue;
+            }
+            if (QKeySequence::mnemonic(text).matches(wanted) == QKeySequence::ExactMatch) {
+                return child;
+            }
+        }
+        return nullptr;
+    }
+
+    CVokMainFrame& m_frame;
+};
+
 // The grids of the form in the right pane.
 std::vector<CGXGridWnd*> formGrids(CWnd* form) {
     std::vector<CGXGridWnd*> grids;
@@ -172,6 +264,10 @@ int CVokMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct) {
     if (m_pInputFilter == nullptr && qApp != nullptr) {
         m_pInputFilter = new CVokUndoInputFilter;
         qApp->installEventFilter(m_pInputFilter);
+        // A child of the undo filter, so that it goes with it.
+        auto* mnemonics = new CVokFormMnemonicFilter(*this);
+        mnemonics->setParent(m_pInputFilter);
+        qApp->installEventFilter(mnemonics);
     }
     return 0;
 }

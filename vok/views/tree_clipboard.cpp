@@ -1,5 +1,12 @@
 #include "vok/views/tree_clipboard.h"
 
+#include <QTemporaryFile>
+
+#include "vok/check/check_error.h"
+#include "vok/file/parser.h"
+#include "vok/file/part_list.h"
+#include "vok/model/undo_history.h"
+
 #include "vok/model/model_delete.h"
 #include "vok/model/part_obj.h"
 
@@ -59,4 +66,26 @@ const CVokDocHeaderObj* CVokTreeClipboard::GetHeader() const {
 
 const CVokDocRowObj* CVokTreeClipboard::GetRow() const {
     return m_nKind == clipRow ? static_cast<const CVokDocRowObj*>(m_pObject) : nullptr;
+}
+
+bool VokReadTableText(const std::string& text, CVokPartList& list,
+                      std::vector<CVokCheckProblem>& problems) {
+    // The reader reads files: the text goes through a private one that is removed after.
+    QTemporaryFile file;
+    if (!file.open() ||
+        file.write(text.data(), static_cast<qint64>(text.size())) !=
+            static_cast<qint64>(text.size()) ||
+        !file.flush()) {
+        return false;
+    }
+    theParseErrorList.RemoveAll();
+    list.SetKeepSourceLines(false);
+    const int loaded =
+        VokLoadFileWithProblems(list, file.fileName().toLocal8Bit().constData(), problems);
+    list.GetParser().Close();
+    if (loaded == 1) {
+        return true;
+    }
+    CVokUndoHistory().FreeAll(list, {});
+    return false;
 }

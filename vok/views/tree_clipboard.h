@@ -1,8 +1,13 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
 class CVokDocHeaderObj;
 class CVokDocPartObj;
 class CVokDocRowObj;
+class CVokPartList;
+struct CVokCheckProblem;
 
 // What the tree's Copy holds for its Paste: one deep copy of a part, a header or a part row.
 // The copy is the clipboard's own and never enters a document; pastes copy it again. It outlives
@@ -35,3 +40,14 @@ private:
 };
 
 extern CVokTreeClipboard theTreeClipboard;
+
+// The part table text on the system clipboard that the tree's Paste takes: another window's tree
+// copy, with the kind it was copied as, or another program's text that starts as a part table
+// (taken as parts). False for this process's own latest copy, which theTreeClipboard holds
+// exactly, and for anything else.
+bool VokTreeClipboardText(int& nKind, std::string& text);
+
+// Reads part table text (a paste) into list as a file is read; FALSE (list empty) when the reader
+// refuses it, the reader's problems in problems.
+bool VokReadTableText(const std::string& text, CVokPartList& list,
+                      std::vector<CVokCheckProblem>& problems);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <unordered_set>
 
 #include "vok/model/undo_history.h"
@@ -120,6 +121,9 @@ private:
     void PastePart(const CVokDocPartObj& held);
     void PasteHeader(const CVokDocHeaderObj& held);
     void PasteRow(const CVokDocRowObj& held);
+    // Pastes part table text of the system clipboard as the kind it was copied as (a part for
+    // another program's text); refused text gets a message that names its problem.
+    void PasteText(int nKind, std::string text);
     // The "Part Rows" item of the part that holds hItem (a part, its children or a row).
     HTREEITEM FindPartRowsItem(HTREEITEM hItem) const;
 

@@ -1,6 +1,18 @@
 // Copy and paste of whole parts, headers and rows in the tree (CVokTreeView's Edit commands).
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <algorithm>
+#include <string>
 #include <vector>
+
+#include "afx/ui/qt_text.h"
+#include "vok/check/check_error.h"
+#include "vok/file/part_list.h"
+#include "vok/file/table_text.h"
+#include "vok/grids/grid_clipboard.h"
 
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
@@ -27,7 +39,71 @@ void tellOtherViews(CView* sender) {
     }
 }
 
+// The system clipboard's own form of a tree copy: its kind on the first line, then the part
+// table text. Beside it goes the text alone, for text editors.
+const char* const kMimeType = kVokPartTableMimeType;
+const char* const kKindNames[] = {"part", "header", "row"};
+
+// What this process put there last: while the clipboard still holds it, the exact copy that
+// theTreeClipboard keeps is pasted instead of a copy read back from the text.
+QByteArray& lastPutPayload() {
+    static QByteArray payload;
+    return payload;
+}
+
+void putOnSystemClipboard(int nKind, const std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard == nullptr) {
+        return;
+    }
+    QByteArray payload(kKindNames[nKind]);
+    payload += '\n';
+    payload += QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    auto* mime = new QMimeData;
+    mime->setData(QString::fromLatin1(kMimeType), payload);
+    mime->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    clipboard->setMimeData(mime);
+    lastPutPayload() = payload;
+}
+
 } // namespace
+
+bool VokTreeClipboardText(int& nKind, std::string& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* mime = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (mime == nullptr) {
+        return false;
+    }
+    if (mime->hasFormat(QString::fromLatin1(kMimeType))) {
+        const QByteArray payload = mime->data(QString::fromLatin1(kMimeType));
+        if (payload == lastPutPayload()) {
+            return false;
+        }
+        const qsizetype end = payload.indexOf('\n');
+        const QByteArray kind = payload.left(end < 0 ? 0 : end);
+        for (int k = CVokTreeClipboard::clipPart; k <= CVokTreeClipboard::clipRow; ++k) {
+            if (kind == kKindNames[k]) {
+                nKind = k;
+                text = payload.mid(end + 1).toStdString();
+                return true;
+            }
+        }
+        return false;
+    }
+    if (!mime->hasText()) {
+        return false;
+    }
+    // Text from elsewhere counts when it starts as a part table or one of its parts does.
+    const QString plain = mime->text();
+    const QString start = plain.trimmed();
+    if (!start.startsWith(QStringLiteral("FILE_TYPE")) &&
+        !start.startsWith(QStringLiteral("PART"))) {
+        return false;
+    }
+    nKind = CVokTreeClipboard::clipPart;
+    text = plain.toStdString();
+    return true;
+}
 
 HTREEITEM CVokTreeView::FindPartRowsItem(HTREEITEM hItem) const {
     const CTreeCtrl& tree = GetTreeCtrl();
@@ -61,6 +137,7 @@ void CVokTreeView::OnEditCopy() {
     switch (ItemLevel(selected)) {
     case 1:
         theTreeClipboard.HoldPart(*part);
+        putOnSystemClipboard(CVokTreeClipboard::clipPart, VokPartTableText(*part));
         VokShowStatusText(IDS_VOK_PART_COPIED);
         break;
     case 2:
@@ -70,12 +147,16 @@ void CVokTreeView::OnEditCopy() {
             AfxMessageBox(text, MB_OK);
         } else {
             theTreeClipboard.HoldHeader(*part->GetHeaderObj());
+            putOnSystemClipboard(CVokTreeClipboard::clipHeader,
+                                 VokPartTableText(*part, VokPartTextRows::none));
             VokShowStatusText(IDS_VOK_HEADER_COPIED);
         }
         break;
     case 3:
         if (CVokDocRowObj* row = part->GetRowObjAt(GetItemPosition(selected))) {
             theTreeClipboard.HoldRow(*row);
+            putOnSystemClipboard(CVokTreeClipboard::clipRow,
+                                 VokPartTableText(*part, VokPartTextRows::one, row));
             VokShowStatusText(IDS_VOK_ROW_COPIED);
         }
         break;
@@ -86,6 +167,13 @@ void CVokTreeView::OnEditCopy() {
 
 void CVokTreeView::OnEditPaste() {
     if (GetCurrentPartObj() == nullptr) {
+        return;
+    }
+    // Another window's copy, or a text editor's, is newer than what this tree holds.
+    int nKind = CVokTreeClipboard::clipEmpty;
+    std::string text;
+    if (VokTreeClipboardText(nKind, text)) {
+        PasteText(nKind, text);
         return;
     }
     // The step begins where the user is, before the tree moves the selection to what comes.
@@ -213,4 +301,74 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
     theHintObject.SetRowObj(row);
     tellOtherViews(this);
     VokShowStatusText(IDS_VOK_ROW_PASTED);
+}
+
+void CVokTreeView::PasteText(int nKind, std::string text) {
+    // A part copied out of a file may come without the file's first and last lines.
+    int nAddedLines = 0;
+    if (CString(text.c_str()).TrimLeft().Find("FILE_TYPE") != 0) {
+        text.insert(0, kVokFileHeader);
+        nAddedLines = 2;
+        if (CString(text.c_str()).TrimRight().Right(4) != "END.") {
+            text += "\n";
+            text += kVokFileEnd;
+        }
+    }
+    CVokPartList list;
+    std::vector<CVokCheckProblem> problems;
+    if (!VokReadTableText(text, list, problems)) {
+        CString why = "The pasted text is not a part table the reader accepts.";
+        for (const CVokCheckProblem& problem : problems) {
+            CString sentence = VokReaderSentence(problem.text).Trim();
+            if (sentence.IsEmpty()) {
+                continue;
+            }
+            // The reader counted the lines put before the text too.
+            QString words = AfxToQString(sentence);
+            static const QRegularExpression lineNumber(QStringLiteral("\\bline (\\d+)"));
+            QString renumbered;
+            qsizetype from = 0;
+            for (auto it = lineNumber.globalMatch(words); it.hasNext();) {
+                const QRegularExpressionMatch match = it.next();
+                renumbered += words.mid(from, match.capturedStart(1) - from);
+                renumbered += QString::number(std::max(1, match.captured(1).toInt() - nAddedLines));
+                from = match.capturedEnd(1);
+            }
+            sentence = AfxFromQString(renumbered + words.mid(from));
+            if (problem.line && *problem.line > nAddedLines) {
+                CString at;
+                at.Format("Line %d of the pasted text: ", *problem.line - nAddedLines);
+                sentence = at + sentence;
+            }
+            why += "\n\n" + sentence;
+            break;
+        }
+        AfxMessageBox(why, MB_OK | MB_ICONWARNING);
+        return;
+    }
+    CVokDocPartObj* first = VokAsPart(list.GetObjAt(0, 0));
+    switch (first != nullptr ? nKind : CVokTreeClipboard::clipEmpty) {
+    case CVokTreeClipboard::clipPart: {
+        const CVokUndoStep step("Paste Part");
+        list.InitIteration(0);
+        while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
+            PastePart(*part);
+        }
+        break;
+    }
+    case CVokTreeClipboard::clipHeader:
+        if (first->GetHeaderObj() != nullptr) {
+            PasteHeader(*first->GetHeaderObj());
+        }
+        break;
+    case CVokTreeClipboard::clipRow:
+        if (CVokDocRowObj* row = first->GetRowObjAt(0)) {
+            PasteRow(*row);
+        }
+        break;
+    default:
+        break;
+    }
+    // The pastes took copies.
+    CVokUndoHistory().FreeAll(list, {});
 }

@@ -1,6 +1,9 @@
+#include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -237,6 +240,7 @@ TEST_F(FormKeyboard, AKeyRenamedToANameTheHeaderHasIsRefusedWhereItIsTyped) {
 
 // A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell. (Alt+P,
 // the part rows and row properties grids' own, is the menu bar's Part menu.)
+// A label's mnemonic is the keyboard too: the grid it moves to starts on its first cell.
 TEST_F(FormKeyboard, AMnemonicIntoAGridIsReadyToTypeToo) {
     struct Case {
         const char* item;
@@ -526,6 +530,63 @@ TEST_F(FormKeyboard, TabFromTheTreeLandsWhereWorkStarts) {
         TabFromTheTree();
         EXPECT_EQ(Current(grid), std::make_pair(ROWCOL{1}, c.startCol));
     }
+}
+
+// Each form's letters are its own: no two controls share one, and none takes T, which goes back
+// to the tree from anywhere in a form. Alt+T does so from a button too, where the menu bar's
+// Tools would otherwise open; a letter no control uses (E) still reaches the menu bar.
+TEST_F(FormKeyboard, FormLettersAreUniqueAndAltTGoesBackToTheTree) {
+    for (const FormCase& c : kForms) {
+        SCOPED_TRACE(c.name);
+        Show(c);
+        std::vector<QChar> letters;
+        for (QWidget* child : Form()->GetQWidget()->findChildren<QWidget*>()) {
+            QString text;
+            if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->buddy()) {
+                text = label->text();
+            } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+                text = button->text();
+            }
+            const qsizetype amp = text.indexOf('&');
+            if (amp >= 0 && amp + 1 < text.size()) {
+                const QChar letter = text.at(amp + 1).toUpper();
+                EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 0)
+                    << "two controls use " << QString(letter).toStdString();
+                EXPECT_NE(letter, QChar('T')) << text.toStdString();
+                letters.push_back(letter);
+            }
+        }
+    }
+    Select("P/Header");
+    CWnd* button = Form()->GetDlgItem(IDC_VOK_GLOBAL_ADD);
+    ASSERT_NE(button, nullptr);
+    button->GetQWidget()->setFocus();
+    Pump();
+    const std::string before = firstKeyName(*Part());
+    Press(Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(CWnd::GetFocus(), Tree());
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    Press(Qt::Key_E, Qt::AltModifier);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_NE(popup, nullptr) << "the tree is no form: E opens the Edit menu";
+    if (popup != nullptr) {
+        QTest::keyClick(popup, Qt::Key_Escape);
+        Pump();
+    }
+
+    // Inside the part rows form, P is the Part Rows label's, not the Part menu's.
+    Select("P/Part Rows");
+    CVokPropsCtrl* added = Grid(IDC_VOK_ROW_ADDED_PROPS);
+    ASSERT_NE(added, nullptr);
+    added->GetGridView()->setFocus();
+    Pump();
+    Press(Qt::Key_P, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "no menu opened";
+    EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_ROW_PART_ROWS));
+    // Alt+M on the key press moves on to the grid's button, which Space then presses.
+    Press(Qt::Key_M, Qt::AltModifier);
+    EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(IDC_VOK_ROW_ADD));
+    EXPECT_EQ(firstKeyName(*Part()), before) << "nothing changed on the way";
 }
 
 } // namespace

@@ -116,27 +116,27 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
     };
     const Case cases[] = {
         {{}, true, {}},
-        {{"a.vok"}, true, {"a.vok", "", "", ""}},
-        {{"--screenshot", "o.png", "a.vok"}, true, {"a.vok", "o.png", "", ""}},
+        {{"a.vok"}, true, {"a.vok", "", "", "", {}}},
+        {{"--screenshot", "o.png", "a.vok"}, true, {"a.vok", "o.png", "", "", {}}},
         {{"a.vok", "--screenshot", "o.png", "--select", "P/Header"},
          true,
-         {"a.vok", "o.png", "P/Header", ""}},
-        {{"--project", "board.prj", "a.vok"}, true, {"a.vok", "", "", "board.prj"}},
-        {{"--project", "board.prj"}, true, {"", "", "", "board.prj"}},
+         {"a.vok", "o.png", "P/Header", "", {}}},
+        {{"--project", "board.prj", "a.vok"}, true, {"a.vok", "", "", "board.prj", {}}},
+        {{"--project", "board.prj"}, true, {"", "", "", "board.prj", {}}},
         {{"--screenshot"}, false, {}},
         {{"--select", "P"}, false, {}},
         {{"a.vok", "--project"}, false, {}},
-        {{"a.vok", "b.vok"}, false, {}},
+        {{"--screenshot", "o.png", "a.vok", "b.vok"}, false, {}},
         {{"--frobnicate"}, false, {}},
         // Read as the commands' options are.
-        {{"--project=board.prj", "--", "-a.vok"}, true, {"-a.vok", "", "", "board.prj"}},
+        {{"--project=board.prj", "--", "-a.vok"}, true, {"-a.vok", "", "", "board.prj", {}}},
         {{"--screenshot", "a.png", "--screenshot", "b.png"}, false, {}},
         {{"a.vok", "--version"}, false, {}},
         // Qt's own options are the Qt application's: their values are no file to open.
-        {{"-style", "fusion", "a.vok"}, true, {"a.vok", "", "", ""}},
-        {{"-platform", "offscreen", "-reverse", "a.vok"}, true, {"a.vok", "", "", ""}},
-        {{"a.vok", "--style=fusion", "--reverse"}, true, {"a.vok", "", "", ""}},
-        {{"-reverse", "fusion"}, true, {"fusion", "", "", ""}},
+        {{"-style", "fusion", "a.vok"}, true, {"a.vok", "", "", "", {}}},
+        {{"-platform", "offscreen", "-reverse", "a.vok"}, true, {"a.vok", "", "", "", {}}},
+        {{"a.vok", "--style=fusion", "--reverse"}, true, {"a.vok", "", "", "", {}}},
+        {{"-reverse", "fusion"}, true, {"fusion", "", "", "", {}}},
         {{"-styles", "fusion"}, false, {}},
     };
     for (const Case& c : cases) {
@@ -154,13 +154,34 @@ TEST_F(HostCommand, EditorOptionsAreParsedStrictly) {
             EXPECT_FALSE(error.empty());
         }
     }
-    EXPECT_EQ(runVok("a.vok b.vok"), 2);
+    EXPECT_EQ(runVok("--screenshot o.png a.vok b.vok"), 2);
+    VokEditorOptions several;
+    std::string error;
+    ASSERT_TRUE(
+        VokParseEditorOptions({"a.vok", "--project", "p.prj", "b.vok", "c.vok"}, several, error));
+    EXPECT_EQ(several.file, "a.vok");
+    EXPECT_EQ(several.moreFiles, (std::vector<std::string>{"b.vok", "c.vok"}));
     // The real editor takes them too: Qt applies them and the window comes up.
     const std::string picture = Path("qt-options.png");
     EXPECT_EQ(runVok("-style fusion -reverse --screenshot '" + picture + "' '" +
                      Example("resistors.vok") + "'"),
               0);
     EXPECT_TRUE(QFile::exists(QString::fromStdString(picture)));
+}
+
+// Each further file opens in an editor of its own, with the same project file.
+TEST_F(HostCommand, EachFurtherFileStartsAnEditorOfItsOwn) {
+    VokEditorOptions options;
+    options.file = "a.vok";
+    options.project = "board.prj";
+    options.moreFiles = {"b.vok", "my c.vok"};
+    EXPECT_TRUE(VokOpenOtherWindows(options, "/opt/vok/bin/vok"));
+    ASSERT_EQ(m_seams.m_processes.size(), 2u);
+    EXPECT_EQ(m_seams.m_processes[0].argv,
+              (std::vector<CString>{"/opt/vok/bin/vok", "--project", "board.prj", "b.vok"}));
+    EXPECT_EQ(m_seams.m_processes[1].argv,
+              (std::vector<CString>{"/opt/vok/bin/vok", "--project", "board.prj", "my c.vok"}));
+    EXPECT_TRUE(m_seams.m_processes[0].bDetached);
 }
 
 TEST_F(HostCommand, AProjectFileThatCannotBeReadStopsTheEditorBeforeItsWindow) {

@@ -1,15 +1,24 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTest>
 #include <cstring>
 #include <functional>
+#include <sstream>
+#include <utility>
 
 #include "afx/ui/tree_ctrl_widget.h"
 #include "editor_test_env.h"
 #include "recording_form.h"
+#include "vok/check/check_error.h"
+#include "vok/file/part_list.h"
+#include "vok/grids/grid_clipboard.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
+#include "vok/model/undo_history.h"
+#include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/confirm_header_paste_dlg.h"
 #include "vok/views/tree_clipboard.h"
@@ -467,4 +476,125 @@ TEST_F(TreeClipboard, WhatWasCopiedInOneTablePastesIntoTheNext) {
     EXPECT_EQ(Labels(Item("RES_0805/Part Rows")), sourceRows);
 }
 
+// The system clipboard as another Vok window (another process) or a text editor left it.
+void putOnClipboard(const QString& kind, const std::string& text) {
+    auto* mime = new QMimeData;
+    if (!kind.isEmpty()) {
+        mime->setData(QString::fromLatin1(kVokPartTableMimeType),
+                      (kind + "\n").toUtf8() + QByteArray::fromStdString(text));
+    }
+    mime->setText(QString::fromStdString(text));
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+std::string clipboardData(const char* format) {
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    return mime != nullptr ? mime->data(QString::fromLatin1(format)).toStdString() : std::string();
+}
+
+// Copy puts the part, the header or the row on the system clipboard as part table text, in
+// Vok's own format (with its kind) and as plain text; each reads back as that much of a table.
+TEST_F(TreeClipboard, CopyPutsPartTableTextOnTheSystemClipboard) {
+    ASSERT_NE(Open(Example("resistors.vok")), nullptr);
+    struct Case {
+        const char* item;
+        const char* kind;
+        int rows;
+    };
+    const Case cases[] = {
+        {"RES_0603", "part", 8},
+        {"RES_0603/Header", "header", 0},
+        {"RES_0603/Part Rows/RES_0603_SMD-JUMPER", "row", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        Select(c.item);
+        Key(Qt::Key_C);
+        const std::string own = clipboardData(kVokPartTableMimeType);
+        const std::string text = clipboardData("text/plain");
+        ASSERT_EQ(own, std::string(c.kind) + "\n" + text);
+        EXPECT_EQ(text.rfind("FILE_TYPE = MULTI_PHYS_TABLE;", 0), 0u);
+        CVokPartList list;
+        std::vector<CVokCheckProblem> problems;
+        ASSERT_TRUE(VokReadTableText(text, list, problems)) << text;
+        ASSERT_EQ(list.GetList(0)->GetCount(), 1);
+        CVokDocPartObj* part = VokAsPart(list.GetObjAt(0, 0));
+        EXPECT_EQ(part->GetName(), "RES_0603");
+        EXPECT_EQ(part->GetList(0)->GetCount(), c.rows);
+        if (c.rows == 1) {
+            EXPECT_EQ(part->GetRowObjAt(0)->GetName(), "RES_0603_SMD-JUMPER");
+        }
+        CVokUndoHistory().FreeAll(list, {});
+    }
+}
+
+// What another window copied pastes as the kind it was copied as; a text editor's part table
+// text pastes as parts; text the reader refuses changes nothing and the message names why.
+TEST_F(TreeClipboard, PasteTakesPartTableTextFromOtherWindowsAndTextEditors) {
+    const std::string other = WriteFile("other.vok", R"(FILE_TYPE = MULTI_PHYS_TABLE;
+
+PART 'OPAMP'
+CLASS=IC
+
+{=====}
+:PACK | GRADE = CODE ;
+{=====}
+ 'SOIC8' | 'IND' = 'x1'
+
+END_PART
+
+END.
+)");
+    CVokDoc* doc = Open(Example("resistors.vok"));
+    ASSERT_NE(doc, nullptr);
+
+    putOnClipboard("part", ReadFile(other));
+    Select("RES_0603");
+    Key(Qt::Key_V);
+    PressEnterInLabelEditor();
+    ASSERT_NE(Part("OPAMP"), nullptr) << "another window's part";
+    EXPECT_EQ(Part("OPAMP")->GetRowObjAt(0)->GetName(), "OPAMP-SOIC8,IND");
+    ASSERT_NE(Item("OPAMP/Part Rows/OPAMP-SOIC8,IND"), nullptr);
+
+    // A part cut out of a file, without the file's first and last lines.
+    std::string fragment = ReadFile(other);
+    fragment = fragment.substr(fragment.find("PART"));
+    fragment = fragment.substr(0, fragment.find("END."));
+    for (const auto& [from, to] :
+         {std::pair<std::string, std::string>{"'OPAMP'", "'COMPARATOR'"}, {"'SOIC8'", "'DIP8'"}}) {
+        fragment.replace(fragment.find(from), from.size(), to);
+    }
+    putOnClipboard("", fragment);
+    Select("RES_0603");
+    Key(Qt::Key_V);
+    PressEnterInLabelEditor();
+    ASSERT_NE(Part("COMPARATOR"), nullptr) << "a text editor's part";
+    EXPECT_EQ(Part("COMPARATOR")->GetRowObjAt(0)->GetName(), "COMPARATOR-DIP8,IND");
+
+    // A row of another window goes into the selected part, fitted or as it is, as the tree's own.
+    const size_t steps = doc->GetUndoHistory().GetStepCount();
+    putOnClipboard("row", ReadFile(other));
+    Select("OPAMP/Part Rows");
+    Key(Qt::Key_V);
+    EXPECT_EQ(Part("OPAMP")->GetList(0)->GetCount(), 2);
+    EXPECT_EQ(doc->GetUndoHistory().GetStepCount(), steps + 1);
+
+    auto text = [this] {
+        std::ostringstream out;
+        Doc()->m_partList.Write(out);
+        return out.str();
+    };
+    const std::string before = text();
+    putOnClipboard("", "PART 'BROKEN'\n:A | B ;\n 'a' 'b' |\nEND_PART\n");
+    Select("RES_0603");
+    Key(Qt::Key_V);
+    EXPECT_EQ(text(), before) << "nothing pasted";
+    ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
+    const std::string message = m_seams.m_messageBoxes[0].strText.str();
+    EXPECT_NE(message.find("not a part table"), std::string::npos) << message;
+    EXPECT_NE(message.find("Line 2 of the pasted text: Injected properties not found on header "
+                           "line 2"),
+              std::string::npos)
+        << message;
+}
 } // namespace
