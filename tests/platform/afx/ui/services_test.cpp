@@ -305,9 +305,9 @@ TEST_F(RegistryTest, TheSettingsFileIsPlainTextThatReadsBackWhole) {
     EXPECT_EQ(app.GetProfileString("help", "SUPPORT SITE"), "https://example.org/a b");
     EXPECT_EQ(app.GetProfileInt("Window", "Width", 0), 1200u);
     EXPECT_EQ(app.GetProfileString("Odd", " =name;\\"), "line one\nline two\\");
-    ASSERT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "software\\vok tests\\afxtest\\odd", 0, KEY_READ,
-                           &key),
-              ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegOpenKeyEx(HKEY_CURRENT_USER, "software\\vok tests\\afxtest\\odd", 0, KEY_READ, &key),
+        ERROR_SUCCESS);
     BYTE back[8] = {};
     DWORD size = sizeof back;
     DWORD type = 0;
