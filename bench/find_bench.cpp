@@ -127,8 +127,7 @@ void BM_ReplaceAll(benchmark::State& state, const char* text, const char* with) 
     state.counters["replaced"] = replaced;
 }
 BENCHMARK_CAPTURE(BM_ReplaceAll, package_key, "SOT23", "SOT-23")->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ReplaceAll, every_injected_value, "MPN", "PN")
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ReplaceAll, every_injected_value, "MPN", "PN")->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_OpenFilteredPartRows)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TreeFilter, part_name, "PART_999_", "")->Unit(benchmark::kMillisecond);
