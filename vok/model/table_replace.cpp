@@ -113,7 +113,8 @@ public:
         const CString& now = textOf(m);
         switch (m.place) {
         case CVokFindMatch::partName:
-            Holds(CVokTextPlace::partName, now, "part " + quoted(before), true);
+            Holds(
+                CVokTextPlace::partName, now, [&] { return "part " + quoted(before); }, true);
             m_bPartNames = true;
             break;
         case CVokFindMatch::rowName:
@@ -121,44 +122,60 @@ public:
             if (now.IsEmpty()) {
                 Refuse(RowPlace(m.part, before) + ": the new name is empty");
             } else if (m.row->GetSubType() == CVokDocRowObj::subTypeName) {
-                Holds(CVokTextPlace::nameText, m.row->GetSubString(), RowPlace(m.part, before),
-                      false);
+                Holds(
+                    CVokTextPlace::nameText, m.row->GetSubString(),
+                    [&] { return RowPlace(m.part, before); }, false);
             } else if (m.row->GetSubType() == CVokDocRowObj::subTypeSuffix) {
-                Holds(CVokTextPlace::suffixText, m.row->GetSubString(), RowPlace(m.part, before),
-                      false);
+                Holds(
+                    CVokTextPlace::suffixText, m.row->GetSubString(),
+                    [&] { return RowPlace(m.part, before); }, false);
             }
             break;
         case CVokFindMatch::headerProperty: {
             const bool global = m.list == CVokDocHeaderObj::globalList;
-            const CString place = HeaderPlace(m, m.inValue ? m.prop->GetName() : before);
+            const auto place = [&] {
+                return HeaderPlace(m, m.inValue ? m.prop->GetName() : before);
+            };
+            const auto valueOf = [&] { return "the value of " + place(); };
             if (!m.inValue) {
                 Holds(global ? CVokTextPlace::globalName : CVokTextPlace::headerName, now, place,
                       true);
             } else if (global) {
-                Holds(CVokTextPlace::globalValue, now, "the value of " + place, false);
+                Holds(CVokTextPlace::globalValue, now, valueOf, false);
             } else if (m.list == CVokDocHeaderObj::keyList && m.prop->IsValueOptional() &&
                        !now.IsEmpty()) {
-                Holds(CVokTextPlace::optionalValue, now, "the value of " + place, false);
+                Holds(CVokTextPlace::optionalValue, now, valueOf, false);
             }
             break;
         }
         case CVokFindMatch::rowValue: {
             const bool first = m.list == CVokDocRowObj::keyProperty && m.index == 0;
-            Holds(first ? CVokTextPlace::firstRowValue : CVokTextPlace::rowValue, now,
-                  "the value of " + m.prop->GetName() + " of " + RowPlace(m.part, RowName(m)),
-                  false);
+            Holds(
+                first ? CVokTextPlace::firstRowValue : CVokTextPlace::rowValue, now,
+                [&] {
+                    return "the value of " + m.prop->GetName() + " of " +
+                           RowPlace(m.part, RowName(m));
+                },
+                false);
             break;
         }
         case CVokFindMatch::addedProperty:
             if (m.inValue) {
-                Holds(CVokTextPlace::rowValue, now,
-                      "the value of added property " + m.prop->GetName() + " of " +
-                          RowPlace(m.part, RowName(m)),
-                      false);
+                Holds(
+                    CVokTextPlace::rowValue, now,
+                    [&] {
+                        return "the value of added property " + m.prop->GetName() + " of " +
+                               RowPlace(m.part, RowName(m));
+                    },
+                    false);
             } else {
-                Holds(CVokTextPlace::addedName, now,
-                      "added property " + quoted(before) + " of " + RowPlace(m.part, RowName(m)),
-                      true);
+                Holds(
+                    CVokTextPlace::addedName, now,
+                    [&] {
+                        return "added property " + quoted(before) + " of " +
+                               RowPlace(m.part, RowName(m));
+                    },
+                    true);
                 m_addedNames.push_back({&m, before});
             }
             break;
@@ -203,14 +220,16 @@ private:
     }
 
     void Refuse(const CString& line) { m_refused.push_back(line); }
-    void Holds(CVokTextPlace place, const CString& text, const CString& what, bool name) {
+    // what() names the place; it is worded only for a refusal, as most texts hold.
+    template <class What>
+    void Holds(CVokTextPlace place, const CString& text, What what, bool name) {
         if (name && text.IsEmpty()) {
-            Refuse(what + ": the new name is empty");
+            Refuse(what() + ": the new name is empty");
             return;
         }
         const std::string why = VokFormatCannotHold(place, text.view());
         if (!why.empty()) {
-            Refuse(what + ": " + quoted(text) + " cannot be saved, it has " + CString(why));
+            Refuse(what() + ": " + quoted(text) + " cannot be saved, it has " + CString(why));
         }
     }
 

@@ -1,5 +1,7 @@
 #include "vok/views/form_view.h"
 
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 
@@ -116,34 +118,56 @@ void CVokFormView::StretchGridsToHeight(const int* pIDs, const int* pShares, int
             ScreenToClient(&rect);
             m_templatePlaces.emplace_back(child, rect);
         }
+        m_nTemplateHeight = static_cast<int>(GetTotalSize().cy);
     }
-    // The surface the controls sit on is as tall as the visible form once that is taller than
-    // the template, and as tall as the template otherwise.
-    CRect client;
-    GetClientRect(&client);
-    const int extra = std::max(0, static_cast<int>(client.Height() - GetTotalSize().cy));
-    int shares = 0;
-    for (int i = 0; i < nCount; ++i) {
-        shares += pShares[i];
+    QScrollArea* area = GetScrollArea();
+    if (area == nullptr || m_nTemplateHeight <= 0) {
+        return;
     }
     struct Growth {
         CWnd* grid;
         CRect place;
-        int by;
+        int share;
+        int room; // how far it may shrink: down to its header and a few rows
+        int by = 0;
     };
     std::vector<Growth> growths;
-    int given = 0;
+    int shares = 0;
+    int room = 0;
     for (int i = 0; i < nCount; ++i) {
-        CWnd* grid = GetDlgItem(pIDs[i]);
+        auto* grid = dynamic_cast<CGXGridWnd*>(GetDlgItem(pIDs[i]));
         auto it = std::find_if(m_templatePlaces.begin(), m_templatePlaces.end(),
                                [&](const auto& place) { return place.first == grid; });
-        if (grid == nullptr || it == m_templatePlaces.end() || shares <= 0) {
+        if (grid == nullptr || it == m_templatePlaces.end() || pShares[i] <= 0) {
             continue;
         }
-        // The last grid takes what the division leaves, so that the form is filled exactly.
-        const int by = i == nCount - 1 ? extra - given : extra * pShares[i] / shares;
-        given += by;
-        growths.push_back({grid, it->second, by});
+        // A grid without its view yet has no row height to keep: it keeps the template's.
+        const int rowHeight = grid->GetRowHeight(1);
+        const int least = rowHeight > 0 ? std::min(static_cast<int>(it->second.Height()),
+                                                   (kLeastGridRows + 1) * rowHeight + 4)
+                                        : static_cast<int>(it->second.Height());
+        growths.push_back({grid, it->second, pShares[i], it->second.Height() - least});
+        shares += pShares[i];
+        room += growths.back().room;
+    }
+    // Taller than the template, the grids take the rest in their shares; shorter, they give
+    // height back in proportion to what they can spare before the form has to scroll.
+    // From the pane's own size: the viewport follows it only at Qt's next layout.
+    int visible = area->height();
+    if (GetTotalSize().cx > area->width()) {
+        visible -= area->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    }
+    const int extra = std::max(visible - m_nTemplateHeight, -room);
+    // Each grid gets its running total's part less what the grids before it got: the parts
+    // differ by a pixel at most, and together they are the whole.
+    const int whole = extra >= 0 ? shares : room;
+    int weights = 0;
+    int given = 0;
+    for (Growth& g : growths) {
+        weights += extra >= 0 ? g.share : g.room;
+        const int upTo = whole > 0 ? extra * weights / whole : 0;
+        g.by = upTo - given;
+        given = upTo;
     }
     for (const auto& [control, place] : m_templatePlaces) {
         int shift = 0;
@@ -169,6 +193,12 @@ void CVokFormView::StretchGridsToHeight(const int* pIDs, const int* pShares, int
             grid->GetClientRect(&inside);
             grid->SetGridRect(TRUE, &inside);
         }
+    }
+    // A form whose grids gave height back scrolls only over what is left.
+    const CSize total = GetTotalSize();
+    const int height = m_nTemplateHeight + std::min(extra, 0);
+    if (total.cy != height) {
+        SetScrollSizes(MM_TEXT, CSize(total.cx, height));
     }
 }
 

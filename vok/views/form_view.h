@@ -53,10 +53,12 @@ protected:
     // Widens the listed controls so that their right edges stay 20 pixels inside the form,
     // never narrower than m_rectGrid.
     void StretchControlsToWidth(const int* pIDs, int nCount);
-    // Grows the listed grids downwards into the height the form has beyond its template's,
+    // Grows the listed grids downwards into the height the pane has beyond the template's,
     // grid i by pShares[i] parts of it; every control below a grown grid moves down with it and
-    // keeps its height. No taller than the template, the form stands as the template has it.
+    // keeps its height. In a pane shorter than the template the grids shrink instead, to no
+    // fewer than kLeastGridRows rows, before the form scrolls.
     void StretchGridsToHeight(const int* pIDs, const int* pShares, int nCount);
+    static constexpr int kLeastGridRows = 3;
 
     // The grid among pIDs whose window has the keyboard focus, or nullptr. A grid with an open
     // cell editor does not count: Copy and Paste then belong to the text being edited.
@@ -82,6 +84,7 @@ protected:
     CRect m_rectGrid;
     // Each control's place in the template (client coordinates), taken before any growth.
     std::vector<std::pair<CWnd*, CRect>> m_templatePlaces;
+    int m_nTemplateHeight = 0;
 
     void OnSize(UINT nType, int cx, int cy);
 

@@ -481,7 +481,9 @@ TEST_F(Replace, ARefusedReplaceAllShowsThePlacesAndChangesNothing) {
     TypeReplace("res_10", "cap_a");
     Bar()->SetReplaceInNames(TRUE);
     m_seams.m_messageBoxes.clear();
-    ClickButton("vokReplaceAll");
+    // Ctrl+Enter in the replacement is Replace All.
+    QTest::keyClick(ReplaceField(), Qt::Key_Return, Qt::ControlModifier);
+    Pump();
     ASSERT_EQ(m_seams.m_messageBoxes.size(), 1u);
     const std::string text = m_seams.m_messageBoxes[0].strText.str();
     EXPECT_NE(text.find("refused at 1 place"), std::string::npos) << text;

@@ -1,4 +1,5 @@
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWidget>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "afx/ui/resources.h"
 #include "editor_test_env.h"
 #include "grid/grid_wnd.h"
 #include "vok/grids/props_ctrl.h"
@@ -55,58 +57,30 @@ protected:
         Frame()->MoveWindow(0, 0, width, height, TRUE);
         Pump();
     }
-};
-
-// Shorter than its template, a form stands as the template has it and scrolls; taller, its grids
-// take the extra height in equal shares, the controls below them move down with them, nothing
-// overlaps and the last control keeps the template's margin to the bottom.
-TEST_P(FormLayout, GridsTakeTheHeightThePaneHasBeyondTheForm) {
-    const LayoutCase& c = GetParam();
-    Resize(500, 400);
-    Select(c.selection);
-    ASSERT_NE(Form(), nullptr);
-    const std::map<CWnd*, CRect> small = Places();
-    const int total = static_cast<int>(Form()->GetTotalSize().cy);
-    int lowest = 0;
-    for (const auto& [control, rect] : small) {
-        lowest = std::max(lowest, static_cast<int>(rect.bottom));
-    }
-    const int margin = total - lowest;
-    ASSERT_GE(margin, 0);
-
-    for (const auto& [width, height] : std::vector<std::pair<int, int>>{{800, 600}, {1400, 900}}) {
-        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
-        Resize(width, height);
-        Picture(Frame(), (std::string("layout-") + c.name + "-" + std::to_string(width)).c_str());
-        const std::map<CWnd*, CRect> now = Places();
-        const int visible = Form()->GetScrollArea()->viewport()->height();
-        const int extra = std::max(0, visible - total);
-        if (width == 1400) {
-            ASSERT_GT(extra, 100) << "the case must show growth";
-        }
-        int grown = 0;
-        for (int nID : c.growing) {
-            CWnd* grid = Form()->GetDlgItem(nID);
-            const int by = now.at(grid).Height() - small.at(grid).Height();
-            EXPECT_NEAR(by, extra / static_cast<int>(c.growing.size()), 1) << nID;
-            grown += by;
-        }
-        EXPECT_EQ(grown, extra) << "the grids take all of it";
-        int bottom = 0;
-        for (const auto& [control, rect] : now) {
-            bottom = std::max(bottom, static_cast<int>(rect.bottom));
-            const bool grows = std::find(c.growing.begin(), c.growing.end(),
-                                         control->GetDlgCtrlID()) != c.growing.end();
-            if (!grows) {
-                EXPECT_EQ(rect.Height(), small.at(control).Height()) << control->GetDlgCtrlID();
+    // The height the template gives control nID.
+    int TemplateHeight(int nID) const {
+        const AFX_DLGTEMPLATE* dialog = AfxFindDialogTemplate(Form()->GetTemplateID());
+        for (const AFX_DLGITEM& item : dialog->items) {
+            if (static_cast<int>(item.nID) == nID) {
+                CRect units(item.x, item.y, item.x + item.cx, item.y + item.cy);
+                Form()->MapDialogRect(&units);
+                return units.Height();
             }
-            EXPECT_GE(rect.top, small.at(control).top) << "nothing moves up";
         }
-        if (extra > 0) {
-            EXPECT_EQ(visible - bottom, margin) << "no space is wasted below the last control";
-        }
-        for (const auto& [a, ra] : now) {
-            for (const auto& [b, rb] : now) {
+        ADD_FAILURE() << "no control " << nID;
+        return 0;
+    }
+    bool Grows(CWnd* control) const {
+        const std::vector<int>& growing = GetParam().growing;
+        return std::find(growing.begin(), growing.end(), control->GetDlgCtrlID()) != growing.end();
+    }
+    // No two controls overlap, and the last one keeps the template's margin to the form's
+    // bottom: nothing is clipped, nothing wasted.
+    void ExpectFilled(const std::map<CWnd*, CRect>& places, int margin) {
+        int bottom = 0;
+        for (const auto& [a, ra] : places) {
+            bottom = std::max(bottom, static_cast<int>(ra.bottom));
+            for (const auto& [b, rb] : places) {
                 const bool apart = ra.right <= rb.left || rb.right <= ra.left ||
                                    ra.bottom <= rb.top || rb.bottom <= ra.top;
                 if (a < b && !apart) {
@@ -115,12 +89,63 @@ TEST_P(FormLayout, GridsTakeTheHeightThePaneHasBeyondTheForm) {
                 }
             }
         }
+        EXPECT_EQ(Form()->GetScrollArea()->viewport()->height() - bottom, margin);
+        EXPECT_FALSE(Form()->GetScrollArea()->verticalScrollBar()->isVisible());
     }
-    Resize(500, 400);
+};
+
+// Taller than its template, a form's grids take the extra height in equal shares; shorter, they
+// give it back down to a few rows each before the form scrolls. The controls below a grid move
+// with it and keep their heights.
+TEST_P(FormLayout, GridsTakeTheHeightThePaneHasAndGiveItBack) {
+    const LayoutCase& c = GetParam();
+    Resize(1400, 900);
+    Select(c.selection);
+    ASSERT_NE(Form(), nullptr);
+    const int templateHeight = static_cast<int>(Form()->GetTotalSize().cy);
+    const std::map<CWnd*, CRect> tall = Places();
+    int lowest = 0;
+    for (const auto& [control, rect] : tall) {
+        lowest = std::max(lowest, static_cast<int>(rect.bottom));
+    }
+    const int extra = Form()->GetScrollArea()->viewport()->height() - templateHeight;
+    ASSERT_GT(extra, 100) << "the case must show growth";
+    const int margin = Form()->GetScrollArea()->viewport()->height() - lowest;
+    EXPECT_GT(margin, 0);
+    int grown = 0;
+    for (int nID : c.growing) {
+        const int by = tall.at(Form()->GetDlgItem(nID)).Height() - TemplateHeight(nID);
+        EXPECT_NEAR(by, extra / static_cast<int>(c.growing.size()), 1) << nID;
+        grown += by;
+    }
+    EXPECT_EQ(grown, extra) << "the grids take all of it";
+    ExpectFilled(tall, margin);
+    Picture(Frame(), (std::string("layout-") + c.name + "-1400").c_str());
+
+    Resize(800, 600);
+    Picture(Frame(), (std::string("layout-") + c.name + "-800").c_str());
+    const std::map<CWnd*, CRect> small = Places();
+    for (const auto& [control, rect] : small) {
+        SCOPED_TRACE(control->GetDlgCtrlID());
+        if (Grows(control)) {
+            auto* grid = dynamic_cast<CGXGridWnd*>(control);
+            ASSERT_NE(grid, nullptr);
+            EXPECT_GE(rect.Height(),
+                      std::min(TemplateHeight(control->GetDlgCtrlID()), 4 * grid->GetRowHeight(1)))
+                << "a header and three rows stay";
+        } else {
+            EXPECT_EQ(rect.Height(), tall.at(control).Height());
+        }
+        EXPECT_EQ(rect.left, tall.at(control).left);
+    }
+    ExpectFilled(small, margin);
+
+    Resize(1400, 900);
     for (const auto& [control, rect] : Places()) {
         SCOPED_TRACE(control->GetDlgCtrlID());
-        EXPECT_EQ(rect.top, small.at(control).top) << "back at the template's places";
-        EXPECT_EQ(rect.Height(), small.at(control).Height());
+        const CRect& before = tall.at(control);
+        EXPECT_EQ(rect.top, before.top) << "back as it was at this size";
+        EXPECT_EQ(rect.Height(), before.Height());
     }
 }
 

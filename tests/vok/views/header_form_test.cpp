@@ -573,14 +573,17 @@ TEST_F(HeaderForm, TheGridsFollowThePaneWidthButNeverShrinkBelowTheirFirstWidth)
         for (int nID : {IDC_VOK_KEY_GRID, IDC_VOK_INJECTED_GRID, IDC_VOK_GLOBAL_GRID}) {
             const CRect grid = rectOf(nID);
             EXPECT_EQ(grid.left, first.left);
-            EXPECT_EQ(grid.Height(), firsts[nID].Height());
+            // Heights follow the pane's height (FormLayout), the three grids alike (their
+            // template heights differ by the rounding of dialog units).
+            EXPECT_NEAR(grid.Height(), rectOf(IDC_VOK_KEY_GRID).Height(), 2);
             EXPECT_EQ(fits ? outer.Width() - grid.right : grid.Width(), fits ? 20 : lastWidth)
                 << nID;
             EXPECT_GE(grid.Width(), templateGrid.Width());
         }
         lastWidth = rectOf(IDC_VOK_KEY_GRID).Width();
-        EXPECT_EQ(rectOf(IDC_VOK_KEY_ADD).top - rectOf(IDC_VOK_KEY_GRID).top, buttonBelowGrid)
-            << "the grids do not move";
+        EXPECT_EQ(rectOf(IDC_VOK_KEY_ADD).top - rectOf(IDC_VOK_KEY_GRID).bottom,
+                  buttonBelowGrid - firsts[IDC_VOK_KEY_GRID].Height())
+            << "the buttons stay under their grid";
         EXPECT_EQ(rectOf(IDC_VOK_GLOBAL_DELETE).left, button.left) << "buttons stay";
         EXPECT_EQ(rectOf(IDC_VOK_GLOBAL_DELETE).Width(), button.Width());
         EXPECT_GE(Keys()->GetColWidth(4), 75) << "the last column fills the grid";
