@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -13,8 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../vok/file/random_table.h"
 #include "cli/loaded_table.h"
 #include "cli_fixture.h"
+#include "vok/check/save_check.h"
 #include "vok/file/parser.h"
 #include "vok/model/table_compare.h"
 
@@ -427,4 +430,109 @@ TEST_F(FormatCommand, StandardOutputReadsBackTheSameTableOrIsRefusedInTheUsersWo
     }
     EXPECT_GT(written, 100);
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+std::string modelText(CVokPartList& list) {
+    std::ostringstream out;
+    list.Write(out);
+    return out.str();
+}
+
+// The first change as words, for a failure message.
+std::string firstChange(const std::vector<CVokTableChange>& changes) {
+    if (changes.empty()) {
+        return "none";
+    }
+    const CVokTableChange& c = changes[0];
+    return std::string(c.partName.str()) + " / " + c.rowName.str() + " / " + c.propertyName.str() +
+           ": '" + c.oldText.str() + "' -> '" + c.newText.str() + "'";
+}
+
+unsigned knob(const char* name, unsigned otherwise) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? static_cast<unsigned>(std::stoul(value)) : otherwise;
+}
+
+} // namespace
+
+// Random models, wild ones too, as the editor holds them. A model a save may write reads back
+// as itself from the writer's text, and `vok format` (to standard output and in place) writes
+// that text again; a model a save refuses is named in the user's words, and whatever the
+// reader makes of its raw text is formatted to read back the same or refused in those words.
+// VOK_FORMAT_ROUNDTRIP_SEEDS sets how many models (VOK_FORMAT_ROUNDTRIP_FIRST the first seed),
+// for longer runs by hand.
+TEST_F(FormatCommand, RandomModelsReadBackThroughFormatOrAreRefusedInTheUsersWords) {
+    const unsigned first = knob("VOK_FORMAT_ROUNDTRIP_FIRST", 1);
+    const unsigned seeds = knob("VOK_FORMAT_ROUNDTRIP_SEEDS", 300);
+    int writable = 0, unsavable = 0, unsavableRead = 0, formatRefused = 0;
+    for (unsigned seed = first; seed < first + seeds; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        VokLoadedTable model;
+        RandomTable(seed, /*wild=*/true).fill(model.list);
+        const std::string text = modelText(model.list);
+        const std::vector<CVokCheckProblem> problems = VokFindUnsavableTexts(model.list);
+        const std::string path = file("in.vok", text);
+        const std::string link = dir + "/link.vok";
+        fs::remove(link);
+        VokLoadedTable loadedBack;
+        theParseErrorList.RemoveAll();
+        const bool loaded = loadedBack.list.LoadFile(path.c_str()) != 0;
+        loadedBack.list.GetParser().Close();
+
+        if (problems.empty()) {
+            ++writable;
+            ASSERT_TRUE(loaded) << text;
+            const std::vector<CVokTableChange> changes =
+                VokCompareTables(model.list, loadedBack.list);
+            ASSERT_TRUE(changes.empty()) << firstChange(changes) << "\n" << text;
+            ASSERT_EQ(run({"format", path}), 0) << err;
+            EXPECT_EQ(out, text);
+            // In place by rename, and by rewriting a file of two names.
+            ASSERT_EQ(run({"format", "-i", path}), 0) << err;
+            EXPECT_EQ(read(path), text);
+            ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+            file("in.vok", text + "\n\n");
+            ASSERT_EQ(run({"format", "-i", link}), 0) << err;
+            EXPECT_EQ(read(path), text);
+            continue;
+        }
+        ++unsavable;
+        for (const CVokCheckProblem& p : problems) {
+            const std::string said = p.text.str();
+            EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Syntax error"), std::string::npos) << said;
+        }
+        if (!loaded) {
+            continue; // the raw text is not a table: nothing for format to keep
+        }
+        ++unsavableRead;
+        const int status = run({"format", path});
+        if (status == 1) {
+            ++formatRefused;
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
+            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
+            EXPECT_EQ(run({"format", "-i", path}), 1);
+            EXPECT_EQ(read(path), text);
+            continue;
+        }
+        ASSERT_EQ(status, 0) << err;
+        const std::string formatted = out;
+        VokLoadedTable again;
+        theParseErrorList.RemoveAll();
+        ASSERT_TRUE(again.list.LoadFile(file("out.vok", formatted).c_str())) << formatted;
+        again.list.GetParser().Close();
+        const std::vector<CVokTableChange> changes = VokCompareTables(loadedBack.list, again.list);
+        EXPECT_TRUE(changes.empty()) << firstChange(changes) << "\n" << text << "\n" << formatted;
+        ASSERT_EQ(run({"format", "-i", path}), 0) << err;
+        EXPECT_EQ(read(path), formatted);
+    }
+    // Both sides of the rule are reached.
+    EXPECT_GT(writable, static_cast<int>(seeds) / 10);
+    EXPECT_GT(unsavable, static_cast<int>(seeds) / 10);
+    std::cout << "[ models ] " << seeds << " from seed " << first << ": " << writable
+              << " written, " << unsavable << " refused by a save, of whose raw texts "
+              << unsavableRead << " read and " << formatRefused << " were refused by format\n";
 }
