@@ -489,11 +489,13 @@ TEST_F(FormatCommand, RandomModelsReadBackThroughFormatOrAreRefusedInTheUsersWor
             ASSERT_TRUE(changes.empty()) << firstChange(changes) << "\n" << text;
             ASSERT_EQ(run({"format", path}), 0) << err;
             EXPECT_EQ(out, text);
+            EXPECT_EQ(run({"format", "--check", path}), 0) << err;
             // In place by rename, and by rewriting a file of two names.
             ASSERT_EQ(run({"format", "-i", path}), 0) << err;
             EXPECT_EQ(read(path), text);
             ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
             file("in.vok", text + "\n\n");
+            EXPECT_EQ(run({"format", "--check", link}), 1) << err;
             ASSERT_EQ(run({"format", "-i", link}), 0) << err;
             EXPECT_EQ(read(path), text);
             continue;
