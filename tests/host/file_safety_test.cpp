@@ -178,12 +178,9 @@ std::string randomLooseTable(unsigned seed, size_t least) {
 // the rewrite's pieces. VOK_KILL_SEEDS sets how many tables (VOK_KILL_FIRST the first seed),
 // for longer runs by hand.
 TEST_F(FileSafety, AKillAtAnyWriteOfFormatInPlaceLeavesOldOrNewTextForRandomTables) {
-    const char* seedsVar = std::getenv("VOK_KILL_SEEDS");
-    const char* firstVar = std::getenv("VOK_KILL_FIRST");
-    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::stoul(firstVar)) : 1;
-    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::stoul(seedsVar)) : 12;
+    const RandomSeeds seeds = VokRandomSeeds("VOK_KILL", 12);
     int kills = 0, torn = 0;
-    for (unsigned seed = first; seed < first + seeds; ++seed) {
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         const std::string oldText = randomLooseTable(seed, seed % 8 == 0 ? (5u << 19) : 0);
         const std::string path = file("t.vok", oldText);
@@ -232,8 +229,8 @@ TEST_F(FileSafety, AKillAtAnyWriteOfFormatInPlaceLeavesOldOrNewTextForRandomTabl
     }
     // A kill at the first write of the file leaves it torn, unless the new text begins with the
     // old text's half (an empty table).
-    EXPECT_GE(torn, static_cast<int>(seeds) / 2) << "too few kills fell into the rewrite";
-    std::cout << "[ kills ] " << seeds << " tables from seed " << first << ": " << kills
+    EXPECT_GE(torn, static_cast<int>(seeds.count) / 2) << "too few kills fell into the rewrite";
+    std::cout << "[ kills ] " << seeds.count << " tables from seed " << seeds.first << ": " << kills
               << " kills, " << torn << " left torn and completed\n";
 }
 

@@ -94,6 +94,41 @@ protected:
         CliFixture::TearDown();
     }
 
+    // Formats the table at path, which the reader read as asRead, to standard output: what is
+    // written reads back as asRead, or nothing is written and the texts that cannot be written
+    // are named as a save names them. The outcome: 0 written, 1 refused, -1 a failure.
+    int formatReadsBackOrIsRefused(const std::string& path, CVokGenList<1>& asRead) {
+        const int status = run({"format", path});
+        if (status == 1) {
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
+            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
+            return 1;
+        }
+        EXPECT_EQ(status, 0) << err;
+        VokLoadedTable after;
+        theParseErrorList.RemoveAll();
+        const bool loaded = after.list.LoadFile(file("out.vok", out).c_str()) != 0;
+        after.list.GetParser().Close();
+        EXPECT_TRUE(loaded) << out;
+        if (status != 0 || !loaded) {
+            return -1;
+        }
+        const std::vector<CVokTableChange> changes = VokCompareTables(asRead, after.list);
+        EXPECT_TRUE(changes.empty()) << out << "\nfirst change: " << firstChange(changes);
+        return changes.empty() ? 0 : -1;
+    }
+
+    // The first change as words, for a failure message.
+    static std::string firstChange(const std::vector<CVokTableChange>& changes) {
+        if (changes.empty()) {
+            return "none";
+        }
+        const CVokTableChange& c = changes[0];
+        return std::string(c.partName.str()) + " / " + c.rowName.str() + " / " +
+               c.propertyName.str() + ": '" + c.oldText.str() + "' -> '" + c.newText.str() + "'";
+    }
+
     // Formats text into recorder as `vok format` does and a copy in place as `vok format -i`
     // does (the document's writer, after the check); gives the text of the copy.
     std::string formatBothWays(const std::string& text, PieceRecorder& recorder) {
@@ -409,24 +444,9 @@ TEST_F(FormatCommand, StandardOutputReadsBackTheSameTableOrIsRefusedInTheUsersWo
             continue; // not a table: the reader's business
         }
         SCOPED_TRACE(input);
-        const int status = run({"format", path});
-        if (status == 1) {
-            ++refused;
-            EXPECT_EQ(out, "");
-            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
-            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
-            continue;
-        }
-        ASSERT_EQ(status, 0) << err;
-        ++written;
-        const std::string again = file("out.vok", out);
-        VokLoadedTable after;
-        theParseErrorList.RemoveAll();
-        ASSERT_TRUE(after.list.LoadFile(again.c_str())) << out;
-        const std::vector<CVokTableChange> changes = VokCompareTables(before.list, after.list);
-        EXPECT_TRUE(changes.empty())
-            << out << "\nfirst change: " << changes[0].partName.str() << " "
-            << changes[0].oldText.str() << " -> " << changes[0].newText.str();
+        const int outcome = formatReadsBackOrIsRefused(path, before.list);
+        ASSERT_GE(outcome, 0);
+        (outcome == 0 ? written : refused) += 1;
     }
     EXPECT_GT(written, 100);
     EXPECT_GT(refused, 0);
@@ -440,21 +460,6 @@ std::string modelText(CVokPartList& list) {
     return out.str();
 }
 
-// The first change as words, for a failure message.
-std::string firstChange(const std::vector<CVokTableChange>& changes) {
-    if (changes.empty()) {
-        return "none";
-    }
-    const CVokTableChange& c = changes[0];
-    return std::string(c.partName.str()) + " / " + c.rowName.str() + " / " + c.propertyName.str() +
-           ": '" + c.oldText.str() + "' -> '" + c.newText.str() + "'";
-}
-
-unsigned knob(const char* name, unsigned otherwise) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? static_cast<unsigned>(std::stoul(value)) : otherwise;
-}
-
 } // namespace
 
 // Random models, wild ones too, as the editor holds them. A model a save may write reads back
@@ -464,10 +469,9 @@ unsigned knob(const char* name, unsigned otherwise) {
 // VOK_FORMAT_ROUNDTRIP_SEEDS sets how many models (VOK_FORMAT_ROUNDTRIP_FIRST the first seed),
 // for longer runs by hand.
 TEST_F(FormatCommand, RandomModelsReadBackThroughFormatOrAreRefusedInTheUsersWords) {
-    const unsigned first = knob("VOK_FORMAT_ROUNDTRIP_FIRST", 1);
-    const unsigned seeds = knob("VOK_FORMAT_ROUNDTRIP_SEEDS", 300);
+    const RandomSeeds seeds = VokRandomSeeds("VOK_FORMAT_ROUNDTRIP", 300);
     int writable = 0, unsavable = 0, unsavableRead = 0, formatRefused = 0;
-    for (unsigned seed = first; seed < first + seeds; ++seed) {
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
         VokLoadedTable model;
         RandomTable(seed, /*wild=*/true).fill(model.list);
@@ -510,31 +514,19 @@ TEST_F(FormatCommand, RandomModelsReadBackThroughFormatOrAreRefusedInTheUsersWor
             continue; // the raw text is not a table: nothing for format to keep
         }
         ++unsavableRead;
-        const int status = run({"format", path});
-        if (status == 1) {
-            ++formatRefused;
-            EXPECT_EQ(out, "");
-            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
-            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
-            EXPECT_EQ(run({"format", "-i", path}), 1);
-            EXPECT_EQ(read(path), text);
-            continue;
-        }
-        ASSERT_EQ(status, 0) << err;
+        SCOPED_TRACE(text);
+        const int outcome = formatReadsBackOrIsRefused(path, loadedBack.list);
+        ASSERT_GE(outcome, 0);
         const std::string formatted = out;
-        VokLoadedTable again;
-        theParseErrorList.RemoveAll();
-        ASSERT_TRUE(again.list.LoadFile(file("out.vok", formatted).c_str())) << formatted;
-        again.list.GetParser().Close();
-        const std::vector<CVokTableChange> changes = VokCompareTables(loadedBack.list, again.list);
-        EXPECT_TRUE(changes.empty()) << firstChange(changes) << "\n" << text << "\n" << formatted;
-        ASSERT_EQ(run({"format", "-i", path}), 0) << err;
-        EXPECT_EQ(read(path), formatted);
+        formatRefused += outcome;
+        // In place, the same text or the same refusal, the file as it was.
+        ASSERT_EQ(run({"format", "-i", path}), outcome) << err;
+        EXPECT_EQ(read(path), outcome == 0 ? formatted : text);
     }
     // Both sides of the rule are reached.
-    EXPECT_GT(writable, static_cast<int>(seeds) / 10);
-    EXPECT_GT(unsavable, static_cast<int>(seeds) / 10);
-    std::cout << "[ models ] " << seeds << " from seed " << first << ": " << writable
+    EXPECT_GT(writable, static_cast<int>(seeds.count) / 10);
+    EXPECT_GT(unsavable, static_cast<int>(seeds.count) / 10);
+    std::cout << "[ models ] " << seeds.count << " from seed " << seeds.first << ": " << writable
               << " written, " << unsavable << " refused by a save, of whose raw texts "
               << unsavableRead << " read and " << formatRefused << " were refused by format\n";
 }

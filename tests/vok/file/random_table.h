@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdlib>
 #include <iterator>
 #include <random>
 #include <string>
@@ -9,6 +10,23 @@
 #include "vok/file/part_list.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/part_obj.h"
+
+// The seeds a random-table test runs: NAME_SEEDS of them from NAME_FIRST, as the environment
+// sets them for longer runs by hand, else count from 1.
+struct RandomSeeds {
+    unsigned first = 1;
+    unsigned count = 0;
+    unsigned end() const { return first + count; }
+};
+
+inline RandomSeeds VokRandomSeeds(const std::string& name, unsigned count) {
+    const auto number = [&](const char* suffix, unsigned otherwise) {
+        const char* value = std::getenv((name + suffix).c_str());
+        return value != nullptr ? static_cast<unsigned>(std::strtoul(value, nullptr, 10))
+                                : otherwise;
+    };
+    return {number("_FIRST", 1), number("_SEEDS", count)};
+}
 
 // Random tables that the reader must accept: unique names where the reader demands them, at
 // least one key and one injected property per header, the same number of values in every row.

@@ -347,15 +347,12 @@ bool varyAddedProperties(CVokPartList& list, std::mt19937& rng) {
 // VOK_CSV_ROUNDTRIP_SEEDS sets how many seeds (VOK_CSV_ROUNDTRIP_FIRST the first), for longer
 // runs by hand.
 TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
-    const char* seedsVar = std::getenv("VOK_CSV_ROUNDTRIP_SEEDS");
-    const char* firstVar = std::getenv("VOK_CSV_ROUNDTRIP_FIRST");
-    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::atol(firstVar)) : 1;
-    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::atol(seedsVar)) : 400;
+    const RandomSeeds seeds = VokRandomSeeds("VOK_CSV_ROUNDTRIP", 400);
     int refused = 0;
     int rows = 0;
     int wildRead = 0;
-    for (unsigned n = 0; n < 2 * seeds; ++n) {
-        const unsigned seed = first + n / 2;
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
         const bool wild = n % 2 != 0;
         SCOPED_TRACE(std::to_string(seed) + (wild ? " wild" : ""));
         CVokPartList generated;
@@ -413,7 +410,7 @@ TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
     // The runs are of rows really carried, and the refusal is seen too.
     EXPECT_GT(rows, 500);
     EXPECT_GT(refused, 0);
-    EXPECT_GT(wildRead, static_cast<int>(seeds) / 10);
+    EXPECT_GT(wildRead, static_cast<int>(seeds.count) / 10);
 }
 
 struct BadCsv {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -63,12 +62,9 @@ void addWhatFilesLose(CVokPartList& list, unsigned seed) {
 // Wild models too: JSON holds any name and value the model does. VOK_JSON_ROUNDTRIP_SEEDS sets
 // how many models of each kind (VOK_JSON_ROUNDTRIP_FIRST the first seed), for longer runs.
 TEST(TableJson, RandomModelsComeBackAsTheSameTableText) {
-    const char* seedsVar = std::getenv("VOK_JSON_ROUNDTRIP_SEEDS");
-    const char* firstVar = std::getenv("VOK_JSON_ROUNDTRIP_FIRST");
-    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::atol(firstVar)) : 1;
-    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::atol(seedsVar)) : 300;
-    for (unsigned n = 0; n < 2 * seeds; ++n) {
-        const unsigned seed = first + n / 2;
+    const RandomSeeds seeds = VokRandomSeeds("VOK_JSON_ROUNDTRIP", 300);
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
         const bool wild = n % 2 != 0;
         SCOPED_TRACE(std::to_string(seed) + (wild ? " wild" : ""));
         CVokPartList original;

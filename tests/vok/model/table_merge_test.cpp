@@ -514,13 +514,10 @@ Flat outsideScopes(const Flattened& result, const Oracle& oracle) {
 // every overlapping change is reported, and a merge with no overlap reports nothing. Run with
 // VOK_MERGE_SEEDS=N (and VOK_MERGE_FIRST, the first seed) for a longer search.
 TEST(TableMergeOracle, CleanChangesOfBothSidesSurviveAndOverlapsAreConflicts) {
-    const char* env = std::getenv("VOK_MERGE_SEEDS");
-    const char* firstEnv = std::getenv("VOK_MERGE_FIRST");
-    const unsigned seeds = env != nullptr ? static_cast<unsigned>(std::stoul(env)) : 400;
-    const unsigned first = firstEnv != nullptr ? static_cast<unsigned>(std::stoul(firstEnv)) : 1;
+    const RandomSeeds seeds = VokRandomSeeds("VOK_MERGE", 400);
     // Wild tables too: values and names of any bytes, which row names are made of.
-    for (unsigned n = 0; n < 2 * seeds; ++n) {
-        const unsigned seed = first + n / 2;
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
         const bool wild = n % 2 != 0;
         for (const VokMergeKeep keep : {VokMergeKeep::ours, VokMergeKeep::theirs}) {
             const bool keepTheirs = keep == VokMergeKeep::theirs;
