@@ -324,8 +324,12 @@ Recorded writeRecordFile(const std::string& name, const std::string& header, std
             err = errno;
             return Recorded::cannotCreate;
         }
+        // A file system that has no locks takes the record unlocked: its completions then leave
+        // a record they cannot read alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
         struct stat st {};
-        if (::flock(fd, LOCK_EX) != 0 || ::fstat(fd, &st) != 0) {
+        if (::fstat(fd, &st) != 0) {
             err = errno;
             ::close(fd);
             ::unlink(name.c_str());
@@ -641,7 +645,8 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
     }
     // A record still being written is its writer's lock; once it is taken, what the record
     // holds is all it will ever hold, or a complete record whose writer the pid names.
-    if (::flock(rfd, LOCK_EX | LOCK_NB) != 0) {
+    const bool locked = ::flock(rfd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
         ::close(rfd);
         return CVokRewriteCompletion::none;
     }
@@ -656,7 +661,7 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
         // A writer killed before its header was whole: nothing names it, nothing can use it.
         // Under another name it is dropped only when that name is this very file.
         const bool drop =
-            readable && (kind != RecordKind::otherName || namesSameFile(record, target));
+            locked && readable && (kind != RecordKind::otherName || namesSameFile(record, target));
         if (drop) {
             ::unlink(record.c_str());
         }
