@@ -3,12 +3,15 @@
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <iostream>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "../vok/file/kill_seam.h"
+#include "../vok/file/random_table.h"
+#include "cli/loaded_table.h"
 #include "cli_fixture.h"
 #include "vok/file/safe_save.h"
 
@@ -133,6 +136,102 @@ TEST_F(FileSafety, TheNextCommandCompletesARewriteInPlaceThatAKillCutShort) {
         EXPECT_EQ(run({"check", path}), 0);
         EXPECT_EQ(err.find("rewritten"), std::string::npos) << "said once: " << err;
     }
+}
+
+// A random table of generations of RandomTable, each generation's parts named apart, until its
+// text has at least least bytes; written with a blank line after every line, so that formatting
+// changes it.
+std::string randomLooseTable(unsigned seed, size_t least) {
+    VokLoadedTable table;
+    std::string text;
+    for (unsigned round = 0; round == 0 || text.size() < least; ++round) {
+        const int before = table.list.GetList(0)->GetCount();
+        RandomTable(seed * 7919 + round).fill(table.list);
+        for (int p = before; p < table.list.GetList(0)->GetCount(); ++p) {
+            CVokDocPartObj* part = VokAsPart(table.list.GetObjAt(p, 0));
+            part->SetName(CString(part->GetName().str() + "_g" + std::to_string(round)));
+            part->InitRowIteration();
+            while (CVokDocRowObj* row = part->GetNextRow()) {
+                row->UpdateName();
+            }
+        }
+        // Only now and then: writing is what costs.
+        if (round % 256 == 0 || least < 4096) {
+            std::ostringstream out;
+            table.list.Write(out);
+            text = out.str();
+        }
+    }
+    std::string loose;
+    for (char c : text) {
+        loose += c;
+        if (c == '\n') {
+            loose += '\n';
+        }
+    }
+    return loose;
+}
+
+// `vok format -i` of random hard-linked tables, killed at each of its writes and flushes in
+// turn: after every kill the next `vok check`, by either name, finds the old text or the new
+// one, never a torn one, and nothing is left beside them. Every eighth table spans several of
+// the rewrite's pieces. VOK_KILL_SEEDS sets how many tables (VOK_KILL_FIRST the first seed),
+// for longer runs by hand.
+TEST_F(FileSafety, AKillAtAnyWriteOfFormatInPlaceLeavesOldOrNewTextForRandomTables) {
+    const RandomSeeds seeds = VokRandomSeeds("VOK_KILL", 12);
+    int kills = 0, torn = 0;
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const std::string oldText = randomLooseTable(seed, seed % 8 == 0 ? (5u << 19) : 0);
+        const std::string path = file("t.vok", oldText);
+        ASSERT_EQ(run({"format", path}), 0) << err;
+        const std::string newText = out;
+        ASSERT_NE(newText, oldText);
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE("killed at call " + std::to_string(n));
+            fs::remove_all(dir);
+            fs::create_directory(dir);
+            file("t.vok", oldText);
+            const std::string link = dir + "/link.vok";
+            ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+            const pid_t child = ::fork();
+            if (child == 0) {
+                kill_seam::KillAtCall(n);
+                std::ostringstream o, e;
+                ::_exit(VokRunCommand({"format", "-i", path}, o, e));
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            if (!WIFSIGNALED(status)) {
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+                EXPECT_EQ(read(path), newText);
+                EXPECT_EQ(read(link), newText);
+                EXPECT_EQ(names(), (std::vector<std::string>{"link.vok", "t.vok"}));
+                EXPECT_GT(n, 3) << "the rewrite made too few writes to be killed between them";
+                break;
+            }
+            ++kills;
+            const std::string left = read(path);
+            const bool wasTorn = left != oldText && left != newText;
+            torn += wasTorn;
+            // Alternate the name the next command is given.
+            EXPECT_EQ(run({"check", n % 2 != 0 ? link : path}), 0) << err;
+            const std::string after = read(path);
+            EXPECT_TRUE(after == oldText || after == newText) << after.size();
+            if (wasTorn) {
+                EXPECT_EQ(after, newText);
+                EXPECT_NE(err.find("the rewrite is now complete"), std::string::npos) << err;
+            }
+            EXPECT_EQ(read(link), after);
+            EXPECT_EQ(names(), (std::vector<std::string>{"link.vok", "t.vok"}));
+            ASSERT_LT(n, 200) << "format -i never finished";
+        }
+    }
+    // A kill at the first write of the file leaves it torn, unless the new text begins with the
+    // old text's half (an empty table).
+    EXPECT_GE(torn, static_cast<int>(seeds.count) / 2) << "too few kills fell into the rewrite";
+    std::cout << "[ kills ] " << seeds.count << " tables from seed " << seeds.first << ": " << kills
+              << " kills, " << torn << " left torn and completed\n";
 }
 
 // Under a file size limit a write fails with EFBIG, which is reported; the process is not killed

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <spawn.h>
 #include <sstream>
@@ -13,8 +14,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "../vok/file/random_table.h"
 #include "cli/loaded_table.h"
 #include "cli_fixture.h"
+#include "vok/check/save_check.h"
 #include "vok/file/parser.h"
 #include "vok/model/table_compare.h"
 
@@ -89,6 +92,41 @@ protected:
     void TearDown() override {
         chmod(dir.c_str(), 0700);
         CliFixture::TearDown();
+    }
+
+    // Formats the table at path, which the reader read as asRead, to standard output: what is
+    // written reads back as asRead, or nothing is written and the texts that cannot be written
+    // are named as a save names them. The outcome: 0 written, 1 refused, -1 a failure.
+    int formatReadsBackOrIsRefused(const std::string& path, CVokGenList<1>& asRead) {
+        const int status = run({"format", path});
+        if (status == 1) {
+            EXPECT_EQ(out, "");
+            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
+            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
+            return 1;
+        }
+        EXPECT_EQ(status, 0) << err;
+        VokLoadedTable after;
+        theParseErrorList.RemoveAll();
+        const bool loaded = after.list.LoadFile(file("out.vok", out).c_str()) != 0;
+        after.list.GetParser().Close();
+        EXPECT_TRUE(loaded) << out;
+        if (status != 0 || !loaded) {
+            return -1;
+        }
+        const std::vector<CVokTableChange> changes = VokCompareTables(asRead, after.list);
+        EXPECT_TRUE(changes.empty()) << out << "\nfirst change: " << firstChange(changes);
+        return changes.empty() ? 0 : -1;
+    }
+
+    // The first change as words, for a failure message.
+    static std::string firstChange(const std::vector<CVokTableChange>& changes) {
+        if (changes.empty()) {
+            return "none";
+        }
+        const CVokTableChange& c = changes[0];
+        return std::string(c.partName.str()) + " / " + c.rowName.str() + " / " +
+               c.propertyName.str() + ": '" + c.oldText.str() + "' -> '" + c.newText.str() + "'";
     }
 
     // Formats text into recorder as `vok format` does and a copy in place as `vok format -i`
@@ -406,25 +444,89 @@ TEST_F(FormatCommand, StandardOutputReadsBackTheSameTableOrIsRefusedInTheUsersWo
             continue; // not a table: the reader's business
         }
         SCOPED_TRACE(input);
-        const int status = run({"format", path});
-        if (status == 1) {
-            ++refused;
-            EXPECT_EQ(out, "");
-            EXPECT_NE(err.find("cannot be saved: it has"), std::string::npos) << err;
-            EXPECT_EQ(err.find("Syntax error"), std::string::npos) << err;
-            continue;
-        }
-        ASSERT_EQ(status, 0) << err;
-        ++written;
-        const std::string again = file("out.vok", out);
-        VokLoadedTable after;
-        theParseErrorList.RemoveAll();
-        ASSERT_TRUE(after.list.LoadFile(again.c_str())) << out;
-        const std::vector<CVokTableChange> changes = VokCompareTables(before.list, after.list);
-        EXPECT_TRUE(changes.empty())
-            << out << "\nfirst change: " << changes[0].partName.str() << " "
-            << changes[0].oldText.str() << " -> " << changes[0].newText.str();
+        const int outcome = formatReadsBackOrIsRefused(path, before.list);
+        ASSERT_GE(outcome, 0);
+        (outcome == 0 ? written : refused) += 1;
     }
     EXPECT_GT(written, 100);
     EXPECT_GT(refused, 0);
+}
+
+namespace {
+
+std::string modelText(CVokPartList& list) {
+    std::ostringstream out;
+    list.Write(out);
+    return out.str();
+}
+
+} // namespace
+
+// Random models, wild ones too, as the editor holds them. A model a save may write reads back
+// as itself from the writer's text, and `vok format` (to standard output and in place) writes
+// that text again; a model a save refuses is named in the user's words, and whatever the
+// reader makes of its raw text is formatted to read back the same or refused in those words.
+// VOK_FORMAT_ROUNDTRIP_SEEDS sets how many models (VOK_FORMAT_ROUNDTRIP_FIRST the first seed),
+// for longer runs by hand.
+TEST_F(FormatCommand, RandomModelsReadBackThroughFormatOrAreRefusedInTheUsersWords) {
+    const RandomSeeds seeds = VokRandomSeeds("VOK_FORMAT_ROUNDTRIP", 300);
+    int writable = 0, unsavable = 0, unsavableRead = 0, formatRefused = 0;
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        VokLoadedTable model;
+        RandomTable(seed, /*wild=*/true).fill(model.list);
+        const std::string text = modelText(model.list);
+        const std::vector<CVokCheckProblem> problems = VokFindUnsavableTexts(model.list);
+        const std::string path = file("in.vok", text);
+        const std::string link = dir + "/link.vok";
+        fs::remove(link);
+        VokLoadedTable loadedBack;
+        theParseErrorList.RemoveAll();
+        const bool loaded = loadedBack.list.LoadFile(path.c_str()) != 0;
+        loadedBack.list.GetParser().Close();
+
+        if (problems.empty()) {
+            ++writable;
+            ASSERT_TRUE(loaded) << text;
+            const std::vector<CVokTableChange> changes =
+                VokCompareTables(model.list, loadedBack.list);
+            ASSERT_TRUE(changes.empty()) << firstChange(changes) << "\n" << text;
+            ASSERT_EQ(run({"format", path}), 0) << err;
+            EXPECT_EQ(out, text);
+            EXPECT_EQ(run({"format", "--check", path}), 0) << err;
+            // In place by rename, and by rewriting a file of two names.
+            ASSERT_EQ(run({"format", "-i", path}), 0) << err;
+            EXPECT_EQ(read(path), text);
+            ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+            file("in.vok", text + "\n\n");
+            EXPECT_EQ(run({"format", "--check", link}), 1) << err;
+            ASSERT_EQ(run({"format", "-i", link}), 0) << err;
+            EXPECT_EQ(read(path), text);
+            continue;
+        }
+        ++unsavable;
+        for (const CVokCheckProblem& p : problems) {
+            const std::string said = p.text.str();
+            EXPECT_NE(said.find("cannot be saved"), std::string::npos) << said;
+            EXPECT_EQ(said.find("Syntax error"), std::string::npos) << said;
+        }
+        if (!loaded) {
+            continue; // the raw text is not a table: nothing for format to keep
+        }
+        ++unsavableRead;
+        SCOPED_TRACE(text);
+        const int outcome = formatReadsBackOrIsRefused(path, loadedBack.list);
+        ASSERT_GE(outcome, 0);
+        const std::string formatted = out;
+        formatRefused += outcome;
+        // In place, the same text or the same refusal, the file as it was.
+        ASSERT_EQ(run({"format", "-i", path}), outcome) << err;
+        EXPECT_EQ(read(path), outcome == 0 ? formatted : text);
+    }
+    // Both sides of the rule are reached.
+    EXPECT_GT(writable, static_cast<int>(seeds.count) / 10);
+    EXPECT_GT(unsavable, static_cast<int>(seeds.count) / 10);
+    std::cout << "[ models ] " << seeds.count << " from seed " << seeds.first << ": " << writable
+              << " written, " << unsavable << " refused by a save, of whose raw texts "
+              << unsavableRead << " read and " << formatRefused << " were refused by format\n";
 }

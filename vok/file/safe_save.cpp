@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -310,13 +311,39 @@ bool writeSyncClose(int fd, std::string_view text, int& err) {
 
 enum class Recorded { yes, cannotCreate, writeFailed };
 
+// The record is locked while it is written: until its header is whole it names no writer, and
+// the lock tells the next completion whether a record it cannot read is being written or was
+// left by a writer that died (the lock goes with the process).
 Recorded writeRecordFile(const std::string& name, const std::string& header, std::string_view text,
                          int& err) {
-    ::unlink(name.c_str()); // one left by an earlier rewrite that is over
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        err = errno;
-        return Recorded::cannotCreate;
+    int fd = -1;
+    for (int tries = 0; fd < 0; ++tries) {
+        ::unlink(name.c_str()); // one left by an earlier rewrite that is over
+        fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            err = errno;
+            return Recorded::cannotCreate;
+        }
+        // A file system that has no locks takes the record unlocked: its completions then leave
+        // a record they cannot read alone.
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            err = errno;
+            ::close(fd);
+            ::unlink(name.c_str());
+            return Recorded::writeFailed;
+        }
+        if (st.st_nlink == 0) {
+            // A completion took the empty file for a dead writer's before it was locked.
+            ::close(fd);
+            fd = -1;
+            if (tries == 3) {
+                err = EAGAIN;
+                return Recorded::writeFailed;
+            }
+        }
     }
     std::string all = header;
     all.append(text);
@@ -594,6 +621,19 @@ bool isFile(const std::string& path, unsigned long long device, unsigned long lo
            static_cast<unsigned long long>(st.st_ino) == inode;
 }
 
+// Whether record, beside the file, is named for a hard link of target (names too long for the
+// record's name are not recognised).
+bool namesSameFile(const std::string& record, const std::string& target) {
+    const size_t slash = record.rfind('/');
+    const std::string name = record.substr(slash + 1);
+    const size_t mark = std::strlen(kRewriteMark);
+    struct stat st {};
+    return name.size() > mark + 1 && ::stat(target.c_str(), &st) == 0 &&
+           isFile(record.substr(0, slash + 1) + name.substr(1, name.size() - mark - 1),
+                  static_cast<unsigned long long>(st.st_dev),
+                  static_cast<unsigned long long>(st.st_ino));
+}
+
 // Applies the record to the file target when it is a complete record of this user for that very
 // file whose writer is gone. A record of its own name or of the state folder is dropped when it
 // is cut short or names another file; one found under another name is only ever applied.
@@ -603,17 +643,32 @@ CVokRewriteCompletion applyRecord(const std::string& record, const std::string& 
     if (rfd < 0) {
         return CVokRewriteCompletion::none;
     }
+    // A record still being written is its writer's lock; once it is taken, what the record
+    // holds is all it will ever hold, or a complete record whose writer the pid names.
+    const bool locked = ::flock(rfd, LOCK_EX | LOCK_NB) == 0;
+    if (!locked && errno == EWOULDBLOCK) {
+        ::close(rfd);
+        return CVokRewriteCompletion::none;
+    }
     struct stat st {};
     std::string data;
     int err = 0;
     // Only this user's own record is trusted to rewrite a file.
     const bool readable = ::fstat(rfd, &st) == 0 && S_ISREG(st.st_mode) &&
                           st.st_uid == ::geteuid() && readAll(rfd, data, err);
-    ::close(rfd);
     RewriteRecord rec;
     if (!readable || !parseRewriteRecord(data, rec)) {
-        return CVokRewriteCompletion::none;
+        // A writer killed before its header was whole: nothing names it, nothing can use it.
+        // Under another name it is dropped only when that name is this very file.
+        const bool drop =
+            locked && readable && (kind != RecordKind::otherName || namesSameFile(record, target));
+        if (drop) {
+            ::unlink(record.c_str());
+        }
+        ::close(rfd);
+        return drop ? CVokRewriteCompletion::discarded : CVokRewriteCompletion::none;
     }
+    ::close(rfd);
     if (rec.pid != ::getpid() && (::kill(static_cast<pid_t>(rec.pid), 0) == 0 || errno != ESRCH)) {
         return CVokRewriteCompletion::none; // its rewrite may still be running
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdlib>
+#include <iterator>
 #include <random>
 #include <string>
 #include <string_view>
@@ -9,16 +11,37 @@
 #include "vok/model/model_delete.h"
 #include "vok/model/part_obj.h"
 
+// The seeds a random-table test runs: NAME_SEEDS of them from NAME_FIRST, as the environment
+// sets them for longer runs by hand, else count from 1.
+struct RandomSeeds {
+    unsigned first = 1;
+    unsigned count = 0;
+    unsigned end() const { return first + count; }
+};
+
+inline RandomSeeds VokRandomSeeds(const std::string& name, unsigned count) {
+    const auto number = [&](const char* suffix, unsigned otherwise) {
+        const char* value = std::getenv((name + suffix).c_str());
+        return value != nullptr ? static_cast<unsigned>(std::strtoul(value, nullptr, 10))
+                                : otherwise;
+    };
+    return {number("_FIRST", 1), number("_SEEDS", count)};
+}
+
 // Random tables that the reader must accept: unique names where the reader demands them, at
 // least one key and one injected property per header, the same number of values in every row.
+// A wild table also takes, now and then, names and values past the format's limits (both
+// quotes, pairs of quotes, braces, delimiters, blanks at the ends, bytes that are not UTF-8,
+// keywords, long texts): what a user may type, which a save must write so that it reads back or
+// refuse by name.
 class RandomTable {
 public:
-    explicit RandomTable(unsigned seed) : m_rng(seed) {}
+    explicit RandomTable(unsigned seed, bool wild = false) : m_rng(seed), m_wild(wild) {}
 
     void fill(CVokGenList<1>& list) {
         const int parts = below(4);
         for (int p = 0; p < parts; ++p) {
-            CString name(word(kPartChars, 1, 8) + "_" + std::to_string(p));
+            CString name(word(kPartChars, 1, 8) + "_" + std::to_string(p) + wildTail());
             auto* part = new CVokDocPartObj(name);
             list.AddObj(part, 0);
             fillPart(*part);
@@ -120,6 +143,27 @@ private:
 
     int below(int n) { return static_cast<int>(m_rng() % static_cast<unsigned>(n)); }
 
+    // One time in n for a wild table; never for a tame one, whose random sequence stays as it
+    // was so that its seeds keep their tables.
+    bool wildNow(int n) { return m_wild && below(n) == 0; }
+
+    // Pieces that decide how a text reads, strung together; now and then a long one.
+    std::string wildText() {
+        static constexpr const char* kPieces[] = {
+            "'",    "\"",       "\"\"", "''",  "{", "}",        ";",   "(",  ")",  "(!)",  "(~",
+            " ",    "\t",       "|",    "=",   ":", ",",        "x",   "Y",  "0",  "\xFF", "\xC3",
+            "\x80", "\xC3\xA4", "PART", "END", ".", "END_PART", "OPT", "\r", "\\", "%",    "#"};
+        std::string out;
+        const int pieces = below(5) == 0 ? 100 + below(400) : below(9);
+        for (int i = 0; i < pieces; ++i) {
+            out += kPieces[below(static_cast<int>(std::size(kPieces)))];
+        }
+        return out;
+    }
+
+    // A name: now and then wild after its distinguishing start, so that names stay unique.
+    std::string wildTail() { return wildNow(10) ? wildText() : std::string(); }
+
     // Picks whole UTF-8 sequences so that no character is cut.
     std::string word(const char* chars, int minLen, int maxLen) {
         std::vector<std::string> units;
@@ -139,6 +183,9 @@ private:
     }
 
     std::string value() {
+        if (wildNow(10)) {
+            return wildText();
+        }
         std::string v = word(kValueChars, 0, 10);
         switch (below(6)) {
         case 0:
@@ -159,6 +206,9 @@ private:
     // Blanks at the ends are trimmed, and a value that a quote opens and the next like quote
     // closes loses its quotes: the format's limits for global values.
     std::string globalValue() {
+        if (wildNow(10)) {
+            return wildText();
+        }
         if (below(4) == 0) {
             return "";
         }
@@ -177,6 +227,9 @@ private:
 
     // The value may hold ")" after a quote, as long as the key cell does not seem to end there.
     std::string optValue() {
+        if (wildNow(10)) {
+            return wildText();
+        }
         std::string v = word(kOptChars, 1, 6);
         if (below(3) == 0) {
             v.insert(static_cast<size_t>(below(static_cast<int>(v.size()) + 1)), "')");
@@ -200,8 +253,9 @@ private:
         CVokDocHeaderObj& header = *part.GetHeaderObj();
         const int globals = below(3);
         for (int g = 0; g < globals; ++g) {
-            header.AddObj(prop("G" + std::to_string(g) + word(kNameChars, 0, 4), globalValue()),
-                          CVokDocHeaderObj::globalList);
+            header.AddObj(
+                prop("G" + std::to_string(g) + word(kNameChars, 0, 4) + wildTail(), globalValue()),
+                CVokDocHeaderObj::globalList);
         }
         std::vector<std::string> keyNames;
         std::vector<bool> keyOptional;
@@ -209,7 +263,7 @@ private:
         for (int k = 0; k < keys; ++k) {
             keyNames.push_back(k == 0 && below(2) == 0
                                    ? "PACK_TYPE"
-                                   : "K" + std::to_string(k) + word(kNameChars, 0, 5));
+                                   : "K" + std::to_string(k) + word(kNameChars, 0, 5) + wildTail());
             CVokPropertyObj* key = prop(keyNames.back(), "");
             key->SetValueOptional(below(2));
             keyOptional.push_back(key->IsValueOptional() != 0);
@@ -222,7 +276,7 @@ private:
         std::vector<std::string> injNames;
         const int injected = 1 + below(3);
         for (int j = 0; j < injected; ++j) {
-            injNames.push_back("I" + std::to_string(j) + word(kNameChars, 0, 5));
+            injNames.push_back("I" + std::to_string(j) + word(kNameChars, 0, 5) + wildTail());
             header.AddObj(prop(injNames.back(), ""), CVokDocHeaderObj::injectedList);
         }
         const int rows = below(5);
@@ -245,13 +299,15 @@ private:
             }
             const int added = below(3);
             for (int a = 0; a < added; ++a) {
-                row->AddPropertyObj(prop("A" + std::to_string(a) + word(kNameChars, 0, 3), value()),
-                                    CVokDocRowObj::addedProperty, 0);
+                row->AddPropertyObj(
+                    prop("A" + std::to_string(a) + word(kNameChars, 0, 3) + wildTail(), value()),
+                    CVokDocRowObj::addedProperty, 0);
             }
             const int subType = 1 + below(3);
             row->SetSubType(subType);
             if (subType != CVokDocRowObj::subTypeDefault) {
-                row->SetSubString(word(kSubChars, 0, 6) + "n" + std::to_string(r));
+                row->SetSubString((wildNow(4) ? wildText() : word(kSubChars, 0, 6)) + "n" +
+                                  std::to_string(r));
             }
             part.AddRowObj(row);
             row->UpdateName();
@@ -259,5 +315,6 @@ private:
     }
 
     std::mt19937 m_rng;
+    bool m_wild = false;
     int m_added = 0;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <pwd.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -460,6 +461,46 @@ TEST_F(SafeSave, ARecordOfALiveWriterOrOfAnotherFileIsNotApplied) {
     std::ofstream(record, std::ios::binary) << data.substr(0, data.size() - 3);
     EXPECT_EQ(VokCompleteInterruptedRewrite(path.c_str()), CVokRewriteCompletion::discarded);
     EXPECT_FALSE(fs::exists(record));
+}
+
+// A writer killed while it writes the record's header leaves a record that names no writer: the
+// next completion drops it, by either name of the file, unless a writer still holds it locked.
+TEST_F(SafeSave, ARecordCutShortInItsHeaderIsDroppedUnlessItsWriterHoldsIt) {
+    const std::string path = root + "/t.vok";
+    const std::string link = root + "/link.vok";
+    const std::string record = root + "/.t.vok.vok-rewrite";
+    std::ofstream(path, std::ios::binary) << kOld;
+    ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+    const std::string header = "VOK-REWRITE 1\npid 12345\ndevice 1\ninode 2\nsize 3\n";
+    for (const size_t cut : {size_t{0}, size_t{7}, size_t{18}, header.size()}) {
+        SCOPED_TRACE(cut);
+        std::ofstream(record, std::ios::binary | std::ios::trunc) << header.substr(0, cut);
+        {
+            // The writer's lock, on a description of its own as the writer's is.
+            const int writer = ::open(record.c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            ASSERT_EQ(::flock(writer, LOCK_EX), 0);
+            EXPECT_EQ(VokCompleteInterruptedRewrite(path.c_str()), CVokRewriteCompletion::none);
+            EXPECT_TRUE(fs::exists(record));
+            ::close(writer);
+        }
+        EXPECT_EQ(VokCompleteInterruptedRewrite(cut % 2 == 0 ? path.c_str() : link.c_str()),
+                  CVokRewriteCompletion::discarded);
+        EXPECT_FALSE(fs::exists(record));
+        EXPECT_EQ(read(path), kOld);
+    }
+    // Beside a file that is another one, the record is not that file's to drop.
+    const std::string other = root + "/other.vok";
+    std::ofstream(other, std::ios::binary) << kOld;
+    ASSERT_EQ(::link(other.c_str(), (root + "/other2.vok").c_str()), 0);
+    std::ofstream(record, std::ios::binary) << header.substr(0, 7);
+    EXPECT_EQ(VokCompleteInterruptedRewrite(other.c_str()), CVokRewriteCompletion::none);
+    EXPECT_TRUE(fs::exists(record));
+    fs::remove(record);
+    // And a save after it goes as ever.
+    const CVokSaveResult r = VokSaveFile(path.c_str(), kNew);
+    EXPECT_TRUE(r.Succeeded() && r.how == CVokSaveResult::writtenInPlace && r.recorded);
+    EXPECT_EQ(read(link), kNew);
 }
 
 // A new copy carries the file's extended attributes; where it cannot, the file is written in

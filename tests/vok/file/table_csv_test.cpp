@@ -342,25 +342,35 @@ bool varyAddedProperties(CVokPartList& list, std::mt19937& rng) {
 }
 
 // Random tables, as the reader reads them, exported part by part and whole and imported into
-// the same table again: nothing changes, or export refuses. VOK_CSV_ROUNDTRIP_SEEDS sets how
-// many tables (VOK_CSV_ROUNDTRIP_FIRST the first seed), for longer runs by hand.
+// the same table again: nothing changes, or export refuses. Each seed gives a tame table and a
+// wild one, whose raw text is taken as the reader reads it (when it reads at all).
+// VOK_CSV_ROUNDTRIP_SEEDS sets how many seeds (VOK_CSV_ROUNDTRIP_FIRST the first), for longer
+// runs by hand.
 TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
-    const char* seedsVar = std::getenv("VOK_CSV_ROUNDTRIP_SEEDS");
-    const char* firstVar = std::getenv("VOK_CSV_ROUNDTRIP_FIRST");
-    const unsigned first = firstVar != nullptr ? static_cast<unsigned>(std::atol(firstVar)) : 1;
-    const unsigned seeds = seedsVar != nullptr ? static_cast<unsigned>(std::atol(seedsVar)) : 400;
+    const RandomSeeds seeds = VokRandomSeeds("VOK_CSV_ROUNDTRIP", 400);
     int refused = 0;
     int rows = 0;
-    for (unsigned seed = first; seed < first + seeds; ++seed) {
-        SCOPED_TRACE(seed);
+    int wildRead = 0;
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
+        const bool wild = n % 2 != 0;
+        SCOPED_TRACE(std::to_string(seed) + (wild ? " wild" : ""));
         CVokPartList generated;
-        RandomTable(seed).fill(generated);
+        RandomTable(seed, wild).fill(generated);
         std::mt19937 rng(seed);
         const bool latin1 = varyAddedProperties(generated, rng);
         const std::string text = writeText(generated);
         VokFreeParts(generated);
         CVokPartList source;
-        ASSERT_TRUE(loadText(source, text)) << text;
+        if (wild) {
+            if (!loadText(source, text)) {
+                VokFreeParts(source);
+                continue;
+            }
+            ++wildRead;
+        } else {
+            ASSERT_TRUE(loadText(source, text)) << text;
+        }
         for (int whole = 0; whole < 2; ++whole) {
             SCOPED_TRACE(whole != 0 ? "whole table" : "part by part");
             CVokPartList target;
@@ -389,7 +399,8 @@ TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
                 }
             }
             if (exported) {
-                EXPECT_EQ(writeText(target), text);
+                // A wild text is not in the writer's layout: the table as read is.
+                EXPECT_EQ(writeText(target), wild ? writeText(source) : text);
                 EXPECT_TRUE(VokCompareTables(source, target).empty());
             }
             VokFreeParts(target);
@@ -399,6 +410,7 @@ TEST(TableCsvAdded, RandomTablesRoundTripPartByPartAndWhole) {
     // The runs are of rows really carried, and the refusal is seen too.
     EXPECT_GT(rows, 500);
     EXPECT_GT(refused, 0);
+    EXPECT_GT(wildRead, static_cast<int>(seeds.count) / 10);
 }
 
 struct BadCsv {

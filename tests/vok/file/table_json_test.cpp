@@ -59,11 +59,16 @@ void addWhatFilesLose(CVokPartList& list, unsigned seed) {
     }
 }
 
+// Wild models too: JSON holds any name and value the model does. VOK_JSON_ROUNDTRIP_SEEDS sets
+// how many models of each kind (VOK_JSON_ROUNDTRIP_FIRST the first seed), for longer runs.
 TEST(TableJson, RandomModelsComeBackAsTheSameTableText) {
-    for (unsigned seed = 1; seed <= 300; ++seed) {
-        SCOPED_TRACE(seed);
+    const RandomSeeds seeds = VokRandomSeeds("VOK_JSON_ROUNDTRIP", 300);
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
+        const bool wild = n % 2 != 0;
+        SCOPED_TRACE(std::to_string(seed) + (wild ? " wild" : ""));
         CVokPartList original;
-        RandomTable(seed).fill(original);
+        RandomTable(seed, wild).fill(original);
         addWhatFilesLose(original, seed);
         const std::string json = toJson(original);
 

@@ -512,16 +512,19 @@ Flat outsideScopes(const Flattened& result, const Oracle& oracle) {
 
 // Random base, random edits on each side: every clean change of both sides is in the result,
 // every overlapping change is reported, and a merge with no overlap reports nothing. Run with
-// VOK_MERGE_SEEDS=N for a longer search.
+// VOK_MERGE_SEEDS=N (and VOK_MERGE_FIRST, the first seed) for a longer search.
 TEST(TableMergeOracle, CleanChangesOfBothSidesSurviveAndOverlapsAreConflicts) {
-    const char* env = std::getenv("VOK_MERGE_SEEDS");
-    const unsigned seeds = env != nullptr ? static_cast<unsigned>(std::stoul(env)) : 400;
-    for (unsigned seed = 1; seed <= seeds; ++seed) {
+    const RandomSeeds seeds = VokRandomSeeds("VOK_MERGE", 400);
+    // Wild tables too: values and names of any bytes, which row names are made of.
+    for (unsigned n = 0; n < 2 * seeds.count; ++n) {
+        const unsigned seed = seeds.first + n / 2;
+        const bool wild = n % 2 != 0;
         for (const VokMergeKeep keep : {VokMergeKeep::ours, VokMergeKeep::theirs}) {
             const bool keepTheirs = keep == VokMergeKeep::theirs;
-            SCOPED_TRACE("seed " + std::to_string(seed) + (keepTheirs ? ", theirs kept" : ""));
+            SCOPED_TRACE("seed " + std::to_string(seed) + (wild ? " wild" : "") +
+                         (keepTheirs ? ", theirs kept" : ""));
             OwnedTable base, ours, theirs;
-            RandomTable(seed).fill(base.list);
+            RandomTable(seed, wild).fill(base.list);
             ours.copyOf(base.list);
             theirs.copyOf(base.list);
             SideEditor(seed * 2 + 1, "o").edit(ours.list);
