@@ -4,7 +4,7 @@
 #include "vok/grids/header_grid_support.h"
 #include "vok/grids/header_injected_props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/afx_views.h"
@@ -24,13 +24,13 @@ constexpr ROWCOL kOptionalCol = 2;
 constexpr ROWCOL kValueCol = 3;
 constexpr ROWCOL kAddAsPhysCol = 4;
 
-// Tells the tree that the part's row names may have changed.
-void sendKeyPropsEdited(CWnd* pForm) {
+// Tells the tree that the part's row names may have changed, when watch saw a change.
+void sendKeyPropsEdited(CWnd* pForm, const CVokChangeWatch& watch) {
     CVokDoc* pDoc = VokGetActiveVokDoc();
-    if (pDoc == nullptr) {
+    if (pDoc == nullptr ||
+        !VokHintFromChanges(watch.Changes(), CVokHintKind::keyPropsEdited, theHintObject)) {
         return;
     }
-    theHintObject.SetHintCode(CVokHintObject::hintKeyPropsEdited);
     pDoc->UpdateAllViews(dynamic_cast<CView*>(pForm), CVokHintObject::hintModelChanged, nullptr);
 }
 
@@ -118,6 +118,7 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     }
     // A copy to the injected grid is part of this edit's step.
     const CVokUndoStep step(nullptr);
+    const CVokChangeWatch watch;
     CVokTableEdit edit = VokTableEdit();
     if (pKey == nullptr) {
         if (strName.IsEmpty() && strValue.IsEmpty()) {
@@ -134,7 +135,7 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         pKey = edit.AddHeaderProperty(*pPart, CVokDocHeaderObj::keyList, strName, strValue,
                                       nOptional, nAddAsPhys);
         m_helper.SetRowObject(nRow, pKey);
-        sendKeyPropsEdited(GetParent());
+        sendKeyPropsEdited(GetParent(), watch);
         return TRUE;
     }
     CString strText = GetValueRowCol(nRow, nCol);
@@ -150,7 +151,7 @@ BOOL CVokHeaderKeyPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         }
         edit.RenameHeaderProperty(*pPart, CVokDocHeaderObj::keyList, *pKey, strText);
         // A rename can change row names (a key becoming PACK_TYPE, or no longer being it).
-        sendKeyPropsEdited(GetParent());
+        sendKeyPropsEdited(GetParent(), watch);
         break;
     case kOptionalCol:
         edit.SetKeyOptional(*pKey, VokIsYesText(strText));

@@ -6,7 +6,7 @@
 
 #include "vok/grids/grid_host.h"
 #include "vok/grids/row_grid_support.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -148,6 +148,7 @@ void CVokRowPartRowsCtrl::AddRow() {
     // One step that closes once the grid shows the row, so that the step's description finds
     // it shown.
     const CVokUndoStep step(nullptr);
+    const CVokChangeWatch watch;
     // A header without keys gives no row.
     CVokDocPartObj* part = VokGetCurrentPart();
     CVokDocRowObj* row = part != nullptr ? VokTableEdit().AddRow(*part) : nullptr;
@@ -160,8 +161,8 @@ void CVokRowPartRowsCtrl::AddRow() {
     Redraw();
     m_helper.SetRowObject(static_cast<DWORD>(nRow), VokRowEntry(row));
 
-    theHintObject.SetHintCode(CVokHintObject::hintRowAddedInGrid);
-    theHintObject.SetRowObj(row);
+    const BOOL announce =
+        VokHintFromChanges(watch.Changes(), CVokHintKind::rowAddedInGrid, theHintObject);
     CVokRowFormView* form = Form();
     if (form != nullptr) {
         form->SetCurrentRow(row);
@@ -171,7 +172,9 @@ void CVokRowPartRowsCtrl::AddRow() {
     }
     // The current cell follows, so that what the user types next goes into the new row.
     SetCurrentCell(nRow, 1);
-    VokAnnounceModelChange(form);
+    if (announce) {
+        VokAnnounceModelChange(form);
+    }
 }
 
 BOOL CVokRowPartRowsCtrl::OnStartEditing(ROWCOL nRow, ROWCOL nCol) {
@@ -206,12 +209,13 @@ BOOL CVokRowPartRowsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
     // every edit while the first row's values are all blank, as a new row's usually are.
     CString text = GetValueRowCol(nRow, nCol);
     CVokPropertyObj* prop = GetCellProperty(row, nCol);
+    const CVokChangeWatch watch;
     if (prop != nullptr) {
         VokTableEdit().SetRowValue(*row, *prop, text);
     }
-
-    theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
-    theHintObject.SetIndex(static_cast<int>(nRow));
+    // A value typed over with itself is announced too.
+    const CVokHintSubject edited{row, static_cast<int>(nRow) - 1};
+    VokHintFromChanges(watch.Changes(), CVokHintKind::rowEditedInRowsGrid, theHintObject, &edited);
     CVokRowFormView* form = Form();
     if (form != nullptr) {
         form->UpdateRowNameControls();
@@ -231,6 +235,7 @@ void CVokRowPartRowsCtrl::DeleteCurrentRow() {
     CVokDocPartObj* part = VokGetCurrentPart();
     CVokDocRowObj* row = VokLinkedRow(part, entry);
     const int pos = row != nullptr ? part->GetRowPosition(row) : -1;
+    const CVokChangeWatch watch;
     if (pos >= 0) {
         VokTableEdit().DeleteRows(*part, {row});
     }
@@ -240,8 +245,9 @@ void CVokRowPartRowsCtrl::DeleteCurrentRow() {
     m_helper.RemoveRowObject(static_cast<DWORD>(nRow));
     MoveRowReferencesInHelper(static_cast<DWORD>(nRow), -1);
 
-    theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInGrid);
-    theHintObject.SetIndex(pos);
+    // A row reference whose row had gone already is announced too, with no position.
+    const CVokHintSubject gone{row, pos};
+    VokHintFromChanges(watch.Changes(), CVokHintKind::rowDeletedInGrid, theHintObject, &gone);
     CVokRowFormView* form = Form();
     if (form != nullptr) {
         form->SetCurrentRow(nullptr);
@@ -285,6 +291,7 @@ void CVokRowPartRowsCtrl::SortByColumn(ROWCOL nCol) {
     }
     const CString name = GetValueRowCol(0, nCol);
     CVokDocRowObj* current = form->GetCurrentRow();
+    const CVokChangeWatch watch;
     const auto order = VokTableEdit().SortRows(*part, name, CVokTableEdit::SortOrder::kToggle);
     GetDataFromDocument();
     // The row the user was on stays current at its new place, in the sorted column.
@@ -300,8 +307,10 @@ void CVokRowPartRowsCtrl::SortByColumn(ROWCOL nCol) {
                                       ? CString(", descending")
                                       : CString(", ascending")));
     }
-    // The tree's Part Rows items follow the new order.
-    theHintObject.SetHintCode(CVokHintObject::hintKeyPropsEdited);
+    // The tree's Part Rows items follow the new order; an order that was there already is
+    // announced too.
+    const CVokHintSubject sorted;
+    VokHintFromChanges(watch.Changes(), CVokHintKind::keyPropsEdited, theHintObject, &sorted);
     VokAnnounceModelChange(form);
 }
 

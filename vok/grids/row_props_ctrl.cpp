@@ -2,7 +2,7 @@
 
 #include "vok/grids/grid_host.h"
 #include "vok/grids/row_grid_support.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
 #include "vok/views/row_props_form_view.h"
@@ -140,6 +140,7 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (nCol != 2 || prop == nullptr) {
             return TRUE;
         }
+        const CVokChangeWatch watch;
         VokTableEdit().SetRowValue(*row, *prop, GetValueRowCol(nRow, 2));
         if (CWnd* form = GetParent()) {
             form->SetDlgItemText(IDC_VOK_ROW_PROPS_ROW_NAME, row->GetName());
@@ -148,8 +149,10 @@ BOOL CVokRowPropsCtrl::OnEndEditing(ROWCOL nRow, ROWCOL nCol) {
         if (part == nullptr) {
             return TRUE;
         }
-        theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
-        theHintObject.SetIndex(part->GetRowPosition(row));
+        // A value typed over with itself is announced too.
+        const CVokHintSubject edited{row, part->GetRowPosition(row)};
+        VokHintFromChanges(watch.Changes(), CVokHintKind::rowEditedInPropsGrid, theHintObject,
+                           &edited);
         VokAnnounceModelChange(Form());
     } else if (nRow > m_nPropCount) {
         if (entry != nullptr) {

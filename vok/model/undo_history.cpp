@@ -1,6 +1,7 @@
 #include "vok/model/undo_history.h"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -533,8 +534,11 @@ CVokEditChange objectChange(CVokNamedObj* obj, CVokEditChange::How how) {
 
 } // namespace
 
-CVokChangeDescription CVokUndoHistory::Describe(const CVokUndoStepData& step, bool forwards) {
-    CVokChangeDescription changes;
+namespace {
+
+// What the records did, applied in that direction (undo: forwards false), in the order given.
+template <typename Records>
+void describeRecords(const Records& records, bool forwards, CVokChangeDescription& changes) {
     auto describe = [&](const CVokUndoRecord& record) {
         std::visit(
             overloaded{[&](const CVokUndoNameChange& r) {
@@ -575,13 +579,39 @@ CVokChangeDescription CVokUndoHistory::Describe(const CVokUndoStepData& step, bo
             record);
     };
     if (forwards) {
-        for (const CVokUndoRecord& record : step.records) {
+        for (const CVokUndoRecord& record : records) {
             describe(record);
         }
     } else {
-        for (auto it = step.records.rbegin(); it != step.records.rend(); ++it) {
+        for (auto it = records.rbegin(); it != records.rend(); ++it) {
             describe(*it);
         }
+    }
+}
+
+} // namespace
+
+CVokChangeDescription CVokUndoHistory::Describe(const CVokUndoStepData& step, bool forwards) {
+    CVokChangeDescription changes;
+    describeRecords(step.records, forwards, changes);
+    return changes;
+}
+
+CVokChangeDescription CVokUndoHistory::DescribeSince(const Mark& mark) const {
+    CVokChangeDescription changes;
+    if (m_nDone < mark.step) {
+        return changes;
+    }
+    // The step open at mark may have closed since; its changes before mark are not ours.
+    std::size_t skip = mark.record;
+    for (std::size_t i = mark.step; i < m_nDone; ++i) {
+        const std::vector<CVokUndoRecord>& records = m_steps[i]->records;
+        describeRecords(std::span(records).subspan(std::min(skip, records.size())), true, changes);
+        skip = 0;
+    }
+    if (m_pOpen != nullptr) {
+        const std::vector<CVokUndoRecord>& records = m_pOpen->records;
+        describeRecords(std::span(records).subspan(std::min(skip, records.size())), true, changes);
     }
     return changes;
 }

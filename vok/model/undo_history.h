@@ -160,6 +160,16 @@ public:
     // What applying step in that direction changed (undo: forwards false). For a step just
     // closed, Describe(step, true) says what the user's action changed.
     static CVokChangeDescription Describe(const CVokUndoStepData& step, bool forwards);
+    // Where the history stands, for describing what is recorded after this point: the steps
+    // done and the changes in the open step.
+    struct Mark {
+        std::size_t step = 0;
+        std::size_t record = 0;
+    };
+    Mark GetMark() const { return {m_nDone, m_pOpen != nullptr ? m_pOpen->records.size() : 0}; }
+    // What was recorded since mark, whether its steps are closed by now or still open, in the
+    // order it was done. Empty when the history went back past mark (an undo, a new table).
+    CVokChangeDescription DescribeSince(const Mark& mark) const;
     // The last step closed with changes, or null.
     const CVokUndoStepData* GetLastStep() const {
         return m_nDone > 0 ? m_steps[m_nDone - 1].get() : nullptr;

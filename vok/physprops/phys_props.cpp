@@ -2,7 +2,7 @@
 // writing back what the back end returned.
 
 #include "services/back_end.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/part_obj.h"
 #include "vok/model/vok_doc.h"
 #include "vok/physprops/back_end_host.h"
@@ -75,8 +75,8 @@ void CVokDoc::PropagatePropValues(CString& partName, CString& rowName, CObArray&
     // What the back end wrote is one step of this table's history, which marks the table.
     MakeUndoRecorder();
     const CVokUndoStep step("Import Physical Properties");
+    const CVokChangeWatch watch;
     CVokTableEdit edit = Edit();
-    bool changed = false;
     bool spoiled = false;
     for (int i = 0; i < list.GetSize() && !spoiled; ++i) {
         auto* record = dynamic_cast<CVokPhysPropValue*>(list.GetAt(i));
@@ -95,17 +95,13 @@ void CVokDoc::PropagatePropValues(CString& partName, CString& rowName, CObArray&
             if (IsBackendProperty(name) && name.CompareNoCase(record->m_strPropName) == 0 &&
                 prop->GetValue().CompareNoCase(record->m_strPropValue) != 0) {
                 edit.SetRowValue(*row, *prop, record->m_strPropValue);
-                changed = true;
             }
         }
     }
-    if (!changed) {
+    if (spoiled ||
+        !VokHintFromChanges(watch.Changes(), CVokHintKind::physPropsPropagated, theHintObject)) {
         return;
     }
-    if (spoiled) {
-        return;
-    }
-    theHintObject.SetHintCode(CVokHintObject::hintPhysPropsPropagated);
     CWnd* main = AfxGetMainWnd();
     auto* frame = main != nullptr ? dynamic_cast<CFrameWnd*>(main) : nullptr;
     CDocument* active = frame != nullptr ? frame->GetActiveDocument() : nullptr;

@@ -3,7 +3,7 @@
 #include "vok/grids/row_added_props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/grids/row_part_rows_ctrl.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/vok_doc.h"
 
 namespace {
@@ -162,16 +162,15 @@ void CVokRowFormView::ShowCurrentRow() {
     }
 }
 
-void CVokRowFormView::AnnounceRowChange() {
+void CVokRowFormView::AnnounceRowChange(const CVokChangeWatch& watch) {
     CVokDocPartObj* part = VokGetCurrentPart();
     if (part == nullptr) {
         return;
     }
+    // A control left as it was is announced too.
     CVokDocRowObj* row = GetCurrentRow();
-    theHintObject.SetHintCode(CVokHintObject::hintRowEdited);
-    theHintObject.SetIndex(part->GetRowPosition(row));
-    CString name = row != nullptr ? row->GetName() : CString();
-    theHintObject.SetText(name);
+    const CVokHintSubject current{row, part->GetRowPosition(row)};
+    VokHintFromChanges(watch.Changes(), CVokHintKind::rowEditedInForm, theHintObject, &current);
     UpdateRowNameControls();
     VokAnnounceModelChange(this);
 }
@@ -196,9 +195,10 @@ void CVokRowFormView::OnDefault() {
     if (row == nullptr) {
         return;
     }
+    const CVokChangeWatch watch;
     VokTableEdit().SetRowNaming(*row, subType);
     SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
-    AnnounceRowChange();
+    AnnounceRowChange(watch);
 }
 
 void CVokRowFormView::OnByName() {
@@ -217,20 +217,22 @@ void CVokRowFormView::OnNamingMode(int nSubType, int nButton) {
     if (row == nullptr) {
         return;
     }
+    const CVokChangeWatch watch;
     VokTableEdit().SetRowNaming(*row, nSubType);
     SetDlgItemText(IDC_VOK_ROW_NAME, row->GetName());
-    AnnounceRowChange();
+    AnnounceRowChange(watch);
 }
 
 void CVokRowFormView::OnNamingTextKillFocus() {
     CString text;
     GetDlgItemText(IDC_VOK_ROW_NAMING_TEXT, text);
+    const CVokChangeWatch watch;
     if (CVokDocRowObj* row = GetCurrentRow()) {
         VokTableEdit().SetRowNaming(*row, row->GetSubType(), &text);
         text = row->GetName();
     }
     SetDlgItemText(IDC_VOK_ROW_NAME, text);
-    AnnounceRowChange();
+    AnnounceRowChange(watch);
 }
 
 void CVokRowFormView::OnEditCopy() {

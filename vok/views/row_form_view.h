@@ -2,6 +2,7 @@
 
 #include "vok/views/form_view.h"
 
+class CVokChangeWatch;
 class CVokDocRowObj;
 class CVokPropsCtrl;
 class CVokRowPartRowsCtrl;
@@ -75,7 +76,7 @@ private:
     void GridCommand(int nGridID, void (CVokPropsCtrl::*pfnOperation)());
     void OnNamingMode(int nSubType, int nButton);
     // Tells the other views that the current row's name may have changed.
-    void AnnounceRowChange();
+    void AnnounceRowChange(const CVokChangeWatch& watch);
     BOOL IsVisibleForm() const;
 
     DECLARE_MESSAGE_MAP()

@@ -8,7 +8,7 @@
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/tree_ctrl_widget.h"
-#include "vok/model/hint_object.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/undo_history.h"
 #include "vok/model/vok_doc.h"
 #include "vok/resources/resource.h"
@@ -598,12 +598,11 @@ void CVokTreeView::OnEndlabeledit(NMHDR* pNMHDR, LRESULT* pResult) {
         if (row == nullptr) {
             return;
         }
+        const CVokChangeWatch watch;
         doc->Edit().RenameRow(*row, tree.GetItemText(item));
-        theHintObject.SetHintCode(CVokHintObject::hintRowRenamedInTree);
-        theHintObject.SetRowObj(row);
-        theHintObject.SetIndex(position);
-        CString hintText = row->GetName();
-        theHintObject.SetText(hintText);
+        // A label typed as it was is announced all the same.
+        const CVokHintSubject typed{row, position};
+        VokHintFromChanges(watch.Changes(), CVokHintKind::rowRenamedInTree, theHintObject, &typed);
         if (CDocument* doc = activeDocument()) {
             doc->UpdateAllViews(this, CVokHintObject::hintModelChanged, nullptr);
         }
@@ -670,12 +669,14 @@ void CVokTreeView::OnEditDelete() {
         // The row at the item's position goes, as the item does: by name, a row sharing its
         // name with an earlier one would take that one out and leave the tree showing rows
         // the part no longer has.
+        const CVokChangeWatch watch;
         if (row != nullptr && doc != nullptr) {
             doc->Edit().DeleteRows(*part, {row});
         }
-        theHintObject.SetHintCode(CVokHintObject::hintRowDeletedInTree);
-        theHintObject.SetRowObj(row);
-        theHintObject.SetIndex(position);
+        // An item without a row is announced too, with the position it had.
+        const CVokHintSubject selectedRow{row, position};
+        VokHintFromChanges(watch.Changes(), CVokHintKind::rowDeletedInTree, theHintObject,
+                           &selectedRow);
         if (CDocument* active = activeDocument()) {
             active->UpdateAllViews(this, CVokHintObject::hintModelChanged, nullptr);
         }

@@ -14,6 +14,7 @@
 #include "vok/file/table_text.h"
 #include "vok/grids/grid_clipboard.h"
 
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/hint_object.h"
 #include "vok/model/model_delete.h"
 #include "vok/model/row_header_fit.h"
@@ -248,7 +249,8 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
     }
     // The header and rows that go stay with the document: a form, a grid's row references or
     // the hint object may still point at them.
-    CVokDocHeaderObj* header = doc->Edit().PasteHeader(*part, held);
+    const CVokChangeWatch watch;
+    doc->Edit().PasteHeader(*part, held);
 
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
@@ -260,9 +262,9 @@ void CVokTreeView::PasteHeader(const CVokDocHeaderObj& held) {
         // Selecting "Header" shows the header form.
         tree.SelectItem(tree.GetChildItem(partItem));
     }
-    theHintObject.SetHintCode(CVokHintObject::hintHeaderPasted);
-    theHintObject.SetHeaderObj(header);
-    tellOtherViews(this);
+    if (VokHintFromChanges(watch.Changes(), CVokHintKind::headerPasted, theHintObject)) {
+        tellOtherViews(this);
+    }
     VokShowStatusText(IDS_VOK_HEADER_PASTED);
 }
 
@@ -290,6 +292,7 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
             fit = answer == IDYES;
         }
     }
+    const CVokChangeWatch watch;
     CVokDocRowObj* row = doc->Edit().PasteRow(*part, held, fit);
     CTreeCtrl& tree = GetTreeCtrl();
     HTREEITEM rowsItem = FindPartRowsItem(tree.GetSelectedItem());
@@ -297,9 +300,9 @@ void CVokTreeView::PasteRow(const CVokDocRowObj& held) {
         tree.InsertItem(row->GetName(), rowsItem);
         tree.Expand(rowsItem, TVE_EXPAND);
     }
-    theHintObject.SetHintCode(CVokHintObject::hintRowPasted);
-    theHintObject.SetRowObj(row);
-    tellOtherViews(this);
+    if (VokHintFromChanges(watch.Changes(), CVokHintKind::rowPasted, theHintObject)) {
+        tellOtherViews(this);
+    }
     VokShowStatusText(IDS_VOK_ROW_PASTED);
 }
 

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <vector>
 
 #include "vok/file/part_list.h"
+#include "vok/model/hint_from_changes.h"
 #include "vok/model/table_edit.h"
 #include "vok/model/undo_history.h"
 
@@ -632,5 +635,178 @@ const DescribeCase kDescribed[] = {
 
 INSTANTIATE_TEST_SUITE_P(Steps, DescribeStep, ::testing::ValuesIn(kDescribed),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// The hint each sender gives, filled from what its edit changed.
+struct HintCase {
+    const char* name;
+    std::function<void(TableEdit&)> act;
+    CVokHintKind kind;
+    int code;
+    // The row the hint names: at rowPart/rowPos before the edit when gone, after it otherwise;
+    // rowPart -1 when the kind sets no row.
+    int rowPart;
+    int rowPos;
+    bool gone;
+    int index;        // kUnset when the kind sets no index
+    const char* text; // nullptr when the kind sets no text
+    bool header;      // the hint names the part's header after the edit
+};
+
+constexpr int kUnset = -99;
+
+void PrintTo(const HintCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Where the edit runs: alone, inside a step already open with an earlier change, or after an
+// earlier change still in the implicit step. The earlier change renames a row of part 2, which
+// no case's hint may name.
+enum class Around { alone, outerStep, implicitStep };
+
+class HintFromChanges : public TableEdit,
+                        public ::testing::WithParamInterface<std::tuple<HintCase, Around>> {
+public:
+    void EarlierChange() {
+        CVokDocRowObj& row = *Row(2, 3);
+        Edit().SetRowValue(row, *row.GetPropertyObjAt(1, CVokDocRowObj::keyProperty), "1M5");
+    }
+};
+
+TEST_P(HintFromChanges, GivesTheSendersCodeAndFieldsFromTheEditsChanges) {
+    const auto& [c, around] = GetParam();
+    std::optional<CVokUndoStep> outer;
+    if (around == Around::outerStep) {
+        outer.emplace("Outer");
+    }
+    if (around != Around::alone) {
+        EarlierChange();
+    }
+    CVokDocRowObj* row = c.gone ? Row(c.rowPart, c.rowPos) : nullptr;
+    const CVokChangeWatch watch;
+    c.act(*this);
+    if (c.rowPart >= 0 && !c.gone) {
+        row = Row(c.rowPart, c.rowPos);
+    }
+    ASSERT_EQ(history.HasOpenStep(), around == Around::outerStep);
+
+    auto* untouchedRow = reinterpret_cast<CVokDocRowObj*>(&keeper);
+    auto* untouchedHeader = reinterpret_cast<CVokDocHeaderObj*>(&keeper);
+    CString untouchedText = "untouched";
+    CVokHintObject hint;
+    hint.SetIndex(kUnset);
+    hint.SetRowObj(untouchedRow);
+    hint.SetHeaderObj(untouchedHeader);
+    hint.SetText(untouchedText);
+    ASSERT_TRUE(VokHintFromChanges(watch.Changes(), c.kind, hint));
+
+    EXPECT_EQ(hint.GetHintCode(), c.code);
+    EXPECT_EQ(hint.GetRowObj(), c.rowPart >= 0 ? row : untouchedRow);
+    EXPECT_EQ(hint.GetIndex(), c.index);
+    EXPECT_EQ(hint.GetText(), c.text != nullptr ? CString(c.text) : untouchedText);
+    EXPECT_EQ(hint.GetHeaderObj(), c.header ? Part(2)->GetHeaderObj() : untouchedHeader);
+}
+
+void setKey(TableEdit& t, int p, int r, int key, const char* value) {
+    CVokDocRowObj& row = *t.Row(p, r);
+    t.Edit().SetRowValue(row, *row.GetPropertyObjAt(key, CVokDocRowObj::keyProperty), value);
+}
+
+using K = CVokHintKind;
+using H = CVokHintObject;
+const HintCase kHints[] = {
+    {"HeaderPasted",
+     [](TableEdit& t) { t.Edit().PasteHeader(*t.Part(2), *t.Part(0)->GetHeaderObj()); },
+     K::headerPasted, H::hintHeaderPasted, -1, 0, false, kUnset, nullptr, true},
+    {"RowPasted", [](TableEdit& t) { t.Edit().PasteRow(*t.Part(1), *t.Row(0, 0)); }, K::rowPasted,
+     H::hintRowPasted, 1, 6, false, kUnset, nullptr, false},
+    {"RowDeletedInTree", [](TableEdit& t) { t.Edit().DeleteRows(*t.Part(1), {t.Row(1, 4)}); },
+     K::rowDeletedInTree, H::hintRowDeletedInTree, 1, 4, true, 4, nullptr, false},
+    {"RowRenamedInTree", [](TableEdit& t) { t.Edit().RenameRow(*t.Row(0, 2), "MY_ROW"); },
+     K::rowRenamedInTree, H::hintRowRenamedInTree, 0, 2, false, 2, "MY_ROW", false},
+    {"KeyRenamed",
+     [](TableEdit& t) {
+         t.Edit().RenameHeaderProperty(*t.Part(0), CVokDocHeaderObj::keyList,
+                                       *t.Header(0, CVokDocHeaderObj::keyList, 1), "VAL");
+     },
+     K::keyPropsEdited, H::hintKeyPropsEdited, -1, 0, false, kUnset, nullptr, false},
+    {"RowAddedInGrid", [](TableEdit& t) { t.Edit().AddRow(*t.Part(1)); }, K::rowAddedInGrid,
+     H::hintRowAddedInGrid, 1, 6, false, kUnset, nullptr, false},
+    {"RowNamedInForm",
+     [](TableEdit& t) {
+         CString text = "NAMED";
+         t.Edit().SetRowNaming(*t.Row(0, 3), CVokDocRowObj::subTypeName, &text);
+     },
+     K::rowEditedInForm, H::hintRowEdited, -1, 0, false, 3, "NAMED", false},
+    // The part rows grid gives its grid row number, the position plus one.
+    {"RowEditedInRowsGrid", [](TableEdit& t) { setKey(t, 1, 2, 1, "68"); }, K::rowEditedInRowsGrid,
+     H::hintRowEdited, -1, 0, false, 3, nullptr, false},
+    {"RowEditedInPropsGrid", [](TableEdit& t) { setKey(t, 1, 2, 1, "68"); },
+     K::rowEditedInPropsGrid, H::hintRowEdited, -1, 0, false, 2, nullptr, false},
+    {"RowDeletedInGrid", [](TableEdit& t) { t.Edit().DeleteRows(*t.Part(0), {t.Row(0, 7)}); },
+     K::rowDeletedInGrid, H::hintRowDeletedInGrid, -1, 0, false, 7, nullptr, false},
+    {"PhysPropsPropagated",
+     [](TableEdit& t) {
+         CVokDocRowObj& row = *t.Row(1, 0);
+         t.Edit().SetRowValue(row, *row.GetPropertyObjAt(1, CVokDocRowObj::injectedProperty),
+                              "0.25W");
+     },
+     K::physPropsPropagated, H::hintPhysPropsPropagated, -1, 0, false, kUnset, nullptr, false},
+};
+
+std::string hintCaseName(const ::testing::TestParamInfo<std::tuple<HintCase, Around>>& info) {
+    static const char* const around[] = {"Alone", "InOuterStep", "AfterImplicitStep"};
+    return std::string(std::get<0>(info.param).name) +
+           around[static_cast<int>(std::get<1>(info.param))];
+}
+
+INSTANTIATE_TEST_SUITE_P(Senders, HintFromChanges,
+                         ::testing::Combine(::testing::ValuesIn(kHints),
+                                            ::testing::Values(Around::alone, Around::outerStep,
+                                                              Around::implicitStep)),
+                         hintCaseName);
+
+TEST_F(TableEdit, AnEditThatChangedNothingGivesAHintOnlyFromTheSendersRow) {
+    // An earlier change in the same open step is not this edit's.
+    const CVokUndoStep outer("Outer");
+    setKey(*this, 2, 3, 1, "1M5");
+    CVokDocRowObj& row = *Row(1, 2);
+    CVokPropertyObj& key = *row.GetPropertyObjAt(1, CVokDocRowObj::keyProperty);
+    const CVokChangeWatch watch;
+    Edit().SetRowValue(row, key, key.GetValue());
+    ASSERT_TRUE(watch.Changes().empty());
+
+    CVokHintObject hint;
+    for (CVokHintKind kind : {K::keyPropsEdited, K::rowEditedInRowsGrid, K::rowRenamedInTree}) {
+        EXPECT_FALSE(VokHintFromChanges(watch.Changes(), kind, hint));
+    }
+    EXPECT_EQ(hint.GetHintCode(), 0);
+    EXPECT_EQ(hint.GetIndex(), 0);
+
+    const CVokHintSubject typed{&row, 2};
+    ASSERT_TRUE(VokHintFromChanges(watch.Changes(), K::rowEditedInRowsGrid, hint, &typed));
+    EXPECT_EQ(hint.GetHintCode(), H::hintRowEdited);
+    EXPECT_EQ(hint.GetIndex(), 3);
+    ASSERT_TRUE(VokHintFromChanges(watch.Changes(), K::rowRenamedInTree, hint, &typed));
+    EXPECT_EQ(hint.GetHintCode(), H::hintRowRenamedInTree);
+    EXPECT_EQ(hint.GetRowObj(), &row);
+    EXPECT_EQ(hint.GetIndex(), 2);
+    EXPECT_EQ(hint.GetText(), row.GetName());
+}
+
+TEST_F(TableEdit, AWatchSeesNothingOnceTheHistoryWentBackPastIt) {
+    setKey(*this, 2, 3, 1, "1M5");
+    history.CloseImplicitStep();
+    const CVokChangeWatch watch;
+    setKey(*this, 2, 2, 1, "2M2");
+    history.CloseImplicitStep();
+    ASSERT_EQ(watch.Changes().size(), 2u);
+    history.Undo();
+    history.Undo();
+    EXPECT_TRUE(watch.Changes().empty());
+}
 
 } // namespace
