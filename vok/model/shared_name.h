@@ -87,7 +87,8 @@ class CVokSharedTexts {
 public:
     CVokSharedTexts() : m_slots(kSlots, Slot{CVokSharedName::Empty(), 0, 0}) {}
 
-    const CVokSharedName& Share(std::string_view text) {
+    // A copy, not a reference: the next call may give the slot to another text.
+    CVokSharedName Share(std::string_view text) {
         if (text.empty()) {
             return CVokSharedName::Empty();
         }
