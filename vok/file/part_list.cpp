@@ -86,7 +86,7 @@ void readProps(CVokParser& parser, PartNames& names, CVokSharedTexts& values, in
         if (name == nullptr) {
             name = names.Find(text, column);
         }
-        const CVokSharedName& value = values.Share(parser.PropValueText());
+        const CVokSharedName value = values.Share(parser.PropValueText());
         CVokPropertyObj* prop;
         if (name != nullptr) {
             prop = new CVokPropertyObj(*name, value);

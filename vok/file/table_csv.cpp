@@ -493,13 +493,13 @@ bool VokReplaceRowsFromCsv(CVokDocPartObj& part, std::string_view text,
         auto* row = new CVokDocRowObj;
         rows.push_back(row);
         for (size_t k = 0; k < keys.size(); ++k) {
-            const CVokSharedName& value = texts.Share(cells[static_cast<size_t>(keyColumnOf[k])]);
+            const CVokSharedName value = texts.Share(cells[static_cast<size_t>(keyColumnOf[k])]);
             row->AddPropertyObj(new CVokPropertyObj(keys[k]->GetSharedName(), value),
                                 CVokDocRowObj::keyProperty, 0);
         }
         for (size_t j = 0; j < injected.size(); ++j) {
             // A missing column gives the header's value, as a new row in the editor gets.
-            const CVokSharedName& value =
+            const CVokSharedName value =
                 injectedColumnOf[j] < 0
                     ? injected[j]->GetSharedValue()
                     : texts.Share(cells[static_cast<size_t>(injectedColumnOf[j])]);

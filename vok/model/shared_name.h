@@ -79,16 +79,16 @@ private:
 
 // The texts a table being built shares: a text seen before in the table is given the same counted
 // text. Kept in a fixed number of slots, two per text, so that a table of ever new texts costs
-// neither growing memory nor long searches; a new text takes the one of its two slots that has
-// been asked for less, so that texts that repeat stay while those seen once come and go. A slot
-// keeps its text's hash, so that a miss reads no text. Let go once the table is built, or the
+// neither growing memory nor long searches; a new text takes one of its two slots only when that
+// slot's text has not repeated lately, so that texts that repeat stay while those seen once come
+// and go, or pass with a text of their own. A slot keeps its text's hash, so that a miss reads no
+// text. Let go once the table is built, or the
 // slots' holds would make the first edit of each of their texts copy it.
 class CVokSharedTexts {
 public:
     CVokSharedTexts() : m_slots(kSlots, Slot{CVokSharedName::Empty(), 0, 0}) {}
 
-    // A copy of the handle, not a reference to the slot: a later Share may give the slot to
-    // another text while the first is still being used (two in one expression).
+    // A copy, not a reference: the next call may give the slot to another text.
     CVokSharedName Share(std::string_view text) {
         if (text.empty()) {
             return CVokSharedName::Empty();
@@ -106,9 +106,12 @@ public:
             return second.text;
         }
         Slot& slot = first.hits <= second.hits ? first : second;
-        Slot& kept = &slot == &first ? second : first;
-        // Aged at every text that misses it, so that one that no longer repeats gives way.
-        kept.hits -= kept.hits > 0 ? 1 : 0;
+        if (slot.hits > 0) {
+            // Both hold texts that repeat: aged, and this one is not kept.
+            --first.hits;
+            --second.hits;
+            return CVokSharedName(CString(text));
+        }
         slot.text = CVokSharedName(CString(text));
         slot.hash = tag;
         slot.hits = 0;

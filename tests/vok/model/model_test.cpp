@@ -83,6 +83,29 @@ TEST(PropertyObj, DefaultsAndCopy) {
     EXPECT_TRUE(copy.IsKindOf(RUNTIME_CLASS(CVokNamedObj)));
 }
 
+// The texts a table being built shares: equal texts are one text, and what was handed out stays
+// itself however many texts come after it and take the slots.
+TEST(SharedTexts, EqualTextsAreOneAndWhatWasHandedOutStays) {
+    CVokSharedTexts texts;
+    const CVokSharedName smd = texts.Share("SMD");
+    EXPECT_TRUE(texts.Share("SMD").SharesTextWith(smd));
+    EXPECT_FALSE(texts.Share("SMT").SharesTextWith(smd));
+    EXPECT_TRUE(texts.Share("").SharesTextWith(CVokSharedName::Empty()));
+    // Two texts in one call: the second may take the first one's slot.
+    CVokPropertyObj prop(texts.Share("NAME"), texts.Share("VALUE"));
+    std::vector<CVokSharedName> held;
+    for (int i = 0; i < 200000; ++i) {
+        held.push_back(texts.Share("T" + std::to_string(i)));
+    }
+    EXPECT_EQ(smd.Get().str(), "SMD");
+    EXPECT_EQ(prop.GetName().str(), "NAME");
+    EXPECT_EQ(prop.GetValue().str(), "VALUE");
+    for (int i = 0; i < 200000; i += 997) {
+        EXPECT_EQ(held[static_cast<std::size_t>(i)].Get().str(), "T" + std::to_string(i));
+    }
+    EXPECT_EQ(texts.Share("SMD").Get().str(), "SMD");
+}
+
 TEST(GenList, FindDeleteInsertAndPositions) {
     Pool pool;
     CVokDocHeaderObj list;
