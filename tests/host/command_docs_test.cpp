@@ -70,7 +70,12 @@ protected:
 };
 
 TEST_F(CommandDocs, TheReadmeTableListsEveryCommandAndOption) {
-    const std::string readme = readSource("README.md");
+    // The table of every command and option, up to the next heading (other tables of the README,
+    // such as the figures, name commands too).
+    const std::string whole = readSource("README.md");
+    const size_t start = whole.find("\n| Command | Option | Value | What it does |");
+    ASSERT_NE(start, std::string::npos);
+    const std::string readme = whole.substr(start, whole.find("\n#", start) - start);
     // | `vok check` | `-q`, `--quiet` | | ... |   and   | `vok diff` | `--color` | auto, always |
     // ...
     const std::regex row(R"(\n\| `vok( [a-z]+)?` \| ([^|]+) \|([^|]*)\|)");
