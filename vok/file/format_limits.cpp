@@ -204,6 +204,12 @@ std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
         if (quotedWhole(text)) {
             return "both kinds of quote, and a quote at its start that its last character closes";
         }
+        // Written bare, a quote at its start that comes nowhere else in the value opens a quoted
+        // value that the next like quote of the line may close, in a later cell.
+        if ((text[0] == '\'' || text[0] == '"') &&
+            text.find(text[0], 1) == std::string_view::npos) {
+            return "both kinds of quote, and a quote at its start that comes nowhere else in it";
+        }
         if (place == CVokTextPlace::firstRowValue) {
             if (std::string why = keywordAtStart(text); !why.empty()) {
                 return "both kinds of quote, and " + why;
