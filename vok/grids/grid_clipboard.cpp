@@ -18,6 +18,17 @@ constexpr UINT IDS_GRID_CELLS_PASTED = 149;
 constexpr char kTab = '\t';
 constexpr char kLineEnd = '\n';
 constexpr char kEscape = '\\';
+
+// The selection's row and column ranges, as GetSelectedRows and GetSelectedCols give them
+// (bCurrent: the current cell stands in when nothing is selected).
+struct CSelectedRanges {
+    CSelectedRanges(CGXGridCore& grid, BOOL bCurrent)
+        : rows(static_cast<int>(grid.GetSelectedRows(rowStart, rowEnd, FALSE, bCurrent))),
+          cols(static_cast<int>(grid.GetSelectedCols(colStart, colEnd, FALSE, bCurrent))) {}
+    CRowColArray rowStart, rowEnd, colStart, colEnd;
+    int rows;
+    int cols;
+};
 } // namespace
 
 CVokGridClipboard theGridClipboard;
@@ -102,21 +113,16 @@ VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
 
 BOOL CVokPropsCtrl::CopyToClipBoard() {
     theGridClipboard.Empty();
-    CRowColArray awRowStart;
-    CRowColArray awRowEnd;
-    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
     // The selected columns are the same for every row.
-    CRowColArray awColStart;
-    CRowColArray awColEnd;
-    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
-    for (int i = 0; i < nRowRanges; ++i) {
+    CSelectedRanges sel(*this, TRUE);
+    for (int i = 0; i < sel.rows; ++i) {
         // Header cells are never copied: a whole-row selection also takes in the row header,
         // whose cell would shift every pasted cell one column to the right.
-        const ROWCOL nLastRow = std::min(awRowEnd[i], GetRowCount());
-        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1); nRow <= nLastRow; ++nRow) {
-            for (int j = 0; j < nColRanges; ++j) {
-                const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
-                for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+        const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
+        for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
+            for (int j = 0; j < sel.cols; ++j) {
+                const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
+                for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
                     VokWriteGridCell(theGridClipboard, GetValueRowCol(nRow, nCol));
                 }
             }
@@ -195,22 +201,17 @@ BOOL CVokPropsCtrl::FillDown() {
     if (IsEditing()) {
         EndEditing();
     }
-    CRowColArray awRowStart;
-    CRowColArray awRowEnd;
-    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, FALSE));
-    CRowColArray awColStart;
-    CRowColArray awColEnd;
-    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, FALSE));
+    CSelectedRanges sel(*this, FALSE);
     // The first selected cell of a column is the source, even when the selection has gaps.
-    if (nRowRanges == 0 || nColRanges == 0) {
+    if (sel.rows == 0 || sel.cols == 0) {
         return FALSE;
     }
     const CVokUndoStep step("Fill Down");
-    const ROWCOL nFirstRow = std::max<ROWCOL>(awRowStart[0], 1);
-    const ROWCOL nLastRow = std::min(awRowEnd[nRowRanges - 1], GetRowCount());
-    for (int j = 0; j < nColRanges; ++j) {
-        const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
-        for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+    const ROWCOL nFirstRow = std::max<ROWCOL>(sel.rowStart[0], 1);
+    const ROWCOL nLastRow = std::min(sel.rowEnd[sel.rows - 1], GetRowCount());
+    for (int j = 0; j < sel.cols; ++j) {
+        const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
+        for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
             const CString strSource = GetValueRowCol(nFirstRow, nCol);
             for (ROWCOL nRow = nFirstRow + 1; nRow <= nLastRow; ++nRow) {
                 if (IsCellSelected(nRow, nCol) && OnStartEditing(nRow, nCol)) {
@@ -227,24 +228,19 @@ BOOL CVokPropsCtrl::ClearSelectedCells() {
     if (IsEditing()) {
         EndEditing();
     }
-    CRowColArray awRowStart;
-    CRowColArray awRowEnd;
-    const int nRowRanges = static_cast<int>(GetSelectedRows(awRowStart, awRowEnd, FALSE, TRUE));
-    CRowColArray awColStart;
-    CRowColArray awColEnd;
-    const int nColRanges = static_cast<int>(GetSelectedCols(awColStart, awColEnd, FALSE, TRUE));
+    CSelectedRanges sel(*this, TRUE);
     // With nothing selected the current cell stands for the selection.
     CRowColArray awSelStart;
     CRowColArray awSelEnd;
     const bool bOnlyCurrent = GetSelectedRows(awSelStart, awSelEnd, FALSE, FALSE) == 0;
     const CVokUndoStep step("Clear Cells");
     BOOL bChanged = FALSE;
-    for (int i = 0; i < nRowRanges; ++i) {
-        const ROWCOL nLastRow = std::min(awRowEnd[i], GetRowCount());
-        for (ROWCOL nRow = std::max<ROWCOL>(awRowStart[i], 1); nRow <= nLastRow; ++nRow) {
-            for (int j = 0; j < nColRanges; ++j) {
-                const ROWCOL nLastCol = std::min(awColEnd[j], GetColCount());
-                for (ROWCOL nCol = std::max<ROWCOL>(awColStart[j], 1); nCol <= nLastCol; ++nCol) {
+    for (int i = 0; i < sel.rows; ++i) {
+        const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
+        for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
+            for (int j = 0; j < sel.cols; ++j) {
+                const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
+                for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
                     if ((!bOnlyCurrent && !IsCellSelected(nRow, nCol)) || !IsValueCol(nCol) ||
                         GetValueRowCol(nRow, nCol).IsEmpty() || !OnStartEditing(nRow, nCol)) {
                         continue;
