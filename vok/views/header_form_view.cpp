@@ -74,6 +74,9 @@ CVokPropsCtrl* CVokHeaderFormView::GetGrid(int nID) const {
 void CVokHeaderFormView::OnInitialUpdate() {
     CVokFormView::OnInitialUpdate();
     SetUpGrids();
+    if (m_nLetterGrid == 0) {
+        GiveButtonLettersTo(IDC_VOK_KEY_GRID);
+    }
     // The form got its first size before the template's controls existed.
     StretchGridsToHeight(kGridIds, kGridShares, kGridCount);
     StretchControlsToWidth(kGridIds, kGridCount);
@@ -167,6 +170,36 @@ void CVokHeaderFormView::OnGridButton(UINT nID) {
             FocusAddedRow(pGrid, nRows);
         }
         return;
+    }
+}
+
+void CVokHeaderFormView::OnFocusWithin(CWnd* pFocusWnd) {
+    CVokFormView::OnFocusWithin(pFocusWnd);
+    CWnd* pControl = m_hWndFocus != nullptr ? CWnd::FromHandle(m_hWndFocus) : nullptr;
+    if (pControl == nullptr) {
+        return;
+    }
+    const int nID = pControl->GetDlgCtrlID();
+    for (const GridButton& button : kButtons) {
+        if (nID == button.nGridID || nID == static_cast<int>(button.nID)) {
+            GiveButtonLettersTo(button.nGridID);
+            return;
+        }
+    }
+}
+
+void CVokHeaderFormView::GiveButtonLettersTo(int nGridID) {
+    if (nGridID == m_nLetterGrid) {
+        return;
+    }
+    m_nLetterGrid = nGridID;
+    for (const GridButton& button : kButtons) {
+        const bool bLetter = button.nGridID == nGridID;
+        const char* pszText =
+            button.bDelete ? (bLetter ? "&Delete" : "Delete") : (bLetter ? "&Add" : "Add");
+        if (CWnd* pButton = GetDlgItem(static_cast<int>(button.nID))) {
+            pButton->SetWindowText(pszText);
+        }
     }
 }
 

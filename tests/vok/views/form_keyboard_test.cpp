@@ -532,6 +532,35 @@ TEST_F(FormKeyboard, TabFromTheTreeLandsWhereWorkStarts) {
     }
 }
 
+// The underlined letters of the visible form's buttons and of its labels that have a control to
+// move to, upper case, in child order.
+std::vector<QChar> FormLetters(QWidget* form) {
+    std::vector<QChar> letters;
+    for (QWidget* child : form->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->buddy()) {
+            text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
+            text = button->text();
+        }
+        const qsizetype amp = text.indexOf('&');
+        if (amp >= 0 && amp + 1 < text.size()) {
+            letters.push_back(text.at(amp + 1).toUpper());
+        }
+    }
+    return letters;
+}
+
+void ExpectUniqueLettersWithoutT(QWidget* form) {
+    std::vector<QChar> seen;
+    for (QChar letter : FormLetters(form)) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), letter), 0)
+            << "two controls use " << QString(letter).toStdString();
+        EXPECT_NE(letter, QChar('T'));
+        seen.push_back(letter);
+    }
+}
+
 // Each form's letters are its own: no two controls share one, and none takes T, which goes back
 // to the tree from anywhere in a form. Alt+T does so from a button too, where the menu bar's
 // Tools would otherwise open; a letter no control uses (E) still reaches the menu bar.
@@ -539,23 +568,7 @@ TEST_F(FormKeyboard, FormLettersAreUniqueAndAltTGoesBackToTheTree) {
     for (const FormCase& c : kForms) {
         SCOPED_TRACE(c.name);
         Show(c);
-        std::vector<QChar> letters;
-        for (QWidget* child : Form()->GetQWidget()->findChildren<QWidget*>()) {
-            QString text;
-            if (auto* label = qobject_cast<QLabel*>(child); label != nullptr && label->buddy()) {
-                text = label->text();
-            } else if (auto* button = qobject_cast<QAbstractButton*>(child)) {
-                text = button->text();
-            }
-            const qsizetype amp = text.indexOf('&');
-            if (amp >= 0 && amp + 1 < text.size()) {
-                const QChar letter = text.at(amp + 1).toUpper();
-                EXPECT_EQ(std::count(letters.begin(), letters.end(), letter), 0)
-                    << "two controls use " << QString(letter).toStdString();
-                EXPECT_NE(letter, QChar('T')) << text.toStdString();
-                letters.push_back(letter);
-            }
-        }
+        ExpectUniqueLettersWithoutT(Form()->GetQWidget());
     }
     Select("P/Header");
     CWnd* button = Form()->GetDlgItem(IDC_VOK_GLOBAL_ADD);
@@ -587,6 +600,86 @@ TEST_F(FormKeyboard, FormLettersAreUniqueAndAltTGoesBackToTheTree) {
     Press(Qt::Key_M, Qt::AltModifier);
     EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(IDC_VOK_ROW_ADD));
     EXPECT_EQ(firstKeyName(*Part()), before) << "nothing changed on the way";
+}
+
+// The header form's three grids share Alt+A and Alt+D: the letters go with the grid the keyboard
+// is in or came from last (at first the key grid), so that each grid's Add and Delete are
+// reached from it and the form's letters stay unique wherever the keyboard is.
+TEST_F(FormKeyboard, AltAAndAltDActOnTheHeaderGridTheKeyboardIsIn) {
+    Select("P/Part Rows");
+    Select("P/Header");
+    auto buttonText = [&](int nID) {
+        return Form()->GetDlgItem(nID)->GetQWidget()->property("text").toString().toStdString();
+    };
+    EXPECT_EQ(buttonText(IDC_VOK_KEY_ADD), "&Add") << "before the keyboard entered any grid";
+    EXPECT_EQ(buttonText(IDC_VOK_KEY_DELETE), "&Delete");
+    auto counts = [&] {
+        CVokDocHeaderObj* header = Part()->GetHeaderObj();
+        std::vector<INT_PTR> n;
+        for (int list : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList,
+                         CVokDocHeaderObj::globalList}) {
+            n.push_back(header->GetList(list)->GetCount());
+        }
+        return n;
+    };
+    const struct {
+        Qt::Key label;
+        int grid, add, del;
+        size_t list; // index into counts()
+    } grids[] = {
+        {Qt::Key_G, IDC_VOK_GLOBAL_GRID, IDC_VOK_GLOBAL_ADD, IDC_VOK_GLOBAL_DELETE, 2},
+        {Qt::Key_I, IDC_VOK_INJECTED_GRID, IDC_VOK_INJECTED_ADD, IDC_VOK_INJECTED_DELETE, 1},
+        {Qt::Key_K, IDC_VOK_KEY_GRID, IDC_VOK_KEY_ADD, IDC_VOK_KEY_DELETE, 0},
+    };
+    for (const auto& g : grids) {
+        SCOPED_TRACE(g.grid);
+        TreeWidget()->setFocus();
+        Pump();
+        Press(g.label, Qt::AltModifier);
+        CVokPropsCtrl* grid = Grid(g.grid);
+        ASSERT_EQ(CWnd::GetFocus(), grid);
+        ExpectUniqueLettersWithoutT(Form()->GetQWidget());
+        EXPECT_EQ(buttonText(g.add), "&Add");
+        EXPECT_EQ(buttonText(g.del), "&Delete");
+
+        // Delete takes the grid's first property, and only it.
+        std::vector<INT_PTR> expected = counts();
+        ASSERT_GT(expected[g.list], 0);
+        --expected[g.list];
+        Press(Qt::Key_D, Qt::AltModifier);
+        EXPECT_EQ(counts(), expected);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+        // Add from the grid's own button puts the keyboard on the new row there.
+        grid->SetFocus();
+        Pump();
+        const ROWCOL rows = grid->GetRowCount();
+        Press(Qt::Key_A, Qt::AltModifier);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return grid->GetRowCount() == rows + 1; }));
+        Pump();
+        EXPECT_EQ(CWnd::GetFocus(), grid);
+        EXPECT_EQ(Current(grid), std::make_pair(rows + 1, ROWCOL{1}));
+        Type("N47");
+        Press(Qt::Key_Return);
+        ++expected[g.list];
+        EXPECT_EQ(counts(), expected);
+    }
+
+    // From a button the letters stay with its grid, and from the tree with the grid the
+    // keyboard left last.
+    Form()->GetDlgItem(IDC_VOK_INJECTED_DELETE)->GetQWidget()->setFocus();
+    Pump();
+    EXPECT_EQ(buttonText(IDC_VOK_INJECTED_ADD), "&Add");
+    EXPECT_EQ(buttonText(IDC_VOK_KEY_ADD), "Add");
+    ExpectUniqueLettersWithoutT(Form()->GetQWidget());
+    Press(Qt::Key_T, Qt::AltModifier);
+    ASSERT_EQ(CWnd::GetFocus(), Tree());
+    const ROWCOL injectedRows = Grid(IDC_VOK_INJECTED_GRID)->GetRowCount();
+    Press(Qt::Key_A, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return Grid(IDC_VOK_INJECTED_GRID)->GetRowCount() == injectedRows + 1; }));
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), Grid(IDC_VOK_INJECTED_GRID));
 }
 
 } // namespace

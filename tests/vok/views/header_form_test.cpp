@@ -626,15 +626,16 @@ TEST_F(HeaderForm, MnemonicsTabAndAltTMoveTheFocus) {
             EXPECT_EQ(CWnd::GetFocus(), Form()->GetDlgItem(run[i])) << run[i];
         }
     }
-    // A button's mnemonic presses it (a pressed button shows itself down for a moment first).
+    // A button's mnemonic presses it (a pressed button shows itself down for a moment first);
+    // Add's belongs to the grid the keyboard is in.
     const ROWCOL injectedRows = Injected()->GetRowCount();
     const ROWCOL globalRows = Globals()->GetRowCount();
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_D, Qt::AltModifier);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return Injected()->GetRowCount() == injectedRows + 1 &&
-               Globals()->GetRowCount() == globalRows + 1;
-    }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Globals()->GetRowCount() == globalRows + 1; }));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_I, Qt::AltModifier);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Injected()->GetRowCount() == injectedRows + 1; }));
+    EXPECT_EQ(Globals()->GetRowCount(), globalRows + 1);
 
     Click(Globals(), 1, 1);
     Key(Globals(), Qt::Key_T, Qt::AltModifier);
