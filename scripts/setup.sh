@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Vok needs, when missing.
-# "scripts/setup.sh window-tools" adds what driving the real window needs: a private X server,
-# a window manager, key and mouse input and screen pictures.
+# Installs every Debian package that building, testing and running Vok needs, when missing
+# (the real-window test needs a private X server, a window manager and the X test extension).
+# "scripts/setup.sh window-tools" adds what driving the real window by hand needs: key and mouse
+# input from the shell and screen pictures.
 set -euo pipefail
 
 packages=(
@@ -14,9 +15,10 @@ packages=(
     python3 python3-jsonschema zsh fish
     fonts-dejavu-core fonts-dejavu-extra
     adwaita-icon-theme
+    xvfb openbox libxtst-dev
 )
 if [ "${1:-}" = window-tools ]; then
-    packages+=(xvfb xdotool x11-utils imagemagick openbox)
+    packages+=(xdotool x11-utils imagemagick)
 fi
 
 missing=()
