@@ -1,5 +1,7 @@
 #include "vok/views/row_form_view.h"
 
+#include <QLabel>
+
 #include "vok/grids/row_added_props_ctrl.h"
 #include "vok/grids/row_grid_support.h"
 #include "vok/grids/row_part_rows_ctrl.h"
@@ -58,6 +60,14 @@ void CVokRowFormView::OnInitialUpdate() {
     CVokFormView::OnInitialUpdate();
     if (!m_bGridsSetUp) {
         m_bGridsSetUp = TRUE;
+        // "Default" is the check box's caption, so its letter goes to the check box, not to the
+        // naming text after it, which is read-only while the check box is on.
+        CWnd* check = GetDlgItem(IDC_VOK_ROW_DEFAULT);
+        CWnd* caption = check != nullptr ? check->GetNextWindow() : nullptr;
+        if (auto* label =
+                caption != nullptr ? qobject_cast<QLabel*>(caption->GetQWidget()) : nullptr) {
+            label->setBuddy(check->GetQWidget());
+        }
         SetUpGrids();
         // The form got its first size before its grids were set up.
         LayoutGrids();

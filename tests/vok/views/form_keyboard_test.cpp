@@ -602,6 +602,24 @@ TEST_F(FormKeyboard, FormLettersAreUniqueAndAltTGoesBackToTheTree) {
     EXPECT_EQ(firstKeyName(*Part()), before) << "nothing changed on the way";
 }
 
+// The part rows form's "Default" is the check box's caption: Alt+U reaches the check box while
+// the naming text after the label is read-only, and Space then turns the default naming off.
+TEST_F(FormKeyboard, TheDefaultLabelsLetterReachesItsCheckBox) {
+    Select("P/Part Rows");
+    TabFromTheTree();
+    CWnd* check = Form()->GetDlgItem(IDC_VOK_ROW_DEFAULT);
+    CWnd* text = Form()->GetDlgItem(IDC_VOK_ROW_NAMING_TEXT);
+    ASSERT_TRUE(check != nullptr && text != nullptr);
+    ASSERT_EQ(Form()->IsDlgButtonChecked(IDC_VOK_ROW_DEFAULT), BST_CHECKED);
+    EXPECT_FALSE(text->IsWindowEnabled());
+    Press(Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(CWnd::GetFocus(), check);
+    Press(Qt::Key_Space);
+    EXPECT_EQ(Form()->IsDlgButtonChecked(IDC_VOK_ROW_DEFAULT), BST_UNCHECKED);
+    EXPECT_TRUE(text->IsWindowEnabled());
+    EXPECT_EQ(Part()->GetRowObjAt(0)->GetSubType(), CVokDocRowObj::subTypeName);
+}
+
 // The header form's three grids share Alt+A and Alt+D: the letters go with the grid the keyboard
 // is in or came from last (at first the key grid), so that each grid's Add and Delete are
 // reached from it and the form's letters stay unique wherever the keyboard is.
