@@ -15,6 +15,7 @@
 #include "editor_test_env.h"
 #include "vok/grids/props_ctrl.h"
 #include "vok/resources/resource.h"
+#include "vok/views/row_form_view.h"
 #include "x_keyboard.h"
 
 namespace {
@@ -43,8 +44,8 @@ protected:
 
     // A menu that a failed case left open would take the next case's keys.
     void TearDown() override {
-        while (QWidget* popup = QApplication::activePopupWidget()) {
-            popup->close();
+        for (int i = 0; i < 8 && QApplication::activePopupWidget() != nullptr; ++i) {
+            QApplication::activePopupWidget()->close();
         }
         EditorTest::TearDown();
     }
@@ -122,7 +123,8 @@ TEST_F(RealWindow, AltEOpensTheEditMenuWhereNoControlUsesEAndEscapeClosesIt) {
 }
 
 // Inside a form a control's letter wins over the menu bar's: in the part rows form Alt+P is the
-// Part Rows grid's, not the Part menu's; in the header form Alt+A adds to the grid the keyboard
+// Part Rows grid's, not the Part menu's, and Alt+E the Added Properties grid's Delete, not the
+// Edit menu's; in the header form Alt+A adds to the grid the keyboard
 // is in and leaves the keyboard in the new row.
 TEST_F(RealWindow, AFormsLettersGoToItsControlsBeforeTheMenus) {
     Select("RES_0603/Part Rows");
@@ -130,6 +132,25 @@ TEST_F(RealWindow, AFormsLettersGoToItsControlsBeforeTheMenus) {
     Keys({"Alt_L", "p"});
     EXPECT_TRUE(WaitFor([&] { return CWnd::GetFocus() == Grid(IDC_VOK_ROW_PART_ROWS); }));
     EXPECT_EQ(OpenMenu(), nullptr) << "the Part menu opened";
+
+    // E is the Added Properties grid's Delete, not the Edit menu: it takes the last row's
+    // MAX_CURRENT.
+    auto* form = dynamic_cast<CVokRowFormView*>(Form());
+    ASSERT_NE(form, nullptr);
+    CVokDocPartObj* part = Tree()->GetCurrentPartObj();
+    CVokDocRowObj* last = part->GetRowObjAt(static_cast<int>(part->GetList(0)->GetCount()) - 1);
+    ASSERT_EQ(last->GetList(CVokDocRowObj::addedProperty)->GetCount(), 1);
+    while (form->GetCurrentRow() != last && CWnd::GetFocus() == Grid(IDC_VOK_ROW_PART_ROWS)) {
+        const CVokDocRowObj* before = form->GetCurrentRow();
+        Keys({"Down"});
+        ASSERT_TRUE(WaitFor([&] { return form->GetCurrentRow() != before; }));
+    }
+    Keys({"Alt_L", "o"});
+    ASSERT_TRUE(WaitFor([&] { return CWnd::GetFocus() == Grid(IDC_VOK_ROW_ADDED_PROPS); }));
+    Keys({"Alt_L", "e"});
+    EXPECT_TRUE(
+        WaitFor([&] { return last->GetList(CVokDocRowObj::addedProperty)->GetCount() == 0; }));
+    EXPECT_EQ(OpenMenu(), nullptr) << "the Edit menu opened";
 
     Select("RES_0603/Header");
     Focus(Tree());
