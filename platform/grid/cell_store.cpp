@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-const CString theEmptyText;
-} // namespace
-
 CGXCellStore::CGXCellStore() : m_rows(1, Row(1)) {
     // Attribute set 0 is the empty style: the one every new cell has.
     Intern(CGXStyle());
@@ -69,11 +65,9 @@ void CGXCellStore::RemoveCols(ROWCOL nFrom, ROWCOL nTo) {
     m_nCols -= nTo - nFrom + 1;
 }
 
-const CString& CGXCellStore::GetValue(ROWCOL nRow, ROWCOL nCol) const {
-    if (!IsValidCell(nRow, nCol)) {
-        return theEmptyText;
-    }
-    return m_rows[nRow][nCol].value;
+const CString& CGXCellStore::EmptyText() {
+    static const CString theEmptyText;
+    return theEmptyText;
 }
 
 void CGXCellStore::SetValue(ROWCOL nRow, ROWCOL nCol, const CString& value) {

@@ -31,8 +31,11 @@ public:
         return nRow <= GetRowCount() && nCol <= m_nCols;
     }
 
-    // The text of a cell; the empty text for a cell outside the table.
-    const CString& GetValue(ROWCOL nRow, ROWCOL nCol) const;
+    // The text of a cell; the empty text for a cell outside the table. Inline: a copy of a large
+    // selection reads a million cells.
+    const CString& GetValue(ROWCOL nRow, ROWCOL nCol) const {
+        return IsValidCell(nRow, nCol) ? m_rows[nRow][nCol].value : EmptyText();
+    }
     void SetValue(ROWCOL nRow, ROWCOL nCol, const CString& value);
     // The attributes of a cell other than its text.
     const CGXStyle& GetAttributes(ROWCOL nRow, ROWCOL nCol) const;
@@ -52,6 +55,7 @@ private:
     using Row = std::vector<Cell>;
 
     std::uint32_t Intern(const CGXStyle& attributes);
+    static const CString& EmptyText();
 
     std::vector<Row> m_rows;
     ROWCOL m_nCols = 0;

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -712,12 +713,91 @@ BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
 }
 
 namespace {
+// What the last Copy of any grid put on the system clipboard, to tell it from what another
+// program put there since: its text as UTF-8.
+QByteArray& lastCopiedText() {
+    static QByteArray text;
+    return text;
+}
+
+// Byte classes of a copied text: bytes that make a spreadsheet's field quoted, bytes the HTML
+// table writes as entities, bytes outside ASCII.
+enum : unsigned char { kTsvSpecial = 1, kHtmlSpecial = 2, kHighByte = 4 };
+
+constexpr std::array<unsigned char, 256> makeCopyClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (const char ch : {'\t', '\r', '\n', '"'}) {
+        classes[static_cast<unsigned char>(ch)] |= kTsvSpecial;
+    }
+    for (const char ch : {'&', '<', '>', '"', '\n'}) {
+        classes[static_cast<unsigned char>(ch)] |= kHtmlSpecial;
+    }
+    for (std::size_t b = 0x80; b < classes.size(); ++b) {
+        classes[b] |= kHighByte;
+    }
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kCopyClasses = makeCopyClasses();
+
+unsigned copyClasses(std::string_view text) {
+    unsigned classes = 0;
+    for (const char ch : text) {
+        classes |= kCopyClasses[static_cast<unsigned char>(ch)];
+    }
+    return classes;
+}
+
+// True for well-formed UTF-8 that the decoder of cell texts hands back as it is: no byte order
+// mark (a leading one is dropped) and no noncharacter. Anything else takes the decoder's way.
+bool isPlainUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const unsigned b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int nTrail = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            nTrail = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            nTrail = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            nTrail = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= nTrail) {
+            return false;
+        }
+        for (int i = 1; i <= nTrail; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+        const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+        if (cp < min || cp > 0x10FFFF || surrogate || nonCharacter || cp == 0xFEFF) {
+            return false;
+        }
+        p += nTrail + 1;
+    }
+    return true;
+}
+
 // A spreadsheet reads a field in double quotes when it holds a separator or a quote.
-void AppendTsvField(std::string& out, std::string_view text) {
-    const auto special = [](char ch) {
-        return ch == '\t' || ch == '\r' || ch == '\n' || ch == '"';
-    };
-    if (std::none_of(text.begin(), text.end(), special)) {
+void appendTsvField(std::string& out, std::string_view text, unsigned classes) {
+    if ((classes & kTsvSpecial) == 0) {
         out += text;
         return;
     }
@@ -729,40 +809,6 @@ void AppendTsvField(std::string& out, std::string_view text) {
         out += ch;
     }
     out += '"';
-}
-} // namespace
-
-CString CGXGridCore::GetCopyText() {
-    CRowColArray rowStart, rowEnd, colStart, colEnd;
-    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
-    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
-    // Built as a plain string and turned into a CString once: a large selection has a million
-    // cells.
-    std::string out;
-    for (ROWCOL i = 0; i < rowRanges; ++i) {
-        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
-            bool first = true;
-            for (ROWCOL j = 0; j < colRanges; ++j) {
-                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
-                    if (!first) {
-                        out += '\t';
-                    }
-                    first = false;
-                    AppendTsvField(out, GetValueRowCol(r, c).view());
-                }
-            }
-            out += '\n';
-        }
-    }
-    return CString(out.data(), static_cast<int>(out.size()));
-}
-
-namespace {
-// What the last Copy of any grid put on the system clipboard, to tell it from what another
-// program put there since.
-QString& lastCopiedText() {
-    static QString text;
-    return text;
 }
 
 void appendHtmlEscaped(std::string& out, std::string_view text) {
@@ -789,44 +835,139 @@ void appendHtmlEscaped(std::string& out, std::string_view text) {
         }
     }
 }
-} // namespace
 
-CString CGXGridCore::GetCopyHtml() {
-    CRowColArray rowStart, rowEnd, colStart, colEnd;
-    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
-    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
-    std::string out = "<table>\n";
-    for (ROWCOL i = 0; i < rowRanges; ++i) {
-        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
-            out += "<tr>";
-            for (ROWCOL j = 0; j < colRanges; ++j) {
-                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
-                    out += "<td>";
-                    // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
-                    appendHtmlEscaped(out,
-                                      GXTextToQString(GetValueRowCol(r, c)).toUtf8().toStdString());
-                    out += "</td>";
-                }
+void appendHtmlField(std::string& out, std::string_view text, unsigned classes) {
+    out += "<td>";
+    if ((classes & kHtmlSpecial) == 0) {
+        out += text;
+    } else {
+        appendHtmlEscaped(out, text);
+    }
+    out += "</td>";
+}
+
+// The selected cells as Copy puts them on the clipboard, in one walk over the cells: the
+// tab-separated text and the HTML table (each when asked for), both UTF-8, each cell as the grid
+// shows it. A large selection has a million cells, so a cell's text is appended straight from
+// the store, into strings sized once, and decoded only when it is not plain UTF-8.
+class CCopyBuilder {
+public:
+    CCopyBuilder(CGXGridCore& grid, std::string* pText, std::string* pHtml)
+        : m_store(grid.GetCellStore()), m_pText(pText), m_pHtml(pHtml) {
+        grid.GetSelectedRows(m_rowStart, m_rowEnd);
+        grid.GetSelectedCols(m_colStart, m_colEnd);
+    }
+
+    void Build() {
+        std::size_t nBytes = 0;
+        std::size_t nCells = 0;
+        std::size_t nRows = 0;
+        forEachRow([&](ROWCOL r) {
+            ++nRows;
+            forEachCell(r, [&](std::string_view text) {
+                nBytes += text.size();
+                ++nCells;
+            });
+        });
+        if (m_pText != nullptr) {
+            m_pText->reserve(m_pText->size() + nBytes + nCells + nRows);
+        }
+        if (m_pHtml != nullptr) {
+            m_pHtml->reserve(m_pHtml->size() + nBytes + 9 * nCells + 10 * nRows + 20);
+            *m_pHtml += "<table>\n";
+        }
+        forEachRow([&](ROWCOL r) {
+            bool first = true;
+            if (m_pHtml != nullptr) {
+                *m_pHtml += "<tr>";
             }
-            out += "</tr>\n";
+            forEachCell(r, [&](std::string_view text) {
+                unsigned classes = copyClasses(text);
+                QByteArray decoded;
+                if ((classes & kHighByte) != 0 && !isPlainUtf8(text)) {
+                    // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
+                    decoded = GXTextToQString(text).toUtf8();
+                    text = std::string_view(decoded.constData(),
+                                            static_cast<std::size_t>(decoded.size()));
+                    classes = copyClasses(text);
+                }
+                if (m_pText != nullptr) {
+                    if (!first) {
+                        *m_pText += '\t';
+                    }
+                    appendTsvField(*m_pText, text, classes);
+                }
+                if (m_pHtml != nullptr) {
+                    appendHtmlField(*m_pHtml, text, classes);
+                }
+                first = false;
+            });
+            if (m_pText != nullptr) {
+                *m_pText += '\n';
+            }
+            if (m_pHtml != nullptr) {
+                *m_pHtml += "</tr>\n";
+            }
+        });
+        if (m_pHtml != nullptr) {
+            *m_pHtml += "</table>\n";
         }
     }
-    out += "</table>\n";
-    return CString(out.data(), static_cast<int>(out.size()));
+
+private:
+    // Header cells are never copied.
+    template <class Fn>
+    void forEachRow(Fn&& fn) const {
+        for (int i = 0; i < m_rowStart.GetSize(); ++i) {
+            for (ROWCOL r = std::max<ROWCOL>(m_rowStart[i], 1); r <= m_rowEnd[i]; ++r) {
+                fn(r);
+            }
+        }
+    }
+    template <class Fn>
+    void forEachCell(ROWCOL r, Fn&& fn) const {
+        for (int j = 0; j < m_colStart.GetSize(); ++j) {
+            for (ROWCOL c = std::max<ROWCOL>(m_colStart[j], 1); c <= m_colEnd[j]; ++c) {
+                fn(m_store.GetValue(r, c).view());
+            }
+        }
+    }
+
+    const CGXCellStore& m_store;
+    std::string* m_pText;
+    std::string* m_pHtml;
+    CRowColArray m_rowStart, m_rowEnd, m_colStart, m_colEnd;
+};
+} // namespace
+
+CString CGXGridCore::GetCopyText() {
+    std::string text;
+    CCopyBuilder(*this, &text, nullptr).Build();
+    return CString(text);
+}
+
+CString CGXGridCore::GetCopyHtml() {
+    std::string html;
+    CCopyBuilder(*this, nullptr, &html).Build();
+    return CString(html);
 }
 
 BOOL CGXGridCore::Copy() {
-    const CString text = GetCopyText();
-    if (text.IsEmpty()) {
+    std::string text;
+    std::string html;
+    CCopyBuilder(*this, &text, &html).Build();
+    if (text.empty()) {
         return FALSE;
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        // The HTML table beside the text: word processors then receive cells, not one line.
+        // Both go on as UTF-8 bytes, the form the system clipboard hands out: a large copy is
+        // never converted to UTF-16 and back. The HTML table beside the text: word processors
+        // then receive cells, not one line.
         auto* data = new QMimeData;
-        data->setText(GXTextToQString(text));
-        const CString html = GetCopyHtml();
-        data->setHtml(QString::fromUtf8(html.GetString(), html.GetLength()));
-        lastCopiedText() = data->text();
+        lastCopiedText() = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+        data->setData(QStringLiteral("text/plain"), lastCopiedText());
+        data->setData(QStringLiteral("text/html"),
+                      QByteArray(html.data(), static_cast<qsizetype>(html.size())));
         clipboard->setMimeData(data);
     }
     return TRUE;
@@ -838,7 +979,7 @@ BOOL CGXGridCore::GetForeignClipboardText(CString& strText) {
         return FALSE;
     }
     const QString text = clipboard->text();
-    if (text.isEmpty() || text == lastCopiedText()) {
+    if (text.isEmpty() || text == QString::fromUtf8(lastCopiedText())) {
         return FALSE;
     }
     strText = GXTextFromQString(text);

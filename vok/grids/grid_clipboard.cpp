@@ -70,15 +70,10 @@ bool isEscaped(char ch) {
 }
 } // namespace
 
-void VokWriteGridCell(CFile& file, const CString& strText) {
-    const std::string_view text = strText.view();
-    // Room for every byte escaped and the TAB. A large copy writes a million cells: most fit
-    // the buffer on the stack.
-    const size_t nRoom = 2 * text.size() + 1;
-    char local[256];
-    std::string heap;
-    char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
-    char* out = cell;
+namespace {
+// Writes the escaped text and its TAB at out, which has room for 2 * size + 1 bytes; returns the
+// end of what it wrote.
+char* escapeGridCell(char* out, std::string_view text) {
     for (const char ch : text) {
         // Without a branch: the escape is always written and kept only where it belongs.
         *out = kEscape;
@@ -86,7 +81,22 @@ void VokWriteGridCell(CFile& file, const CString& strText) {
         *out++ = ch;
     }
     *out++ = kTab;
-    file.Write(cell, static_cast<UINT>(out - cell));
+    return out;
+}
+
+size_t escapedRoom(std::string_view text) {
+    return 2 * text.size() + 1;
+}
+} // namespace
+
+void VokWriteGridCell(CFile& file, const CString& strText) {
+    const std::string_view text = strText.view();
+    char local[256];
+    std::string heap;
+    const size_t nRoom = escapedRoom(text);
+    char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
+    const char* const end = escapeGridCell(cell, text);
+    file.Write(cell, static_cast<UINT>(end - cell));
 }
 
 VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
@@ -115,18 +125,32 @@ BOOL CVokPropsCtrl::CopyToClipBoard() {
     theGridClipboard.Empty();
     // The selected columns are the same for every row.
     CSelectedRanges sel(*this, TRUE);
+    // A large copy writes a million cells: each row is escaped into one buffer and written
+    // whole.
+    std::string line;
     for (int i = 0; i < sel.rows; ++i) {
         // Header cells are never copied: a whole-row selection also takes in the row header,
         // whose cell would shift every pasted cell one column to the right.
         const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
         for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
+            size_t nUsed = 0;
             for (int j = 0; j < sel.cols; ++j) {
                 const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
                 for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
-                    VokWriteGridCell(theGridClipboard, GetValueRowCol(nRow, nCol));
+                    const std::string_view text = GetValueRowCol(nRow, nCol).view();
+                    // Room for this cell and the line end.
+                    if (line.size() < nUsed + escapedRoom(text) + 1) {
+                        line.resize(2 * (nUsed + escapedRoom(text) + 1));
+                    }
+                    nUsed = static_cast<size_t>(escapeGridCell(line.data() + nUsed, text) -
+                                                line.data());
                 }
             }
-            theGridClipboard.Write(&kLineEnd, 1);
+            if (line.size() < nUsed + 1) {
+                line.resize(nUsed + 1);
+            }
+            line[nUsed++] = kLineEnd;
+            theGridClipboard.Write(line.data(), static_cast<UINT>(nUsed));
         }
     }
     VokShowGridStatus(IDS_GRID_CELLS_COPIED);
