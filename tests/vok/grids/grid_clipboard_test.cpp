@@ -134,6 +134,22 @@ TEST_F(GridClipboardGuiTest, CopyWritesTheSelectionInTheCellFormat) {
         << "other programs get tab-separated text";
 }
 
+TEST_F(GridClipboardGuiTest, CopyOfSeveralRangesWritesEverySelectedColumnOfEverySelectedRow) {
+    grid->SetGridEntry(1, 1, "");
+    grid->SetGridEntry(1, 3, "back\\slash  two");
+    grid->SetGridEntry(3, 1, "\xc3\xa9");
+    grid->SetGridEntry(3, 3, "tab\there");
+    grid->SetCurrentCell(1, 1);
+    grid->SelectRange(CGXRange(1, 1));
+    grid->SelectRange(CGXRange(3, 3));
+    EXPECT_TRUE(grid->CopyToClipBoard());
+    EXPECT_EQ(Buffer(), "\tback\\\\slash\\ \\ two\t\n\xc3\xa9\ttab\\\there\t\n")
+        << "row 2 and column 2 lie between the ranges";
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "\tback\\slash  two\n\xc3\xa9\t\"tab\there\"\n");
+    EXPECT_EQ(ReadAll(Buffer()), "[][back\\slash  two]|[\xc3\xa9][tab\there]|") << "reads back";
+}
+
 TEST_F(GridClipboardGuiTest, CopyOfTheCurrentCellAloneAndNoLineForTheHeaderRow) {
     grid->SetCurrentCell(3, 2);
     grid->CopyToClipBoard();
