@@ -10,6 +10,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/grid_model.h"
 #include "grid/grid_text.h"
@@ -795,64 +796,126 @@ bool isPlainUtf8(std::string_view text) {
     return true;
 }
 
-// A spreadsheet reads a field in double quotes when it holds a separator or a quote.
-void appendTsvField(std::string& out, std::string_view text, unsigned classes) {
+// A spreadsheet reads a field in double quotes when it holds a separator or a quote; a quote
+// inside is doubled.
+std::size_t tsvFieldSize(std::string_view text, unsigned classes) {
     if ((classes & kTsvSpecial) == 0) {
-        out += text;
-        return;
+        return text.size();
     }
-    out += '"';
+    return text.size() + 2 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+}
+
+char* putTsvField(char* out, std::string_view text, unsigned classes) {
+    if ((classes & kTsvSpecial) == 0) {
+        return std::copy(text.begin(), text.end(), out);
+    }
+    *out++ = '"';
     for (const char ch : text) {
         if (ch == '"') {
-            out += '"';
+            *out++ = '"';
         }
-        out += ch;
+        *out++ = ch;
     }
-    out += '"';
+    *out++ = '"';
+    return out;
 }
 
-void appendHtmlEscaped(std::string& out, std::string_view text) {
-    for (const char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "<br>";
-            break;
-        default:
-            out += ch;
-            break;
-        }
+std::string_view htmlEntity(char ch) {
+    switch (ch) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\n':
+        return "<br>";
+    default:
+        return {};
     }
 }
 
-void appendHtmlField(std::string& out, std::string_view text, unsigned classes) {
-    out += "<td>";
+constexpr std::string_view kCellOpen = "<td>";
+constexpr std::string_view kCellClose = "</td>";
+constexpr std::string_view kRowOpen = "<tr>";
+constexpr std::string_view kRowClose = "</tr>\n";
+constexpr std::string_view kTableOpen = "<table>\n";
+constexpr std::string_view kTableClose = "</table>\n";
+
+char* put(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+std::size_t htmlFieldSize(std::string_view text, unsigned classes) {
+    std::size_t n = kCellOpen.size() + text.size() + kCellClose.size();
+    if ((classes & kHtmlSpecial) != 0) {
+        for (const char ch : text) {
+            const std::string_view entity = htmlEntity(ch);
+            n += entity.empty() ? 0 : entity.size() - 1;
+        }
+    }
+    return n;
+}
+
+char* putHtmlField(char* out, std::string_view text, unsigned classes) {
+    out = put(out, kCellOpen);
     if ((classes & kHtmlSpecial) == 0) {
-        out += text;
+        out = put(out, text);
     } else {
-        appendHtmlEscaped(out, text);
+        for (const char ch : text) {
+            const std::string_view entity = htmlEntity(ch);
+            if (entity.empty()) {
+                *out++ = ch;
+            } else {
+                out = put(out, entity);
+            }
+        }
     }
-    out += "</td>";
+    return put(out, kCellClose);
 }
 
-// The selected cells as Copy puts them on the clipboard, in one walk over the cells: the
-// tab-separated text and the HTML table (each when asked for), both UTF-8, each cell as the grid
-// shows it. A large selection has a million cells, so a cell's text is appended straight from
-// the store, into strings sized once, and decoded only when it is not plain UTF-8.
+// Bytes written through a pointer into a QByteArray that grows at least twofold; Finish cuts it
+// to what was written.
+class CCopySink {
+public:
+    CCopySink(QByteArray& bytes, std::size_t nExpected) : m_bytes(bytes) { grow(nExpected); }
+
+    // Room for n more bytes at p.
+    void Reserve(std::size_t n) {
+        if (static_cast<std::size_t>(m_end - p) < n) {
+            grow(n);
+        }
+    }
+    void Finish() { m_bytes.resize(p - m_bytes.data()); }
+
+    char* p = nullptr;
+
+private:
+    void grow(std::size_t n) {
+        const std::size_t nUsed = p != nullptr ? static_cast<std::size_t>(p - m_bytes.data()) : 0;
+        const std::size_t nSize = std::max(nUsed + n, 2 * static_cast<std::size_t>(m_bytes.size()));
+        // Of the size asked for: QByteArray's own growth would round a large block up to a power
+        // of two.
+        QByteArray bigger(static_cast<qsizetype>(nSize), Qt::Uninitialized);
+        std::copy(m_bytes.constData(), m_bytes.constData() + nUsed, bigger.data());
+        m_bytes.swap(bigger);
+        p = m_bytes.data() + nUsed;
+        m_end = m_bytes.data() + nSize;
+    }
+
+    QByteArray& m_bytes;
+    char* m_end = nullptr;
+};
+
+// The selected cells as Copy puts them on the clipboard: the tab-separated text and the HTML
+// table (each when asked for), both UTF-8, each cell as the grid shows it. A large selection has
+// a million cells: every cell's text is written straight from the store into outputs sized for
+// the selection's bytes, and only a cell that is not plain UTF-8 is converted.
 class CCopyBuilder {
 public:
-    CCopyBuilder(CGXGridCore& grid, std::string* pText, std::string* pHtml)
+    CCopyBuilder(CGXGridCore& grid, QByteArray* pText, QByteArray* pHtml)
         : m_store(grid.GetCellStore()), m_pText(pText), m_pHtml(pHtml) {
         grid.GetSelectedRows(m_rowStart, m_rowEnd);
         grid.GetSelectedCols(m_colStart, m_colEnd);
@@ -869,49 +932,60 @@ public:
                 ++nCells;
             });
         });
-        if (m_pText != nullptr) {
-            m_pText->reserve(m_pText->size() + nBytes + nCells + nRows);
-        }
+        QByteArray unusedText;
+        QByteArray unusedHtml;
+        CCopySink text(m_pText != nullptr ? *m_pText : unusedText,
+                       m_pText != nullptr ? nBytes + nCells + nRows : 0);
+        CCopySink html(m_pHtml != nullptr ? *m_pHtml : unusedHtml,
+                       m_pHtml != nullptr ? nBytes + 9 * nCells + 10 * nRows + 17 : 0);
         if (m_pHtml != nullptr) {
-            m_pHtml->reserve(m_pHtml->size() + nBytes + 9 * nCells + 10 * nRows + 20);
-            *m_pHtml += "<table>\n";
+            html.Reserve(kTableOpen.size());
+            html.p = put(html.p, kTableOpen);
         }
         forEachRow([&](ROWCOL r) {
             bool first = true;
             if (m_pHtml != nullptr) {
-                *m_pHtml += "<tr>";
+                html.Reserve(kRowOpen.size());
+                html.p = put(html.p, kRowOpen);
             }
-            forEachCell(r, [&](std::string_view text) {
-                unsigned classes = copyClasses(text);
+            forEachCell(r, [&](std::string_view cell) {
+                unsigned classes = copyClasses(cell);
                 QByteArray decoded;
-                if ((classes & kHighByte) != 0 && !isPlainUtf8(text)) {
+                if ((classes & kHighByte) != 0 && !isPlainUtf8(cell)) {
                     // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
-                    decoded = GXTextToQString(text).toUtf8();
-                    text = std::string_view(decoded.constData(),
+                    decoded = GXTextToQString(cell).toUtf8();
+                    cell = std::string_view(decoded.constData(),
                                             static_cast<std::size_t>(decoded.size()));
-                    classes = copyClasses(text);
+                    classes = copyClasses(cell);
                 }
                 if (m_pText != nullptr) {
+                    text.Reserve(1 + tsvFieldSize(cell, classes));
                     if (!first) {
-                        *m_pText += '\t';
+                        *text.p++ = '\t';
                     }
-                    appendTsvField(*m_pText, text, classes);
+                    text.p = putTsvField(text.p, cell, classes);
                 }
                 if (m_pHtml != nullptr) {
-                    appendHtmlField(*m_pHtml, text, classes);
+                    html.Reserve(htmlFieldSize(cell, classes));
+                    html.p = putHtmlField(html.p, cell, classes);
                 }
                 first = false;
             });
             if (m_pText != nullptr) {
-                *m_pText += '\n';
+                text.Reserve(1);
+                *text.p++ = '\n';
             }
             if (m_pHtml != nullptr) {
-                *m_pHtml += "</tr>\n";
+                html.Reserve(kRowClose.size());
+                html.p = put(html.p, kRowClose);
             }
         });
         if (m_pHtml != nullptr) {
-            *m_pHtml += "</table>\n";
+            html.Reserve(kTableClose.size());
+            html.p = put(html.p, kTableClose);
         }
+        text.Finish();
+        html.Finish();
     }
 
 private:
@@ -934,29 +1008,33 @@ private:
     }
 
     const CGXCellStore& m_store;
-    std::string* m_pText;
-    std::string* m_pHtml;
+    QByteArray* m_pText;
+    QByteArray* m_pHtml;
     CRowColArray m_rowStart, m_rowEnd, m_colStart, m_colEnd;
 };
+
+CString toCString(const QByteArray& bytes) {
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
+}
 } // namespace
 
 CString CGXGridCore::GetCopyText() {
-    std::string text;
+    QByteArray text;
     CCopyBuilder(*this, &text, nullptr).Build();
-    return CString(text);
+    return toCString(text);
 }
 
 CString CGXGridCore::GetCopyHtml() {
-    std::string html;
+    QByteArray html;
     CCopyBuilder(*this, nullptr, &html).Build();
-    return CString(html);
+    return toCString(html);
 }
 
 BOOL CGXGridCore::Copy() {
-    std::string text;
-    std::string html;
+    QByteArray text;
+    QByteArray html;
     CCopyBuilder(*this, &text, &html).Build();
-    if (text.empty()) {
+    if (text.isEmpty()) {
         return FALSE;
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
@@ -964,10 +1042,9 @@ BOOL CGXGridCore::Copy() {
         // never converted to UTF-16 and back. The HTML table beside the text: word processors
         // then receive cells, not one line.
         auto* data = new QMimeData;
-        lastCopiedText() = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
-        data->setData(QStringLiteral("text/plain"), lastCopiedText());
-        data->setData(QStringLiteral("text/html"),
-                      QByteArray(html.data(), static_cast<qsizetype>(html.size())));
+        data->setData(QStringLiteral("text/plain"), text);
+        data->setData(QStringLiteral("text/html"), html);
+        lastCopiedText() = text;
         clipboard->setMimeData(data);
     }
     return TRUE;
