@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,14 +38,19 @@ CVokGridClipboard theGridClipboard;
 CVokGridClipboard::CVokGridClipboard(UINT nAllocFlags, UINT nGrowBytes)
     : m_nAllocFlags(nAllocFlags), m_nGrowBytes(nGrowBytes > 0 ? nGrowBytes : 1) {}
 
-BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
-    const size_t nNeeded = m_pos + nCount;
-    if (nNeeded > m_data.capacity()) {
-        // The block grows in whole steps, but at least doubles: a step at a time would copy
-        // everything held at every step, and a large copy would take quadratic time.
-        const size_t nWanted = std::max(nNeeded, 2 * m_data.capacity());
-        m_data.reserve((nWanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes);
+namespace {
+// The block grows in whole steps, but at least doubles: a step at a time would copy everything
+// held at every step, and a large copy would take quadratic time.
+void growBlock(std::vector<BYTE>& data, size_t nNeeded, size_t nGrowBytes) {
+    if (nNeeded > data.capacity()) {
+        const size_t nWanted = std::max(nNeeded, 2 * data.capacity());
+        data.reserve((nWanted + nGrowBytes - 1) / nGrowBytes * nGrowBytes);
     }
+}
+} // namespace
+
+BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
+    growBlock(m_data, m_pos + nCount, m_nGrowBytes);
     if (m_pos == m_data.size()) {
         // Every write of a copy goes at the end: one copy of the bytes, no filling first.
         const auto* pBytes = static_cast<const BYTE*>(lpBuf);
@@ -52,6 +59,10 @@ BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
         return TRUE;
     }
     return CSharedFile::Write(lpBuf, nCount);
+}
+
+void CVokGridClipboard::Reserve(size_t nBytes) {
+    growBlock(m_data, nBytes, m_nGrowBytes);
 }
 
 void CVokGridClipboard::Empty() {
@@ -68,9 +79,7 @@ namespace {
 bool isEscaped(char ch) {
     return ch == ' ' || ch == kEscape || ch == kTab;
 }
-} // namespace
 
-namespace {
 // Writes the escaped text and its TAB at out, which has room for 2 * size + 1 bytes; returns the
 // end of what it wrote.
 char* escapeGridCell(char* out, std::string_view text) {
@@ -84,16 +93,39 @@ char* escapeGridCell(char* out, std::string_view text) {
     return out;
 }
 
-size_t escapedRoom(std::string_view text) {
-    return 2 * text.size() + 1;
+// 0x80 in every byte of x that is zero, nothing elsewhere.
+std::uint64_t zeroBytes(std::uint64_t x) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 } // namespace
 
+// Eight bytes at a time: a large copy measures a million cells.
+size_t VokGridCellSize(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    size_t n = text.size() + 1;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, text.data() + i, sizeof w);
+        const std::uint64_t escaped = zeroBytes(w ^ (kOnes * ' ')) |
+                                      zeroBytes(w ^ (kOnes * kEscape)) |
+                                      zeroBytes(w ^ (kOnes * kTab));
+        // One bit per escaped byte, at the bottom of its byte: the product sums them.
+        n += static_cast<size_t>(((escaped >> 7) * kOnes) >> 56);
+    }
+    for (; i < text.size(); ++i) {
+        n += isEscaped(text[i]) ? 1 : 0;
+    }
+    return n;
+}
+
 void VokWriteGridCell(CFile& file, const CString& strText) {
     const std::string_view text = strText.view();
+    // Room for every byte escaped and the TAB; most cells fit the buffer on the stack.
     char local[256];
     std::string heap;
-    const size_t nRoom = escapedRoom(text);
+    const size_t nRoom = 2 * text.size() + 1;
     char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
     const char* const end = escapeGridCell(cell, text);
     file.Write(cell, static_cast<UINT>(end - cell));
@@ -125,34 +157,50 @@ BOOL CVokPropsCtrl::CopyToClipBoard() {
     theGridClipboard.Empty();
     // The selected columns are the same for every row.
     CSelectedRanges sel(*this, TRUE);
-    // A large copy writes a million cells: each row is escaped into one buffer and written
-    // whole.
-    std::string line;
-    for (int i = 0; i < sel.rows; ++i) {
-        // Header cells are never copied: a whole-row selection also takes in the row header,
-        // whose cell would shift every pasted cell one column to the right.
-        const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
-        for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
-            size_t nUsed = 0;
-            for (int j = 0; j < sel.cols; ++j) {
-                const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
-                for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
-                    const std::string_view text = GetValueRowCol(nRow, nCol).view();
-                    // Room for this cell and the line end.
-                    if (line.size() < nUsed + escapedRoom(text) + 1) {
-                        line.resize(2 * (nUsed + escapedRoom(text) + 1));
-                    }
-                    nUsed = static_cast<size_t>(escapeGridCell(line.data() + nUsed, text) -
-                                                line.data());
-                }
+    const CGXCellStore& store = GetCellStore();
+    // Header cells are never copied: a whole-row selection also takes in the row header, whose
+    // cell would shift every pasted cell one column to the right.
+    auto forEachRow = [&](auto&& fn) {
+        for (int i = 0; i < sel.rows; ++i) {
+            const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
+            for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
+                fn(nRow);
             }
-            if (line.size() < nUsed + 1) {
-                line.resize(nUsed + 1);
-            }
-            line[nUsed++] = kLineEnd;
-            theGridClipboard.Write(line.data(), static_cast<UINT>(nUsed));
         }
-    }
+    };
+    auto forEachCell = [&](ROWCOL nRow, auto&& fn) {
+        for (int j = 0; j < sel.cols; ++j) {
+            const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
+            for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
+                fn(store.GetValue(nRow, nCol).view());
+            }
+        }
+    };
+    // A large copy has a million cells: measured first, the block grows once, and each row is
+    // escaped into a buffer and written whole.
+    size_t nBytes = 0;
+    forEachRow([&](ROWCOL nRow) {
+        forEachCell(nRow, [&](std::string_view text) { nBytes += VokGridCellSize(text); });
+        ++nBytes;
+    });
+    theGridClipboard.Reserve(nBytes);
+    std::string line;
+    forEachRow([&](ROWCOL nRow) {
+        size_t nUsed = 0;
+        forEachCell(nRow, [&](std::string_view text) {
+            // Room for every byte escaped, the TAB and the line end.
+            const size_t nRoom = nUsed + 2 * text.size() + 2;
+            if (line.size() < nRoom) {
+                line.resize(2 * nRoom);
+            }
+            nUsed = static_cast<size_t>(escapeGridCell(line.data() + nUsed, text) - line.data());
+        });
+        if (line.size() < nUsed + 1) {
+            line.resize(nUsed + 1);
+        }
+        line[nUsed++] = kLineEnd;
+        theGridClipboard.Write(line.data(), static_cast<UINT>(nUsed));
+    });
     VokShowGridStatus(IDS_GRID_CELLS_COPIED);
     // The same cells go on the system clipboard as tab-separated text for other programs.
     Copy();

@@ -11,6 +11,9 @@ public:
     explicit CVokGridClipboard(UINT nAllocFlags = 0x2002, UINT nGrowBytes = 4096);
 
     BOOL Write(const void* lpBuf, UINT nCount) override;
+    // A block for nBytes in all, in whole steps, for a writer that knows its size: the block
+    // then grows once.
+    void Reserve(size_t nBytes);
     // Length 0, position 0.
     void Empty();
     BOOL IsAtEnd() const;
@@ -39,5 +42,7 @@ enum class VokGridCellEnd {
 
 // Writes one cell at the file's position: the escaped text, then TAB.
 void VokWriteGridCell(CFile& file, const CString& strText);
+// The number of bytes VokWriteGridCell writes for the text.
+size_t VokGridCellSize(std::string_view text);
 // Reads one cell from the file's position.
 VokGridCellEnd VokReadGridCell(CFile& file, CString& strText);

@@ -35,14 +35,24 @@ TEST(GridCellFormatTest, CellsAreEscapedAndEndedByATab) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"a b\\c", "a\\ b\\\\c\t"}, {"", "\t"},         {"tab\there", "tab\\\there\t"},
-        {"cr\r\nlf", "cr\r\nlf\t"}, {"  ", "\\ \\ \t"}, {"\xC3\xA9", "\xC3\xA9\t"},
+        {"a b\\c", "a\\ b\\\\c\t"},
+        {"", "\t"},
+        {"tab\there", "tab\\\there\t"},
+        {"cr\r\nlf", "cr\r\nlf\t"},
+        {"  ", "\\ \\ \t"},
+        {"\xC3\xA9", "\xC3\xA9\t"},
+        {"sixteen byte txt", "sixteen\\ byte\\ txt\t"},
+        {"        ", "\\ \\ \\ \\ \\ \\ \\ \\ \t"},
+        // The escaped bytes with the top bit set are other bytes.
+        {"\xA0\xDC\x89\xA0\xDC\x89\xA0\xDC\x89", "\xA0\xDC\x89\xA0\xDC\x89\xA0\xDC\x89\t"},
+        {"12345678\\\t", "12345678\\\\\\\t\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         CMemFile file;
         VokWriteGridCell(file, c.text);
         EXPECT_EQ(Bytes(file), c.bytes);
+        EXPECT_EQ(VokGridCellSize(c.text), c.bytes.size());
         if (std::string(c.text).find('\n') == std::string::npos) {
             EXPECT_EQ(ReadAll(c.bytes), "[" + std::string(c.text) + "]") << "reads back";
         }
@@ -112,6 +122,21 @@ TEST(GridClipboardTest, TheBlockGrowsInWholeStepsAndAtLeastDoubles) {
     EXPECT_LE(sizes.size(), 9u) << "about 1 MB from 4 KB in doublings";
     buffer.Empty();
     EXPECT_EQ(buffer.GetBlockSize(), 0u) << "the block of a large copy is given back";
+}
+
+TEST(GridClipboardTest, AReservedBlockTakesItsBytesWithoutGrowing) {
+    CVokGridClipboard buffer;
+    buffer.Reserve(10000);
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u) << "whole steps";
+    EXPECT_EQ(buffer.GetLength(), 0u);
+    const std::string bytes(1000, 'x');
+    for (int i = 0; i < 10; ++i) {
+        buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u);
+    buffer.Reserve(100);
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u) << "a reserve never shrinks the block";
+    EXPECT_EQ(buffer.GetLength(), 10000u);
 }
 
 class GridClipboardGuiTest : public GridsFixture {
