@@ -934,10 +934,14 @@ public:
         });
         QByteArray unusedText;
         QByteArray unusedHtml;
-        CCopySink text(m_pText != nullptr ? *m_pText : unusedText,
-                       m_pText != nullptr ? nBytes + nCells + nRows : 0);
-        CCopySink html(m_pHtml != nullptr ? *m_pHtml : unusedHtml,
-                       m_pHtml != nullptr ? nBytes + 9 * nCells + 10 * nRows + 17 : 0);
+        // Exact for cells that need no quotes, entities or conversion: a TAB or a line end after
+        // every cell of the text.
+        const std::size_t nText = nBytes + nCells;
+        const std::size_t nHtml = kTableOpen.size() + kTableClose.size() + nBytes +
+                                  (kCellOpen.size() + kCellClose.size()) * nCells +
+                                  (kRowOpen.size() + kRowClose.size()) * nRows;
+        CCopySink text(m_pText != nullptr ? *m_pText : unusedText, m_pText != nullptr ? nText : 0);
+        CCopySink html(m_pHtml != nullptr ? *m_pHtml : unusedHtml, m_pHtml != nullptr ? nHtml : 0);
         if (m_pHtml != nullptr) {
             html.Reserve(kTableOpen.size());
             html.p = put(html.p, kTableOpen);
