@@ -64,6 +64,20 @@ void BM_KitCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_KitCopy)->Unit(benchmark::kMillisecond);
 
+// Paste of the whole copy over the same cells, from the cell clipboard: every cell through the
+// grid's editing path.
+void BM_PasteFromClipBoard(benchmark::State& state) {
+    FilledGrid g;
+    g.grid.CopyToClipBoard();
+    g.grid.ClearSelection(FALSE);
+    g.grid.SetCurrentCell(1, 1);
+    for (auto _ : state) {
+        g.grid.PasteFromClipBoard();
+    }
+    state.counters["cells"] = static_cast<double>(kRows * kCols);
+}
+BENCHMARK(BM_PasteFromClipBoard)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {

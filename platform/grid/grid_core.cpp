@@ -1056,11 +1056,20 @@ BOOL CGXGridCore::Copy() {
 
 BOOL CGXGridCore::GetForeignClipboardText(CString& strText) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr) {
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (data == nullptr) {
         return FALSE;
     }
-    const QString text = clipboard->text();
-    if (text.isEmpty() || text == QString::fromUtf8(lastCopiedText())) {
+    // The last copy's own bytes, while they are on the clipboard, are the same block: a large
+    // copy is told from another program's text without converting it.
+    const QByteArray& last = lastCopiedText();
+    const QByteArray bytes = data->data(QStringLiteral("text/plain"));
+    if (!last.isEmpty() && bytes.size() == last.size() &&
+        (bytes.constData() == last.constData() || bytes == last)) {
+        return FALSE;
+    }
+    const QString text = data->text();
+    if (text.isEmpty()) {
         return FALSE;
     }
     strText = GXTextFromQString(text);

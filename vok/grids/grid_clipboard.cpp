@@ -131,17 +131,21 @@ void VokWriteGridCell(CFile& file, const CString& strText) {
     file.Write(cell, static_cast<UINT>(end - cell));
 }
 
-VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
-    std::string text;
+namespace {
+// Reads one cell from next, which gives the following byte (false at the end of the data), into
+// strText; the bytes gather in text, whose block a paste of many cells reuses.
+template <class NextByte>
+VokGridCellEnd readGridCell(NextByte&& next, std::string& text, CString& strText) {
+    text.clear();
     char ch = 0;
-    while (file.Read(&ch, 1) == 1) {
+    while (next(ch)) {
         if (ch == kEscape) {
-            if (file.Read(&ch, 1) != 1) {
+            if (!next(ch)) {
                 break;
             }
             text += ch;
         } else if (ch == ' ' || ch == kTab) {
-            strText = CString(text.data(), static_cast<int>(text.size()));
+            strText = CString(text);
             return VokGridCellEnd::separator;
         } else if (ch == kLineEnd) {
             break;
@@ -151,6 +155,26 @@ VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
     }
     strText.Empty();
     return VokGridCellEnd::lineEnd;
+}
+
+// Reads one cell of data from nPos on.
+VokGridCellEnd readGridCell(std::string_view data, size_t& nPos, std::string& text,
+                            CString& strText) {
+    return readGridCell(
+        [&](char& ch) {
+            if (nPos >= data.size()) {
+                return false;
+            }
+            ch = data[nPos++];
+            return true;
+        },
+        text, strText);
+}
+} // namespace
+
+VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
+    std::string text;
+    return readGridCell([&file](char& ch) { return file.Read(&ch, 1) == 1; }, text, strText);
 }
 
 BOOL CVokPropsCtrl::CopyToClipBoard() {
@@ -252,10 +276,14 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
         } else {
             ROWCOL nRow = nRow0;
             ROWCOL nCol = nCol0;
-            theGridClipboard.SeekToBegin();
+            // Read from the block itself: a large paste has a million cells.
+            const std::vector<BYTE>& block = theGridClipboard.Data();
+            const std::string_view data(reinterpret_cast<const char*>(block.data()), block.size());
+            size_t nPos = 0;
+            std::string text;
             CString strText;
-            while (!theGridClipboard.IsAtEnd()) {
-                if (VokReadGridCell(theGridClipboard, strText) == VokGridCellEnd::separator) {
+            while (nPos < data.size()) {
+                if (readGridCell(data, nPos, text, strText) == VokGridCellEnd::separator) {
                     pasteCell(nRow, nCol, strText);
                     ++nCol;
                 } else {
