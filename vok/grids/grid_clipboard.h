@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "afx/core/afx.h"
 
 // The cell clipboard that every grid of the process shares: copied cells go here, and paste
