@@ -4,8 +4,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -92,33 +90,7 @@ char* escapeGridCell(char* out, std::string_view text) {
     *out++ = kTab;
     return out;
 }
-
-// 0x80 in every byte of x that is zero, nothing elsewhere.
-std::uint64_t zeroBytes(std::uint64_t x) {
-    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-    return ~(((x & kLow7) + kLow7) | x | kLow7);
-}
 } // namespace
-
-// Eight bytes at a time: a large copy measures a million cells.
-size_t VokGridCellSize(std::string_view text) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    size_t n = text.size() + 1;
-    size_t i = 0;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t w = 0;
-        std::memcpy(&w, text.data() + i, sizeof w);
-        const std::uint64_t escaped = zeroBytes(w ^ (kOnes * ' ')) |
-                                      zeroBytes(w ^ (kOnes * kEscape)) |
-                                      zeroBytes(w ^ (kOnes * kTab));
-        // One bit per escaped byte, at the bottom of its byte: the product sums them.
-        n += static_cast<size_t>(((escaped >> 7) * kOnes) >> 56);
-    }
-    for (; i < text.size(); ++i) {
-        n += isEscaped(text[i]) ? 1 : 0;
-    }
-    return n;
-}
 
 void VokWriteGridCell(CFile& file, const CString& strText) {
     const std::string_view text = strText.view();
@@ -200,14 +172,15 @@ BOOL CVokPropsCtrl::CopyToClipBoard() {
             }
         }
     };
-    // A large copy has a million cells: measured first, the block grows once, and each row is
-    // escaped into a buffer and written whole.
-    size_t nBytes = 0;
+    // A large copy has a million cells: the block grows once, to the most the cells can take
+    // (every byte escaped), and each row is escaped into a buffer and written whole. The pages
+    // the copy does not fill are reserved, never touched, and cost no memory.
+    size_t nMost = 0;
     forEachRow([&](ROWCOL nRow) {
-        forEachCell(nRow, [&](std::string_view text) { nBytes += VokGridCellSize(text); });
-        ++nBytes;
+        forEachCell(nRow, [&](std::string_view text) { nMost += 2 * text.size() + 1; });
+        ++nMost;
     });
-    theGridClipboard.Reserve(nBytes);
+    theGridClipboard.Reserve(nMost);
     std::string line;
     forEachRow([&](ROWCOL nRow) {
         size_t nUsed = 0;

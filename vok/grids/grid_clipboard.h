@@ -44,7 +44,5 @@ enum class VokGridCellEnd {
 
 // Writes one cell at the file's position: the escaped text, then TAB.
 void VokWriteGridCell(CFile& file, const CString& strText);
-// The number of bytes VokWriteGridCell writes for the text.
-size_t VokGridCellSize(std::string_view text);
 // Reads one cell from the file's position.
 VokGridCellEnd VokReadGridCell(CFile& file, CString& strText);

@@ -52,7 +52,6 @@ TEST(GridCellFormatTest, CellsAreEscapedAndEndedByATab) {
         CMemFile file;
         VokWriteGridCell(file, c.text);
         EXPECT_EQ(Bytes(file), c.bytes);
-        EXPECT_EQ(VokGridCellSize(c.text), c.bytes.size());
         if (std::string(c.text).find('\n') == std::string::npos) {
             EXPECT_EQ(ReadAll(c.bytes), "[" + std::string(c.text) + "]") << "reads back";
         }
