@@ -41,7 +41,8 @@ public:
     const CGXStyle& GetAttributes(ROWCOL nRow, ROWCOL nCol) const;
     // The whole style of a cell, text included.
     void GetStyle(ROWCOL nRow, ROWCOL nCol, CGXStyle& style) const;
-    // Merges style into the cell; FALSE for a cell outside the table.
+    // Merges style into the cell; TRUE when that changed the cell, FALSE when it stays as it was
+    // or lies outside the table.
     BOOL ChangeStyle(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style, GXModifyType mt);
 
     // Number of distinct attribute sets in use or kept (for tests of the sharing).

@@ -220,12 +220,22 @@ BOOL CGXGridCore::SetStyleRange(const CGXRange& range, const CGXStyle& style, GX
     if (!cells.IsValid()) {
         return FALSE;
     }
+    // Only the cells the write changed are announced: a paste or an edit that ends on the text
+    // the cell had repaints nothing.
+    CGXRange changed(GX_MAXROWCOL, GX_MAXROWCOL, 0, 0);
     for (ROWCOL r = cells.top; r <= cells.bottom; ++r) {
         for (ROWCOL c = cells.left; c <= cells.right; ++c) {
-            m_store.ChangeStyle(r, c, style, mt);
+            if (m_store.ChangeStyle(r, c, style, mt)) {
+                changed.top = std::min(changed.top, r);
+                changed.bottom = std::max(changed.bottom, r);
+                changed.left = std::min(changed.left, c);
+                changed.right = std::max(changed.right, c);
+            }
         }
     }
-    CellsChanged(cells.top, cells.left, cells.bottom, cells.right);
+    if (changed.IsValid()) {
+        CellsChanged(changed.top, changed.left, changed.bottom, changed.right);
+    }
     return TRUE;
 }
 
