@@ -2,7 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cctype>
 #include <cstdio>
+#include <vector>
 
 #include "afx/ui/qt_application.h"
 #include "vok/grids/grid_clipboard.h"
@@ -63,6 +65,32 @@ void BM_KitCopy(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KitCopy)->Unit(benchmark::kMillisecond);
+
+// Paste of 100,000 x 10 cells from the cell clipboard, each through the grid's editing path.
+// Every paste changes every cell: the copy and the copy in capitals take turns.
+void BM_PasteFromClipBoard(benchmark::State& state) {
+    FilledGrid g;
+    g.grid.CopyToClipBoard();
+    const std::vector<BYTE> copied = theGridClipboard.Data();
+    std::vector<BYTE> upper = copied;
+    for (BYTE& b : upper) {
+        b = static_cast<BYTE>(std::toupper(b));
+    }
+    g.grid.ClearSelection(FALSE);
+    g.grid.SetCurrentCell(1, 1);
+    bool bUpper = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<BYTE>& bytes = bUpper ? upper : copied;
+        theGridClipboard.Empty();
+        theGridClipboard.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+        bUpper = !bUpper;
+        state.ResumeTiming();
+        g.grid.PasteFromClipBoard();
+    }
+    state.counters["cells"] = static_cast<double>(kRows * kCols);
+}
+BENCHMARK(BM_PasteFromClipBoard)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -2,10 +2,6 @@
 
 #include <algorithm>
 
-namespace {
-const CString theEmptyText;
-} // namespace
-
 CGXCellStore::CGXCellStore() : m_rows(1, Row(1)) {
     // Attribute set 0 is the empty style: the one every new cell has.
     Intern(CGXStyle());
@@ -69,11 +65,9 @@ void CGXCellStore::RemoveCols(ROWCOL nFrom, ROWCOL nTo) {
     m_nCols -= nTo - nFrom + 1;
 }
 
-const CString& CGXCellStore::GetValue(ROWCOL nRow, ROWCOL nCol) const {
-    if (!IsValidCell(nRow, nCol)) {
-        return theEmptyText;
-    }
-    return m_rows[nRow][nCol].value;
+const CString& CGXCellStore::EmptyText() {
+    static const CString theEmptyText;
+    return theEmptyText;
 }
 
 void CGXCellStore::SetValue(ROWCOL nRow, ROWCOL nCol, const CString& value) {
@@ -101,14 +95,18 @@ BOOL CGXCellStore::ChangeStyle(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style, 
     Cell& cell = m_rows[nRow][nCol];
     if (style.HasOnlyValue() && mt != gxCopy) {
         // The common write of a fill: text only, attributes untouched.
-        if (style.GetIncludeValue()) {
-            if (mt == gxExclude) {
-                cell.value.Empty();
-            } else if (mt == gxOverride || cell.value.IsEmpty()) {
-                cell.value = style.GetValueRef();
-            }
+        if (!style.GetIncludeValue() || (cell.value.IsEmpty() && mt == gxExclude)) {
+            return FALSE;
         }
-        return TRUE;
+        if (mt == gxExclude) {
+            cell.value.Empty();
+            return TRUE;
+        }
+        if ((mt == gxOverride || cell.value.IsEmpty()) && cell.value != style.GetValueRef()) {
+            cell.value = style.GetValueRef();
+            return TRUE;
+        }
+        return FALSE;
     }
     CGXStyle merged;
     GetStyle(nRow, nCol, merged);
@@ -116,7 +114,9 @@ BOOL CGXCellStore::ChangeStyle(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style, 
         merged.SetIncludeValue(FALSE);
     }
     merged.ChangeStyle(style, mt);
+    const std::uint32_t attr = Intern(merged);
+    const bool bChanged = attr != cell.attr || cell.value != merged.GetValueRef();
     cell.value = merged.GetValueRef();
-    cell.attr = Intern(merged);
-    return TRUE;
+    cell.attr = attr;
+    return bChanged;
 }

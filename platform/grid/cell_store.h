@@ -31,14 +31,18 @@ public:
         return nRow <= GetRowCount() && nCol <= m_nCols;
     }
 
-    // The text of a cell; the empty text for a cell outside the table.
-    const CString& GetValue(ROWCOL nRow, ROWCOL nCol) const;
+    // The text of a cell; the empty text for a cell outside the table. Inline: a copy of a large
+    // selection reads a million cells.
+    const CString& GetValue(ROWCOL nRow, ROWCOL nCol) const {
+        return IsValidCell(nRow, nCol) ? m_rows[nRow][nCol].value : EmptyText();
+    }
     void SetValue(ROWCOL nRow, ROWCOL nCol, const CString& value);
     // The attributes of a cell other than its text.
     const CGXStyle& GetAttributes(ROWCOL nRow, ROWCOL nCol) const;
     // The whole style of a cell, text included.
     void GetStyle(ROWCOL nRow, ROWCOL nCol, CGXStyle& style) const;
-    // Merges style into the cell; FALSE for a cell outside the table.
+    // Merges style into the cell; TRUE when that changed the cell, FALSE when it stays as it was
+    // or lies outside the table.
     BOOL ChangeStyle(ROWCOL nRow, ROWCOL nCol, const CGXStyle& style, GXModifyType mt);
 
     // Number of distinct attribute sets in use or kept (for tests of the sharing).
@@ -52,6 +56,7 @@ private:
     using Row = std::vector<Cell>;
 
     std::uint32_t Intern(const CGXStyle& attributes);
+    static const CString& EmptyText();
 
     std::vector<Row> m_rows;
     ROWCOL m_nCols = 0;

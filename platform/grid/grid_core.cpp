@@ -7,8 +7,10 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "grid/grid_model.h"
 #include "grid/grid_text.h"
@@ -218,12 +220,22 @@ BOOL CGXGridCore::SetStyleRange(const CGXRange& range, const CGXStyle& style, GX
     if (!cells.IsValid()) {
         return FALSE;
     }
+    // Only the cells the write changed are announced: a paste or an edit that ends on the text
+    // the cell had repaints nothing.
+    CGXRange changed(GX_MAXROWCOL, GX_MAXROWCOL, 0, 0);
     for (ROWCOL r = cells.top; r <= cells.bottom; ++r) {
         for (ROWCOL c = cells.left; c <= cells.right; ++c) {
-            m_store.ChangeStyle(r, c, style, mt);
+            if (m_store.ChangeStyle(r, c, style, mt)) {
+                changed.top = std::min(changed.top, r);
+                changed.bottom = std::max(changed.bottom, r);
+                changed.left = std::min(changed.left, c);
+                changed.right = std::max(changed.right, c);
+            }
         }
     }
-    CellsChanged(cells.top, cells.left, cells.bottom, cells.right);
+    if (changed.IsValid()) {
+        CellsChanged(changed.top, changed.left, changed.bottom, changed.right);
+    }
     return TRUE;
 }
 
@@ -712,121 +724,341 @@ BOOL CGXGridCore::IsCellSelected(ROWCOL nRow, ROWCOL nCol) const {
 }
 
 namespace {
-// A spreadsheet reads a field in double quotes when it holds a separator or a quote.
-void AppendTsvField(std::string& out, std::string_view text) {
-    const auto special = [](char ch) {
-        return ch == '\t' || ch == '\r' || ch == '\n' || ch == '"';
-    };
-    if (std::none_of(text.begin(), text.end(), special)) {
-        out += text;
-        return;
+// What the last Copy of any grid put on the system clipboard, to tell it from what another
+// program put there since: its text as UTF-8.
+QByteArray& lastCopiedText() {
+    static QByteArray text;
+    return text;
+}
+
+// Byte classes of a copied text: bytes that make a spreadsheet's field quoted, bytes the HTML
+// table writes as entities, bytes outside ASCII.
+enum : unsigned char { kTsvSpecial = 1, kHtmlSpecial = 2, kHighByte = 4 };
+
+constexpr std::array<unsigned char, 256> makeCopyClasses() {
+    std::array<unsigned char, 256> classes{};
+    for (const char ch : {'\t', '\r', '\n', '"'}) {
+        classes[static_cast<unsigned char>(ch)] |= kTsvSpecial;
     }
-    out += '"';
+    for (const char ch : {'&', '<', '>', '"', '\n'}) {
+        classes[static_cast<unsigned char>(ch)] |= kHtmlSpecial;
+    }
+    for (std::size_t b = 0x80; b < classes.size(); ++b) {
+        classes[b] |= kHighByte;
+    }
+    return classes;
+}
+constexpr std::array<unsigned char, 256> kCopyClasses = makeCopyClasses();
+
+unsigned copyClasses(std::string_view text) {
+    unsigned classes = 0;
+    for (const char ch : text) {
+        classes |= kCopyClasses[static_cast<unsigned char>(ch)];
+    }
+    return classes;
+}
+
+// True for well-formed UTF-8 that the decoder of cell texts hands back as it is: no byte order
+// mark (a leading one is dropped) and no noncharacter. Anything else takes the decoder's way.
+bool isPlainUtf8(std::string_view text) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* const end = p + text.size();
+    while (p < end) {
+        const unsigned b = *p;
+        if (b < 0x80) {
+            ++p;
+            continue;
+        }
+        int nTrail = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (b >= 0xC2 && b <= 0xDF) {
+            nTrail = 1;
+            cp = b & 0x1F;
+            min = 0x80;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            nTrail = 2;
+            cp = b & 0x0F;
+            min = 0x800;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            nTrail = 3;
+            cp = b & 0x07;
+            min = 0x10000;
+        } else {
+            return false;
+        }
+        if (end - p <= nTrail) {
+            return false;
+        }
+        for (int i = 1; i <= nTrail; ++i) {
+            if ((p[i] & 0xC0) != 0x80) {
+                return false;
+            }
+            cp = (cp << 6) | (p[i] & 0x3F);
+        }
+        const bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
+        const bool nonCharacter = (cp >= 0xFDD0 && cp <= 0xFDEF) || (cp & 0xFFFE) == 0xFFFE;
+        if (cp < min || cp > 0x10FFFF || surrogate || nonCharacter || cp == 0xFEFF) {
+            return false;
+        }
+        p += nTrail + 1;
+    }
+    return true;
+}
+
+// A spreadsheet reads a field in double quotes when it holds a separator or a quote; a quote
+// inside is doubled.
+std::size_t tsvFieldSize(std::string_view text, unsigned classes) {
+    if ((classes & kTsvSpecial) == 0) {
+        return text.size();
+    }
+    return text.size() + 2 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '"'));
+}
+
+char* putTsvField(char* out, std::string_view text, unsigned classes) {
+    if ((classes & kTsvSpecial) == 0) {
+        return std::copy(text.begin(), text.end(), out);
+    }
+    *out++ = '"';
     for (const char ch : text) {
         if (ch == '"') {
-            out += '"';
+            *out++ = '"';
         }
-        out += ch;
+        *out++ = ch;
     }
-    out += '"';
+    *out++ = '"';
+    return out;
+}
+
+std::string_view htmlEntity(char ch) {
+    switch (ch) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\n':
+        return "<br>";
+    default:
+        return {};
+    }
+}
+
+constexpr std::string_view kCellOpen = "<td>";
+constexpr std::string_view kCellClose = "</td>";
+constexpr std::string_view kRowOpen = "<tr>";
+constexpr std::string_view kRowClose = "</tr>\n";
+constexpr std::string_view kTableOpen = "<table>\n";
+constexpr std::string_view kTableClose = "</table>\n";
+
+char* put(char* out, std::string_view text) {
+    return std::copy(text.begin(), text.end(), out);
+}
+
+std::size_t htmlFieldSize(std::string_view text, unsigned classes) {
+    std::size_t n = kCellOpen.size() + text.size() + kCellClose.size();
+    if ((classes & kHtmlSpecial) != 0) {
+        for (const char ch : text) {
+            const std::string_view entity = htmlEntity(ch);
+            n += entity.empty() ? 0 : entity.size() - 1;
+        }
+    }
+    return n;
+}
+
+char* putHtmlField(char* out, std::string_view text, unsigned classes) {
+    out = put(out, kCellOpen);
+    if ((classes & kHtmlSpecial) == 0) {
+        out = put(out, text);
+    } else {
+        for (const char ch : text) {
+            const std::string_view entity = htmlEntity(ch);
+            if (entity.empty()) {
+                *out++ = ch;
+            } else {
+                out = put(out, entity);
+            }
+        }
+    }
+    return put(out, kCellClose);
+}
+
+// Bytes written through a pointer into a QByteArray that grows at least twofold; Finish cuts it
+// to what was written.
+class CCopySink {
+public:
+    CCopySink(QByteArray& bytes, std::size_t nExpected) : m_bytes(bytes) { grow(nExpected); }
+
+    // Room for n more bytes at p.
+    void Reserve(std::size_t n) {
+        if (static_cast<std::size_t>(m_end - p) < n) {
+            grow(n);
+        }
+    }
+    void Finish() { m_bytes.resize(p - m_bytes.data()); }
+
+    char* p = nullptr;
+
+private:
+    void grow(std::size_t n) {
+        const std::size_t nUsed = p != nullptr ? static_cast<std::size_t>(p - m_bytes.data()) : 0;
+        const std::size_t nSize = std::max(nUsed + n, 2 * static_cast<std::size_t>(m_bytes.size()));
+        // Of the size asked for: QByteArray's own growth would round a large block up to a power
+        // of two.
+        QByteArray bigger(static_cast<qsizetype>(nSize), Qt::Uninitialized);
+        std::copy(m_bytes.constData(), m_bytes.constData() + nUsed, bigger.data());
+        m_bytes.swap(bigger);
+        p = m_bytes.data() + nUsed;
+        m_end = m_bytes.data() + nSize;
+    }
+
+    QByteArray& m_bytes;
+    char* m_end = nullptr;
+};
+
+// The selected cells as Copy puts them on the clipboard: the tab-separated text and the HTML
+// table (each when asked for), both UTF-8, each cell as the grid shows it. A large selection has
+// a million cells: every cell's text is written straight from the store into outputs sized for
+// the selection's bytes, and only a cell that is not plain UTF-8 is converted.
+class CCopyBuilder {
+public:
+    CCopyBuilder(CGXGridCore& grid, QByteArray* pText, QByteArray* pHtml)
+        : m_store(grid.GetCellStore()), m_pText(pText), m_pHtml(pHtml) {
+        grid.GetSelectedRows(m_rowStart, m_rowEnd);
+        grid.GetSelectedCols(m_colStart, m_colEnd);
+    }
+
+    void Build() {
+        std::size_t nBytes = 0;
+        std::size_t nCells = 0;
+        std::size_t nRows = 0;
+        forEachRow([&](ROWCOL r) {
+            ++nRows;
+            forEachCell(r, [&](std::string_view text) {
+                nBytes += text.size();
+                ++nCells;
+            });
+        });
+        QByteArray unusedText;
+        QByteArray unusedHtml;
+        // Exact for cells that need no quotes, entities or conversion: a TAB or a line end after
+        // every cell of the text.
+        const std::size_t nText = nBytes + nCells;
+        const std::size_t nHtml = kTableOpen.size() + kTableClose.size() + nBytes +
+                                  (kCellOpen.size() + kCellClose.size()) * nCells +
+                                  (kRowOpen.size() + kRowClose.size()) * nRows;
+        CCopySink text(m_pText != nullptr ? *m_pText : unusedText, m_pText != nullptr ? nText : 0);
+        CCopySink html(m_pHtml != nullptr ? *m_pHtml : unusedHtml, m_pHtml != nullptr ? nHtml : 0);
+        if (m_pHtml != nullptr) {
+            html.Reserve(kTableOpen.size());
+            html.p = put(html.p, kTableOpen);
+        }
+        forEachRow([&](ROWCOL r) {
+            bool first = true;
+            if (m_pHtml != nullptr) {
+                html.Reserve(kRowOpen.size());
+                html.p = put(html.p, kRowOpen);
+            }
+            forEachCell(r, [&](std::string_view cell) {
+                unsigned classes = copyClasses(cell);
+                QByteArray decoded;
+                if ((classes & kHighByte) != 0 && !isPlainUtf8(cell)) {
+                    // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
+                    decoded = GXTextToQString(cell).toUtf8();
+                    cell = std::string_view(decoded.constData(),
+                                            static_cast<std::size_t>(decoded.size()));
+                    classes = copyClasses(cell);
+                }
+                if (m_pText != nullptr) {
+                    text.Reserve(1 + tsvFieldSize(cell, classes));
+                    if (!first) {
+                        *text.p++ = '\t';
+                    }
+                    text.p = putTsvField(text.p, cell, classes);
+                }
+                if (m_pHtml != nullptr) {
+                    html.Reserve(htmlFieldSize(cell, classes));
+                    html.p = putHtmlField(html.p, cell, classes);
+                }
+                first = false;
+            });
+            if (m_pText != nullptr) {
+                text.Reserve(1);
+                *text.p++ = '\n';
+            }
+            if (m_pHtml != nullptr) {
+                html.Reserve(kRowClose.size());
+                html.p = put(html.p, kRowClose);
+            }
+        });
+        if (m_pHtml != nullptr) {
+            html.Reserve(kTableClose.size());
+            html.p = put(html.p, kTableClose);
+        }
+        text.Finish();
+        html.Finish();
+    }
+
+private:
+    // Header cells are never copied.
+    template <class Fn>
+    void forEachRow(Fn&& fn) const {
+        for (int i = 0; i < m_rowStart.GetSize(); ++i) {
+            for (ROWCOL r = std::max<ROWCOL>(m_rowStart[i], 1); r <= m_rowEnd[i]; ++r) {
+                fn(r);
+            }
+        }
+    }
+    template <class Fn>
+    void forEachCell(ROWCOL r, Fn&& fn) const {
+        for (int j = 0; j < m_colStart.GetSize(); ++j) {
+            for (ROWCOL c = std::max<ROWCOL>(m_colStart[j], 1); c <= m_colEnd[j]; ++c) {
+                fn(m_store.GetValue(r, c).view());
+            }
+        }
+    }
+
+    const CGXCellStore& m_store;
+    QByteArray* m_pText;
+    QByteArray* m_pHtml;
+    CRowColArray m_rowStart, m_rowEnd, m_colStart, m_colEnd;
+};
+
+CString toCString(const QByteArray& bytes) {
+    return CString(bytes.constData(), static_cast<int>(bytes.size()));
 }
 } // namespace
 
 CString CGXGridCore::GetCopyText() {
-    CRowColArray rowStart, rowEnd, colStart, colEnd;
-    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
-    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
-    // Built as a plain string and turned into a CString once: a large selection has a million
-    // cells.
-    std::string out;
-    for (ROWCOL i = 0; i < rowRanges; ++i) {
-        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
-            bool first = true;
-            for (ROWCOL j = 0; j < colRanges; ++j) {
-                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
-                    if (!first) {
-                        out += '\t';
-                    }
-                    first = false;
-                    AppendTsvField(out, GetValueRowCol(r, c).view());
-                }
-            }
-            out += '\n';
-        }
-    }
-    return CString(out.data(), static_cast<int>(out.size()));
+    QByteArray text;
+    CCopyBuilder(*this, &text, nullptr).Build();
+    return toCString(text);
 }
-
-namespace {
-// What the last Copy of any grid put on the system clipboard, to tell it from what another
-// program put there since.
-QString& lastCopiedText() {
-    static QString text;
-    return text;
-}
-
-void appendHtmlEscaped(std::string& out, std::string_view text) {
-    for (const char ch : text) {
-        switch (ch) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\n':
-            out += "<br>";
-            break;
-        default:
-            out += ch;
-            break;
-        }
-    }
-}
-} // namespace
 
 CString CGXGridCore::GetCopyHtml() {
-    CRowColArray rowStart, rowEnd, colStart, colEnd;
-    const ROWCOL rowRanges = GetSelectedRows(rowStart, rowEnd);
-    const ROWCOL colRanges = GetSelectedCols(colStart, colEnd);
-    std::string out = "<table>\n";
-    for (ROWCOL i = 0; i < rowRanges; ++i) {
-        for (ROWCOL r = std::max<ROWCOL>(rowStart[int(i)], 1); r <= rowEnd[int(i)]; ++r) {
-            out += "<tr>";
-            for (ROWCOL j = 0; j < colRanges; ++j) {
-                for (ROWCOL c = std::max<ROWCOL>(colStart[int(j)], 1); c <= colEnd[int(j)]; ++c) {
-                    out += "<td>";
-                    // Bytes that are not UTF-8 show as Latin-1, as in the cell itself.
-                    appendHtmlEscaped(out,
-                                      GXTextToQString(GetValueRowCol(r, c)).toUtf8().toStdString());
-                    out += "</td>";
-                }
-            }
-            out += "</tr>\n";
-        }
-    }
-    out += "</table>\n";
-    return CString(out.data(), static_cast<int>(out.size()));
+    QByteArray html;
+    CCopyBuilder(*this, nullptr, &html).Build();
+    return toCString(html);
 }
 
 BOOL CGXGridCore::Copy() {
-    const CString text = GetCopyText();
-    if (text.IsEmpty()) {
+    QByteArray text;
+    QByteArray html;
+    CCopyBuilder(*this, &text, &html).Build();
+    if (text.isEmpty()) {
         return FALSE;
     }
     if (QClipboard* clipboard = QGuiApplication::clipboard()) {
-        // The HTML table beside the text: word processors then receive cells, not one line.
+        // Both go on as UTF-8 bytes, the form the system clipboard hands out: a large copy is
+        // never converted to UTF-16 and back. The HTML table beside the text: word processors
+        // then receive cells, not one line.
         auto* data = new QMimeData;
-        data->setText(GXTextToQString(text));
-        const CString html = GetCopyHtml();
-        data->setHtml(QString::fromUtf8(html.GetString(), html.GetLength()));
-        lastCopiedText() = data->text();
+        data->setData(QStringLiteral("text/plain"), text);
+        data->setData(QStringLiteral("text/html"), html);
+        lastCopiedText() = text;
         clipboard->setMimeData(data);
     }
     return TRUE;
@@ -834,11 +1066,20 @@ BOOL CGXGridCore::Copy() {
 
 BOOL CGXGridCore::GetForeignClipboardText(CString& strText) {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard == nullptr) {
+    const QMimeData* data = clipboard != nullptr ? clipboard->mimeData() : nullptr;
+    if (data == nullptr) {
         return FALSE;
     }
-    const QString text = clipboard->text();
-    if (text.isEmpty() || text == lastCopiedText()) {
+    // The last copy's own bytes, while they are on the clipboard, are the same block: a large
+    // copy is told from another program's text without converting it.
+    const QByteArray& last = lastCopiedText();
+    const QByteArray bytes = data->data(QStringLiteral("text/plain"));
+    if (!last.isEmpty() && bytes.size() == last.size() &&
+        (bytes.constData() == last.constData() || bytes == last)) {
+        return FALSE;
+    }
+    const QString text = data->text();
+    if (text.isEmpty()) {
         return FALSE;
     }
     strText = GXTextFromQString(text);

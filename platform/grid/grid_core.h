@@ -113,7 +113,8 @@ public:
     // out) on the system clipboard as tab-separated text, one line per row, in the form that
     // spreadsheets paste, with an HTML table beside it. FALSE when there is nothing to copy.
     BOOL Copy();
-    // The text Copy puts on the clipboard, and the HTML table it puts beside it.
+    // The text Copy puts on the clipboard, and the HTML table it puts beside it: UTF-8, each
+    // cell as the grid shows it (a cell that is not UTF-8 read as Latin-1).
     CString GetCopyText();
     CString GetCopyHtml();
     // The text on the system clipboard when another program put it there after the last Copy

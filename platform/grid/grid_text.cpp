@@ -2,9 +2,9 @@
 
 #include <QStringDecoder>
 
-QString GXTextToQString(const CString& text) {
+QString GXTextToQString(std::string_view text) {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QByteArrayView bytes(text.GetString(), text.GetLength());
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
     QString result = decoder.decode(bytes);
     if (decoder.hasError()) {
         return QString::fromLatin1(bytes);

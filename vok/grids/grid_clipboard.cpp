@@ -36,14 +36,19 @@ CVokGridClipboard theGridClipboard;
 CVokGridClipboard::CVokGridClipboard(UINT nAllocFlags, UINT nGrowBytes)
     : m_nAllocFlags(nAllocFlags), m_nGrowBytes(nGrowBytes > 0 ? nGrowBytes : 1) {}
 
-BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
-    const size_t nNeeded = m_pos + nCount;
-    if (nNeeded > m_data.capacity()) {
-        // The block grows in whole steps, but at least doubles: a step at a time would copy
-        // everything held at every step, and a large copy would take quadratic time.
-        const size_t nWanted = std::max(nNeeded, 2 * m_data.capacity());
-        m_data.reserve((nWanted + m_nGrowBytes - 1) / m_nGrowBytes * m_nGrowBytes);
+namespace {
+// The block grows in whole steps, but at least doubles: a step at a time would copy everything
+// held at every step, and a large copy would take quadratic time.
+void growBlock(std::vector<BYTE>& data, size_t nNeeded, size_t nGrowBytes) {
+    if (nNeeded > data.capacity()) {
+        const size_t nWanted = std::max(nNeeded, 2 * data.capacity());
+        data.reserve((nWanted + nGrowBytes - 1) / nGrowBytes * nGrowBytes);
     }
+}
+} // namespace
+
+BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
+    growBlock(m_data, m_pos + nCount, m_nGrowBytes);
     if (m_pos == m_data.size()) {
         // Every write of a copy goes at the end: one copy of the bytes, no filling first.
         const auto* pBytes = static_cast<const BYTE*>(lpBuf);
@@ -52,6 +57,10 @@ BOOL CVokGridClipboard::Write(const void* lpBuf, UINT nCount) {
         return TRUE;
     }
     return CSharedFile::Write(lpBuf, nCount);
+}
+
+void CVokGridClipboard::Reserve(size_t nBytes) {
+    growBlock(m_data, nBytes, m_nGrowBytes);
 }
 
 void CVokGridClipboard::Empty() {
@@ -68,17 +77,10 @@ namespace {
 bool isEscaped(char ch) {
     return ch == ' ' || ch == kEscape || ch == kTab;
 }
-} // namespace
 
-void VokWriteGridCell(CFile& file, const CString& strText) {
-    const std::string_view text = strText.view();
-    // Room for every byte escaped and the TAB. A large copy writes a million cells: most fit
-    // the buffer on the stack.
-    const size_t nRoom = 2 * text.size() + 1;
-    char local[256];
-    std::string heap;
-    char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
-    char* out = cell;
+// Writes the escaped text and its TAB at out, which has room for 2 * size + 1 bytes; returns the
+// end of what it wrote.
+char* escapeGridCell(char* out, std::string_view text) {
     for (const char ch : text) {
         // Without a branch: the escape is always written and kept only where it belongs.
         *out = kEscape;
@@ -86,20 +88,36 @@ void VokWriteGridCell(CFile& file, const CString& strText) {
         *out++ = ch;
     }
     *out++ = kTab;
-    file.Write(cell, static_cast<UINT>(out - cell));
+    return out;
+}
+} // namespace
+
+void VokWriteGridCell(CFile& file, const CString& strText) {
+    const std::string_view text = strText.view();
+    // Room for every byte escaped and the TAB; most cells fit the buffer on the stack.
+    char local[256];
+    std::string heap;
+    const size_t nRoom = 2 * text.size() + 1;
+    char* const cell = nRoom <= sizeof local ? local : (heap.resize(nRoom), heap.data());
+    const char* const end = escapeGridCell(cell, text);
+    file.Write(cell, static_cast<UINT>(end - cell));
 }
 
-VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
-    std::string text;
+namespace {
+// Reads one cell from next, which gives the following byte (false at the end of the data), into
+// strText; the bytes gather in text, whose block a paste of many cells reuses.
+template <class NextByte>
+VokGridCellEnd readGridCell(NextByte&& next, std::string& text, CString& strText) {
+    text.clear();
     char ch = 0;
-    while (file.Read(&ch, 1) == 1) {
+    while (next(ch)) {
         if (ch == kEscape) {
-            if (file.Read(&ch, 1) != 1) {
+            if (!next(ch)) {
                 break;
             }
             text += ch;
         } else if (ch == ' ' || ch == kTab) {
-            strText = CString(text.data(), static_cast<int>(text.size()));
+            strText = CString(text);
             return VokGridCellEnd::separator;
         } else if (ch == kLineEnd) {
             break;
@@ -111,24 +129,75 @@ VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
     return VokGridCellEnd::lineEnd;
 }
 
+// Reads one cell of data from nPos on.
+VokGridCellEnd readGridCell(std::string_view data, size_t& nPos, std::string& text,
+                            CString& strText) {
+    return readGridCell(
+        [&](char& ch) {
+            if (nPos >= data.size()) {
+                return false;
+            }
+            ch = data[nPos++];
+            return true;
+        },
+        text, strText);
+}
+} // namespace
+
+VokGridCellEnd VokReadGridCell(CFile& file, CString& strText) {
+    std::string text;
+    return readGridCell([&file](char& ch) { return file.Read(&ch, 1) == 1; }, text, strText);
+}
+
 BOOL CVokPropsCtrl::CopyToClipBoard() {
     theGridClipboard.Empty();
     // The selected columns are the same for every row.
     CSelectedRanges sel(*this, TRUE);
-    for (int i = 0; i < sel.rows; ++i) {
-        // Header cells are never copied: a whole-row selection also takes in the row header,
-        // whose cell would shift every pasted cell one column to the right.
-        const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
-        for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
-            for (int j = 0; j < sel.cols; ++j) {
-                const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
-                for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
-                    VokWriteGridCell(theGridClipboard, GetValueRowCol(nRow, nCol));
-                }
+    const CGXCellStore& store = GetCellStore();
+    // Header cells are never copied: a whole-row selection also takes in the row header, whose
+    // cell would shift every pasted cell one column to the right.
+    auto forEachRow = [&](auto&& fn) {
+        for (int i = 0; i < sel.rows; ++i) {
+            const ROWCOL nLastRow = std::min(sel.rowEnd[i], GetRowCount());
+            for (ROWCOL nRow = std::max<ROWCOL>(sel.rowStart[i], 1); nRow <= nLastRow; ++nRow) {
+                fn(nRow);
             }
-            theGridClipboard.Write(&kLineEnd, 1);
         }
-    }
+    };
+    auto forEachCell = [&](ROWCOL nRow, auto&& fn) {
+        for (int j = 0; j < sel.cols; ++j) {
+            const ROWCOL nLastCol = std::min(sel.colEnd[j], GetColCount());
+            for (ROWCOL nCol = std::max<ROWCOL>(sel.colStart[j], 1); nCol <= nLastCol; ++nCol) {
+                fn(store.GetValue(nRow, nCol).view());
+            }
+        }
+    };
+    // A large copy has a million cells: the block grows once, to the most the cells can take
+    // (every byte escaped), and each row is escaped into a buffer and written whole. The pages
+    // the copy does not fill are reserved, never touched, and cost no memory.
+    size_t nMost = 0;
+    forEachRow([&](ROWCOL nRow) {
+        forEachCell(nRow, [&](std::string_view text) { nMost += 2 * text.size() + 1; });
+        ++nMost;
+    });
+    theGridClipboard.Reserve(nMost);
+    std::string line;
+    forEachRow([&](ROWCOL nRow) {
+        size_t nUsed = 0;
+        forEachCell(nRow, [&](std::string_view text) {
+            // Room for every byte escaped, the TAB and the line end.
+            const size_t nRoom = nUsed + 2 * text.size() + 2;
+            if (line.size() < nRoom) {
+                line.resize(2 * nRoom);
+            }
+            nUsed = static_cast<size_t>(escapeGridCell(line.data() + nUsed, text) - line.data());
+        });
+        if (line.size() < nUsed + 1) {
+            line.resize(nUsed + 1);
+        }
+        line[nUsed++] = kLineEnd;
+        theGridClipboard.Write(line.data(), static_cast<UINT>(nUsed));
+    });
     VokShowGridStatus(IDS_GRID_CELLS_COPIED);
     // The same cells go on the system clipboard as tab-separated text for other programs.
     Copy();
@@ -180,10 +249,14 @@ BOOL CVokPropsCtrl::PasteFromClipBoard() {
         } else {
             ROWCOL nRow = nRow0;
             ROWCOL nCol = nCol0;
-            theGridClipboard.SeekToBegin();
+            // Read from the block itself: a large paste has a million cells.
+            const std::vector<BYTE>& block = theGridClipboard.Data();
+            const std::string_view data(reinterpret_cast<const char*>(block.data()), block.size());
+            size_t nPos = 0;
+            std::string text;
             CString strText;
-            while (!theGridClipboard.IsAtEnd()) {
-                if (VokReadGridCell(theGridClipboard, strText) == VokGridCellEnd::separator) {
+            while (nPos < data.size()) {
+                if (readGridCell(data, nPos, text, strText) == VokGridCellEnd::separator) {
                     pasteCell(nRow, nCol, strText);
                     ++nCol;
                 } else {

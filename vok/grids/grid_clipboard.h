@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 #include "afx/core/afx.h"
 
 // The cell clipboard that every grid of the process shares: copied cells go here, and paste
@@ -11,6 +13,9 @@ public:
     explicit CVokGridClipboard(UINT nAllocFlags = 0x2002, UINT nGrowBytes = 4096);
 
     BOOL Write(const void* lpBuf, UINT nCount) override;
+    // A block for nBytes in all, in whole steps, for a writer that knows its size: the block
+    // then grows once.
+    void Reserve(size_t nBytes);
     // Length 0, position 0.
     void Empty();
     BOOL IsAtEnd() const;

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTest>
 
@@ -315,6 +316,116 @@ TEST(GridSelection, CopyPutsTheSelectedCellsOnTheClipboardAsTabSeparatedText) {
     s.grid.ClearSelection();
     s.grid.SetCurrentCell(1, 2);
     EXPECT_EQ(s.grid.GetCopyText(), "a\n") << "the current cell stands in";
+}
+
+// Rows and columns of several ranges: each copied row takes every selected column, in order,
+// and the rows and columns between the ranges are left out.
+TEST(GridSelection, CopyOfSeveralRangesGivesTheirCellsQuotedEscapedAndAsTheGridShowsThem) {
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(5);
+    s.grid.SetColCount(5);
+    const struct {
+        ROWCOL row;
+        ROWCOL col;
+        const char* text;
+    } cells[] = {
+        {0, 1, "Header"},
+        {1, 1, "plain"},
+        {1, 3, "left out"},
+        {1, 4, "tab\there"},
+        {1, 5, "two\nlines"},
+        {2, 1, "left out"},
+        {3, 1, "cr\rx"},
+        {3, 2, "say \"hi\""},
+        {3, 4, "a&b<c>d"},
+        {3, 5, "\xc3\xa9"},
+        {4, 1,
+         "\xb5"
+         "F"},
+        {4, 2, "\xe2\x82\xac"},
+        {4, 5, "x"},
+    };
+    for (const auto& c : cells) {
+        s.grid.SetValueRange(CGXRange(c.row, c.col), c.text);
+    }
+    s.grid.SelectRange(CGXRange(1, 1, 1, 2));
+    s.grid.SelectRange(CGXRange(3, 4, 4, 5));
+
+    // (1,2) and (4,4) are empty; the Latin-1 micro sign of (4,1) is converted on its own, and
+    // the UTF-8 cells beside it stay as they are.
+    const std::string text = "plain\t\t\"tab\there\"\t\"two\nlines\"\n"
+                             "\"cr\rx\"\t\"say \"\"hi\"\"\"\ta&b<c>d\t\xc3\xa9\n"
+                             "\xc2\xb5"
+                             "F\t\xe2\x82\xac\t\tx\n";
+    const std::string html =
+        "<table>\n"
+        "<tr><td>plain</td><td></td><td>tab\there</td><td>two<br>lines</td></tr>\n"
+        "<tr><td>cr\rx</td><td>say &quot;hi&quot;</td><td>a&amp;b&lt;c&gt;d</td>"
+        "<td>\xc3\xa9</td></tr>\n"
+        "<tr><td>\xc2\xb5"
+        "F</td><td>\xe2\x82\xac</td><td></td><td>x</td></tr>\n"
+        "</table>\n";
+    EXPECT_EQ(s.grid.GetCopyText().str(), text);
+    EXPECT_EQ(s.grid.GetCopyHtml().str(), html);
+
+    ASSERT_TRUE(s.grid.Copy());
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->text(), QString::fromStdString(text));
+    EXPECT_EQ(data->html(), QString::fromStdString(html));
+    CString foreign;
+    EXPECT_FALSE(CGXGridCore::GetForeignClipboardText(foreign)) << "the copy is the grid's own";
+    QApplication::clipboard()->setText(QString::fromStdString(text) + "more");
+    ASSERT_TRUE(CGXGridCore::GetForeignClipboardText(foreign));
+    EXPECT_EQ(foreign.str(), text + "more");
+}
+
+// Whatever bytes a cell holds, its copy is the text the grid shows for it.
+TEST(GridSelection, CopyOfACellGivesTheTextTheGridShowsWhateverItsBytes) {
+    const struct {
+        const char* name;
+        const char* bytes;
+    } cases[] = {
+        {"two-byte UTF-8", "\xc3\xa9t\xc3\xa9"},
+        {"four-byte UTF-8", "\xf0\x9f\x98\x80"},
+        {"the last character", "\xf4\x8f\xbf\xbd"},
+        {"a leading byte order mark", "\xef\xbb\xbf"
+                                      "abc"},
+        {"a byte order mark inside", "a\xef\xbb\xbf"
+                                     "bc"},
+        {"noncharacter U+FFFE", "a\xef\xbf\xbe"},
+        {"noncharacter U+FDD0", "a\xef\xb7\x90"},
+        {"noncharacter U+10FFFF", "\xf4\x8f\xbf\xbf"},
+        {"overlong slash", "\xc0\xaf"},
+        {"overlong three bytes", "\xe0\x80\xaf"},
+        {"a surrogate", "\xed\xa0\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80"},
+        {"a lead byte F5", "\xf5\x80\x80\x80"},
+        {"cut short", "ab\xe2\x82"},
+        {"a lone continuation byte", "a\x80"
+                                     "b"},
+        {"Latin-1 after UTF-8", "\xc3\xa9\xe9"},
+        {"Latin-1 with markup", "<\xb0>"},
+    };
+    Shown<CGXGridCore> s;
+    s.grid.SetRowCount(1);
+    s.grid.SetColCount(1);
+    s.grid.SetCurrentCell(1, 1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        s.grid.SetValueRange(CGXRange(1, 1), c.bytes);
+        const QString shown = s.view->model()->data(s.view->model()->index(0, 0)).toString();
+        const std::string utf8 = shown.toStdString();
+        std::string escaped = utf8;
+        for (std::size_t at = 0; (at = escaped.find_first_of("<>", at)) != std::string::npos;) {
+            escaped.replace(at, 1, escaped[at] == '<' ? "&lt;" : "&gt;");
+        }
+        EXPECT_EQ(s.grid.GetCopyText().str(), utf8 + "\n");
+        EXPECT_EQ(s.grid.GetCopyHtml().str(),
+                  "<table>\n<tr><td>" + escaped + "</td></tr>\n</table>\n");
+        ASSERT_TRUE(s.grid.Copy());
+        EXPECT_EQ(QApplication::clipboard()->text(), shown + "\n");
+    }
 }
 
 TEST(GridScrolling, ScrollCellInViewBringsBackTheFirstCell) {

@@ -61,6 +61,36 @@ TEST_F(GridModelTest, EditsAreAnnouncedForTheirCellsAndHeaders) {
     EXPECT_EQ(model->headerData(0, Qt::Horizontal).toString(), "") << "an empty header is empty";
 }
 
+TEST_F(GridModelTest, AWriteAnnouncesOnlyTheCellsItChanged) {
+    grid.SetColCount(3);
+    grid.SetRowCount(3);
+    grid.SetStyleRange(CGXRange(1, 1, 3, 3), CGXStyle().SetValue("a"));
+    CGXGridModel* model = grid.GetModel();
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    grid.SetStyleRange(CGXRange(2, 2), CGXStyle().SetValue("a"));
+    grid.SetStyleRange(CGXRange(2, 2), CGXStyle().SetValue("b"), gxApplyNew);
+    grid.SetStyleRange(CGXRange(2, 2), CGXStyle().SetFont(CGXFont().SetWeight(700)));
+    ASSERT_EQ(changed.count(), 1) << "only the font changed the cell";
+    grid.SetStyleRange(CGXRange(2, 2), CGXStyle().SetFont(CGXFont().SetWeight(700)));
+    EXPECT_EQ(changed.count(), 1) << "the same font again";
+
+    grid.SetStyleRange(CGXRange(1, 1, 2, 1), CGXStyle().SetValue("x"));
+    grid.SetStyleRange(CGXRange(3, 2), CGXStyle().SetValue("y"));
+    changed.clear();
+    // Column 1 already holds what the range writes; columns 2 and 3 change.
+    grid.SetStyleRange(CGXRange(1, 1, 2, 3), CGXStyle().SetValue("x"));
+    ASSERT_EQ(changed.count(), 1);
+    EXPECT_EQ(changed.at(0).at(0).toModelIndex(), model->index(0, 1));
+    EXPECT_EQ(changed.at(0).at(1).toModelIndex(), model->index(1, 2));
+    changed.clear();
+    grid.SetStyleRange(CGXRange(3, 2), CGXStyle().SetValue("y"));
+    grid.SetStyleRange(CGXRange(3, 3), CGXStyle().SetValue(""), gxExclude);
+    EXPECT_EQ(changed.count(), 1) << "the exclusion emptied (3,3)";
+    grid.SetStyleRange(CGXRange(3, 3), CGXStyle().SetValue(""), gxExclude);
+    EXPECT_EQ(changed.count(), 1) << "an empty cell stays empty";
+}
+
 TEST_F(GridModelTest, UnderTheUpdateLockChangesAreAnnouncedOnceWhenItDrops) {
     grid.SetColCount(2);
     grid.SetRowCount(2);

@@ -35,8 +35,17 @@ TEST(GridCellFormatTest, CellsAreEscapedAndEndedByATab) {
         std::string bytes;
     };
     const Case cases[] = {
-        {"a b\\c", "a\\ b\\\\c\t"}, {"", "\t"},         {"tab\there", "tab\\\there\t"},
-        {"cr\r\nlf", "cr\r\nlf\t"}, {"  ", "\\ \\ \t"}, {"\xC3\xA9", "\xC3\xA9\t"},
+        {"a b\\c", "a\\ b\\\\c\t"},
+        {"", "\t"},
+        {"tab\there", "tab\\\there\t"},
+        {"cr\r\nlf", "cr\r\nlf\t"},
+        {"  ", "\\ \\ \t"},
+        {"\xC3\xA9", "\xC3\xA9\t"},
+        {"sixteen byte txt", "sixteen\\ byte\\ txt\t"},
+        {"        ", "\\ \\ \\ \\ \\ \\ \\ \\ \t"},
+        // The escaped bytes with the top bit set are other bytes.
+        {"\xA0\xDC\x89\xA0\xDC\x89\xA0\xDC\x89", "\xA0\xDC\x89\xA0\xDC\x89\xA0\xDC\x89\t"},
+        {"12345678\\\t", "12345678\\\\\\\t\t"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -114,6 +123,21 @@ TEST(GridClipboardTest, TheBlockGrowsInWholeStepsAndAtLeastDoubles) {
     EXPECT_EQ(buffer.GetBlockSize(), 0u) << "the block of a large copy is given back";
 }
 
+TEST(GridClipboardTest, AReservedBlockTakesItsBytesWithoutGrowing) {
+    CVokGridClipboard buffer;
+    buffer.Reserve(10000);
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u) << "whole steps";
+    EXPECT_EQ(buffer.GetLength(), 0u);
+    const std::string bytes(1000, 'x');
+    for (int i = 0; i < 10; ++i) {
+        buffer.Write(bytes.data(), static_cast<UINT>(bytes.size()));
+    }
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u);
+    buffer.Reserve(100);
+    EXPECT_EQ(buffer.GetBlockSize(), 12288u) << "a reserve never shrinks the block";
+    EXPECT_EQ(buffer.GetLength(), 10000u);
+}
+
 class GridClipboardGuiTest : public GridsFixture {
 protected:
     static std::string Buffer() { return Bytes(theGridClipboard); }
@@ -132,6 +156,22 @@ TEST_F(GridClipboardGuiTest, CopyWritesTheSelectionInTheCellFormat) {
     EXPECT_EQ(host.statusTexts, (Log{kCopiedText}));
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "a b\\c\tx\n2\ty\n")
         << "other programs get tab-separated text";
+}
+
+TEST_F(GridClipboardGuiTest, CopyOfSeveralRangesWritesEverySelectedColumnOfEverySelectedRow) {
+    grid->SetGridEntry(1, 1, "");
+    grid->SetGridEntry(1, 3, "back\\slash  two");
+    grid->SetGridEntry(3, 1, "\xc3\xa9");
+    grid->SetGridEntry(3, 3, "tab\there");
+    grid->SetCurrentCell(1, 1);
+    grid->SelectRange(CGXRange(1, 1));
+    grid->SelectRange(CGXRange(3, 3));
+    EXPECT_TRUE(grid->CopyToClipBoard());
+    EXPECT_EQ(Buffer(), "\tback\\\\slash\\ \\ two\t\n\xc3\xa9\ttab\\\there\t\n")
+        << "row 2 and column 2 lie between the ranges";
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "\tback\\slash  two\n\xc3\xa9\t\"tab\there\"\n");
+    EXPECT_EQ(ReadAll(Buffer()), "[][back\\slash  two]|[\xc3\xa9][tab\there]|") << "reads back";
 }
 
 TEST_F(GridClipboardGuiTest, CopyOfTheCurrentCellAloneAndNoLineForTheHeaderRow) {
