@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../vok/check/test_files.h"
+#include "../vok/file/random_table.h"
+#include "cli/table_command_paths.h"
+#include "cli_fixture.h"
+#include "table_generator.h"
+#include "vok/file/line_map.h"
+#include "vok/model/model_delete.h"
+
+namespace {
+
+struct Output {
+    int status;
+    std::string out;
+    std::string err;
+    std::string file; // what the -o file holds afterwards
+};
+
+// The first part's name in other letter case, which --part finds all the same; "X" without one.
+std::string firstPartOtherCase(const std::string& text) {
+    const size_t at = text.find("PART '");
+    if (at == std::string::npos) {
+        return "X";
+    }
+    std::string name = text.substr(at + 6, text.find('\'', at + 6) - at - 6);
+    for (char& c : name) {
+        c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return name;
+}
+
+class ExportPaths : public CliFixture {
+protected:
+    Output exportBy(VokTableCommandPath path, std::vector<std::string> args,
+                    const std::string& output) {
+        if (!output.empty()) {
+            file(output, "old");
+            args.push_back("-o");
+            args.push_back(dir + "/" + output);
+        }
+        std::ostringstream o, e;
+        const int status = VokExportCommandBy(path, args, o, e);
+        return {status, o.str(), e.str(), output.empty() ? "" : read(dir + "/" + output)};
+    }
+
+    // Both ways give the same text, messages, exit status and file, for JSON and CSV, the whole
+    // table and one part, on standard output and into a file; a failed export leaves the file.
+    void expectSameExports(const std::string& table, const std::string& text) {
+        const std::string part = firstPartOtherCase(text);
+        const std::vector<std::vector<std::string>> options = {
+            {},
+            {"--format", "csv"},
+            {"--part", part},
+            {"--part", part, "--format", "csv"},
+            {"--part", "NO SUCH PART"},
+        };
+        for (const auto& option : options) {
+            for (const std::string output : {"", "out.json", "out.csv"}) {
+                std::vector<std::string> args = option;
+                args.insert(args.begin(), table);
+                SCOPED_TRACE(::testing::PrintToString(args) + " -o " + output);
+                const Output model = exportBy(VokTableCommandPath::model, args, output);
+                const Output scan = exportBy(VokTableCommandPath::partByPart, args, output);
+                EXPECT_EQ(scan.status, model.status);
+                EXPECT_TRUE(scan.out == model.out);
+                EXPECT_EQ(scan.err, model.err);
+                EXPECT_TRUE(scan.file == model.file);
+                if (scan.status != 0 && !output.empty()) {
+                    EXPECT_EQ(scan.file, "old");
+                }
+                ++compared;
+                written += scan.status == 0 ? 1 : 0;
+            }
+        }
+    }
+
+    int compared = 0;
+    int written = 0;
+};
+
+// Tables the reader refuses early or late, tables CSV cannot hold (the first refusal named is
+// a header's even after a part with a bad row), a note after END., and texts JSON writes in
+// other ways (latin1, escapes).
+std::vector<std::string> awkwardTexts() {
+    const std::string good = "PART 'A'\n:K = PN ;\n 'a' = 'b'\n 'c' = 'd' : X = 'e'\nEND_PART\n";
+    const std::string head = "FILE_TYPE = MULTI_PHYS_TABLE;\n";
+    return {
+        head + good + "END.\n",
+        head + "PART 'NOKEYS'\n: = PN ;\n = 'a'\nEND_PART\nEND.\n",
+        head + good + "PART 'B'\n:K = PN ;\n 'x' = 'y'\n 'x' = 'z'\nEND_PART\nEND.\n",
+        head + good + "PART 'C'\n:K = PN ;\n 'x' = 'y'\nEND_PART\n",
+        head + good + "END.\ntext after the end\n",
+        head + "PART 'R'\n:K = PN ;\n 'a' = '\xff'\nEND_PART\nPART 'H'\n:K\xfe = PN ;\n 'a' = 'b'\n"
+               "END_PART\nEND.\n",
+        head + "PART 'R'\n:K = PN ;\n 'a' = '\xff'\nEND_PART\nPART 'H'\n:K = PN ;\n 'a' = 'b'\n"
+               "END_PART\nEND.\n",
+        head + "PART 'Q\"\\\x01\xc3\xa9'\n:K = PN ;\n 'a\tb' = 'c\"d'(~N\xc3\xa9) : A = '1' : A "
+               "= '' : B = '2'\n 'e' = 'f' : B = '3' : A = '4'\nEND_PART\nEND.\n",
+        "",
+    };
+}
+
+TEST_F(ExportPaths, BundledAndAwkwardTablesExportTheSame) {
+    std::vector<std::pair<std::string, std::string>> tables;
+    for (const std::string& path : VokBundledTables(dir)) {
+        tables.emplace_back(path, read(path));
+    }
+    int n = 0;
+    for (const std::string& text : awkwardTexts()) {
+        tables.emplace_back(file("awkward" + std::to_string(n++) + ".vok", text), text);
+    }
+    tables.emplace_back(dir + "/missing.vok", "");
+    tables.emplace_back(dir, "");
+    for (const auto& [path, text] : tables) {
+        SCOPED_TRACE(path);
+        expectSameExports(path, text);
+    }
+    // Most exports are written, and not all.
+    EXPECT_GT(written, compared / 3);
+    EXPECT_LT(written, compared);
+}
+
+TEST_F(ExportPaths, RandomAndGeneratedTablesExportTheSame) {
+    for (unsigned seed = 1; seed <= 80; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed, seed % 2 == 0).fill(list);
+        std::ostringstream text;
+        list.Write(text);
+        theLineMap.RemoveAll();
+        VokDeleteAllParts(list);
+        const std::string path = file("random.vok", text.str());
+        expectSameExports(path, text.str());
+        if (seed % 2 == 1) {
+            // A table of names and values within the format's limits reads back and exports.
+            EXPECT_EQ(exportBy(VokTableCommandPath::partByPart, {path}, "").status, 0);
+        }
+    }
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{30, 60, 4, 3, 2, 7});
+    std::ostringstream text;
+    list.Write(text);
+    theLineMap.RemoveAll();
+    VokFreeParts(list);
+    const std::string generated = file("generated.vok", text.str());
+    expectSameExports(generated, text.str());
+    for (const char* format : {"json", "csv"}) {
+        EXPECT_EQ(
+            exportBy(VokTableCommandPath::partByPart, {generated, "--format", format}, "").status,
+            0);
+    }
+}
+
+} // namespace
