@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// How `vok export` reads its table.
+// How `vok export` reads its table and `vok import` its JSON.
 enum class VokTableCommandPath {
     // Part by part from the reader's scan, without the model: a table the reader refuses is
     // handled as by model, so the messages stay the same.
@@ -15,4 +15,9 @@ enum class VokTableCommandPath {
 
 // VokExportCommand, reading the table the given way; both ways give the same output.
 int VokExportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
+                       std::ostream& out, std::ostream& err);
+
+// VokImportCommand, reading JSON the given way (CSV is read one way); both ways give the same
+// output.
+int VokImportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
                        std::ostream& out, std::ostream& err);

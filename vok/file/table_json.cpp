@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -616,8 +617,11 @@ private:
     CVokSharedTexts m_texts;
 };
 
-// The parts read so far; they are destroyed unless the whole text was read.
+// The parts read so far; they are destroyed unless the whole text was read. With take, each part
+// is handed on as soon as it is read and destroyed then; take returns false to stop the reading.
 struct PartsInProgress {
+    const std::function<bool(CVokDocPartObj&)>* take = nullptr;
+    bool stopped = false;
     std::vector<CVokDocPartObj*> parts;
     // The names so far in upper case: the tree tells parts apart by name, letter case ignored.
     std::unordered_map<std::string, std::string> names;
@@ -841,7 +845,17 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
                                  "\" (the first is \"" + first->second +
                                  "\"; letter case is ignored)");
     }
-    return nameRowValues(in, *part, rowOffsets, names.late);
+    if (!nameRowValues(in, *part, rowOffsets, names.late)) {
+        return false;
+    }
+    if (progress.take != nullptr) {
+        progress.parts.pop_back();
+        const bool go = (*progress.take)(*part);
+        VokDeletePart(part);
+        progress.stopped = !go;
+        return go;
+    }
+    return true;
 }
 
 } // namespace
@@ -882,13 +896,14 @@ void VokWriteTableJson(CVokPartList& parts, std::ostream& out) {
     json.Finish();
 }
 
-bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error) {
+namespace {
+
+bool readTable(std::string_view text, PartsInProgress& progress, std::string* error) {
     // A byte order mark, as editors on some systems write one; lines and columns count after it.
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
     JsonIn in(text);
-    PartsInProgress progress;
     bool haveParts = false;
     const bool ok = in.object([&](const std::string& key, size_t keyAt) {
         if (key == "format") {
@@ -919,10 +934,30 @@ bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* e
     } else if (ok && !in.atEnd()) {
         in.fail("text after the end of the table");
     }
+    if (progress.stopped) {
+        return false;
+    }
     if (!in.error().empty()) {
         if (error != nullptr) {
             *error = in.error();
         }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VokReadTableJsonParts(std::string_view text, const std::function<bool(CVokDocPartObj&)>& take,
+                           std::string* error) {
+    PartsInProgress progress;
+    progress.take = &take;
+    return readTable(text, progress, error);
+}
+
+bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error) {
+    PartsInProgress progress;
+    if (!readTable(text, progress, error)) {
         return false;
     }
     for (CVokDocPartObj* part : progress.parts) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -36,3 +37,9 @@ private:
 // Appends the parts that the JSON text describes. Outside input: the text is checked against the
 // schema as it is read; on failure nothing is appended and error holds "line L, column C: why".
 bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error);
+
+// As VokReadTableJson, each part handed to take as soon as it is read whole and destroyed after:
+// the table never stands whole. take returns false to stop: the reading then fails with error
+// left as it was. Parts already taken stay taken when the text fails later.
+bool VokReadTableJsonParts(std::string_view text, const std::function<bool(CVokDocPartObj&)>& take,
+                           std::string* error);

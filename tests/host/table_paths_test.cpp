@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "cli_fixture.h"
 #include "table_generator.h"
 #include "vok/file/line_map.h"
+#include "vok/file/table_json.h"
 #include "vok/model/model_delete.h"
 
 namespace {
@@ -79,6 +82,10 @@ protected:
         }
     }
 
+public:
+    const std::string& Dir() const { return dir; }
+
+protected:
     int compared = 0;
     int written = 0;
 };
@@ -154,6 +161,97 @@ TEST_F(ExportPaths, RandomAndGeneratedTablesExportTheSame) {
             exportBy(VokTableCommandPath::partByPart, {generated, "--format", format}, "").status,
             0);
     }
+}
+
+// Both ways of a JSON import give the same messages, exit status and file, into a file that was
+// there and one that was not; a failed import leaves the file.
+void expectSameImports(ExportPaths& fixture, const std::string& json, int& written) {
+    for (const bool existing : {true, false}) {
+        Output outputs[2];
+        for (const VokTableCommandPath path :
+             {VokTableCommandPath::model, VokTableCommandPath::partByPart}) {
+            const std::string target = fixture.Dir() + "/imported.vok";
+            std::filesystem::remove(target);
+            if (existing) {
+                std::ofstream(target) << "old";
+            }
+            std::ostringstream o, e;
+            const int status = VokImportCommandBy(path, {json, "-o", target}, o, e);
+            std::ifstream in(target, std::ios::binary);
+            outputs[path == VokTableCommandPath::model ? 0 : 1] = {
+                status, o.str(), e.str(), std::string(std::istreambuf_iterator<char>(in), {})};
+        }
+        SCOPED_TRACE(existing ? "over a file" : "a new file");
+        const Output& model = outputs[0];
+        const Output& parts = outputs[1];
+        EXPECT_EQ(parts.status, model.status);
+        EXPECT_EQ(parts.out, model.out);
+        EXPECT_EQ(parts.err, model.err);
+        EXPECT_TRUE(parts.file == model.file);
+        if (parts.status != 0) {
+            EXPECT_EQ(parts.file, existing ? "old" : "");
+        }
+        written += parts.status == 0 ? 1 : 0;
+    }
+}
+
+TEST_F(ExportPaths, JsonImportsGiveTheSameTable) {
+    std::vector<std::string> inputs;
+    // Exports of every table that exports, as JSON, and of random tables within and past the
+    // format's limits, which often fail their check.
+    std::vector<std::string> tables = VokBundledTables(dir);
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        CVokPartList list;
+        RandomTable(seed, seed % 2 == 0).fill(list);
+        const std::string json = dir + "/random" + std::to_string(seed) + ".json";
+        std::ofstream out(json, std::ios::binary);
+        VokWriteTableJson(list, out);
+        VokDeleteAllParts(list);
+        inputs.push_back(json);
+    }
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{30, 60, 4, 3, 2, 7});
+    std::ostringstream generated;
+    list.Write(generated);
+    theLineMap.RemoveAll();
+    VokFreeParts(list);
+    tables.push_back(file("generated.vok", generated.str()));
+    for (const std::string& table : tables) {
+        const std::string json = table + ".json";
+        if (run({"export", table, "-o", json}) == 0) {
+            inputs.push_back(json);
+        }
+    }
+    const std::string part = "{\"name\": \"P\", \"keys\": [{\"name\": \"K\"}], \"injected\": "
+                             "[{\"name\": \"PN\"}], \"rows\": [{\"keys\": [\"k\"], "
+                             "\"injected\": [\"p\"]}]}";
+    const std::string other = "{\"name\": \"Q\", \"keys\": [{\"name\": \"K\"}], \"injected\": "
+                              "[{\"name\": \"PN\"}], \"rows\": [{\"keys\": [\"k\"], "
+                              "\"injected\": [\"'\\\"p , B = \\\", C = x\\\"'\"]}]}";
+    // Refused at once, after a good part, at the very end, by the check in a later part, and
+    // tables of no parts.
+    for (const std::string& text : std::vector<std::string>{
+             std::string("{\"parts\": [\n  {\"name\": 1}]}"),
+             "{\"parts\": [" + part + ", {\"name\": \"Q\", \"rows\": 3}]}",
+             "{\"parts\": [" + part + "], \"format\": \"other\"}",
+             "{\"parts\": [" + part + "]} trailing",
+             "{\"parts\": [" + part + ", " + part + "]}",
+             "{\"parts\": [" + part + ", " + other + "]}",
+             "{\"parts\": [" + part + ", {\"name\": \"Q\", \"injected\": [{\"name\": \"PN\"}]}]}",
+             std::string("{\"parts\": []}"),
+             std::string("{\"format\": \"vok-part-table\", \"version\": 1, \"parts\": []}"),
+             "\xEF\xBB\xBF{\"parts\": [" + part + "]}",
+         }) {
+        inputs.push_back(file("case" + std::to_string(inputs.size()) + ".json", text));
+    }
+    inputs.push_back(dir + "/missing.json");
+    int written = 0;
+    for (const std::string& json : inputs) {
+        SCOPED_TRACE(json);
+        expectSameImports(*this, json, written);
+    }
+    EXPECT_GT(written, static_cast<int>(inputs.size()) / 2);
+    EXPECT_LT(written, static_cast<int>(inputs.size()) * 2);
 }
 
 } // namespace
