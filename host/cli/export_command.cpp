@@ -1,5 +1,9 @@
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <system_error>
+#include <thread>
 
 #include "command_input.h"
 #include "command_line.h"
@@ -205,6 +209,136 @@ private:
     size_t m_parts = 0;
 };
 
+// The text for standard output while another thread's scan has yet to tell whether the file
+// reads: held back up to a bound (then the writer waits for the answer), handed on once the file
+// is known to read, dropped when it is refused.
+class HeldOutput : public std::streambuf {
+public:
+    HeldOutput(std::ostream& out, size_t bound, const std::function<bool()>& verdict)
+        : m_out(out), m_bound(bound), m_verdict(verdict) {}
+    // Whether the file reads; asked once, then known.
+    bool Reads() {
+        if (!m_known) {
+            m_reads = m_verdict();
+            m_known = true;
+        }
+        if (m_reads && !m_held.empty()) {
+            m_out.write(m_held.data(), static_cast<std::streamsize>(m_held.size()));
+            std::string().swap(m_held);
+        }
+        return m_reads;
+    }
+    bool Refused() const { return m_known && !m_reads; }
+    void Settle(bool known, bool reads) {
+        if (known && !m_known) {
+            m_known = true;
+            m_reads = reads;
+        }
+    }
+
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+    std::streamsize xsputn(const char* s, std::streamsize n) override {
+        if (m_known && m_reads) {
+            Reads();
+            m_out.write(s, n);
+        } else if (!m_known) {
+            m_held.append(s, static_cast<size_t>(n));
+            if (m_held.size() >= m_bound) {
+                Reads();
+            }
+        }
+        return n;
+    }
+
+private:
+    std::ostream& m_out;
+    const size_t m_bound;
+    const std::function<bool()>& m_verdict;
+    std::string m_held;
+    bool m_known = false;
+    bool m_reads = false;
+};
+
+// Stops the writing scan once the file is known to be refused.
+struct RefusedMeanwhile {};
+
+void noReport(const char*, int) {}
+
+// The whole table as JSON to standard output: the scan that tells whether the file reads runs
+// on a thread of its own while this one writes, holding the text back until it is told. Returns
+// -1 when no thread could be had.
+int exportJsonBesideTheCheck(const ExportRequest& request, const VokInput& input,
+                             const std::string& text, std::ostream& out, std::ostream& err) {
+    struct NoSink : kplPartSink {
+        void part(const kplScanPart&) override {}
+    };
+    const char* path = input.path().c_str();
+    std::atomic<int> verdict{-1};
+    bool written = false;
+    {
+        theParseErrorList.RemoveAll();
+        // Neither scan's reports are needed: a refused file is exported the model's way.
+        const CVokReportHandlerScope handler(noReport);
+        std::thread check;
+        try {
+            check = std::thread([&] {
+                NoSink none;
+                verdict = kplScanPptMemory(text.data(), text.size(), path, none);
+            });
+        } catch (const std::system_error&) {
+            return -1;
+        }
+        const std::function<bool()> wait = [&] {
+            check.join();
+            return verdict.load() == 1;
+        };
+        HeldOutput held(out, std::max(text.size() / 4, size_t{1} << 20), wait);
+        {
+            std::ostream stream(&held);
+            CVokRowsCsv unused;
+            PlanSink all(request, unused);
+            struct Writer : WriteSink {
+                Writer(const ExportRequest& r, CVokRowsCsv& c, std::ostream& o, const PlanSink& p,
+                       HeldOutput& h, std::atomic<int>& v)
+                    : WriteSink(r, c, o, p), held(h), verdict(v) {}
+                void part(const kplScanPart& part) override {
+                    const int known = verdict.load();
+                    held.Settle(known >= 0, known == 1);
+                    if (held.Refused()) {
+                        throw RefusedMeanwhile();
+                    }
+                    WriteSink::part(part);
+                }
+                HeldOutput& held;
+                std::atomic<int>& verdict;
+            } sink(request, unused, stream, all, held, verdict);
+            written = kplScanPptMemory(text.data(), text.size(), path, sink) != 0;
+            if (written && held.Reads()) {
+                sink.Finish();
+                stream.flush();
+            }
+        }
+        if (check.joinable()) {
+            check.join();
+        }
+        if (verdict.load() != 1) {
+            return exportByModel(request, input, out, err);
+        }
+    }
+    if (!written) {
+        err << "vok export: the table could not be read to its end; the output is cut short\n";
+        return 2;
+    }
+    return VokFinishOutput(out, "export", err) ? 0 : 2;
+}
+
 // Exports from the reader's scan of the file, without the model: a first scan finds out whether
 // the reader takes the file and plans what is written, a second one writes each part as the
 // reader hands it on. A file the reader refuses is exported the model's way, whose messages say
@@ -245,6 +379,12 @@ int exportByScan(const ExportRequest& request, const VokInput& input, std::ostre
         err << "vok export: cannot write '" << request.output
             << "': " << error.GetErrorMessage().GetString() << "; the file is unchanged\n";
         return 2;
+    }
+    if (!toFile && request.format != "csv" && !request.havePart) {
+        if (const int status = exportJsonBesideTheCheck(request, input, text, out, err);
+            status >= 0) {
+            return status;
+        }
     }
     {
         theParseErrorList.RemoveAll();
