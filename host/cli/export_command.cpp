@@ -295,6 +295,15 @@ int exportJsonBesideTheCheck(const ExportRequest& request, const VokInput& input
         } catch (const std::system_error&) {
             return -1;
         }
+        // However this scope is left, the thread is waited for.
+        struct Joined {
+            std::thread& thread;
+            ~Joined() {
+                if (thread.joinable()) {
+                    thread.join();
+                }
+            }
+        } joined{check};
         const std::function<bool()> wait = [&] {
             check.join();
             return verdict.load() == 1;
