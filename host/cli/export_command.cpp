@@ -2,6 +2,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -266,8 +267,11 @@ private:
     bool m_reads = false;
 };
 
-// Stops the writing scan once the file is known to be refused.
-struct RefusedMeanwhile {};
+// Stops the writing scan once the file is known to be refused; the reader takes it as any
+// failure of its own (kpl/part_scan.h), which is why it is a std::exception.
+struct RefusedMeanwhile : std::runtime_error {
+    RefusedMeanwhile() : std::runtime_error("refused") {}
+};
 
 void noReport(const char*, int) {}
 
