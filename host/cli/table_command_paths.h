@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-// How `vok export` reads its table and `vok import` its JSON.
+// How `vok export` reads its table and `vok import` its input and table.
 enum class VokTableCommandPath {
-    // Part by part from the reader's scan, without the model: a table the reader refuses is
-    // handled as by model, so the messages stay the same.
+    // Part by part: export from the reader's scan without the model, import with one part in
+    // the model at a time, checked as it is written. Whatever is refused or goes wrong on the
+    // way is handled as by model, so the messages stay the same.
     partByPart,
-    // The whole table loaded into the model first.
+    // The whole table in the model first (and, for import, checked whole).
     model
 };
 
@@ -17,7 +18,6 @@ enum class VokTableCommandPath {
 int VokExportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
                        std::ostream& out, std::ostream& err);
 
-// VokImportCommand, reading JSON the given way (CSV is read one way); both ways give the same
-// output.
+// VokImportCommand, building the table the given way; both ways give the same output.
 int VokImportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
                        std::ostream& out, std::ostream& err);

@@ -254,4 +254,100 @@ TEST_F(ExportPaths, JsonImportsGiveTheSameTable) {
     EXPECT_LT(written, static_cast<int>(inputs.size()) * 2);
 }
 
+// Both ways of a CSV import give the same messages, exit status and table, written over the table
+// itself and to another file; a failed import leaves both.
+void expectSameCsvImports(ExportPaths& fixture, const std::string& table, const std::string& csv,
+                          const std::string& part, int& written) {
+    const std::string text = [&] {
+        std::ifstream in(table, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }();
+    for (const bool elsewhere : {false, true}) {
+        for (const bool drop : {false, true}) {
+            Output outputs[2];
+            for (const VokTableCommandPath path :
+                 {VokTableCommandPath::model, VokTableCommandPath::partByPart}) {
+                const std::string into = fixture.Dir() + "/into.vok";
+                const std::string other = fixture.Dir() + "/other.vok";
+                std::ofstream(into, std::ios::binary) << text;
+                std::ofstream(other, std::ios::binary) << "old";
+                std::vector<std::string> args = {csv, "--part", part, "--into", into};
+                if (elsewhere) {
+                    args.insert(args.end(), {"-o", other});
+                }
+                if (drop) {
+                    args.push_back("--drop-ignored");
+                }
+                std::ostringstream o, e;
+                const int status = VokImportCommandBy(path, args, o, e);
+                std::ifstream in(elsewhere ? other : into, std::ios::binary);
+                outputs[path == VokTableCommandPath::model ? 0 : 1] = {
+                    status, o.str(), e.str(), std::string(std::istreambuf_iterator<char>(in), {})};
+            }
+            SCOPED_TRACE(std::string(elsewhere ? "-o other" : "into itself") +
+                         (drop ? " --drop-ignored" : ""));
+            const Output& model = outputs[0];
+            const Output& parts = outputs[1];
+            EXPECT_EQ(parts.status, model.status);
+            EXPECT_EQ(parts.out, model.out);
+            EXPECT_EQ(parts.err, model.err);
+            EXPECT_TRUE(parts.file == model.file);
+            if (parts.status != 0) {
+                EXPECT_TRUE(parts.file == (elsewhere ? "old" : text));
+            }
+            written += parts.status == 0 ? 1 : 0;
+        }
+    }
+}
+
+TEST_F(ExportPaths, CsvImportsGiveTheSameTable) {
+    std::vector<std::string> tables = VokBundledTables(dir);
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{30, 60, 4, 3, 2, 7});
+    std::ostringstream generated;
+    list.Write(generated);
+    theLineMap.RemoveAll();
+    VokFreeParts(list);
+    tables.push_back(file("generated.vok", generated.str()));
+    const std::string base = file("base.vok", kBase);
+    tables.push_back(base);
+    // Text after END., two parts of one name in other letter case, a table the reader refuses.
+    tables.push_back(file("after.vok", std::string(kBase) + "after the end\n"));
+    tables.push_back(
+        file("twice.vok", edited({{"PART 'CAP'", "PART 'res'"}, {"VALUE = PN;", "K = PN;"}})));
+    tables.push_back(file("refused.vok", edited({{"END_PART\nPART 'CAP'", "PART 'CAP'"}})));
+    int written = 0;
+    int cases = 0;
+    for (const std::string& table : tables) {
+        const std::string text = read(table);
+        const std::string part = firstPartOtherCase(text);
+        const std::string csv = table + ".csv";
+        std::vector<std::string> inputs;
+        if (run({"export", table, "--part", part, "-o", csv}) == 0) {
+            // The rows back as they were, one value changed, one row fewer, a line of too many
+            // cells.
+            std::string rows = read(csv);
+            inputs.push_back(file("same.csv", rows));
+            const size_t line = rows.find("\r\n") + 2;
+            std::string changed = rows;
+            changed.insert(rows.find(',', line) + 1, "9");
+            inputs.push_back(file("changed.csv", changed));
+            std::string fewer = rows;
+            fewer.erase(line, rows.find("\r\n", line) + 2 - line);
+            inputs.push_back(file("fewer.csv", fewer));
+            inputs.push_back(file("ragged.csv", rows + "1,2,3,4,5,6,7,8,9,10,11,12,13,14,15\r\n"));
+        } else {
+            inputs.push_back(file("any.csv", "VALUE,TOL,PN,MAKER\n1,2,3,4\n"));
+        }
+        for (const std::string& input : inputs) {
+            SCOPED_TRACE(table + " <- " + input);
+            expectSameCsvImports(*this, table, input, part, written);
+            expectSameCsvImports(*this, table, input, "NO SUCH PART", written);
+            cases += 8;
+        }
+    }
+    EXPECT_GT(written, cases / 4);
+    EXPECT_LT(written, cases);
+}
+
 } // namespace
