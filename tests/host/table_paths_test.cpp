@@ -37,7 +37,7 @@ std::string firstPartOtherCase(const std::string& text) {
     return name;
 }
 
-class ExportPaths : public CliFixture {
+class TablePaths : public CliFixture {
 protected:
     Output exportBy(VokTableCommandPath path, std::vector<std::string> args,
                     const std::string& output) {
@@ -112,7 +112,7 @@ std::vector<std::string> awkwardTexts() {
     };
 }
 
-TEST_F(ExportPaths, BundledAndAwkwardTablesExportTheSame) {
+TEST_F(TablePaths, BundledAndAwkwardTablesExportTheSame) {
     std::vector<std::pair<std::string, std::string>> tables;
     for (const std::string& path : VokBundledTables(dir)) {
         tables.emplace_back(path, read(path));
@@ -132,7 +132,7 @@ TEST_F(ExportPaths, BundledAndAwkwardTablesExportTheSame) {
     EXPECT_LT(written, compared);
 }
 
-TEST_F(ExportPaths, RandomAndGeneratedTablesExportTheSame) {
+TEST_F(TablePaths, RandomAndGeneratedTablesExportTheSame) {
     for (unsigned seed = 1; seed <= 80; ++seed) {
         SCOPED_TRACE(seed);
         CVokPartList list;
@@ -165,7 +165,7 @@ TEST_F(ExportPaths, RandomAndGeneratedTablesExportTheSame) {
 
 // Both ways of a JSON import give the same messages, exit status and file, into a file that was
 // there and one that was not; a failed import leaves the file.
-void expectSameImports(ExportPaths& fixture, const std::string& json, int& written) {
+void expectSameImports(TablePaths& fixture, const std::string& json, int& written) {
     for (const bool existing : {true, false}) {
         Output outputs[2];
         for (const VokTableCommandPath path :
@@ -195,7 +195,7 @@ void expectSameImports(ExportPaths& fixture, const std::string& json, int& writt
     }
 }
 
-TEST_F(ExportPaths, JsonImportsGiveTheSameTable) {
+TEST_F(TablePaths, JsonImportsGiveTheSameTable) {
     std::vector<std::string> inputs;
     // Exports of every table that exports, as JSON, and of random tables within and past the
     // format's limits, which often fail their check.
@@ -256,7 +256,7 @@ TEST_F(ExportPaths, JsonImportsGiveTheSameTable) {
 
 // Both ways of a CSV import give the same messages, exit status and table, written over the table
 // itself and to another file; a failed import leaves both.
-void expectSameCsvImports(ExportPaths& fixture, const std::string& table, const std::string& csv,
+void expectSameCsvImports(TablePaths& fixture, const std::string& table, const std::string& csv,
                           const std::string& part, int& written) {
     const std::string text = [&] {
         std::ifstream in(table, std::ios::binary);
@@ -300,7 +300,7 @@ void expectSameCsvImports(ExportPaths& fixture, const std::string& table, const 
     }
 }
 
-TEST_F(ExportPaths, CsvImportsGiveTheSameTable) {
+TEST_F(TablePaths, CsvImportsGiveTheSameTable) {
     std::vector<std::string> tables = VokBundledTables(dir);
     CVokPartList list;
     VokGenerateTable(list, VokTableShape{30, 60, 4, 3, 2, 7});
