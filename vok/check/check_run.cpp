@@ -470,6 +470,19 @@ CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName, std::s
     return result;
 }
 
+bool VokReadsBackSame(CVokPartList& parts, const CString& pathName, std::string_view text) {
+    CVokPartList readBack;
+    CVokParser& parser = readBack.GetParser();
+    parser.SetFileName(pathName + ".chk");
+    theQuietReports = 0;
+    int opened;
+    {
+        const CVokReportHandlerScope handler(countQuietReport);
+        opened = parser.OpenMemory(text);
+    }
+    return opened == 0 && theQuietReports == 0 && VokCompareReadBack(parts, readBack).empty();
+}
+
 CVokCheckResult VokRunSaveCheck(CVokPartList& parts, const CString& pathName, std::string& text,
                                 const std::function<void(const std::vector<CString>&)>& onReading) {
     text.clear();
@@ -477,19 +490,7 @@ CVokCheckResult VokRunSaveCheck(CVokPartList& parts, const CString& pathName, st
         CVokStringOutput out(text);
         parts.Write(out);
     }
-    bool same = false;
-    {
-        CVokPartList readBack;
-        CVokParser& parser = readBack.GetParser();
-        parser.SetFileName(pathName + ".chk");
-        theQuietReports = 0;
-        int opened;
-        {
-            const CVokReportHandlerScope handler(countQuietReport);
-            opened = parser.OpenMemory(text);
-        }
-        same = opened == 0 && theQuietReports == 0 && VokCompareReadBack(parts, readBack).empty();
-    }
+    bool same = VokReadsBackSame(parts, pathName, text);
     // Two parts of one name read back the same, yet the table fails its check.
     same = same && VokFindSamePartNames(parts, 1).empty();
     if (!same) {

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "afx/core/afx.h"
@@ -64,6 +65,11 @@ struct CVokCheckResult {
 CVokCheckResult VokRunCheck(CVokPartList& parts, const CString& pathName,
                             std::string* text = nullptr,
                             const std::function<void(const std::vector<CString>&)>& onReading = {});
+
+// Whether text, the table's written text, reads back from memory without a single report of the
+// reader and the same as parts to the letter: the check a passing save needs, without a scratch
+// file and without naming what is wrong.
+bool VokReadsBackSame(CVokPartList& parts, const CString& pathName, std::string_view text);
 
 // The check of a save: a table whose written text reads back from memory without a single report
 // of the reader and the same to the letter passes without a scratch file, with text set to that

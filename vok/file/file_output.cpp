@@ -124,3 +124,17 @@ BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostr
     }
     return result.Succeeded();
 }
+
+BOOL VokWriteFileStreamed(const char* path, const std::function<bool(std::ostream&)>& write,
+                          CFileException* pError, bool* pAbandoned) {
+    bool abandoned = false;
+    const CVokSaveResult result = VokSaveFileWrittenBy(path, write, &abandoned);
+    if (pAbandoned != nullptr) {
+        *pAbandoned = abandoned;
+    }
+    if (!result.Succeeded() && !abandoned && pError != nullptr) {
+        *pError = result.error;
+        pError->m_strFileName = path;
+    }
+    return result.Succeeded();
+}

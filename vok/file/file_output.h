@@ -55,6 +55,12 @@ private:
 BOOL VokWriteFileAtomically(const char* path, const std::function<void(std::ostream&)>& write,
                             CFileException* pError);
 
+// As VokWriteFileAtomically, the text going straight into the file's new copy as write makes
+// it, where the file is replaced by one (VokSaveFileWrittenBy). write returns false to give up:
+// FALSE then, the file unchanged, with *pAbandoned set.
+BOOL VokWriteFileStreamed(const char* path, const std::function<bool(std::ostream&)>& write,
+                          CFileException* pError, bool* pAbandoned);
+
 class CVokPartList;
 // The table's text as the writer writes it; sizeHint (the size it had last time) saves copying
 // the text while it grows.

@@ -23,6 +23,25 @@ enum class VokPartTextRows { all, none, one };
 std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows = VokPartTextRows::all,
                              const CVokDocRowObj* pRow = nullptr);
 
+class CVokTableText;
+// A table's text as CVokPartList::Write writes it, made one part at a time for a table that
+// never stands whole in the model; no line map is kept. The file's head is written first, each
+// part's text is handed to out once it is written, and Finish writes the end.
+class CVokPartTextWriter {
+public:
+    explicit CVokPartTextWriter(std::ostream& out);
+    ~CVokPartTextWriter();
+    CVokPartTextWriter(const CVokPartTextWriter&) = delete;
+    CVokPartTextWriter& operator=(const CVokPartTextWriter&) = delete;
+
+    void WritePart(CVokDocPartObj& part);
+    void Finish();
+
+private:
+    std::ostream& m_out;
+    std::unique_ptr<CVokTableText> m_text;
+};
+
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.
 class CVokPartList : public CVokGenList<1> {

@@ -1,3 +1,4 @@
+#include <memory>
 #include <string_view>
 
 #include "vok/file/line_map.h"
@@ -179,6 +180,24 @@ std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows,
     text.WritePart(source);
     text.Append(kVokFileEnd);
     return std::string(text.Text());
+}
+
+CVokPartTextWriter::CVokPartTextWriter(std::ostream& out)
+    : m_out(out), m_text(std::make_unique<CVokTableText>(out)) {
+    m_out << kVokFileHeader;
+}
+
+CVokPartTextWriter::~CVokPartTextWriter() = default;
+
+void CVokPartTextWriter::WritePart(CVokDocPartObj& part) {
+    ModelPart source(part, Texts(nullptr), false);
+    m_text->WritePart(source);
+    m_text->Flush();
+}
+
+void CVokPartTextWriter::Finish() {
+    m_text.reset();
+    m_out << kVokFileEnd;
 }
 
 void CVokPartList::QuoteValue(CString& value) {

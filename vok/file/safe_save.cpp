@@ -1,5 +1,7 @@
 #include "vok/file/safe_save.h"
 
+#include "vok/file/file_output.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -8,6 +10,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <functional>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -29,11 +34,12 @@ constexpr const char* kCopyMark = ".vok-save-";
 constexpr const char* kRewriteMark = ".vok-rewrite";
 constexpr std::string_view kRewriteMagic = "VOK-REWRITE 1\n";
 
-bool writeAll(int fd, std::string_view text, int& err) {
+bool writeAll(int fd, std::string_view text, int& err, off_t at = 0) {
     size_t done = 0;
     while (done < text.size()) {
         const size_t chunk = std::min(text.size() - done, kChunk);
-        const ssize_t n = theSeam->pwrite(fd, text.data() + done, chunk, static_cast<off_t>(done));
+        const ssize_t n =
+            theSeam->pwrite(fd, text.data() + done, chunk, at + static_cast<off_t>(done));
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
@@ -458,7 +464,139 @@ void VokSetSaveSeam(const CVokSaveSeam* seam) {
     theSeam = seam != nullptr ? seam : &theSystemCalls;
 }
 
+namespace {
+
+// The new text of a save: given whole, or made by a writer as it goes.
+class SaveText {
+public:
+    explicit SaveText(std::string_view text) : m_text(text) {}
+    explicit SaveText(const std::function<bool(std::ostream&)>& write) : m_write(&write) {}
+
+    bool Abandoned() const { return m_abandoned; }
+
+    // Writes the text as the whole new file fd, flushes and closes it; false with the cause in
+    // err, or when the writer gave up (err 0).
+    bool ToNewFile(int fd, int& err) {
+        if (m_write == nullptr) {
+            return writeSyncClose(fd, m_text, err);
+        }
+        bool ok;
+        {
+            FileOut out(fd);
+            ok = (*m_write)(out);
+            m_abandoned = !ok;
+            ok = ok && out.Finish(err);
+        }
+        ok = ok && syncFile(fd, err);
+        if (::close(fd) != 0 && ok) {
+            err = errno;
+            ok = false;
+        }
+        return ok;
+    }
+
+    // The whole text, made in memory when a writer makes it; false when the writer gave up.
+    bool Whole() {
+        if (m_write != nullptr && !m_made) {
+            m_made = true;
+            CVokStringOutput out(m_madeText);
+            m_abandoned = !(*m_write)(out);
+            m_text = m_madeText;
+        }
+        return !m_abandoned;
+    }
+    std::string_view Text() const { return m_text; }
+
+private:
+    // Hands the text to the file in large pieces; after the first failed write the rest is
+    // taken and dropped, and Finish tells why.
+    class FileOut : public std::ostream {
+    public:
+        explicit FileOut(int fd) : std::ostream(nullptr), m_buf(fd) { rdbuf(&m_buf); }
+        bool Finish(int& err) {
+            flush();
+            m_buf.Drain();
+            err = m_buf.err;
+            return !m_buf.failed;
+        }
+
+    private:
+        struct Buf : std::streambuf {
+            explicit Buf(int f) : fd(f), buffer(kChunk) {
+                setp(buffer.data(), buffer.data() + buffer.size());
+            }
+            void Drain() {
+                const auto n = static_cast<size_t>(pptr() - pbase());
+                if (n > 0 && !failed) {
+                    failed = !writeAll(fd, std::string_view(pbase(), n), err, at);
+                    at += static_cast<off_t>(n);
+                }
+                setp(buffer.data(), buffer.data() + buffer.size());
+            }
+            int_type overflow(int_type ch) override {
+                Drain();
+                if (!traits_type::eq_int_type(ch, traits_type::eof())) {
+                    *pptr() = traits_type::to_char_type(ch);
+                    pbump(1);
+                }
+                return traits_type::not_eof(ch);
+            }
+            std::streamsize xsputn(const char* s, std::streamsize n) override {
+                for (std::streamsize left = n; left > 0;) {
+                    if (pptr() == epptr()) {
+                        Drain();
+                    }
+                    const std::streamsize step = std::min<std::streamsize>(left, epptr() - pptr());
+                    std::memcpy(pptr(), s, static_cast<size_t>(step));
+                    pbump(static_cast<int>(step));
+                    s += step;
+                    left -= step;
+                }
+                return n;
+            }
+            int sync() override {
+                Drain();
+                return failed ? -1 : 0;
+            }
+            int fd;
+            std::vector<char> buffer;
+            off_t at = 0;
+            bool failed = false;
+            int err = 0;
+        };
+        Buf m_buf;
+    };
+
+    std::string_view m_text;
+    const std::function<bool(std::ostream&)>* m_write = nullptr;
+    std::string m_madeText;
+    bool m_made = false;
+    bool m_abandoned = false;
+};
+
+CVokSaveResult saveFile(const char* pathName, SaveText& source);
+
+} // namespace
+
 CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
+    SaveText source(text);
+    return saveFile(pathName, source);
+}
+
+CVokSaveResult VokSaveFileWrittenBy(const char* pathName,
+                                    const std::function<bool(std::ostream&)>& write,
+                                    bool* pAbandoned) {
+    SaveText source(write);
+    CVokSaveResult r = saveFile(pathName, source);
+    if (pAbandoned != nullptr) {
+        *pAbandoned = source.Abandoned();
+    }
+    return r;
+}
+
+namespace {
+
+CVokSaveResult saveFile(const char* pathName, SaveText& source) {
     CVokSaveResult r;
     auto fail = [&](CVokSaveResult::Failure failure, int err, const std::string& file) {
         r.failure = failure;
@@ -525,7 +663,7 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
                 ::close(fd);
                 ::unlink(copy.c_str());
             } else {
-                if (!writeSyncClose(fd, text, err)) {
+                if (!source.ToNewFile(fd, err)) {
                     ::unlink(copy.c_str());
                     return fail(CVokSaveResult::newCopyFailed, err, copy);
                 }
@@ -546,6 +684,10 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
     }
 
     // In place: the complete text is at hand, and the old bytes are kept to put them back.
+    if (!source.Whole()) {
+        return fail(CVokSaveResult::newCopyFailed, 0, pathName);
+    }
+    const std::string_view text = source.Text();
     const int fd = theSeam->open(target.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
     std::string oldBytes;
     int err = 0;
@@ -606,6 +748,8 @@ CVokSaveResult VokSaveFile(const char* pathName, std::string_view text) {
     r.how = CVokSaveResult::writtenInPlace;
     return r;
 }
+
+} // namespace
 
 namespace {
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -58,6 +60,14 @@ struct CVokSaveResult {
 // folder after it; SIGINT, SIGTERM and SIGHUP remove it while it exists, and a save of the same
 // file removes the copies that crashed saves left behind.
 CVokSaveResult VokSaveFile(const char* path, std::string_view text);
+
+// As VokSaveFile, with the text made by write as it goes: where a new copy replaces the file,
+// straight into that copy, so that the text never stands whole in memory; where the file is
+// written in place, in memory first. write returns false to give up: the file is left as it was,
+// the result is newCopyFailed and *pAbandoned (when given) is set.
+CVokSaveResult VokSaveFileWrittenBy(const char* path,
+                                    const std::function<bool(std::ostream&)>& write,
+                                    bool* pAbandoned = nullptr);
 
 // What VokCompleteInterruptedRewrite found beside a file.
 enum class CVokRewriteCompletion {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <tuple>
 #include <unordered_map>
 
 #include "vok/file/delimited_text.h"
 #include "vok/file/model_walk.h"
 #include "vok/file/part_list.h"
+#include "vok/file/part_sources.h"
 #include "vok/file/utf8_text.h"
 #include "vok/model/model_delete.h"
 
@@ -83,15 +85,29 @@ void writeLine(std::ostream& out, std::string& line, const std::vector<std::stri
 // The columns of an export: the part column (of a whole table), every header's key and injected
 // names once, then the added properties' columns. Every row's added names, in their order, are a
 // subsequence of the added columns (a name may have several columns), so that import gives each
-// row its properties back in order, repeats included.
+// row its properties back in order, repeats included. The names are kept here, so the plan
+// outlives the parts it was made from: a table read part by part is planned in one pass and
+// written in another.
 class CVokRowsCsv::Impl {
 public:
-    bool Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error);
-    void Write(std::ostream& out);
+    explicit Impl(bool wholeTable) : m_lead(wholeTable) {
+        if (m_lead) {
+            m_names.push_back(kPartColumn);
+        }
+    }
+    template <class Part>
+    bool TakeHeader(const Part& part, std::string* error);
+    template <class Part>
+    bool TakeRows(size_t index, const Part& part, std::string* error);
+    void WriteHeading(std::ostream& out);
+    template <class Part>
+    void WriteRows(size_t index, const Part& part, std::ostream& out);
+    void Finish(std::ostream& out);
+
+    std::vector<CVokDocPartObj*> m_planned; // the parts of a plan of a whole model
 
 private:
     struct PartColumns {
-        CVokDocPartObj* part = nullptr;
         std::vector<int> key;
         std::vector<int> injected;
     };
@@ -106,19 +122,27 @@ private:
         return VokIsValidUtf8(text) ||
                refuse(error, what + " is not UTF-8 text, and CSV holds UTF-8 only");
     }
+    std::string_view keep(std::string_view name) { return m_kept.emplace_back(name); }
     int headerColumn(std::string_view name) {
-        auto [it, inserted] = m_headerIndex.try_emplace(name, static_cast<int>(m_names.size()));
-        if (inserted) {
-            m_names.push_back(name);
+        if (const auto it = m_headerIndex.find(name); it != m_headerIndex.end()) {
+            return it->second;
         }
-        return it->second;
+        const std::string_view kept = keep(name);
+        const int column = static_cast<int>(m_names.size());
+        m_headerIndex.emplace(kept, column);
+        m_names.push_back(kept);
+        return column;
     }
     void addSequence(const std::vector<std::string_view>& names);
     // The row's added names into m_rowNames, and a key of them all into m_key.
-    void readAddedNames(CVokDocRowObj& row);
-    const std::vector<int>& addedColumnsOf(CVokDocRowObj& row);
+    template <class Row>
+    void readAddedNames(const Row& row);
+    template <class Row>
+    const std::vector<int>& addedColumnsOf(const Row& row);
 
     bool m_lead = false;
+    // The texts of the names below; a deque never moves what it holds.
+    std::deque<std::string> m_kept;
     std::vector<std::string_view> m_names; // the part column and the header columns
     std::unordered_map<std::string_view, int> m_headerIndex;
     std::vector<std::string_view> m_added;
@@ -128,6 +152,9 @@ private:
     std::unordered_map<std::string, std::vector<int>> m_placed;
     std::string m_key;
     std::vector<std::string_view> m_rowNames;
+    std::vector<std::string_view> m_cells;
+    std::vector<char> m_present;
+    std::string m_line;
 };
 
 // Places the names as a subsequence of the added columns, taking the earliest column that fits.
@@ -147,22 +174,24 @@ void CVokRowsCsv::Impl::addSequence(const std::vector<std::string_view>& names) 
                     break;
                 }
             }
-            m_added.insert(m_added.begin() + static_cast<std::ptrdiff_t>(q), names[i]);
+            m_added.insert(m_added.begin() + static_cast<std::ptrdiff_t>(q), keep(names[i]));
         }
         at = q + 1;
     }
 }
 
-void CVokRowsCsv::Impl::readAddedNames(CVokDocRowObj& row) {
+template <class Row>
+void CVokRowsCsv::Impl::readAddedNames(const Row& row) {
     m_key.clear();
     m_rowNames.clear();
-    VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
-        appendKeyPart(m_key, prop.GetName().view());
-        m_rowNames.push_back(prop.GetName().view());
+    row.Added([&](std::string_view name, std::string_view) {
+        appendKeyPart(m_key, name);
+        m_rowNames.push_back(name);
     });
 }
 
-const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
+template <class Row>
+const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(const Row& row) {
     readAddedNames(row);
     std::vector<int>& columns = m_placed[m_key];
     if (columns.size() != m_rowNames.size()) {
@@ -179,88 +208,44 @@ const std::vector<int>& CVokRowsCsv::Impl::addedColumnsOf(CVokDocRowObj& row) {
     return columns;
 }
 
-bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error) {
-    m_lead = onlyPart == nullptr;
-    if (m_lead) {
-        m_names.push_back(kPartColumn);
-    }
-    auto partWords = [](CVokDocPartObj& part) { return "in part '" + part.GetName().str() + "'"; };
-    auto take = [&](CVokDocPartObj& part) {
-        if (m_lead && !checkText(error, part.GetName().view(),
-                                 "The name of part '" + part.GetName().str() + "'")) {
-            return false;
-        }
-        PartColumns& columns = m_parts.emplace_back();
-        columns.part = &part;
-        CVokDocHeaderObj* header = part.GetHeaderObj();
-        for (int k : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
-            bool ok = true;
-            std::vector<int>& target =
-                k == CVokDocHeaderObj::keyList ? columns.key : columns.injected;
-            if (header != nullptr) {
-                VokForEachProperty(*header, k, [&](CVokPropertyObj& prop) {
-                    ok = ok && checkText(error, prop.GetName().view(),
-                                         "The name of " + std::string(kKindWords[k]) + " '" +
-                                             prop.GetName().str() + "' " + partWords(part));
-                    target.push_back(headerColumn(prop.GetName().view()));
-                });
-            }
-            if (!ok) {
-                return false;
-            }
-        }
-        return true;
-    };
-    if (onlyPart != nullptr) {
-        if (!take(*onlyPart)) {
-            return false;
-        }
-    } else {
-        bool ok = true;
-        VokForEachPart(parts, [&](CVokDocPartObj& part) { ok = ok && take(part); });
-        if (!ok) {
-            return false;
-        }
-    }
+template <class Part>
+std::string partWords(const Part& part) {
+    return "in part '" + std::string(part.Name()) + "'";
+}
 
-    for (const PartColumns& columns : m_parts) {
-        CVokDocPartObj& part = *columns.part;
+// The row's properties of kind k (key, injected, added), each as fn(name, value).
+template <class Row, class Fn>
+void forEachOfKind(const Row& row, int k, Fn fn) {
+    if (k == CVokDocRowObj::keyProperty) {
+        row.Keys(fn);
+    } else if (k == CVokDocRowObj::injectedProperty) {
+        row.Injected(fn);
+    } else {
+        row.Added(fn);
+    }
+}
+
+template <class Part>
+bool CVokRowsCsv::Impl::TakeHeader(const Part& part, std::string* error) {
+    if (m_lead &&
+        !checkText(error, part.Name(), "The name of part '" + std::string(part.Name()) + "'")) {
+        return false;
+    }
+    PartColumns& columns = m_parts.emplace_back();
+    for (int k : {CVokDocHeaderObj::keyList, CVokDocHeaderObj::injectedList}) {
         bool ok = true;
-        VokForEachRow(part, [&](CVokDocRowObj& row) {
-            if (!ok) {
-                return;
-            }
-            const size_t counts[2] = {columns.key.size(), columns.injected.size()};
-            for (int k = 0; k < 3 && ok; ++k) {
-                int n = 0;
-                VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
-                    ++n;
-                    if (!ok) {
-                        return;
-                    }
-                    // The words are only made for a text that fails.
-                    const bool nameBad =
-                        k == CVokDocRowObj::addedProperty && !VokIsValidUtf8(prop.GetName().view());
-                    if (nameBad || !VokIsValidUtf8(prop.GetValue().view())) {
-                        ok = refuse(error, std::string(nameBad ? "The name" : "The value") +
-                                               " of " + kKindWords[k] + " '" +
-                                               prop.GetName().str() + "' of row '" +
-                                               row.GetName().str() + "' " + partWords(part) +
-                                               " is not UTF-8 text, and CSV holds UTF-8 only");
-                    }
-                });
-                if (ok && k < 2 && static_cast<size_t>(n) != counts[k]) {
-                    ok = refuse(error, "Row '" + row.GetName().str() + "' " + partWords(part) +
-                                           " has " + std::to_string(n) + " " + kKindWords[k] +
-                                           " values where its header has " +
-                                           std::to_string(counts[k]));
-                }
-            }
-            readAddedNames(row);
-            if (ok && m_placed.try_emplace(m_key).second) {
-                addSequence(m_rowNames);
-            }
-        });
+        std::vector<int>& target = k == CVokDocHeaderObj::keyList ? columns.key : columns.injected;
+        auto take = [&](std::string_view name) {
+            ok = ok && checkText(error, name,
+                                 "The name of " + std::string(kKindWords[k]) + " '" +
+                                     std::string(name) + "' " + partWords(part));
+            target.push_back(headerColumn(name));
+        };
+        if (part.HasHeader() && k == CVokDocHeaderObj::keyList) {
+            part.Keys([&](std::string_view name, std::string_view, bool, bool) { take(name); });
+        } else if (part.HasHeader()) {
+            part.Injected([&](std::string_view name, std::string_view) { take(name); });
+        }
         if (!ok) {
             return false;
         }
@@ -268,54 +253,158 @@ bool CVokRowsCsv::Impl::Make(CVokPartList& parts, CVokDocPartObj* onlyPart, std:
     return true;
 }
 
-void CVokRowsCsv::Impl::Write(std::ostream& out) {
-    std::vector<std::string_view> cells(m_names);
-    cells.insert(cells.end(), m_added.begin(), m_added.end());
-    std::vector<char> present(cells.size(), 0);
-    std::string line;
-    // Import skips a byte order mark at the start: a first name that begins with one is quoted.
-    writeLine(out, line, cells, present, !cells.empty() && cells[0].starts_with("\xEF\xBB\xBF"));
-    for (const PartColumns& columns : m_parts) {
-        CVokDocPartObj& part = *columns.part;
-        VokForEachRow(part, [&](CVokDocRowObj& row) {
-            std::fill(cells.begin(), cells.end(), std::string_view());
-            std::fill(present.begin(), present.end(), 0);
-            if (m_lead) {
-                cells[0] = part.GetName().view();
-            }
-            for (int k : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
-                const std::vector<int>& at =
-                    k == CVokDocRowObj::keyProperty ? columns.key : columns.injected;
-                size_t i = 0;
-                VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
-                    cells[static_cast<size_t>(at[i++])] = prop.GetValue().view();
-                });
-            }
-            const std::vector<int>& at = addedColumnsOf(row);
-            size_t i = 0;
-            VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
-                const auto c = static_cast<size_t>(at[i++]);
-                cells[c] = prop.GetValue().view();
-                present[c] = 1;
+template <class Part>
+bool CVokRowsCsv::Impl::TakeRows(size_t index, const Part& part, std::string* error) {
+    const PartColumns& columns = m_parts[index];
+    bool ok = true;
+    part.Rows([&](const auto& row) {
+        if (!ok) {
+            return;
+        }
+        const size_t counts[2] = {columns.key.size(), columns.injected.size()};
+        for (int k = 0; k < 3 && ok; ++k) {
+            int n = 0;
+            forEachOfKind(row, k, [&](std::string_view name, std::string_view value) {
+                ++n;
+                if (!ok) {
+                    return;
+                }
+                // The words are only made for a text that fails.
+                const bool nameBad = k == CVokDocRowObj::addedProperty && !VokIsValidUtf8(name);
+                if (nameBad || !VokIsValidUtf8(value)) {
+                    ok = refuse(error, std::string(nameBad ? "The name" : "The value") + " of " +
+                                           kKindWords[k] + " '" + std::string(name) + "' of row '" +
+                                           std::string(row.Name()) + "' " + partWords(part) +
+                                           " is not UTF-8 text, and CSV holds UTF-8 only");
+                }
             });
-            writeLine(out, line, cells, present);
+            if (ok && k < 2 && static_cast<size_t>(n) != counts[k]) {
+                ok = refuse(error, "Row '" + std::string(row.Name()) + "' " + partWords(part) +
+                                       " has " + std::to_string(n) + " " + kKindWords[k] +
+                                       " values where its header has " + std::to_string(counts[k]));
+            }
+        }
+        readAddedNames(row);
+        if (ok && m_placed.try_emplace(m_key).second) {
+            addSequence(m_rowNames);
+        }
+    });
+    return ok;
+}
+
+void CVokRowsCsv::Impl::WriteHeading(std::ostream& out) {
+    m_cells = m_names;
+    m_cells.insert(m_cells.end(), m_added.begin(), m_added.end());
+    m_present.assign(m_cells.size(), 0);
+    // Import skips a byte order mark at the start: a first name that begins with one is quoted.
+    writeLine(out, m_line, m_cells, m_present,
+              !m_cells.empty() && m_cells[0].starts_with("\xEF\xBB\xBF"));
+}
+
+template <class Part>
+void CVokRowsCsv::Impl::WriteRows(size_t index, const Part& part, std::ostream& out) {
+    const PartColumns& columns = m_parts[index];
+    std::vector<std::string_view>& cells = m_cells;
+    std::vector<char>& present = m_present;
+    part.Rows([&](const auto& row) {
+        std::fill(cells.begin(), cells.end(), std::string_view());
+        std::fill(present.begin(), present.end(), 0);
+        if (m_lead) {
+            cells[0] = part.Name();
+        }
+        for (int k : {CVokDocRowObj::keyProperty, CVokDocRowObj::injectedProperty}) {
+            const std::vector<int>& at =
+                k == CVokDocRowObj::keyProperty ? columns.key : columns.injected;
+            size_t i = 0;
+            forEachOfKind(row, k, [&](std::string_view, std::string_view value) {
+                cells[static_cast<size_t>(at[i++])] = value;
+            });
+        }
+        const std::vector<int>& at = addedColumnsOf(row);
+        size_t i = 0;
+        row.Added([&](std::string_view, std::string_view value) {
+            const auto c = static_cast<size_t>(at[i++]);
+            cells[c] = value;
+            present[c] = 1;
         });
-    }
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+        writeLine(out, m_line, cells, present);
+    });
+}
+
+void CVokRowsCsv::Impl::Finish(std::ostream& out) {
+    out.write(m_line.data(), static_cast<std::streamsize>(m_line.size()));
+    m_line.clear();
     out.flush();
 }
 
-CVokRowsCsv::CVokRowsCsv() : m_impl(std::make_unique<Impl>()) {}
+CVokRowsCsv::CVokRowsCsv() = default;
 
 CVokRowsCsv::~CVokRowsCsv() = default;
 
 bool CVokRowsCsv::Plan(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error) {
-    m_impl = std::make_unique<Impl>();
-    return m_impl->Make(parts, onlyPart, error);
+    Begin(onlyPart == nullptr);
+    if (onlyPart != nullptr) {
+        m_impl->m_planned.push_back(onlyPart);
+    } else {
+        VokForEachPart(parts, [&](CVokDocPartObj& part) { m_impl->m_planned.push_back(&part); });
+    }
+    // Every header comes before any row, so that a refusal names what the first pass over the
+    // headers meets, as it always has.
+    for (CVokDocPartObj* part : m_impl->m_planned) {
+        if (!PlanHeader(*part, error)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < m_impl->m_planned.size(); ++i) {
+        if (!PlanRows(i, *m_impl->m_planned[i], error)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void CVokRowsCsv::Write(std::ostream& out) {
-    m_impl->Write(out);
+    WriteHeading(out);
+    for (size_t i = 0; i < m_impl->m_planned.size(); ++i) {
+        WriteRows(i, *m_impl->m_planned[i], out);
+    }
+    Finish(out);
+}
+
+void CVokRowsCsv::Begin(bool wholeTable) {
+    m_impl = std::make_unique<Impl>(wholeTable);
+}
+
+bool CVokRowsCsv::PlanHeader(CVokDocPartObj& part, std::string* error) {
+    return m_impl->TakeHeader(CVokModelPartSource(part), error);
+}
+
+bool CVokRowsCsv::PlanRows(size_t index, CVokDocPartObj& part, std::string* error) {
+    return m_impl->TakeRows(index, CVokModelPartSource(part), error);
+}
+
+bool CVokRowsCsv::PlanHeader(const kplScanPart& part, std::string* error) {
+    return m_impl->TakeHeader(CVokScannedPartSource(part), error);
+}
+
+bool CVokRowsCsv::PlanRows(size_t index, const kplScanPart& part, std::string* error) {
+    return m_impl->TakeRows(index, CVokScannedPartSource(part), error);
+}
+
+void CVokRowsCsv::WriteHeading(std::ostream& out) {
+    m_impl->WriteHeading(out);
+}
+
+void CVokRowsCsv::WriteRows(size_t index, CVokDocPartObj& part, std::ostream& out) {
+    m_impl->WriteRows(index, CVokModelPartSource(part), out);
+}
+
+void CVokRowsCsv::WriteRows(size_t index, const kplScanPart& part, std::ostream& out) {
+    m_impl->WriteRows(index, CVokScannedPartSource(part), out);
+}
+
+void CVokRowsCsv::Finish(std::ostream& out) {
+    m_impl->Finish(out);
 }
 
 bool VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream& out,

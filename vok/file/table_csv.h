@@ -9,6 +9,7 @@
 class CVokDocPartObj;
 class CVokDocRowObj;
 class CVokPartList;
+struct kplScanPart;
 
 // The rows of one part as CSV (RFC 4180, UTF-8, CRLF line ends): a heading line of the key and
 // injected property names, then the columns of the added properties, then one line per row. With
@@ -23,6 +24,13 @@ bool VokWriteRowsCsv(CVokPartList& parts, CVokDocPartObj* onlyPart, std::ostream
 // The same in two steps, for a caller that must know the export is possible before it opens its
 // output: Plan walks the table and refuses as above; Write writes the planned table, which must
 // not change in between.
+//
+// A table read part by part is planned and written in steps: Begin, then PlanHeader for every
+// part and PlanRows for every part (index: the part's place in the table, from 0), then, after
+// reading the table once more, WriteHeading, WriteRows for every part and Finish. The parts must
+// be the same and in the same order in both passes. Plan refuses with the first header that
+// fails, whatever the rows before it hold: a caller that meets both kinds in one pass keeps to
+// that order.
 class CVokRowsCsv {
 public:
     CVokRowsCsv();
@@ -32,6 +40,18 @@ public:
 
     bool Plan(CVokPartList& parts, CVokDocPartObj* onlyPart, std::string* error);
     void Write(std::ostream& out);
+
+    // With wholeTable, the lines are led by a (PART) column.
+    void Begin(bool wholeTable);
+    bool PlanHeader(CVokDocPartObj& part, std::string* error);
+    bool PlanRows(size_t index, CVokDocPartObj& part, std::string* error);
+    void WriteHeading(std::ostream& out);
+    void WriteRows(size_t index, CVokDocPartObj& part, std::ostream& out);
+    void Finish(std::ostream& out);
+    // The same steps for parts as the reader's scan hands them on (kpl/part_scan.h).
+    bool PlanHeader(const kplScanPart& part, std::string* error);
+    bool PlanRows(size_t index, const kplScanPart& part, std::string* error);
+    void WriteRows(size_t index, const kplScanPart& part, std::ostream& out);
 
 private:
     class Impl;

@@ -2,12 +2,15 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
 #include "vok/file/model_walk.h"
 #include "vok/file/part_list.h"
+#include "vok/file/part_sources.h"
 #include "vok/file/utf8_text.h"
 #include "vok/model/model_delete.h"
 
@@ -32,6 +35,16 @@ public:
     // Model strings are bytes. Valid UTF-8 is written as a JSON string; anything else as
     // {"latin1": ...}, each byte a code point, so that no byte is lost on the way back.
     void text(std::string_view s) {
+        // Most texts are ASCII with nothing to escape: taken as they are, after one look.
+        if (plainAscii(s)) {
+            m_buf += '"';
+            m_buf.append(s);
+            m_buf += '"';
+            if (m_buf.size() >= kChunk) {
+                flush();
+            }
+            return;
+        }
         if (VokIsValidUtf8(s)) {
             quoted(s);
             return;
@@ -53,6 +66,30 @@ public:
 
 private:
     static constexpr size_t kChunk = 1 << 20;
+
+    // No byte below 0x20, above 0x7F, '"' or '\\': eight bytes at a time.
+    static bool plainAscii(std::string_view s) {
+        constexpr uint64_t ones = 0x0101010101010101ULL;
+        constexpr uint64_t highs = 0x8080808080808080ULL;
+        auto hasZero = [](uint64_t v) { return ((v - ones) & ~v & highs) != 0; };
+        size_t i = 0;
+        for (; i + 8 <= s.size(); i += 8) {
+            uint64_t w;
+            std::memcpy(&w, s.data() + i, 8);
+            // (w - 0x20 each) & ~w keeps a high bit where some byte is below 0x20.
+            if ((w & highs) != 0 || ((w - ones * 0x20) & ~w & highs) != 0 ||
+                hasZero(w ^ (ones * '"')) || hasZero(w ^ (ones * '\\'))) {
+                return false;
+            }
+        }
+        for (; i < s.size(); ++i) {
+            const auto c = static_cast<unsigned char>(s[i]);
+            if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+                return false;
+            }
+        }
+        return true;
+    }
 
     void quoted(std::string_view s) {
         static const char* const hex = "0123456789abcdef";
@@ -112,65 +149,60 @@ const char* namingName(int subType) {
     }
 }
 
-void writeNamedList(JsonOut& out, CVokGenList<3>& owner, int k, bool keyFlags) {
+// A list of header properties, each as its name and value (and a key's flags).
+template <class Each>
+void writeNamedList(JsonOut& out, Each each) {
     bool first = true;
-    VokForEachProperty(owner, k, [&](CVokPropertyObj& prop) {
+    auto item = [&](std::string_view name, std::string_view value) {
         out.raw(first ? "\n        {\"name\": " : ",\n        {\"name\": ");
         first = false;
-        out.text(prop.GetName().view());
+        out.text(name);
         out.raw(", \"value\": ");
-        out.text(prop.GetValue().view());
-        if (keyFlags) {
-            out.raw(prop.IsValueOptional() ? ", \"optional\": true" : ", \"optional\": false");
-            out.raw(prop.IsAddAsPhys() ? ", \"addAsPhys\": true}" : ", \"addAsPhys\": false}");
-        } else {
-            out.raw("}");
-        }
-    });
+        out.text(value);
+    };
+    each(item);
     out.raw(first ? "]" : "\n      ]");
 }
 
-void writeValues(JsonOut& out, CVokDocRowObj& row, int k) {
-    out.raw("[");
-    bool first = true;
-    VokForEachProperty(row, k, [&](CVokPropertyObj& prop) {
-        if (!first) {
-            out.raw(", ");
-        }
-        first = false;
-        out.text(prop.GetValue().view());
-    });
-    out.raw("]");
-}
-
-void writeRow(JsonOut& out, CVokDocRowObj& row) {
+template <class Row>
+void writeRow(JsonOut& out, const Row& row) {
     out.raw("{\"name\": ");
-    out.text(row.GetName().view());
+    out.text(row.Name());
     out.raw(", \"naming\": ");
-    if (const char* naming = namingName(row.GetSubType())) {
+    if (const char* naming = namingName(row.SubType())) {
         out.raw("\"");
         out.raw(naming);
         out.raw("\"");
     } else {
-        out.raw(std::to_string(row.GetSubType()));
+        out.raw(std::to_string(row.SubType()));
     }
-    if (!row.GetSubString().IsEmpty()) {
+    if (!row.SubString().empty()) {
         out.raw(", \"text\": ");
-        out.text(row.GetSubString().view());
+        out.text(row.SubString());
     }
-    out.raw(", \"keys\": ");
-    writeValues(out, row, CVokDocRowObj::keyProperty);
-    out.raw(", \"injected\": ");
-    writeValues(out, row, CVokDocRowObj::injectedProperty);
-    if (!row.GetList(CVokDocRowObj::addedProperty)->IsEmpty()) {
+    bool first = true;
+    auto value = [&](std::string_view, std::string_view text) {
+        if (!first) {
+            out.raw(", ");
+        }
+        first = false;
+        out.text(text);
+    };
+    out.raw(", \"keys\": [");
+    row.Keys(value);
+    out.raw("], \"injected\": [");
+    first = true;
+    row.Injected(value);
+    out.raw("]");
+    if (row.HasAdded()) {
         out.raw(", \"added\": [");
-        bool first = true;
-        VokForEachProperty(row, CVokDocRowObj::addedProperty, [&](CVokPropertyObj& prop) {
+        first = true;
+        row.Added([&](std::string_view name, std::string_view text) {
             out.raw(first ? "{\"name\": " : ", {\"name\": ");
             first = false;
-            out.text(prop.GetName().view());
+            out.text(name);
             out.raw(", \"value\": ");
-            out.text(prop.GetValue().view());
+            out.text(text);
             out.raw("}");
         });
         out.raw("]");
@@ -178,29 +210,42 @@ void writeRow(JsonOut& out, CVokDocRowObj& row) {
     out.raw("}");
 }
 
-void writePart(JsonOut& out, CVokDocPartObj& part) {
+template <class Part>
+void writePart(JsonOut& out, const Part& part) {
     out.raw("    {\n      \"name\": ");
-    out.text(part.GetName().view());
-    if (CVokDocHeaderObj* header = part.GetHeaderObj()) {
+    out.text(part.Name());
+    if (part.HasHeader()) {
         out.raw(",\n      \"globals\": [");
-        writeNamedList(out, *header, CVokDocHeaderObj::globalList, false);
+        writeNamedList(out, [&](auto& item) {
+            part.Globals([&](std::string_view name, std::string_view value) {
+                item(name, value);
+                out.raw("}");
+            });
+        });
         out.raw(",\n      \"keys\": [");
-        writeNamedList(out, *header, CVokDocHeaderObj::keyList, true);
+        writeNamedList(out, [&](auto& item) {
+            part.Keys(
+                [&](std::string_view name, std::string_view value, bool optional, bool addAsPhys) {
+                    item(name, value);
+                    out.raw(optional ? ", \"optional\": true" : ", \"optional\": false");
+                    out.raw(addAsPhys ? ", \"addAsPhys\": true}" : ", \"addAsPhys\": false}");
+                });
+        });
         out.raw(",\n      \"injected\": [");
-        writeNamedList(out, *header, CVokDocHeaderObj::injectedList, false);
+        writeNamedList(out, [&](auto& item) {
+            part.Injected([&](std::string_view name, std::string_view value) {
+                item(name, value);
+                out.raw("}");
+            });
+        });
     }
     out.raw(",\n      \"rows\": [");
     bool first = true;
-    CObList& rows = *part.GetList(0);
-    for (POSITION pos = rows.GetHeadPosition(); pos != nullptr;) {
-        CVokDocRowObj* row = VokAsRow(rows.GetNext(pos));
-        if (row == nullptr) {
-            break;
-        }
+    part.Rows([&](const auto& row) {
         out.raw(first ? "\n        " : ",\n        ");
         first = false;
-        writeRow(out, *row);
-    }
+        writeRow(out, row);
+    });
     out.raw(first ? "]\n    }" : "\n      ]\n    }");
 }
 
@@ -572,8 +617,11 @@ private:
     CVokSharedTexts m_texts;
 };
 
-// The parts read so far; they are destroyed unless the whole text was read.
+// The parts read so far; they are destroyed unless the whole text was read. With take, each part
+// is handed on as soon as it is read and destroyed then; take returns false to stop the reading.
 struct PartsInProgress {
+    const std::function<bool(CVokDocPartObj&)>* take = nullptr;
+    bool stopped = false;
     std::vector<CVokDocPartObj*> parts;
     // The names so far in upper case: the tree tells parts apart by name, letter case ignored.
     std::unordered_map<std::string, std::string> names;
@@ -797,37 +845,65 @@ bool readPart(JsonIn& in, PartsInProgress& progress) {
                                  "\" (the first is \"" + first->second +
                                  "\"; letter case is ignored)");
     }
-    return nameRowValues(in, *part, rowOffsets, names.late);
+    if (!nameRowValues(in, *part, rowOffsets, names.late)) {
+        return false;
+    }
+    if (progress.take != nullptr) {
+        progress.parts.pop_back();
+        const bool go = (*progress.take)(*part);
+        VokDeletePart(part);
+        progress.stopped = !go;
+        return go;
+    }
+    return true;
 }
 
 } // namespace
 
-void VokWriteTableJson(CVokPartList& parts, std::ostream& out) {
-    JsonOut json(out);
-    json.raw("{\n  \"format\": \"");
-    json.raw(kFormatName);
-    json.raw("\",\n  \"version\": 1,\n  \"parts\": [");
-    bool first = true;
-    CObList& list = *parts.GetList(0);
-    for (POSITION pos = list.GetHeadPosition(); pos != nullptr;) {
-        CVokDocPartObj* part = VokAsPart(list.GetNext(pos));
-        if (part == nullptr) {
-            break;
-        }
-        json.raw(first ? "\n" : ",\n");
-        first = false;
-        writePart(json, *part);
-    }
-    json.raw(first ? "]\n}\n" : "\n  ]\n}\n");
+class CVokTableJsonWriter::Impl : public JsonOut {
+public:
+    using JsonOut::JsonOut;
+};
+
+CVokTableJsonWriter::CVokTableJsonWriter(std::ostream& out) : m_impl(std::make_unique<Impl>(out)) {
+    m_impl->raw("{\n  \"format\": \"");
+    m_impl->raw(kFormatName);
+    m_impl->raw("\",\n  \"version\": 1,\n  \"parts\": [");
 }
 
-bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error) {
+CVokTableJsonWriter::~CVokTableJsonWriter() = default;
+
+void CVokTableJsonWriter::WritePart(CVokDocPartObj& part) {
+    m_impl->raw(m_first ? "\n" : ",\n");
+    m_first = false;
+    writePart(*m_impl, CVokModelPartSource(part));
+}
+
+void CVokTableJsonWriter::WritePart(const kplScanPart& part) {
+    m_impl->raw(m_first ? "\n" : ",\n");
+    m_first = false;
+    writePart(*m_impl, CVokScannedPartSource(part));
+}
+
+void CVokTableJsonWriter::Finish() {
+    m_impl->raw(m_first ? "]\n}\n" : "\n  ]\n}\n");
+    m_impl->flush();
+}
+
+void VokWriteTableJson(CVokPartList& parts, std::ostream& out) {
+    CVokTableJsonWriter json(out);
+    VokForEachPart(parts, [&](CVokDocPartObj& part) { json.WritePart(part); });
+    json.Finish();
+}
+
+namespace {
+
+bool readTable(std::string_view text, PartsInProgress& progress, std::string* error) {
     // A byte order mark, as editors on some systems write one; lines and columns count after it.
     if (text.starts_with("\xEF\xBB\xBF")) {
         text.remove_prefix(3);
     }
     JsonIn in(text);
-    PartsInProgress progress;
     bool haveParts = false;
     const bool ok = in.object([&](const std::string& key, size_t keyAt) {
         if (key == "format") {
@@ -858,10 +934,30 @@ bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* e
     } else if (ok && !in.atEnd()) {
         in.fail("text after the end of the table");
     }
+    if (progress.stopped) {
+        return false;
+    }
     if (!in.error().empty()) {
         if (error != nullptr) {
             *error = in.error();
         }
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool VokReadTableJsonParts(std::string_view text, const std::function<bool(CVokDocPartObj&)>& take,
+                           std::string* error) {
+    PartsInProgress progress;
+    progress.take = &take;
+    return readTable(text, progress, error);
+}
+
+bool VokReadTableJson(std::string_view text, CVokPartList& parts, std::string* error) {
+    PartsInProgress progress;
+    if (!readTable(text, progress, error)) {
         return false;
     }
     for (CVokDocPartObj* part : progress.parts) {
