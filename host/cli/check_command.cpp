@@ -23,6 +23,7 @@
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/piece_run.h"
 
 namespace {
 
@@ -67,11 +68,11 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The threads of each stage of the check that runs on several: two keep up with the writer, and
-// other work on the machine keeps the rest of the cores.
+// The threads that read a file's pieces: one per core the process may use, with the caller's
+// thread cutting the file beside them (which waits on the reads most of the time).
 unsigned readBackThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
+    const unsigned cores = VokUsableCores();
+    return cores > 1 ? std::min(cores, 8u) : 0u;
 }
 
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor

@@ -93,59 +93,6 @@ private:
     const kplScanPart& m_part;
 };
 
-// Whether every name and value of the part reads back as the writer writes it, by the rules of
-// format_limits (which the model's check applies too): a text that does not is never handed out.
-bool holdsEveryText(const kplScanPart& part) {
-    using P = CVokTextPlace;
-    const auto holds = [](P place, std::string_view text) {
-        return VokFormatCannotHold(place, text).empty();
-    };
-    const auto holdsName = [&](P place, std::string_view name) {
-        return !name.empty() && holds(place, name);
-    };
-    if (!holds(P::partName, part.name)) {
-        return false;
-    }
-    for (const kplScanProp& global : part.globals) {
-        if (!holdsName(P::globalName, global.name) || !holds(P::globalValue, global.value)) {
-            return false;
-        }
-    }
-    for (const kplScanKey& key : part.keys) {
-        if (!holdsName(P::headerName, key.name) ||
-            (key.optional && !key.value.empty() && !holds(P::optionalValue, key.value))) {
-            return false;
-        }
-    }
-    for (std::string_view name : part.injected) {
-        if (!holdsName(P::headerName, name)) {
-            return false;
-        }
-    }
-    const size_t keys = part.keys.size();
-    const size_t values = keys + part.injected.size();
-    for (const kplScanRow& row : part.rows) {
-        const std::string_view* cells = part.cells.data() + row.firstCell;
-        for (size_t i = 0; i < values; ++i) {
-            // The first key value begins the row's line.
-            if (!holds(i == 0 && keys > 0 ? P::firstRowValue : P::rowValue, cells[i])) {
-                return false;
-            }
-        }
-        for (uint32_t i = 0; i < row.nAdded; ++i) {
-            if (!holdsName(P::addedName, cells[values + 2 * i]) ||
-                !holds(P::rowValue, cells[values + 2 * i + 1])) {
-                return false;
-            }
-        }
-        if ((row.subClass == kplSubtypeName && !holds(P::nameText, row.subString)) ||
-            (row.subClass == kplSubtypeSuffix && !holds(P::suffixText, row.subString))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class TextSink : public kplPartSink {
 public:
     TextSink(CVokTableText& text, size_t keepAtMost) : m_text(text), m_keepAtMost(keepAtMost) {}
@@ -154,7 +101,7 @@ public:
     void part(const kplScanPart& part) override {
         // Every part is looked at, also past the text kept, so that nothing is handed out of a
         // table that cannot be written whole.
-        if (m_cannotHold || !holdsEveryText(part)) {
+        if (m_cannotHold || !VokFormatHoldsPart(part)) {
             m_cannotHold = true;
             return;
         }
