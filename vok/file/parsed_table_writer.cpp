@@ -3,11 +3,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "kpl/part_scan.h"
 #include "vok/file/format_limits.h"
 #include "vok/file/parser.h"
+#include "vok/file/piece_run.h"
 #include "vok/file/table_text.h"
 
 namespace {
@@ -120,8 +125,196 @@ private:
     bool m_cannotHold = false;
 };
 
+// Reports of the reads in this thread: the reader tells the reading thread of its problems.
+thread_local unsigned long theReportsHere = 0;
+
+void countReport(const char*, int) {
+    ++theReportsHere;
+}
+
+// Writes every part of a piece as it is read, from the widths it is given; notes the width
+// each column had where the piece first wrote it, and a text that does not read back as
+// written, after which nothing more is written.
+class PieceSink : public kplPartSink {
+public:
+    PieceSink(CVokTableText& text, std::string_view piece)
+        : m_text(text), m_withoutDoubleQuotes(piece.find('"') == std::string_view::npos) {}
+    bool Holds() const { return m_holds; }
+    const std::vector<size_t>& FirstWidths() const { return m_first; }
+    void part(const kplScanPart& part) override {
+        if (!m_holds || !VokFormatHoldsPart(part, m_withoutDoubleQuotes)) {
+            m_holds = false;
+            return;
+        }
+        ScannedPart source(part);
+        m_text.WritePart(source);
+        // The widths are raised before the part's lines are written: these are the ones used.
+        const std::vector<size_t>& widths = m_text.Widths();
+        const size_t columns = std::min(part.keys.size() + part.injected.size(), widths.size());
+        for (size_t c = m_first.size(); c < columns; ++c) {
+            m_first.push_back(widths[c]);
+        }
+    }
+
+private:
+    CVokTableText& m_text;
+    const bool m_withoutDoubleQuotes;
+    bool m_holds = true;
+    std::vector<size_t> m_first;
+};
+
+// The widths each piece starts at: those that every part before it reached. A piece's own are
+// given as soon as it is read; the widths before piece k are known once pieces 0 to k-1 have
+// given theirs.
+class WidthChain {
+public:
+    void Give(size_t index, const std::vector<size_t>& widths) {
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_own.size() <= index) {
+                m_own.resize(index + 1);
+                m_given.resize(index + 1, false);
+            }
+            m_own[index] = widths;
+            m_given[index] = true;
+            while (m_known < m_given.size() && m_given[m_known]) {
+                std::vector<size_t> next = m_before.back();
+                const std::vector<size_t>& own = m_own[m_known];
+                next.resize(std::max(next.size(), own.size()), 0);
+                for (size_t c = 0; c < own.size(); ++c) {
+                    next[c] = std::max(next[c], own[c]);
+                }
+                m_own[m_known] = std::vector<size_t>();
+                m_before.push_back(std::move(next));
+                ++m_known;
+            }
+        }
+        m_changed.notify_all();
+    }
+    // The widths that every part before the pieces given without a gap reached: never more than
+    // those before any piece not yet given.
+    std::vector<size_t> Known() {
+        const std::lock_guard lock(m_mutex);
+        return m_before.back();
+    }
+    // False once the run has stopped.
+    bool Before(size_t index, std::vector<size_t>& widths) {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_known >= index || m_stopped; });
+        if (m_stopped) {
+            return false;
+        }
+        widths = m_before[index];
+        return true;
+    }
+    void Stop() {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_stopped = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::vector<size_t>> m_own;
+    std::vector<bool> m_given;
+    std::vector<std::vector<size_t>> m_before{std::vector<size_t>()}; // before piece k
+    size_t m_known = 0; // the pieces whose widths are all given
+    bool m_stopped = false;
+};
+
 } // namespace
 
+bool VokFormatTableFileInPieces(const char* path,
+                                std::vector<std::unique_ptr<CVokTableText>>& texts,
+                                size_t keepAtMost, size_t chunkBytes, unsigned threads) {
+    theParseErrorList.RemoveAll();
+    texts.clear();
+    const CVokReportHandlerScope handler(countReport);
+    WidthChain chain;
+    std::mutex mutex;
+    std::atomic<size_t> total{0};
+    // Writes the piece from the widths given; its FILE_TYPE line and END. where it has them.
+    const auto write = [](const std::string& piece, size_t index, bool last,
+                          const std::vector<size_t>& widths, CVokTableText& text,
+                          std::vector<size_t>* first) {
+        text.RaiseWidths(widths);
+        text.Reserve(piece.size() + piece.size() / 8 + 4096);
+        if (index == 0) {
+            text.Append(kVokFileHeader);
+        }
+        PieceSink sink(text, piece);
+        const unsigned long before = theReportsHere;
+        if (kplScanPptMemory(piece.data(), piece.size(), "format", sink) == 0 ||
+            theReportsHere != before || !sink.Holds()) {
+            return false;
+        }
+        if (last) {
+            text.Append(kVokFileEnd);
+        }
+        if (first != nullptr) {
+            *first = sink.FirstWidths();
+        }
+        return true;
+    };
+    // Each piece is written at once from the widths known so far, which are those of the parts
+    // before it but where a part not yet read widens a column that the piece pads narrower:
+    // then, told by the widths the piece first wrote each column with, it is written again.
+    const auto formatPiece = [&](unsigned, size_t index, const std::string& piece, bool last) {
+        bool given = false;
+        try {
+            auto text = std::make_unique<CVokTableText>();
+            std::vector<size_t> first;
+            if (!write(piece, index, last, chain.Known(), *text, &first)) {
+                chain.Stop();
+                return false;
+            }
+            chain.Give(index, text->Widths());
+            given = true;
+            std::vector<size_t> before;
+            if (!chain.Before(index, before)) {
+                return false;
+            }
+            bool same = true;
+            for (size_t c = 0; c < first.size() && c < before.size() && same; ++c) {
+                same = before[c] <= first[c];
+            }
+            if (!same) {
+                text = std::make_unique<CVokTableText>();
+                if (!write(piece, index, last, before, *text, nullptr)) {
+                    return false;
+                }
+            }
+            if ((total += text->Text().size()) > keepAtMost) {
+                return false;
+            }
+            const std::lock_guard lock(mutex);
+            if (texts.size() <= index) {
+                texts.resize(index + 1);
+            }
+            texts[index] = std::move(text);
+            return true;
+        } catch (...) {
+            // Out of memory, say: the pieces after this one must not wait for its widths.
+            if (!given) {
+                chain.Stop();
+            }
+            throw;
+        }
+    };
+    bool done = false;
+    try {
+        done = VokForEachPiece(path, chunkBytes, threads, formatPiece);
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done) {
+        texts.clear();
+    }
+    return done;
+}
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_t keepAtMost) {
     theParseErrorList.RemoveAll();
     const CVokReportHandlerScope handler(OnParseError);

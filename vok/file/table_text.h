@@ -36,6 +36,21 @@ public:
 
     template <class Part>
     void WritePart(Part& part);
+    // Raises the column widths as writing the part would, and writes nothing: a text written in
+    // pieces starts each piece at the widths that the parts before it reached.
+    template <class Part>
+    void MeasurePart(Part& part) {
+        if (part.HasHeader()) {
+            RaiseFromHeader(part);
+            part.Rows([&](auto& row) { RaiseFromRow(row); });
+        }
+    }
+    const std::vector<size_t>& Widths() const { return m_widths; }
+    void RaiseWidths(const std::vector<size_t>& widths) {
+        for (size_t column = 0; column < widths.size(); ++column) {
+            Raise(column, widths[column]);
+        }
+    }
     void Append(std::string_view text);
     // Room for this many bytes in all, so that a kept text of a known size grows in one step.
     void Reserve(size_t bytes);
