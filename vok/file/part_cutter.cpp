@@ -59,47 +59,59 @@ bool CVokFileCutter::Open(const char* path) {
            static_cast<unsigned long long>(st.st_size) < kVokWholeTextLimit;
 }
 
+// The file is read straight into the piece after its frame, and only what follows the cut is
+// carried over to the next piece: the text is copied once from the file and not again.
 bool CVokFileCutter::Next(std::string& piece, bool& last) {
-    while (!m_ended && !m_failed) {
-        const bool more = readBlock();
+    if (m_ended || m_failed) {
+        return false;
+    }
+    piece.clear();
+    if (!m_first) {
+        piece += kVokFileHeader;
+    }
+    const size_t begin = piece.size();
+    piece += m_carry;
+    m_carry.clear();
+    for (;;) {
+        const bool more = readBlock(piece);
         if (m_failed) {
-            break;
+            return false;
         }
         if (!more) {
-            VokFramePiece(piece, m_carry, m_first, true);
             m_first = false;
             m_ended = last = true;
             return true;
         }
-        if (m_carry.size() < m_chunk) {
+        const size_t size = piece.size() - begin;
+        if (size < m_chunk) {
             continue;
         }
         // A part line can begin in the last bytes searched before.
-        const size_t from = m_searched > 6 ? m_searched - 6 : 0;
-        m_searched = m_carry.size();
-        const size_t at = std::string_view(m_carry).substr(from).rfind(kPartLine);
+        const size_t from = begin + (m_searched > 6 ? m_searched - 6 : 0);
+        m_searched = size;
+        const size_t at = std::string_view(piece).substr(from).rfind(kPartLine);
         if (at == std::string_view::npos) {
             continue;
         }
         const size_t cut = from + at + 1;
-        VokFramePiece(piece, std::string_view(m_carry).substr(0, cut), m_first, false);
+        m_carry.assign(piece, cut, std::string::npos);
+        piece.resize(cut);
+        piece += "END.\n";
         m_first = false;
-        m_carry.erase(0, cut);
         m_searched = m_carry.size();
         last = false;
         return true;
     }
-    return false;
 }
 
-bool CVokFileCutter::readBlock() {
-    const size_t at = m_carry.size();
-    m_carry.resize(at + m_block);
+bool CVokFileCutter::readBlock(std::string& to) {
+    const size_t at = to.size();
+    to.resize(at + m_block);
     ssize_t n;
     do {
-        n = ::read(m_fd, m_carry.data() + at, m_block);
+        n = ::read(m_fd, to.data() + at, m_block);
     } while (n < 0 && errno == EINTR);
-    m_carry.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
+    to.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
     m_total += n > 0 ? static_cast<size_t>(n) : 0;
     m_failed = n < 0 || m_total >= kVokWholeTextLimit;
     return n > 0;

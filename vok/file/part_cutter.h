@@ -43,14 +43,14 @@ public:
     bool Failed() const { return m_failed; }
 
 private:
-    // Appends the next block of the file to the carry; false at the end of the file.
-    bool readBlock();
+    // Appends the next block of the file to `to`; false at the end of the file.
+    bool readBlock(std::string& to);
 
     const size_t m_chunk;
     const size_t m_block;
     int m_fd = -1;
-    std::string m_carry;
-    size_t m_searched = 0; // the carry holds no cut before this
+    std::string m_carry;   // what follows the last cut
+    size_t m_searched = 0; // the piece read so far holds no cut before this
     size_t m_total = 0;
     bool m_first = true;
     bool m_ended = false;
