@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <string_view>
@@ -164,32 +163,29 @@ private:
 };
 
 // The widths each piece starts at: those that every part before it reached. A piece's own are
-// given as soon as it is read; the widths before piece k are known once pieces 0 to k-1 have
+// given as soon as it is written; the widths before piece k are known once pieces 0 to k-1 have
 // given theirs.
 class WidthChain {
 public:
     void Give(size_t index, const std::vector<size_t>& widths) {
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_own.size() <= index) {
-                m_own.resize(index + 1);
-                m_given.resize(index + 1, false);
-            }
-            m_own[index] = widths;
-            m_given[index] = true;
-            while (m_known < m_given.size() && m_given[m_known]) {
-                std::vector<size_t> next = m_before.back();
-                const std::vector<size_t>& own = m_own[m_known];
-                next.resize(std::max(next.size(), own.size()), 0);
-                for (size_t c = 0; c < own.size(); ++c) {
-                    next[c] = std::max(next[c], own[c]);
-                }
-                m_own[m_known] = std::vector<size_t>();
-                m_before.push_back(std::move(next));
-                ++m_known;
-            }
+        const std::lock_guard lock(m_mutex);
+        if (m_own.size() <= index) {
+            m_own.resize(index + 1);
+            m_given.resize(index + 1, false);
         }
-        m_changed.notify_all();
+        m_own[index] = widths;
+        m_given[index] = true;
+        while (m_known < m_given.size() && m_given[m_known]) {
+            std::vector<size_t> next = m_before.back();
+            const std::vector<size_t>& own = m_own[m_known];
+            next.resize(std::max(next.size(), own.size()), 0);
+            for (size_t c = 0; c < own.size(); ++c) {
+                next[c] = std::max(next[c], own[c]);
+            }
+            m_own[m_known] = std::vector<size_t>();
+            m_before.push_back(std::move(next));
+            ++m_known;
+        }
     }
     // The widths that every part before the pieces given without a gap reached: never more than
     // those before any piece not yet given.
@@ -197,32 +193,32 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_before.back();
     }
-    // False once the run has stopped.
+    // The widths before piece index, when known.
     bool Before(size_t index, std::vector<size_t>& widths) {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] { return m_known >= index || m_stopped; });
-        if (m_stopped) {
+        const std::lock_guard lock(m_mutex);
+        if (m_known < index) {
             return false;
         }
         widths = m_before[index];
         return true;
     }
-    void Stop() {
-        {
-            const std::lock_guard lock(m_mutex);
-            m_stopped = true;
-        }
-        m_changed.notify_all();
-    }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     std::vector<std::vector<size_t>> m_own;
     std::vector<bool> m_given;
     std::vector<std::vector<size_t>> m_before{std::vector<size_t>()}; // before piece k
     size_t m_known = 0; // the pieces whose widths are all given
-    bool m_stopped = false;
+};
+
+// A piece written before the widths of the pieces before it were all known: kept until they
+// are, to be written again if they pad a column wider than the piece did.
+struct PendingPiece {
+    size_t index = 0;
+    bool last = false;
+    std::string text; // of the file
+    std::vector<size_t> first;
+    std::unique_ptr<CVokTableText> written;
 };
 
 } // namespace
@@ -235,6 +231,7 @@ bool VokFormatTableFileInPieces(const char* path,
     const CVokReportHandlerScope handler(countReport);
     WidthChain chain;
     std::mutex mutex;
+    std::vector<PendingPiece> pending;
     std::atomic<size_t> total{0};
     // Writes the piece from the widths given; its FILE_TYPE line and END. where it has them.
     const auto write = [](const std::string& piece, size_t index, bool last,
@@ -259,54 +256,82 @@ bool VokFormatTableFileInPieces(const char* path,
         }
         return true;
     };
+    // Keeps the text of a piece whose widths before it are known, written again from them where
+    // a column the piece wrote first was narrower.
+    const auto keep = [&](PendingPiece& p, const std::string& piece,
+                          const std::vector<size_t>& before) {
+        bool same = true;
+        for (size_t c = 0; c < p.first.size() && c < before.size() && same; ++c) {
+            same = before[c] <= p.first[c];
+        }
+        if (!same) {
+            p.written = std::make_unique<CVokTableText>();
+            if (!write(piece, p.index, p.last, before, *p.written, nullptr)) {
+                return false;
+            }
+        }
+        if ((total += p.written->Text().size()) > keepAtMost) {
+            return false;
+        }
+        const std::lock_guard lock(mutex);
+        if (texts.size() <= p.index) {
+            texts.resize(p.index + 1);
+        }
+        texts[p.index] = std::move(p.written);
+        return true;
+    };
+    // Keeps every pending piece whose widths before it have become known.
+    const auto settle = [&] {
+        std::vector<std::pair<PendingPiece, std::vector<size_t>>> ready;
+        {
+            const std::lock_guard lock(mutex);
+            for (size_t i = 0; i < pending.size();) {
+                std::vector<size_t> before;
+                if (chain.Before(pending[i].index, before)) {
+                    ready.emplace_back(std::move(pending[i]), std::move(before));
+                    pending[i] = std::move(pending.back());
+                    pending.pop_back();
+                } else {
+                    ++i;
+                }
+            }
+        }
+        bool kept = true;
+        for (auto& [piece, before] : ready) {
+            kept = keep(piece, piece.text, before) && kept;
+        }
+        return kept;
+    };
     // Each piece is written at once from the widths known so far, which are those of the parts
     // before it but where a part not yet read widens a column that the piece pads narrower:
     // then, told by the widths the piece first wrote each column with, it is written again.
+    // A piece whose widths before it are not all known yet waits for them without its thread.
     const auto formatPiece = [&](unsigned, size_t index, const std::string& piece, bool last) {
-        bool given = false;
-        try {
-            auto text = std::make_unique<CVokTableText>();
-            std::vector<size_t> first;
-            if (!write(piece, index, last, chain.Known(), *text, &first)) {
-                chain.Stop();
-                return false;
-            }
-            chain.Give(index, text->Widths());
-            given = true;
-            std::vector<size_t> before;
-            if (!chain.Before(index, before)) {
-                return false;
-            }
-            bool same = true;
-            for (size_t c = 0; c < first.size() && c < before.size() && same; ++c) {
-                same = before[c] <= first[c];
-            }
-            if (!same) {
-                text = std::make_unique<CVokTableText>();
-                if (!write(piece, index, last, before, *text, nullptr)) {
-                    return false;
-                }
-            }
-            if ((total += text->Text().size()) > keepAtMost) {
-                return false;
-            }
-            const std::lock_guard lock(mutex);
-            if (texts.size() <= index) {
-                texts.resize(index + 1);
-            }
-            texts[index] = std::move(text);
-            return true;
-        } catch (...) {
-            // Out of memory, say: the pieces after this one must not wait for its widths.
-            if (!given) {
-                chain.Stop();
-            }
-            throw;
+        PendingPiece p;
+        p.index = index;
+        p.last = last;
+        p.written = std::make_unique<CVokTableText>();
+        if (!write(piece, index, last, chain.Known(), *p.written, &p.first)) {
+            return false;
         }
+        chain.Give(index, p.written->Widths());
+        std::vector<size_t> before;
+        if (chain.Before(index, before)) {
+            if (!keep(p, piece, before)) {
+                return false;
+            }
+        } else {
+            p.text = piece;
+            const std::lock_guard lock(mutex);
+            pending.push_back(std::move(p));
+        }
+        return settle();
     };
     bool done = false;
     try {
-        done = VokForEachPiece(path, chunkBytes, threads, formatPiece);
+        done = VokForEachPiece(path, chunkBytes, threads, formatPiece) && settle() &&
+               pending.empty() &&
+               std::all_of(texts.begin(), texts.end(), [](const auto& t) { return t != nullptr; });
     } catch (const std::exception&) {
         done = false;
     }
