@@ -247,6 +247,14 @@ TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
     EXPECT_GT(sure, 2 * passing);
 }
 
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
 // The texts whose written form the check decides by rule on the values read, each in a table
 // of its own: quoting, padding, and the texts at the edge of what a file holds. The check is
 // sure of the tables that pass the model's check, read whole or in pieces, but where the rule
@@ -299,6 +307,9 @@ TEST_F(ReadBackCheck, DecidesQuotingPaddingAndTheTextsAFileHoldsAsTheModelCheckD
         {"two parts of one name in other letter case", table(part("abc") + part("ABC")), false,
          false},
         {"two rows of one name", rows(" 'a' | '1' = 'p'\n 'a' | '1' = 'q'\n"), false, false},
+        // The reader passes over a carriage return as a blank, and over the mark.
+        {"line ends of CR LF", crlf(table(part("A") + part("B"))), true, true},
+        {"a byte order mark", "\xEF\xBB\xBF" + table(part("A")), true, true},
     };
     for (const RuleCase& c : cases) {
         SCOPED_TRACE(c.name);
