@@ -1,5 +1,6 @@
 #include "vok/file/piece_run.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>

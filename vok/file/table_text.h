@@ -36,15 +36,8 @@ public:
 
     template <class Part>
     void WritePart(Part& part);
-    // Raises the column widths as writing the part would, and writes nothing: a text written in
-    // pieces starts each piece at the widths that the parts before it reached.
-    template <class Part>
-    void MeasurePart(Part& part) {
-        if (part.HasHeader()) {
-            RaiseFromHeader(part);
-            part.Rows([&](auto& row) { RaiseFromRow(row); });
-        }
-    }
+    // The column widths reached so far, and raising them to others': a text written in pieces
+    // starts each piece at the widths that the parts before it reached.
     const std::vector<size_t>& Widths() const { return m_widths; }
     void RaiseWidths(const std::vector<size_t>& widths) {
         for (size_t column = 0; column < widths.size(); ++column) {
