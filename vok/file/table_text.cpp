@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <sys/mman.h>
 
 #include "vok/model/row_obj.h"
 
@@ -32,6 +33,18 @@ void store(char* p, T w) {
     std::memcpy(p, &w, sizeof w);
 }
 
+// Large buffers are filled from their start: on large pages that takes a fault per 2 MB instead
+// of one per 4 KB. Only whole large pages inside the block are advised.
+void adviseHuge(char* data, size_t size) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{1} << 21;
+    const std::uintptr_t begin =
+        (reinterpret_cast<std::uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data) + size) & ~(kHuge - 1);
+    if (end > begin) {
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    }
+}
+
 } // namespace
 
 CVokTableText::CVokTableText(std::ostream& out) : m_out(&out), m_widths(kInitialColumns, 0) {}
@@ -54,6 +67,7 @@ void CVokTableText::Reserve(size_t bytes) {
     }
     m_data = static_cast<char*>(data);
     m_capacity = bytes + kSlack;
+    adviseHuge(m_data, m_capacity);
 }
 
 void CVokTableText::MakeRoom(size_t n) {
