@@ -49,8 +49,9 @@ void BM_SaveCheckGeneratedTable(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveCheckGeneratedTable)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// `vok check`'s own way on the same table as a file: read, written in pieces, read back on the
-// given number of threads beside the writer's and compared, without the model.
+// `vok check`'s own way on the same table as a file: read once in pieces on the given number of
+// threads beside the one that cuts the file, without the model. Timed by the clock, as the
+// caller's thread only cuts.
 void BM_ReadBackGeneratedFile(benchmark::State& state) {
     const std::string path = "/tmp/vok-readback-bench-" + std::to_string(::getpid()) + ".vok";
     {
@@ -77,6 +78,7 @@ BENCHMARK(BM_ReadBackGeneratedFile)
     ->Arg(2)
     ->Arg(4)
     ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
     ->MinTime(2);
 
 } // namespace

@@ -23,6 +23,7 @@
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/piece_run.h"
 
 namespace {
 
@@ -67,17 +68,20 @@ int exitStatusOf(FileReport::Status status) {
     return 2;
 }
 
-// The threads of each stage of the check that runs on several: two keep up with the writer, and
-// other work on the machine keeps the rest of the cores.
-unsigned readBackThreads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores > 1 ? std::min(cores - 1, 2u) : 0u;
+// The threads that read a file's pieces when `files` are checked at once, each in a process of
+// its own: the cores the process may use shared among them, with the caller's thread cutting
+// the file beside them (which waits on the reads most of the time).
+unsigned readBackThreads(size_t files) {
+    const unsigned cores = VokUsableCores();
+    const unsigned share = cores / static_cast<unsigned>(std::clamp<size_t>(files, 1, cores));
+    return share > 1 ? std::min(share, 8u) : 0u;
 }
 
 // Loads path as the editor opens a file and, when the reader accepts it, checks it as the editor
 // does before a save. The fast way gives that check's result for a file that passes without
 // building the model; any other file is checked the model's way, which says what is wrong.
-FileReport checkFile(const std::string& path, const std::string& name, VokCheckPath how) {
+FileReport checkFile(const std::string& path, const std::string& name, VokCheckPath how,
+                     unsigned threads) {
     FileReport report;
     report.path = name;
     std::ostringstream notes;
@@ -96,7 +100,7 @@ FileReport checkFile(const std::string& path, const std::string& name, VokCheckP
     }
     if (how == VokCheckPath::fast) {
         CVokReadBackOptions options;
-        options.threads = readBackThreads();
+        options.threads = threads;
         bool notes = false;
         // A note about text after END. needs its line, which the model's load gives.
         if (VokReadsBackUnchanged(path.c_str(), options, &notes) && !notes) {
@@ -223,8 +227,9 @@ bool deserialize(std::string_view from, FileReport& r) {
 // reports come back in the order of the files.
 std::vector<FileReport> checkAll(const std::vector<CheckTarget>& targets, VokCheckPath how) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned threads = readBackThreads(std::min<size_t>(targets.size(), cores));
     const auto results = VokRunInWorkers(targets.size(), cores, [&](size_t i) {
-        return serialized(checkFile(targets[i].path, targets[i].name, how));
+        return serialized(checkFile(targets[i].path, targets[i].name, how, threads));
     });
     std::vector<FileReport> reports(targets.size());
     for (size_t i = 0; i < targets.size(); ++i) {

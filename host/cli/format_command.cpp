@@ -15,6 +15,7 @@
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_list.h"
+#include "vok/file/piece_run.h"
 #include "vok/file/safe_save.h"
 #include "vok/file/table_text.h"
 
@@ -22,6 +23,9 @@ namespace {
 
 // A formatted text is kept while it is shorter than twice its file and this.
 constexpr size_t kKeptBeyondTwiceTheFile = size_t{16} << 20;
+
+// The pieces a large file is formatted in.
+constexpr size_t kPieceBytes = size_t{1} << 20;
 
 // Takes the formatted text and only tells whether it is the file's text, byte for byte, without
 // keeping either whole.
@@ -118,6 +122,19 @@ int formatToStream(const VokInput& input, bool textconv, std::ostream& out, std:
     const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
     const size_t keepAtMost =
         2 * static_cast<size_t>(error ? 0 : fileSize) + kKeptBeyondTwiceTheFile;
+    const unsigned cores = VokUsableCores();
+    if (cores > 1 && !error && fileSize >= 2 * kPieceBytes) {
+        // A large file is read and written in pieces on every core; a file any piece of which
+        // has a word from the reader, or a text that cannot be written, goes the whole way.
+        std::vector<std::unique_ptr<CVokTableText>> texts;
+        if (VokFormatTableFileInPieces(path.c_str(), texts, keepAtMost, kPieceBytes,
+                                       std::min(cores, 8u))) {
+            for (const std::unique_ptr<CVokTableText>& text : texts) {
+                text->WriteTo(out);
+            }
+            return 0;
+        }
+    }
     VokFormatOutcome outcome;
     {
         CVokTableText text;

@@ -1,6 +1,10 @@
 #include "vok/file/format_limits.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
+
+#include "kpl/part_scan.h"
 
 namespace {
 
@@ -141,6 +145,48 @@ std::string keywordAtStart(std::string_view text) {
     return {};
 }
 
+// Most texts are row values with at most one kind of quote and neither a line break nor a NUL
+// byte: they are written quoted and read back whatever else they hold. Looked at a word at a
+// time, the short tail filled with bytes of no kind.
+[[gnu::always_inline]] inline bool holdsQuoted(std::string_view text) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto zeroIn = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    std::uint64_t apostrophes = 0;
+    std::uint64_t quotes = 0;
+    std::uint64_t breaks = 0;
+    const auto look = [&](std::uint64_t w) {
+        apostrophes |= zeroIn(w ^ (kOnes * '\''));
+        quotes |= zeroIn(w ^ (kOnes * '"'));
+        breaks |= zeroIn(w ^ (kOnes * '\n')) | zeroIn(w);
+    };
+    const char* s = text.data();
+    const size_t n = text.size();
+    const auto load = [&](size_t at) {
+        std::uint64_t w;
+        std::memcpy(&w, s + at, sizeof w);
+        return w;
+    };
+    if (n >= 8) {
+        for (size_t i = 0; i + 8 <= n; i += 8) {
+            look(load(i));
+        }
+        look(load(n - 8));
+    } else if (n >= 4) {
+        std::uint32_t head;
+        std::uint32_t tail;
+        std::memcpy(&head, s, 4);
+        std::memcpy(&tail, s + n - 4, 4);
+        look(std::uint64_t{head} | std::uint64_t{tail} << 32);
+    } else if (n > 0) {
+        const auto byte = [&](size_t at) {
+            return std::uint64_t{static_cast<unsigned char>(s[at])};
+        };
+        look(kOnes << 24 | byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16);
+    }
+    return breaks == 0 && (apostrophes == 0 || quotes == 0);
+}
+
 } // namespace
 
 std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
@@ -232,4 +278,78 @@ std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text) {
         return {};
     }
     return {};
+}
+
+bool VokFormatHolds(CVokTextPlace place, std::string_view text) {
+    switch (place) {
+    case CVokTextPlace::rowValue:
+    case CVokTextPlace::firstRowValue:
+        if (holdsQuoted(text)) {
+            return true;
+        }
+        break;
+    case CVokTextPlace::headerName:
+    case CVokTextPlace::addedName:
+        if ((classesOf(text) & (lineFeed | nul | nameEnd)) == 0 && !blankAtAnEnd(text)) {
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return VokFormatCannotHold(place, text).empty();
+}
+
+bool VokFormatHoldsPart(const kplScanPart& part, bool withoutDoubleQuotes) {
+    using P = CVokTextPlace;
+    const auto holds = [&](P place, std::string_view text) {
+        if (place == P::rowValue || place == P::firstRowValue) {
+            return withoutDoubleQuotes || holdsQuoted(text) || VokFormatHolds(place, text);
+        }
+        return VokFormatHolds(place, text);
+    };
+    const auto holdsName = [&](P place, std::string_view name) {
+        return !name.empty() && holds(place, name);
+    };
+    if (!holds(P::partName, part.name)) {
+        return false;
+    }
+    for (const kplScanProp& global : part.globals) {
+        if (!holdsName(P::globalName, global.name) || !holds(P::globalValue, global.value)) {
+            return false;
+        }
+    }
+    for (const kplScanKey& key : part.keys) {
+        if (!holdsName(P::headerName, key.name) ||
+            (key.optional && !key.value.empty() && !holds(P::optionalValue, key.value))) {
+            return false;
+        }
+    }
+    for (std::string_view name : part.injected) {
+        if (!holdsName(P::headerName, name)) {
+            return false;
+        }
+    }
+    const size_t keys = part.keys.size();
+    const size_t values = keys + part.injected.size();
+    for (const kplScanRow& row : part.rows) {
+        const std::string_view* cells = part.cells.data() + row.firstCell;
+        for (size_t i = 0; i < values && !withoutDoubleQuotes; ++i) {
+            // The first key value begins the row's line.
+            if (!holds(i == 0 && keys > 0 ? P::firstRowValue : P::rowValue, cells[i])) {
+                return false;
+            }
+        }
+        for (uint32_t i = 0; i < row.nAdded; ++i) {
+            if (!holdsName(P::addedName, cells[values + 2 * i]) ||
+                (!withoutDoubleQuotes && !holds(P::rowValue, cells[values + 2 * i + 1]))) {
+                return false;
+            }
+        }
+        if ((row.subClass == kplSubtypeName && !holds(P::nameText, row.subString)) ||
+            (row.subClass == kplSubtypeSuffix && !holds(P::suffixText, row.subString))) {
+            return false;
+        }
+    }
+    return true;
 }

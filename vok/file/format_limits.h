@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+struct kplScanPart;
+
 // Where a text stands in a part table file; each place has its own rules for what reads back.
 enum class CVokTextPlace {
     partName,
@@ -21,3 +23,14 @@ enum class CVokTextPlace {
 // that complete "it holds ..." or "it has ..." ("a line break", "the character '{'"); empty when
 // it reads back as it is. Empty names are the caller's to report: they never read back.
 std::string VokFormatCannotHold(CVokTextPlace place, std::string_view text);
+
+// Whether text reads back as it is at place: VokFormatCannotHold(place, text) is empty.
+bool VokFormatHolds(CVokTextPlace place, std::string_view text);
+
+// Whether every name and value of a part as the reader hands it on reads back as the writer
+// writes it, and no name is empty: then the part's written text reads back as the same part.
+// withoutDoubleQuotes: the text the part was read from holds no '"', so none of its row values
+// has both kinds of quote; the reader's row values hold no line break or NUL byte either, so
+// every row value is written quoted and reads back, and only the names and the other texts are
+// looked at.
+bool VokFormatHoldsPart(const kplScanPart& part, bool withoutDoubleQuotes = false);

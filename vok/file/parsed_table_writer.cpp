@@ -3,11 +3,15 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "kpl/part_scan.h"
 #include "vok/file/format_limits.h"
 #include "vok/file/parser.h"
+#include "vok/file/piece_run.h"
 #include "vok/file/table_text.h"
 
 namespace {
@@ -93,59 +97,6 @@ private:
     const kplScanPart& m_part;
 };
 
-// Whether every name and value of the part reads back as the writer writes it, by the rules of
-// format_limits (which the model's check applies too): a text that does not is never handed out.
-bool holdsEveryText(const kplScanPart& part) {
-    using P = CVokTextPlace;
-    const auto holds = [](P place, std::string_view text) {
-        return VokFormatCannotHold(place, text).empty();
-    };
-    const auto holdsName = [&](P place, std::string_view name) {
-        return !name.empty() && holds(place, name);
-    };
-    if (!holds(P::partName, part.name)) {
-        return false;
-    }
-    for (const kplScanProp& global : part.globals) {
-        if (!holdsName(P::globalName, global.name) || !holds(P::globalValue, global.value)) {
-            return false;
-        }
-    }
-    for (const kplScanKey& key : part.keys) {
-        if (!holdsName(P::headerName, key.name) ||
-            (key.optional && !key.value.empty() && !holds(P::optionalValue, key.value))) {
-            return false;
-        }
-    }
-    for (std::string_view name : part.injected) {
-        if (!holdsName(P::headerName, name)) {
-            return false;
-        }
-    }
-    const size_t keys = part.keys.size();
-    const size_t values = keys + part.injected.size();
-    for (const kplScanRow& row : part.rows) {
-        const std::string_view* cells = part.cells.data() + row.firstCell;
-        for (size_t i = 0; i < values; ++i) {
-            // The first key value begins the row's line.
-            if (!holds(i == 0 && keys > 0 ? P::firstRowValue : P::rowValue, cells[i])) {
-                return false;
-            }
-        }
-        for (uint32_t i = 0; i < row.nAdded; ++i) {
-            if (!holdsName(P::addedName, cells[values + 2 * i]) ||
-                !holds(P::rowValue, cells[values + 2 * i + 1])) {
-                return false;
-            }
-        }
-        if ((row.subClass == kplSubtypeName && !holds(P::nameText, row.subString)) ||
-            (row.subClass == kplSubtypeSuffix && !holds(P::suffixText, row.subString))) {
-            return false;
-        }
-    }
-    return true;
-}
-
 class TextSink : public kplPartSink {
 public:
     TextSink(CVokTableText& text, size_t keepAtMost) : m_text(text), m_keepAtMost(keepAtMost) {}
@@ -154,7 +105,7 @@ public:
     void part(const kplScanPart& part) override {
         // Every part is looked at, also past the text kept, so that nothing is handed out of a
         // table that cannot be written whole.
-        if (m_cannotHold || !holdsEveryText(part)) {
+        if (m_cannotHold || !VokFormatHoldsPart(part)) {
             m_cannotHold = true;
             return;
         }
@@ -173,8 +124,222 @@ private:
     bool m_cannotHold = false;
 };
 
+// Reports of the reads in this thread: the reader tells the reading thread of its problems.
+thread_local unsigned long theReportsHere = 0;
+
+void countReport(const char*, int) {
+    ++theReportsHere;
+}
+
+// Writes every part of a piece as it is read, from the widths it is given; notes the width
+// each column had where the piece first wrote it, and a text that does not read back as
+// written, after which nothing more is written.
+class PieceSink : public kplPartSink {
+public:
+    PieceSink(CVokTableText& text, std::string_view piece)
+        : m_text(text), m_withoutDoubleQuotes(piece.find('"') == std::string_view::npos) {}
+    bool Holds() const { return m_holds; }
+    const std::vector<size_t>& FirstWidths() const { return m_first; }
+    void part(const kplScanPart& part) override {
+        if (!m_holds || !VokFormatHoldsPart(part, m_withoutDoubleQuotes)) {
+            m_holds = false;
+            return;
+        }
+        ScannedPart source(part);
+        m_text.WritePart(source);
+        // The widths are raised before the part's lines are written: these are the ones used.
+        const std::vector<size_t>& widths = m_text.Widths();
+        const size_t columns = std::min(part.keys.size() + part.injected.size(), widths.size());
+        for (size_t c = m_first.size(); c < columns; ++c) {
+            m_first.push_back(widths[c]);
+        }
+    }
+
+private:
+    CVokTableText& m_text;
+    const bool m_withoutDoubleQuotes;
+    bool m_holds = true;
+    std::vector<size_t> m_first;
+};
+
+// The widths each piece starts at: those that every part before it reached. A piece's own are
+// given as soon as it is written; the widths before piece k are known once pieces 0 to k-1 have
+// given theirs.
+class WidthChain {
+public:
+    void Give(size_t index, const std::vector<size_t>& widths) {
+        const std::lock_guard lock(m_mutex);
+        if (m_own.size() <= index) {
+            m_own.resize(index + 1);
+            m_given.resize(index + 1, false);
+        }
+        m_own[index] = widths;
+        m_given[index] = true;
+        while (m_known < m_given.size() && m_given[m_known]) {
+            std::vector<size_t> next = m_before.back();
+            const std::vector<size_t>& own = m_own[m_known];
+            next.resize(std::max(next.size(), own.size()), 0);
+            for (size_t c = 0; c < own.size(); ++c) {
+                next[c] = std::max(next[c], own[c]);
+            }
+            m_own[m_known] = std::vector<size_t>();
+            m_before.push_back(std::move(next));
+            ++m_known;
+        }
+    }
+    // The widths that every part before the pieces given without a gap reached: never more than
+    // those before any piece not yet given.
+    std::vector<size_t> Known() {
+        const std::lock_guard lock(m_mutex);
+        return m_before.back();
+    }
+    // The widths before piece index, when known.
+    bool Before(size_t index, std::vector<size_t>& widths) {
+        const std::lock_guard lock(m_mutex);
+        if (m_known < index) {
+            return false;
+        }
+        widths = m_before[index];
+        return true;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<size_t>> m_own;
+    std::vector<bool> m_given;
+    std::vector<std::vector<size_t>> m_before{std::vector<size_t>()}; // before piece k
+    size_t m_known = 0; // the pieces whose widths are all given
+};
+
+// A piece written before the widths of the pieces before it were all known: kept until they
+// are, to be written again if they pad a column wider than the piece did.
+struct PendingPiece {
+    size_t index = 0;
+    bool last = false;
+    std::string text; // of the file
+    std::vector<size_t> first;
+    std::unique_ptr<CVokTableText> written;
+};
+
 } // namespace
 
+bool VokFormatTableFileInPieces(const char* path,
+                                std::vector<std::unique_ptr<CVokTableText>>& texts,
+                                size_t keepAtMost, size_t chunkBytes, unsigned threads) {
+    theParseErrorList.RemoveAll();
+    texts.clear();
+    const CVokReportHandlerScope handler(countReport);
+    WidthChain chain;
+    std::mutex mutex;
+    std::vector<PendingPiece> pending;
+    std::atomic<size_t> total{0};
+    // Writes the piece from the widths given; its FILE_TYPE line and END. where it has them.
+    const auto write = [](const std::string& piece, size_t index, bool last,
+                          const std::vector<size_t>& widths, CVokTableText& text,
+                          std::vector<size_t>* first) {
+        text.RaiseWidths(widths);
+        text.Reserve(piece.size() + piece.size() / 8 + 4096);
+        if (index == 0) {
+            text.Append(kVokFileHeader);
+        }
+        PieceSink sink(text, piece);
+        const unsigned long before = theReportsHere;
+        if (kplScanPptMemory(piece.data(), piece.size(), "format", sink) == 0 ||
+            theReportsHere != before || !sink.Holds()) {
+            return false;
+        }
+        if (last) {
+            text.Append(kVokFileEnd);
+        }
+        if (first != nullptr) {
+            *first = sink.FirstWidths();
+        }
+        return true;
+    };
+    // Keeps the text of a piece whose widths before it are known, written again from them where
+    // a column the piece wrote first was narrower.
+    const auto keep = [&](PendingPiece& p, const std::string& piece,
+                          const std::vector<size_t>& before) {
+        bool same = true;
+        for (size_t c = 0; c < p.first.size() && c < before.size() && same; ++c) {
+            same = before[c] <= p.first[c];
+        }
+        if (!same) {
+            p.written = std::make_unique<CVokTableText>();
+            if (!write(piece, p.index, p.last, before, *p.written, nullptr)) {
+                return false;
+            }
+        }
+        if ((total += p.written->Text().size()) > keepAtMost) {
+            return false;
+        }
+        const std::lock_guard lock(mutex);
+        if (texts.size() <= p.index) {
+            texts.resize(p.index + 1);
+        }
+        texts[p.index] = std::move(p.written);
+        return true;
+    };
+    // Keeps every pending piece whose widths before it have become known.
+    const auto settle = [&] {
+        std::vector<std::pair<PendingPiece, std::vector<size_t>>> ready;
+        {
+            const std::lock_guard lock(mutex);
+            for (size_t i = 0; i < pending.size();) {
+                std::vector<size_t> before;
+                if (chain.Before(pending[i].index, before)) {
+                    ready.emplace_back(std::move(pending[i]), std::move(before));
+                    pending[i] = std::move(pending.back());
+                    pending.pop_back();
+                } else {
+                    ++i;
+                }
+            }
+        }
+        bool kept = true;
+        for (auto& [piece, before] : ready) {
+            kept = keep(piece, piece.text, before) && kept;
+        }
+        return kept;
+    };
+    // Each piece is written at once from the widths known so far, which are those of the parts
+    // before it but where a part not yet read widens a column that the piece pads narrower:
+    // then, told by the widths the piece first wrote each column with, it is written again.
+    // A piece whose widths before it are not all known yet waits for them without its thread.
+    const auto formatPiece = [&](unsigned, size_t index, const std::string& piece, bool last) {
+        PendingPiece p;
+        p.index = index;
+        p.last = last;
+        p.written = std::make_unique<CVokTableText>();
+        if (!write(piece, index, last, chain.Known(), *p.written, &p.first)) {
+            return false;
+        }
+        chain.Give(index, p.written->Widths());
+        std::vector<size_t> before;
+        if (chain.Before(index, before)) {
+            if (!keep(p, piece, before)) {
+                return false;
+            }
+        } else {
+            p.text = piece;
+            const std::lock_guard lock(mutex);
+            pending.push_back(std::move(p));
+        }
+        return settle();
+    };
+    bool done = false;
+    try {
+        done = VokForEachPiece(path, chunkBytes, threads, formatPiece) && settle() &&
+               pending.empty() &&
+               std::all_of(texts.begin(), texts.end(), [](const auto& t) { return t != nullptr; });
+    } catch (const std::exception&) {
+        done = false;
+    }
+    if (!done) {
+        texts.clear();
+    }
+    return done;
+}
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_t keepAtMost) {
     theParseErrorList.RemoveAll();
     const CVokReportHandlerScope handler(OnParseError);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class CVokTableText;
 
@@ -22,3 +24,15 @@ enum class VokFormatOutcome {
 // to its end for the reports. theLineMap is left as it was.
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text,
                                     size_t keepAtMost = SIZE_MAX);
+
+// The same text as VokFormatTableFile's, made faster: the file is read in pieces cut before its
+// part lines (VokForEachPiece), each read and written on one of `threads` threads, every piece
+// starting at the column widths that the parts before it reached. texts gets the text in file
+// order, one CVokTableText per piece (the FILE_TYPE line in the first, END. in the last). True
+// only when every piece read without a word from the reader (notes included), every text reads
+// back as written and the whole stays within keepAtMost bytes; otherwise false, texts is empty
+// and VokFormatTableFile is to be run, which says what the matter is. theParseErrorList is
+// emptied.
+bool VokFormatTableFileInPieces(const char* path,
+                                std::vector<std::unique_ptr<CVokTableText>>& texts,
+                                size_t keepAtMost, size_t chunkBytes, unsigned threads);

@@ -36,6 +36,14 @@ public:
 
     template <class Part>
     void WritePart(Part& part);
+    // The column widths reached so far, and raising them to others': a text written in pieces
+    // starts each piece at the widths that the parts before it reached.
+    const std::vector<size_t>& Widths() const { return m_widths; }
+    void RaiseWidths(const std::vector<size_t>& widths) {
+        for (size_t column = 0; column < widths.size(); ++column) {
+            Raise(column, widths[column]);
+        }
+    }
     void Append(std::string_view text);
     // Room for this many bytes in all, so that a kept text of a known size grows in one step.
     void Reserve(size_t bytes);

@@ -247,6 +247,111 @@ TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
     EXPECT_GT(sure, 2 * passing);
 }
 
+std::string crlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    return out;
+}
+
+// The texts whose written form the check decides by rule on the values read, each in a table
+// of its own: quoting, padding, and the texts at the edge of what a file holds. The check is
+// sure of the tables that pass the model's check, read whole or in pieces, but where the rule
+// errs on the side of the model's check.
+TEST_F(ReadBackCheck, DecidesQuotingPaddingAndTheTextsAFileHoldsAsTheModelCheckDoes) {
+    const auto rows = [&](const std::string& lines,
+                          const std::string& head = ":K | T(OPT) = PN ;\n") {
+        return table("PART 'A'\nNOTE=x\n" + head + lines + "END_PART\n");
+    };
+    std::string widening = "PART 'W'\n:K = PN ;\n 'a-much-longer-key-value-than-any-other' = '1'\n"
+                           "END_PART\n";
+    for (int i = 0; i < 8; ++i) {
+        widening += part("N" + std::to_string(i));
+    }
+    struct RuleCase {
+        const char* name;
+        std::string text;
+        bool passes; // the model's check
+        bool sure;   // the check without the model
+    };
+    const RuleCase cases[] = {
+        {"an apostrophe in a value: written in double quotes", rows(" \"it's\" | '1' = \"o'k\"\n"),
+         true, true},
+        {"a double quote in a value: written in apostrophes", rows(" 'say \"x\"' | '1' = 'p'\n"),
+         true, true},
+        {"both kinds of quote, bare", rows(" a'b\"c | '1' = 'p' : ADD = x\"y'z\n"), true, true},
+        // Bare, the apostrophe inside does not end it: a blank and a letter follow it.
+        {"both kinds of quote, an apostrophe and a blank inside", rows(" 'a\"b' c | '1' = 'p'\n"),
+         true, true},
+        // Any later apostrophe of the line could close it, so the rule does not take it, though
+        // here the next one opens a value and reads on: the model's check decides.
+        {"a bare value whose opening quote comes nowhere else in it", rows(" 'a\"b | '1' = 'p'\n"),
+         true, false},
+        {"delimiters inside quotes", rows(" '|=:,({' | '1' = ';)}'\n"), true, true},
+        {"a sub type suffix with ')' inside", rows(" 'a' | '1'(x)y) = 'p'\n"), true, true},
+        {"a row named by its text", rows(" 'a' | '1'(~NAME) = 'p'\n 'b' | ''(~) = 'q'\n"), true,
+         true},
+        {"an optional value with quotes and braces",
+         rows(" 'a' | '1' = 'p'\n", ":K | T(OPT=\"{'x'}\") = PN ;\n"), true, true},
+        {"an optional value that an apostrophe and ')' would end early",
+         rows(" 'a' | '1' = 'p'\n", ":K | T(OPT=\"x')=\") = PN ;\n"), false, false},
+        {"a quote in a header name", rows(" 'a' | '1' = 'p'\n", ":K'1 | T(OPT) = P\"N ;\n"), true,
+         true},
+        {"a part name with quotes and braces", table(part("a'b{c}\"")), true, true},
+        {"a global value of braces and quotes", table(part("G", "NOTE={'x' \"y}")), true, true},
+        // Its apostrophes come off, and the blank written at its start is passed over.
+        {"a global value with a blank inside apostrophes", table(part("G", "NOTE=' x'")), false,
+         false},
+        {"a long key value widens its column in every later part", table(widening), true, true},
+        {"two parts of one name in other letter case", table(part("abc") + part("ABC")), false,
+         false},
+        {"two rows of one name", rows(" 'a' | '1' = 'p'\n 'a' | '1' = 'q'\n"), false, false},
+        // The reader passes over a carriage return as a blank, and over the mark.
+        {"line ends of CR LF", crlf(table(part("A") + part("B"))), true, true},
+        {"a byte order mark", "\xEF\xBB\xBF" + table(part("A")), true, true},
+    };
+    for (const RuleCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = file("case.vok", c.text);
+        ASSERT_EQ(modelCheckPasses(path), c.passes);
+        for (const CVokReadBackOptions& options : kOptions) {
+            SCOPED_TRACE(std::to_string(options.chunkBytes) + " " +
+                         std::to_string(options.threads));
+            EXPECT_EQ(VokReadsBackUnchanged(path.c_str(), options), c.sure);
+        }
+    }
+}
+
+// Tables with names and values past the format's limits, as the model writes them: the file
+// read then holds what the reader made of that text, which may not read back, and the check is
+// sure only of tables that pass.
+TEST_F(ReadBackCheck, WildRandomTablesAgreeWithTheModelCheck) {
+    int read = 0;
+    int passing = 0;
+    int sure = 0;
+    for (unsigned seed = 1; seed <= 150; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed, true).fill(list);
+        const std::string path = file("wild.vok", modelText(list));
+        VokDeleteAllParts(list);
+        CVokPartList loaded;
+        read += loaded.LoadFile(path.c_str()) == 1 ? 1 : 0;
+        VokDeleteAllParts(loaded);
+        const bool passes = modelCheckPasses(path);
+        passing += passes ? 1 : 0;
+        for (const CVokReadBackOptions& options : kOptions) {
+            const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
+            EXPECT_TRUE(passes || !unchanged);
+            sure += unchanged ? 1 : 0;
+        }
+    }
+    // Many wild tables read, and the check is sure of most of the ones that pass.
+    EXPECT_GT(read, 50);
+    EXPECT_GT(sure, 3 * static_cast<int>(kOptions.size()) * passing / 4);
+}
+
 // Every other load goes on reporting the reader's texts.
 TEST_F(ReadBackCheck, LeavesTheReaderReportingToTheLoadErrorList) {
     const CVokReportHandlerScope loads(OnParseError);

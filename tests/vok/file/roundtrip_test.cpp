@@ -348,3 +348,90 @@ TEST(FormatFromReader, WritesWhatTheModelWritesForRandomTables) {
 }
 
 } // namespace
+
+namespace {
+
+// The text written in pieces, or why not.
+std::string inPieces(const std::string& path, size_t chunkBytes, unsigned threads,
+                     size_t keepAtMost = SIZE_MAX) {
+    std::vector<std::unique_ptr<CVokTableText>> texts;
+    if (!VokFormatTableFileInPieces(path.c_str(), texts, keepAtMost, chunkBytes, threads)) {
+        return texts.empty() ? "(the whole way)" : "(the whole way, but texts were left)";
+    }
+    std::string text;
+    for (const std::unique_ptr<CVokTableText>& piece : texts) {
+        text += piece->Text();
+    }
+    return text;
+}
+
+struct PieceWay {
+    size_t chunkBytes;
+    unsigned threads;
+};
+// A piece per part, in turn and on threads (where a piece is often written before the widths
+// of the parts before it are known), and pieces of several parts.
+const PieceWay kPieceWays[] = {{1, 0}, {1, 3}, {1, 4}, {300, 2}, {size_t{1} << 16, 3}};
+
+// In pieces, the bytes of the whole way for every table it writes; a table the whole way does
+// not write, or only with a word from the reader, is left to it.
+TEST(FormatFromReader, InPiecesWritesTheBytesOfTheWholeWay) {
+    const std::string path = "/tmp/vok-formatpieces-" + std::to_string(getpid()) + ".vok";
+    const auto expectSame = [&](const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+        CVokTableText whole;
+        const bool written = VokFormatTableFile(path.c_str(), whole) == VokFormatOutcome::written;
+        const bool quiet = theParseErrorList.IsEmpty();
+        for (const PieceWay& way : kPieceWays) {
+            SCOPED_TRACE(std::to_string(way.chunkBytes) + " " + std::to_string(way.threads));
+            const std::string pieces = inPieces(path, way.chunkBytes, way.threads);
+            EXPECT_EQ(pieces, written && quiet ? std::string(whole.Text()) : "(the whole way)");
+        }
+        return written && quiet;
+    };
+    int written = 0;
+    for (unsigned seed = 1; seed <= 120; ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed, seed % 3 == 0).fill(list);
+        const std::string text = writeText(list);
+        VokFreeParts(list);
+        written += expectSame(text) ? 1 : 0;
+        expectSame(squeezed(text));
+    }
+    EXPECT_GT(written, 90);
+
+    // The first part's long values widen their columns in every later part, which a piece read
+    // before the first one is written narrower and then again.
+    CVokPartList list;
+    VokGenerateTable(list, VokTableShape{40, 6, 4, 3, 2, 5});
+    std::string text = writeText(list);
+    VokFreeParts(list);
+    const size_t value = text.find(" '", text.find("\n{====", text.find("\n{====") + 1));
+    text.insert(value + 2, std::string(60, 'w'));
+    ASSERT_TRUE(expectSame(text));
+    ASSERT_TRUE(expectSame(squeezed(text)));
+
+    // Left to the whole way: a note, a refused table, a text that cannot be written, a part line
+    // inside a comment when the file is cut there, and a text longer than asked for.
+    const std::string part = "PART 'P'\n:K = PN ;\n 'a' = 'b'\nEND_PART\n";
+    const std::string frame = "FILE_TYPE = MULTI_PHYS_TABLE;\n";
+    for (const std::string& left :
+         {frame + part + "END.\ntrailing\n", frame + part + "PART 'X'\n: = PN ;\nEND_PART\nEND.\n",
+          frame + "PART 'G'\nNOTE=' x'\n:K = PN ;\nEND_PART\nEND.\n"}) {
+        SCOPED_TRACE(left);
+        std::ofstream(path, std::ios::binary) << left;
+        for (const PieceWay& way : kPieceWays) {
+            EXPECT_EQ(inPieces(path, way.chunkBytes, way.threads), "(the whole way)");
+        }
+    }
+    std::ofstream(path, std::ios::binary) << frame + "{\n" + part + "}\n" + part + "END.\n";
+    EXPECT_EQ(inPieces(path, 1, 0), "(the whole way)");
+    EXPECT_EQ(inPieces(path, 1, 3), "(the whole way)");
+    std::ofstream(path, std::ios::binary) << text;
+    EXPECT_EQ(inPieces(path, 1, 3, text.size() / 2), "(the whole way)");
+    EXPECT_NE(inPieces(path, 1, 3, text.size() * 2), "(the whole way)");
+    std::remove(path.c_str());
+}
+
+} // namespace
