@@ -22,13 +22,14 @@
 #include "vok/check/read_part.h"
 #include "vok/file/file_output.h"
 #include "vok/file/parser.h"
+#include "vok/file/part_cutter.h"
 #include "vok/file/table_text.h"
 
 namespace {
 
-// The reader refuses a text just short of 2 GB, which pieces would never come near: a file or a
-// written table that comes anywhere near that is left to the whole check, which reads it whole.
-constexpr size_t kWholeTextLimit = size_t{1} << 30;
+// A file or a written table near the reader's limit is left to the whole check, which reads it
+// whole.
+constexpr size_t kWholeTextLimit = kVokWholeTextLimit;
 
 // Reports of the loads in this thread: the reader tells the loading thread of its problems while
 // it loads, so each load knows its own.
@@ -56,102 +57,9 @@ kplHandle loadQuietly(const std::string& text, bool allowNotes) {
     return file;
 }
 
-// The file in pieces cut before its part lines (a line that begins "PART '", as the writer puts
-// them), each framed as a table of its own: the FILE_TYPE line before every piece but the first,
-// END. after every one but the last. The reader keeps nothing from one part to the next but the
-// line number, so the pieces read as the whole file does, or one of them has something to say:
-// a comment or a part left open where the file was cut, an END. before the end. Then the whole
-// check decides.
-class FileCutter {
-public:
-    explicit FileCutter(size_t chunkBytes)
-        : m_chunk(chunkBytes), m_block(std::max<size_t>(chunkBytes, 64)) {}
-    FileCutter(const FileCutter&) = delete;
-    FileCutter& operator=(const FileCutter&) = delete;
-    ~FileCutter() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-
-    // False for anything but a regular file that can be read, and one near the reader's limit.
-    bool Open(const char* path) {
-        m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat st {};
-        return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) &&
-               static_cast<unsigned long long>(st.st_size) < kWholeTextLimit;
-    }
-
-    // The next piece, and whether it is the last; false after the last, and when the file
-    // cannot be read (Failed()).
-    bool Next(std::string& piece, bool& last) {
-        while (!m_ended && !m_failed) {
-            const bool more = readBlock();
-            if (m_failed) {
-                break;
-            }
-            if (!more) {
-                frame(piece, m_carry, true);
-                m_ended = last = true;
-                return true;
-            }
-            if (m_carry.size() < m_chunk) {
-                continue;
-            }
-            // A part line can begin in the last bytes searched before.
-            const size_t from = m_searched > 6 ? m_searched - 6 : 0;
-            m_searched = m_carry.size();
-            const size_t at = std::string_view(m_carry).substr(from).rfind("\nPART '");
-            if (at == std::string_view::npos) {
-                continue;
-            }
-            const size_t cut = from + at + 1;
-            frame(piece, std::string_view(m_carry).substr(0, cut), false);
-            m_carry.erase(0, cut);
-            m_searched = m_carry.size();
-            last = false;
-            return true;
-        }
-        return false;
-    }
-    bool Failed() const { return m_failed; }
-
-private:
-    // Appends the next block of the file to the carry; false at the end of the file.
-    bool readBlock() {
-        const size_t at = m_carry.size();
-        m_carry.resize(at + m_block);
-        ssize_t n;
-        do {
-            n = ::read(m_fd, m_carry.data() + at, m_block);
-        } while (n < 0 && errno == EINTR);
-        m_carry.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
-        m_total += n > 0 ? static_cast<size_t>(n) : 0;
-        m_failed = n < 0 || m_total >= kWholeTextLimit;
-        return n > 0;
-    }
-    void frame(std::string& piece, std::string_view text, bool last) {
-        piece.clear();
-        if (!m_first) {
-            piece += kVokFileHeader;
-        }
-        m_first = false;
-        piece += text;
-        if (!last) {
-            piece += "END.\n";
-        }
-    }
-
-    const size_t m_chunk;
-    const size_t m_block;
-    int m_fd = -1;
-    std::string m_carry;
-    size_t m_searched = 0; // the carry holds no cut before this
-    size_t m_total = 0;
-    bool m_first = true;
-    bool m_ended = false;
-    bool m_failed = false;
-};
+// The file in pieces cut before its part lines, each framed as a table of its own: the pieces
+// read as the whole file does, or one of them has something to say, and the whole check decides.
+using FileCutter = CVokFileCutter;
 
 // Part blocks of the written text framed as a table of their own, and the parts read from the
 // file that they were written from. The reader keeps nothing from one part to the next but the

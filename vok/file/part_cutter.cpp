@@ -1,0 +1,106 @@
+#include "vok/file/part_cutter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "vok/file/table_text.h"
+
+namespace {
+
+constexpr std::string_view kPartLine = "\nPART '";
+
+} // namespace
+
+std::vector<size_t> VokPartStarts(std::string_view text) {
+    std::vector<size_t> starts;
+    size_t first = 0;
+    if (!text.starts_with(kPartLine.substr(1))) {
+        first = text.find(kPartLine);
+        if (first == std::string_view::npos) {
+            return starts;
+        }
+        ++first;
+    }
+    starts.push_back(0);
+    for (size_t at = text.find(kPartLine, first); at != std::string_view::npos;
+         at = text.find(kPartLine, at + 1)) {
+        starts.push_back(at + 1);
+    }
+    return starts;
+}
+
+void VokFramePiece(std::string& piece, std::string_view text, bool first, bool last) {
+    piece.clear();
+    if (!first) {
+        piece += kVokFileHeader;
+    }
+    piece += text;
+    if (!last) {
+        piece += "END.\n";
+    }
+}
+
+CVokFileCutter::CVokFileCutter(size_t chunkBytes)
+    : m_chunk(chunkBytes), m_block(std::max<size_t>(chunkBytes, 64)) {}
+
+CVokFileCutter::~CVokFileCutter() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+}
+
+bool CVokFileCutter::Open(const char* path) {
+    m_fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode) &&
+           static_cast<unsigned long long>(st.st_size) < kVokWholeTextLimit;
+}
+
+bool CVokFileCutter::Next(std::string& piece, bool& last) {
+    while (!m_ended && !m_failed) {
+        const bool more = readBlock();
+        if (m_failed) {
+            break;
+        }
+        if (!more) {
+            VokFramePiece(piece, m_carry, m_first, true);
+            m_first = false;
+            m_ended = last = true;
+            return true;
+        }
+        if (m_carry.size() < m_chunk) {
+            continue;
+        }
+        // A part line can begin in the last bytes searched before.
+        const size_t from = m_searched > 6 ? m_searched - 6 : 0;
+        m_searched = m_carry.size();
+        const size_t at = std::string_view(m_carry).substr(from).rfind(kPartLine);
+        if (at == std::string_view::npos) {
+            continue;
+        }
+        const size_t cut = from + at + 1;
+        VokFramePiece(piece, std::string_view(m_carry).substr(0, cut), m_first, false);
+        m_first = false;
+        m_carry.erase(0, cut);
+        m_searched = m_carry.size();
+        last = false;
+        return true;
+    }
+    return false;
+}
+
+bool CVokFileCutter::readBlock() {
+    const size_t at = m_carry.size();
+    m_carry.resize(at + m_block);
+    ssize_t n;
+    do {
+        n = ::read(m_fd, m_carry.data() + at, m_block);
+    } while (n < 0 && errno == EINTR);
+    m_carry.resize(at + (n > 0 ? static_cast<size_t>(n) : 0));
+    m_total += n > 0 ? static_cast<size_t>(n) : 0;
+    m_failed = n < 0 || m_total >= kVokWholeTextLimit;
+    return n > 0;
+}
