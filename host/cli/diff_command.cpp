@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <fstream>
 #include <iostream>
@@ -6,14 +7,18 @@
 #include <sstream>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "command_input.h"
 #include "command_line.h"
 #include "command_output.h"
 #include "commands.h"
 #include "table_file.h"
+#include "table_parts.h"
 #include "table_report.h"
 #include "vok/file/merge_conflicts.h"
+#include "vok/model/model_delete.h"
+#include "vok/model/model_lists.h"
 
 extern char** environ;
 
@@ -98,9 +103,181 @@ std::unique_ptr<VokLoadedTable> loadForGit(const std::string& path, const std::s
     return table;
 }
 
+// The parts of two tables held as texts: a part whose text the other table holds under its name
+// is not built (it has no change); the others are built a batch at a time, each batch freed
+// once compared, and the changes then point at parts that stand in for them by name. Parts that
+// move, or are added or removed, are named by those as well.
+class TextPairs : public CVokPartPairs {
+public:
+    // False when either file cannot be read part by part.
+    bool Open(const std::string& oldPath, const std::string& newPath) {
+        if (!m_tables[0].Read(oldPath) || !m_tables[1].Read(newPath)) {
+            return false;
+        }
+        std::unordered_map<std::string_view, size_t> newIndex;
+        for (size_t j = 0; j < m_tables[1].Count(); ++j) {
+            newIndex.emplace(m_tables[1].Names()[j], j);
+        }
+        for (int side = 0; side < 2; ++side) {
+            m_partner[side].assign(m_tables[side].Count(), -1);
+            m_same[side].assign(m_tables[side].Count(), false);
+            m_built[side].assign(m_tables[side].Count(), nullptr);
+            m_standIns[side].assign(m_tables[side].Count(), nullptr);
+        }
+        // Every part is read by the reader once: those the tables share only on the old side.
+        std::vector<size_t> shared;
+        size_t bytes = 0;
+        for (size_t i = 0; i < m_tables[0].Count(); ++i) {
+            const auto it = newIndex.find(m_tables[0].Names()[i]);
+            if (it == newIndex.end()) {
+                continue;
+            }
+            m_partner[0][i] = static_cast<int>(it->second);
+            m_partner[1][it->second] = static_cast<int>(i);
+            if (VokSamePartText(m_tables[0], i, m_tables[1], it->second)) {
+                m_same[0][i] = m_same[1][it->second] = true;
+                shared.push_back(i);
+                bytes += m_tables[0].Text(i).size();
+            }
+            if (bytes >= kScanBytes || (i + 1 == m_tables[0].Count() && !shared.empty())) {
+                if (!VokScanParts(m_tables[0], shared)) {
+                    return false;
+                }
+                shared.clear();
+                bytes = 0;
+            }
+        }
+        return VokScanParts(m_tables[0], shared);
+    }
+    ~TextPairs() override {
+        for (auto& side : m_standIns) {
+            for (CVokDocPartObj* part : side) {
+                VokDeletePart(part);
+            }
+        }
+    }
+
+    const std::vector<std::string_view>& Names(bool newSide) override {
+        return m_tables[newSide].Names();
+    }
+    bool Same(int i, int j) override {
+        return m_same[0][static_cast<size_t>(i)] && m_partner[0][static_cast<size_t>(i)] == j;
+    }
+    std::pair<CVokDocPartObj*, CVokDocPartObj*> Parts(int i, int j) override {
+        if ((i >= 0 && built(0, i) == nullptr) || (j >= 0 && built(1, j) == nullptr)) {
+            build(i, j);
+        }
+        return {i >= 0 ? built(0, i) : nullptr, j >= 0 ? built(1, j) : nullptr};
+    }
+    CVokDocPartObj* Named(bool newSide, int index) override {
+        CVokDocPartObj*& standIn = m_standIns[newSide][static_cast<size_t>(index)];
+        if (standIn == nullptr) {
+            CString name(std::string(m_tables[newSide].Names()[static_cast<size_t>(index)]));
+            standIn = new CVokDocPartObj(name);
+        }
+        return standIn;
+    }
+    void Compared(std::vector<CVokTableChange>& changes, size_t first) override {
+        for (size_t k = first; k < changes.size(); ++k) {
+            CVokTableChange& c = changes[k];
+            c.oldPart = standInFor(c.oldPart);
+            c.newPart = standInFor(c.newPart);
+            // The report asks only whether a side has the row or property.
+            c.oldRow = c.oldRow != nullptr ? &m_row : nullptr;
+            c.newRow = c.newRow != nullptr ? &m_row : nullptr;
+            c.oldProperty = c.oldProperty != nullptr ? &m_property : nullptr;
+            c.newProperty = c.newProperty != nullptr ? &m_property : nullptr;
+        }
+    }
+
+private:
+    // Scans and batches of about this much text: the reader's table of a batch and its model
+    // are a few times that, whatever the size of the tables.
+    static constexpr size_t kScanBytes = size_t{4} << 20;
+    static constexpr size_t kBatchBytes = size_t{1} << 20;
+
+    CVokDocPartObj* built(int side, int index) const {
+        return m_built[side][static_cast<size_t>(index)];
+    }
+
+    // Builds old part i (-1: none), the old parts after it that are to be compared, up to a
+    // batch, and the new parts paired with them, and new part j; frees the batch before.
+    void build(int i, int j) {
+        for (int side = 0; side < 2; ++side) {
+            for (size_t index : m_batchIndexes[side]) {
+                m_built[side][index] = nullptr;
+            }
+            m_batchIndexes[side].clear();
+            m_batch[side] = std::make_unique<VokLoadedTable>();
+        }
+        m_batchParts.clear();
+        std::vector<size_t>& olds = m_batchIndexes[0];
+        std::vector<size_t>& news = m_batchIndexes[1];
+        size_t bytes = 0;
+        for (size_t k = i >= 0 ? static_cast<size_t>(i) : m_tables[0].Count();
+             k < m_tables[0].Count() && bytes < kBatchBytes; ++k) {
+            if (m_same[0][k] && static_cast<int>(k) != i) {
+                continue;
+            }
+            olds.push_back(k);
+            bytes += m_tables[0].Text(k).size();
+            if (m_partner[0][k] >= 0) {
+                news.push_back(static_cast<size_t>(m_partner[0][k]));
+            }
+        }
+        if (j >= 0) {
+            news.push_back(static_cast<size_t>(j));
+        }
+        std::sort(news.begin(), news.end());
+        news.erase(std::unique(news.begin(), news.end()), news.end());
+        for (int side = 0; side < 2; ++side) {
+            if (m_batchIndexes[side].empty()) {
+                continue;
+            }
+            if (!VokReadParts(m_tables[side], m_batchIndexes[side], m_batch[side]->list)) {
+                throw CVokPartsUnsure();
+            }
+            size_t k = 0;
+            for (CVokDocPartObj* part : VokPartsOf(m_batch[side]->list)) {
+                const size_t index = m_batchIndexes[side][k++];
+                m_built[side][index] = part;
+                m_batchParts.emplace(part, std::make_pair(side, index));
+            }
+        }
+    }
+
+    CVokDocPartObj* standInFor(CVokDocPartObj* part) {
+        const auto it = m_batchParts.find(part);
+        return it != m_batchParts.end()
+                   ? Named(it->second.first == 1, static_cast<int>(it->second.second))
+                   : part;
+    }
+
+    CVokTableParts m_tables[2];
+    // By side and part: the part of the other side with its name (-1: none), whether the two
+    // hold the same text, the part as built in the batch, the part that stands in for it.
+    std::vector<int> m_partner[2];
+    std::vector<bool> m_same[2];
+    std::vector<CVokDocPartObj*> m_built[2];
+    std::vector<CVokDocPartObj*> m_standIns[2];
+    std::unique_ptr<VokLoadedTable> m_batch[2];
+    std::vector<size_t> m_batchIndexes[2];
+    std::unordered_map<CVokDocPartObj*, std::pair<int, size_t>> m_batchParts;
+    CVokDocRowObj m_row;
+    CVokPropertyObj m_property;
+};
+
 } // namespace
 
 int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return VokDiffCommandBy(VokTablePath::parts, args, out, err);
+}
+
+int VokDiffCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
+                     std::ostream& err, VokTablePath* taken) {
+    if (taken != nullptr) {
+        *taken = VokTablePath::model;
+    }
     VokArgs parsed;
     if (const int status = VokParseArgs("diff", args, parsed, out, err); status >= 0) {
         return status;
@@ -140,17 +317,40 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
     const bool useColor = VokUseColor(parsed.value("color"), out);
     const std::string header = std::string(useColor ? "\x1b[1m" : "") + "diff --vok a/" + label +
                                " b/" + newLabel + (useColor ? "\x1b[0m" : "") + "\n";
-    std::unique_ptr<VokLoadedTable> oldTable, newTable;
-    if (gitDriver) {
-        if (notATable(files[0]) || notATable(files[1])) {
-            return lineDiff(files[0], files[1], label, newLabel, out, err);
+    if (gitDriver && (notATable(files[0]) || notATable(files[1]))) {
+        return lineDiff(files[0], files[1], label, newLabel, out, err);
+    }
+    CVokCompareOptions options;
+    options.matchRowsByKeys = true;
+    options.columnsByHeader = true;
+    // The changes may point at parts that stand in for those compared, which pairs keeps.
+    std::unique_ptr<TextPairs> pairs;
+    std::vector<CVokTableChange> changes;
+    bool compared = false;
+    if (path == VokTablePath::parts) {
+        pairs = std::make_unique<TextPairs>();
+        try {
+            if (pairs->Open(oldInput.path(), newInput.path())) {
+                changes = VokReviewChanges(VokCompareTables(*pairs, options));
+                compared = true;
+                if (taken != nullptr) {
+                    *taken = VokTablePath::parts;
+                }
+            }
+        } catch (const CVokPartsUnsure&) {
         }
+        if (!compared) {
+            pairs.reset();
+        }
+    }
+    std::unique_ptr<VokLoadedTable> oldTable, newTable;
+    if (!compared && gitDriver) {
         oldTable = loadForGit(files[0], "a/" + label, header, out);
         newTable = loadForGit(files[1], "b/" + newLabel, oldTable != nullptr ? header : "", out);
         if (oldTable == nullptr || newTable == nullptr) {
             return VokFinishOutput(out, "diff", err) ? 0 : 2;
         }
-    } else {
+    } else if (!compared) {
         oldTable = VokLoadTableFile(oldInput.path(), "vok diff", err, nullptr, oldInput.name());
         if (oldTable == nullptr) {
             return 2;
@@ -160,11 +360,9 @@ int VokDiffCommand(const std::vector<std::string>& args, std::ostream& out, std:
             return 2;
         }
     }
-    CVokCompareOptions options;
-    options.matchRowsByKeys = true;
-    options.columnsByHeader = true;
-    const std::vector<CVokTableChange> changes =
-        VokReviewChanges(VokCompareTables(oldTable->list, newTable->list, options));
+    if (!compared) {
+        changes = VokReviewChanges(VokCompareTables(oldTable->list, newTable->list, options));
+    }
 
     if (json) {
         VokWriteChangeJson(changes, out);

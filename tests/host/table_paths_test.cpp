@@ -1,0 +1,295 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../vok/file/random_table.h"
+#include "cli/table_parts.h"
+#include "cli_fixture.h"
+#include "table_generator.h"
+#include "vok/file/line_map.h"
+#include "vok/file/part_cutter.h"
+
+namespace {
+
+struct Output {
+    int status = 0;
+    std::string out;
+    std::string err;
+    VokTablePath taken = VokTablePath::model;
+};
+
+Output diffBy(VokTablePath path, const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    Output o;
+    o.status = VokDiffCommandBy(path, args, out, err, &o.taken);
+    o.out = out.str();
+    o.err = err.str();
+    return o;
+}
+
+// Both ways give the same report, JSON, messages and status; the way the part by part one took
+// in the end.
+VokTablePath expectSameDiff(const std::vector<std::string>& files) {
+    VokTablePath taken = VokTablePath::parts;
+    for (const char* format : {"text", "json"}) {
+        SCOPED_TRACE(format);
+        std::vector<std::string> args = {"--format", format};
+        args.insert(args.end(), files.begin(), files.end());
+        const Output model = diffBy(VokTablePath::model, args);
+        const Output parts = diffBy(VokTablePath::parts, args);
+        EXPECT_EQ(model.taken, VokTablePath::model);
+        EXPECT_EQ(parts.status, model.status);
+        EXPECT_EQ(parts.out, model.out);
+        EXPECT_EQ(parts.err, model.err);
+        taken = parts.taken;
+    }
+    return taken;
+}
+
+std::string generatedTable(const VokTableShape& shape) {
+    CVokPartList list;
+    VokGenerateTable(list, shape);
+    std::ostringstream written;
+    list.Write(written);
+    theLineMap.RemoveAll();
+    VokFreeParts(list);
+    return written.str();
+}
+
+// A table's text as its part blocks (the first with the FILE_TYPE line, the last with END.).
+std::vector<std::string> blocksOf(const std::string& text) {
+    const std::vector<size_t> starts = VokPartStarts(text);
+    std::vector<std::string> blocks;
+    for (size_t i = 0; i < starts.size(); ++i) {
+        const size_t end = i + 1 < starts.size() ? starts[i + 1] : text.size();
+        blocks.push_back(text.substr(starts[i], end - starts[i]));
+    }
+    return blocks;
+}
+
+std::string joined(const std::vector<std::string>& blocks) {
+    std::string text;
+    for (const std::string& b : blocks) {
+        text += b;
+    }
+    return text;
+}
+
+void replaceFirst(std::string& text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+}
+
+// The start of row line n (from 0) of a part block.
+size_t rowLine(const std::string& block, int n) {
+    size_t at = block.find("\n '");
+    for (int k = 0; k < n && at != std::string::npos; ++k) {
+        at = block.find("\n '", at + 1);
+    }
+    return at + 1;
+}
+
+std::string lineAt(const std::string& block, size_t at) {
+    return block.substr(at, block.find('\n', at) + 1 - at);
+}
+
+std::string partName(const std::string& block) {
+    const size_t at = block.find("PART '") + 6;
+    return block.substr(at, block.find('\'', at) - at);
+}
+
+struct Variant {
+    const char* label;
+    std::function<void(std::vector<std::string>&)> edit;
+};
+
+using Blocks = std::vector<std::string>;
+
+const std::vector<Variant>& variants() {
+    static const std::vector<Variant> all = {
+        {"the same", [](Blocks&) {}},
+        {"a value", [](Blocks& b) { replaceFirst(b[3], "MPN-", "CHG-"); }},
+        {"a value of the first part", [](Blocks& b) { replaceFirst(b[0], "MPN-", "CHG-"); }},
+        {"a value of the last part", [](Blocks& b) { replaceFirst(b.back(), "MPN-", "CHG-"); }},
+        {"the FILE_TYPE line", [](Blocks& b) { replaceFirst(b[0], " = MULTI", "=MULTI"); }},
+        {"a row removed",
+         [](Blocks& b) {
+             const size_t at = rowLine(b[4], 2);
+             b[4].erase(at, lineAt(b[4], at).size());
+         }},
+        {"a row added",
+         [](Blocks& b) {
+             std::string row = lineAt(b[5], rowLine(b[5], 0));
+             replaceFirst(row, "(!)", "(NEWROW)");
+             b[5].insert(rowLine(b[5], 1), row);
+         }},
+        {"rows moved",
+         [](Blocks& b) {
+             const size_t first = rowLine(b[6], 1);
+             const std::string row = lineAt(b[6], first);
+             b[6].erase(first, row.size());
+             b[6].insert(rowLine(b[6], 5), row);
+         }},
+        {"a part removed", [](Blocks& b) { b.erase(b.begin() + 8); }},
+        {"a part added",
+         [](Blocks& b) {
+             std::string copy = b[9];
+             replaceFirst(copy, "PART '" + partName(copy), "PART 'ADDED");
+             b.insert(b.begin() + 11, copy);
+         }},
+        {"a part renamed",
+         [](Blocks& b) { replaceFirst(b[11], "PART '" + partName(b[11]), "PART 'RENAMED"); }},
+        {"a part renamed and changed",
+         [](Blocks& b) {
+             replaceFirst(b[12], "PART '" + partName(b[12]), "PART 'OTHER");
+             replaceFirst(b[12], "MPN-", "CHG-");
+         }},
+        {"parts moved", [](Blocks& b) { std::swap(b[13], b[15]); }},
+        {"parts moved and changed",
+         [](Blocks& b) {
+             std::swap(b[19], b[21]);
+             replaceFirst(b[19], "MPN-", "CHG-");
+             replaceFirst(b[19], "ADD_0 = '", "ADD_0 = 'X");
+         }},
+        {"a header column renamed", [](Blocks& b) { replaceFirst(b[14], "INJ_1 ", "INJ_X "); }},
+        {"a global changed",
+         [](Blocks& b) { replaceFirst(b[16], "CLASS=DISCRETE", "CLASS=OTHER"); }},
+        {"a part not formatted",
+         [](Blocks& b) {
+             for (size_t at; (at = b[17].find("  ")) != std::string::npos;) {
+                 b[17].erase(at, 1);
+             }
+         }},
+        {"text after END.", [](Blocks& b) { b.back() += "after\n"; }},
+        {"line ends of Windows",
+         [](Blocks& b) {
+             for (size_t at = 0; (at = b[18].find('\n', at)) != std::string::npos; at += 2) {
+                 b[18].insert(at, 1, '\r');
+             }
+         }},
+    };
+    return all;
+}
+
+using TablePaths = CliFixture;
+
+// Every kind of change, alone and all at once, either way round: the part by part way builds
+// only the parts that differ and says what the model says.
+TEST_F(TablePaths, DiffOfEditedTablesIsTheModelsDiff) {
+    const std::string text = generatedTable(VokTableShape{24, 12, 4, 3, 2, 5});
+    const std::string base = file("base.vok", text);
+    Blocks all = blocksOf(text);
+    ASSERT_EQ(all.size(), 24u);
+    for (const Variant& v : variants()) {
+        SCOPED_TRACE(v.label);
+        Blocks blocks = blocksOf(text);
+        v.edit(blocks);
+        const std::string edited = file("edited.vok", joined(blocks));
+        EXPECT_EQ(expectSameDiff({base, edited}), VokTablePath::parts);
+        EXPECT_EQ(expectSameDiff({edited, base}), VokTablePath::parts);
+        // As git's driver: the path, then each side's file, hash and mode.
+        EXPECT_EQ(expectSameDiff({"t.vok", base, "1", "100644", edited, "2", "100644"}),
+                  VokTablePath::parts);
+    }
+    // All at once: the later edits count the blocks as the earlier ones left them, so parts
+    // are added, removed and moved around those changed.
+    for (const Variant& v : variants()) {
+        v.edit(all);
+    }
+    const std::string edited = file("all.vok", joined(all));
+    EXPECT_EQ(expectSameDiff({base, edited}), VokTablePath::parts);
+    EXPECT_EQ(expectSameDiff({edited, base}), VokTablePath::parts);
+    EXPECT_EQ(diffBy(VokTablePath::parts, {base, edited}).status, 1);
+}
+
+// Inputs the part by part way cannot be sure of are read whole, with the same messages: a
+// broken row in a part both tables share, a broken row on one side, two parts of one name, a
+// comment that holds a part line, a part line in small letters, a table with no part, an
+// empty file, a missing one.
+TEST_F(TablePaths, DiffOfInputsReadWholeIsTheModelsDiff) {
+    const std::string text = generatedTable(VokTableShape{10, 6, 3, 2, 1, 9});
+    const std::string base = file("base.vok", text);
+    const auto variant = [&](const char* name, const std::function<void(Blocks&)>& edit) {
+        Blocks blocks = blocksOf(text);
+        edit(blocks);
+        return file(name, joined(blocks));
+    };
+    const auto broken = [](Blocks& b) { b[4].insert(rowLine(b[4], 1), " | \n"); };
+    const std::string brokenBoth = variant("broken_both.vok", broken);
+    const std::string brokenOther = variant("broken_other.vok", [&](Blocks& b) {
+        broken(b);
+        replaceFirst(b[7], "MPN-", "CHG-");
+    });
+    const std::string twice = variant("twice.vok", [](Blocks& b) {
+        replaceFirst(b[6], "PART '" + partName(b[6]), "PART '" + partName(b[2]));
+    });
+    const std::string comment = variant("comment.vok", [](Blocks& b) {
+        b[3].insert(rowLine(b[3], 2), "{ a comment\nPART 'FAKE'\n}\n");
+    });
+    const std::string small =
+        variant("small.vok", [](Blocks& b) { replaceFirst(b[5], "PART '", "part '"); });
+    const std::string noPart = file("no_part.vok", "FILE_TYPE = MULTI_PHYS_TABLE;\nEND.\n");
+    const std::string empty = file("empty.vok", "");
+    const std::string missing = dir + "/missing.vok";
+    for (const std::string& other :
+         {brokenBoth, brokenOther, twice, comment, small, noPart, empty, missing}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(expectSameDiff({base, other}), VokTablePath::model);
+        EXPECT_EQ(expectSameDiff({other, base}), VokTablePath::model);
+        expectSameDiff({"t.vok", other, "1", "100644", base, "2", "100644"});
+    }
+    EXPECT_EQ(expectSameDiff({brokenBoth, brokenBoth}), VokTablePath::model);
+    EXPECT_EQ(diffBy(VokTablePath::parts, {base, brokenBoth}).status, 2);
+    EXPECT_EQ(expectSameDiff({"t.vok", "/dev/null", "0", "000000", base, "2", "100644"}),
+              VokTablePath::model);
+}
+
+// Random tables as the model writes them against copies with a few bytes changed: many are
+// refused, some read as other tables. VOK_DIFF_PATHS_SEEDS=N for a longer run.
+TEST_F(TablePaths, DiffOfRandomEditsIsTheModelsDiff) {
+    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-";
+    const RandomSeeds seeds = VokRandomSeeds("VOK_DIFF_PATHS", 150);
+    int byParts = 0;
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed).fill(list);
+        std::ostringstream written;
+        list.Write(written);
+        theLineMap.RemoveAll();
+        VokDeleteAllParts(list);
+        const std::string text = written.str();
+        std::mt19937 rng(seed);
+        std::string edited = text;
+        const int edits = 1 + static_cast<int>(rng() % 3);
+        for (int e = 0; e < edits && !edited.empty(); ++e) {
+            const size_t at = rng() % edited.size();
+            const char c = kBytes[rng() % (sizeof kBytes - 1)];
+            switch (rng() % 3) {
+            case 0:
+                edited.insert(at, 1, c);
+                break;
+            case 1:
+                edited[at] = c;
+                break;
+            default:
+                edited.erase(at, 1);
+                break;
+            }
+        }
+        const std::string a = file("a.vok", text);
+        const std::string b = file("b.vok", edited);
+        byParts += expectSameDiff({a, b}) == VokTablePath::parts ? 1 : 0;
+        expectSameDiff({b, a});
+    }
+    // Most edited tables still read, and those take the part by part way.
+    EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
+}
+
+} // namespace
