@@ -125,6 +125,9 @@ bool CVokTableParts::Read(const std::string& path) {
         if (i == 0 && !std::string_view(m_text).starts_with("PART '")) {
             at = m_text.find("\nPART '") + 1;
         }
+        if (i == 0) {
+            m_firstLine = at;
+        }
         const std::string_view name = plainName(m_text, at);
         std::string key(name);
         for (char& c : key) {
@@ -145,8 +148,12 @@ std::string_view CVokTableParts::Text(size_t i) const {
     return std::string_view(m_text).substr(m_starts[i], end - m_starts[i]);
 }
 
+std::string_view CVokTableParts::Head() const {
+    return m_starts.empty() ? std::string_view() : Text(0).substr(0, m_firstLine);
+}
+
 bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
-                  CVokPartList& list) {
+                  CVokPartList& list, bool* noted) {
     const std::string piece = pieceOf(table, indexes);
     theReports = theNotes = 0;
     list.SetKeepSourceLines(false);
@@ -157,6 +164,9 @@ bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexe
         read = parser.OpenMemory(piece) == 0 && list.BuildParts() == 1;
     }
     parser.Close();
+    if (noted != nullptr) {
+        *noted = *noted || theNotes != 0;
+    }
     if (!read || !quiet(table, indexes) ||
         static_cast<size_t>(list.GetList(0)->GetCount()) != indexes.size()) {
         return false;
@@ -170,7 +180,7 @@ bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexe
     return true;
 }
 
-bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes) {
+bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes, bool* noted) {
     if (indexes.empty()) {
         return true;
     }
@@ -181,6 +191,9 @@ bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexe
     {
         const CVokReportHandlerScope handler(countReport);
         read = kplScanPptMemory(piece.data(), piece.size(), "scan", sink);
+    }
+    if (noted != nullptr) {
+        *noted = *noted || theNotes != 0;
     }
     return read == 1 && quiet(table, indexes) && sink.Same();
 }

@@ -21,7 +21,7 @@ enum class VokTablePath {
 int VokDiffCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
                      std::ostream& err, VokTablePath* taken = nullptr);
 int VokMergeCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
-                      std::ostream& err);
+                      std::ostream& err, VokTablePath* taken = nullptr);
 
 // Thrown where the part by part way finds what it cannot be sure of; the caller reads its inputs
 // whole then.
@@ -44,11 +44,14 @@ public:
     // next part line, or to the end of the file for the last.
     std::string_view Text(size_t i) const;
     const std::vector<std::string_view>& Names() const { return m_names; }
+    // What stands before the first part line: the FILE_TYPE line, as a rule.
+    std::string_view Head() const;
 
 private:
     std::string m_text;
     std::vector<size_t> m_starts;
     std::vector<std::string_view> m_names;
+    size_t m_firstLine = 0;
 };
 
 // Whether parts a and b of two tables hold the same text.
@@ -59,9 +62,11 @@ inline bool VokSamePartText(const CVokTableParts& a, size_t i, const CVokTablePa
 // Reads the parts of table at indexes (ascending) as a table of their own into list. False when
 // the reader says anything about them (but a note about what follows the table's END., which the
 // last part holds), or reads other parts or names than those; list then holds what was read.
+// noted, when given, is set when the reader noted text after END.
 bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
-                  CVokPartList& list);
+                  CVokPartList& list, bool* noted = nullptr);
 
 // Whether the reader reads the parts of table at indexes (ascending) as VokReadParts asks,
 // without building them.
-bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes);
+bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
+                  bool* noted = nullptr);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -289,6 +292,265 @@ TEST_F(TablePaths, DiffOfRandomEditsIsTheModelsDiff) {
         expectSameDiff({b, a});
     }
     // Most edited tables still read, and those take the part by part way.
+    EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
+}
+
+struct Merged {
+    int status = 0;
+    std::string out;
+    std::string err;
+    std::string result; // the file written, "" for none
+    VokTablePath taken = VokTablePath::model;
+};
+
+Merged mergeBy(VokTablePath path, const std::vector<std::string>& args, const std::string& output) {
+    std::filesystem::remove(output);
+    std::ostringstream out, err;
+    Merged m;
+    m.status = VokMergeCommandBy(path, args, out, err, &m.taken);
+    m.out = out.str();
+    m.err = err.str();
+    std::ifstream in(output, std::ios::binary);
+    m.result.assign(std::istreambuf_iterator<char>(in), {});
+    return m;
+}
+
+// Both ways write the same table (conflicts and all), the same lines and messages, the same
+// status; the way the part by part one took in the end.
+VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
+                             const std::string& ours, const std::string& theirs) {
+    const std::string output = dir + "/merged.vok";
+    const std::vector<std::string> args = {base, ours, theirs, "-o", output, "--name", "T.vok"};
+    const Merged model = mergeBy(VokTablePath::model, args, output);
+    const Merged parts = mergeBy(VokTablePath::parts, args, output);
+    EXPECT_EQ(model.taken, VokTablePath::model);
+    EXPECT_EQ(parts.status, model.status);
+    EXPECT_EQ(parts.out, model.out);
+    EXPECT_EQ(parts.err, model.err);
+    EXPECT_EQ(parts.result, model.result);
+    return parts.taken;
+}
+
+// The edits a side makes for the merges: a label and the edit on the base's blocks.
+struct SideEdit {
+    const char* label;
+    std::function<void(Blocks&)> edit;
+};
+
+const std::vector<SideEdit>& sideEdits(const char* tag) {
+    static std::map<std::string, std::vector<SideEdit>> all;
+    std::vector<SideEdit>& edits = all[tag];
+    if (!edits.empty()) {
+        return edits;
+    }
+    const std::string mark = tag;
+    edits = {
+        {"nothing", [](Blocks&) {}},
+        {"a value", [mark](Blocks& b) { replaceFirst(b[3], "MPN-", mark + "-"); }},
+        {"a value of the first part",
+         [mark](Blocks& b) { replaceFirst(b[0], "MPN-", mark + "-"); }},
+        {"a value of the last part",
+         [mark](Blocks& b) { replaceFirst(b.back(), "MPN-", mark + "-"); }},
+        // Wider than its column: every later part's column grows.
+        {"a long value",
+         [mark](Blocks& b) { replaceFirst(b[2], "MPN-", mark + "-A-MUCH-LONGER-VALUE-"); }},
+        {"a row removed",
+         [](Blocks& b) {
+             const size_t at = rowLine(b[4], 2);
+             b[4].erase(at, lineAt(b[4], at).size());
+         }},
+        {"a row added",
+         [mark](Blocks& b) {
+             std::string row = lineAt(b[5], rowLine(b[5], 0));
+             replaceFirst(row, "(!)", "(" + mark + ")");
+             b[5].insert(rowLine(b[5], 1), row);
+         }},
+        {"a part removed", [](Blocks& b) { b.erase(b.begin() + 8); }},
+        {"a part added",
+         [mark](Blocks& b) {
+             std::string copy = b[9];
+             replaceFirst(copy, "PART '" + partName(copy), "PART 'ADDED_" + mark);
+             b.insert(b.begin() + 10, copy);
+         }},
+        {"the same part added",
+         [mark](Blocks& b) {
+             std::string copy = b[9];
+             replaceFirst(copy, "PART '" + partName(copy), "PART 'TWIN");
+             replaceFirst(copy, "MPN-", mark + "-");
+             b.insert(b.begin() + 12, copy);
+         }},
+        {"a part added alike",
+         [](Blocks& b) {
+             std::string copy = b[7];
+             replaceFirst(copy, "PART '" + partName(copy), "PART 'ALIKE");
+             b.insert(b.begin() + 12, copy);
+         }},
+        {"a part renamed",
+         [mark](Blocks& b) {
+             replaceFirst(b[11], "PART '" + partName(b[11]), "PART 'RENAMED_" + mark);
+         }},
+        {"parts moved", [](Blocks& b) { std::swap(b[13], b[15]); }},
+        {"a header column renamed", [](Blocks& b) { replaceFirst(b[14], "INJ_1 ", "INJ_X "); }},
+        {"a part not formatted",
+         [](Blocks& b) {
+             for (size_t at; (at = b[17].find("  ")) != std::string::npos;) {
+                 b[17].erase(at, 1);
+             }
+         }},
+        {"a part removed that the other side changed", [](Blocks& b) { b.erase(b.begin() + 3); }},
+    };
+    return edits;
+}
+
+// Each side's edits against each of the other's, as git's driver runs the merge: the part by
+// part way builds only the parts theirs changed and what they meet, and writes what the whole
+// merge writes.
+TEST_F(TablePaths, MergeOfEditedTablesIsTheModelsMerge) {
+    const std::string text = generatedTable(VokTableShape{24, 12, 4, 3, 2, 5});
+    const std::string base = file("base.vok", text);
+    int byParts = 0;
+    int conflicted = 0;
+    for (const SideEdit& o : sideEdits("OURS")) {
+        for (const SideEdit& t : sideEdits("THEIRS")) {
+            SCOPED_TRACE(std::string("ours: ") + o.label + ", theirs: " + t.label);
+            Blocks ob = blocksOf(text);
+            Blocks tb = blocksOf(text);
+            o.edit(ob);
+            t.edit(tb);
+            const std::string ours = file("ours.vok", joined(ob));
+            const std::string theirs = file("theirs.vok", joined(tb));
+            byParts += expectSameMerge(dir, base, ours, theirs) == VokTablePath::parts ? 1 : 0;
+            conflicted += mergeBy(VokTablePath::parts, {base, ours, theirs, "-o", dir + "/m.vok"},
+                                  dir + "/m.vok")
+                              .status == 1;
+        }
+    }
+    const size_t pairs = sideEdits("OURS").size() * sideEdits("THEIRS").size();
+    // Every merge of these tables reads back; some have conflicts.
+    EXPECT_EQ(byParts, static_cast<int>(pairs));
+    EXPECT_GT(conflicted, 5);
+}
+
+// Inputs the part by part way cannot be sure of are merged whole, with the same messages: a
+// broken row on any side, text after END. in ours or theirs, two parts of one name, a merge
+// whose result has two parts of one name, one that does not read back, an empty base.
+TEST_F(TablePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
+    const std::string text = generatedTable(VokTableShape{10, 6, 3, 2, 1, 9});
+    const auto variant = [&](const char* name, const std::function<void(Blocks&)>& edit) {
+        Blocks blocks = blocksOf(text);
+        edit(blocks);
+        return file(name, joined(blocks));
+    };
+    const std::string base = file("base.vok", text);
+    const std::string changed =
+        variant("changed.vok", [](Blocks& b) { replaceFirst(b[7], "MPN-", "CHG-"); });
+    const std::string broken =
+        variant("broken.vok", [](Blocks& b) { b[4].insert(rowLine(b[4], 1), " | \n"); });
+    const std::string after = variant("after.vok", [](Blocks& b) { b.back() += "after\n"; });
+    const std::string twice = variant("twice.vok", [](Blocks& b) {
+        replaceFirst(b[6], "PART '" + partName(b[6]), "PART '" + partName(b[2]));
+    });
+    // Ours renames a part to the name theirs gives another one.
+    const std::string oursRenamed = variant("ours_renamed.vok", [](Blocks& b) {
+        replaceFirst(b[5], "PART '" + partName(b[5]), "PART 'SAME");
+    });
+    const std::string theirsRenamed = variant("theirs_renamed.vok", [](Blocks& b) {
+        replaceFirst(b[6], "PART '" + partName(b[6]), "PART 'same");
+    });
+    // A global the reader takes the double quotes off, whose apostrophes then come off on reading
+    // back: the merged table does not read back, though theirs did not touch the part.
+    const std::string quoted = variant(
+        "quoted.vok", [](Blocks& b) { replaceFirst(b[3], "CLASS=DISCRETE", "CLASS=\"'x'\""); });
+    const std::string empty = file("empty.vok", "");
+    const struct {
+        std::string base, ours, theirs;
+        VokTablePath taken;
+    } cases[] = {
+        {broken, changed, changed, VokTablePath::model},
+        {base, broken, changed, VokTablePath::model},
+        {base, changed, broken, VokTablePath::model},
+        {base, after, changed, VokTablePath::model},
+        {base, changed, after, VokTablePath::model},
+        {after, changed, base, VokTablePath::parts},
+        {base, twice, changed, VokTablePath::model},
+        {base, oursRenamed, theirsRenamed, VokTablePath::model},
+        {empty, changed, base, VokTablePath::model},
+        {base, quoted, changed, VokTablePath::model},
+        {base, changed, dir + "/missing.vok", VokTablePath::model},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.base + " " + c.ours + " " + c.theirs);
+        EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs), c.taken);
+    }
+    // With --drop-ignored as well.
+    const std::string output = dir + "/merged.vok";
+    const std::vector<std::string> args = {base, after, changed, "-o", output, "--drop-ignored"};
+    const Merged model = mergeBy(VokTablePath::model, args, output);
+    const Merged parts = mergeBy(VokTablePath::parts, args, output);
+    EXPECT_EQ(parts.status, model.status);
+    EXPECT_EQ(parts.result, model.result);
+    EXPECT_EQ(parts.err, model.err);
+}
+
+// Random tables, each side changed by a few random edits of its blocks: both ways merge alike.
+// VOK_MERGE_SEEDS=N (and VOK_MERGE_FIRST) for a longer run, as for the model's merge.
+TEST_F(TablePaths, MergeOfRandomEditsIsTheModelsMerge) {
+    const RandomSeeds seeds = VokRandomSeeds("VOK_MERGE", 60);
+    int byParts = 0;
+    for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
+        SCOPED_TRACE(seed);
+        CVokPartList list;
+        RandomTable(seed, seed % 3 == 0).fill(list);
+        std::ostringstream written;
+        list.Write(written);
+        theLineMap.RemoveAll();
+        VokDeleteAllParts(list);
+        const std::string text = written.str();
+        std::mt19937 rng(seed);
+        const auto sideOf = [&](const char* mark) {
+            Blocks b = blocksOf(text);
+            const int edits = static_cast<int>(rng() % 4);
+            for (int e = 0; e < edits && !b.empty(); ++e) {
+                const size_t at = rng() % b.size();
+                switch (rng() % 5) {
+                case 0: // a value changed, or a byte of the part
+                    if (const size_t q = b[at].find("= '"); q != std::string::npos) {
+                        b[at].insert(q + 3, mark);
+                    } else {
+                        b[at].insert(rng() % b[at].size(), mark);
+                    }
+                    break;
+                case 1:
+                    if (at > 0 && at + 1 < b.size()) {
+                        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
+                    }
+                    break;
+                case 2:
+                    if (at > 0 && at + 1 < b.size()) {
+                        std::swap(b[at], b[1 + rng() % (b.size() - 2)]);
+                    }
+                    break;
+                case 3:
+                    if (at + 1 < b.size()) {
+                        std::string copy = b[at == 0 ? 1 % b.size() : at];
+                        if (copy.starts_with("PART '")) {
+                            copy.insert(6, mark);
+                            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + 1), copy);
+                        }
+                    }
+                    break;
+                default: // a byte anywhere
+                    b[at].insert(rng() % b[at].size(), 1, "'\"{}|=:,()!~ \nPX-"[rng() % 19]);
+                    break;
+                }
+            }
+            return joined(b);
+        };
+        const std::string base = file("base.vok", text);
+        const std::string ours = file("ours.vok", sideOf("o"));
+        const std::string theirs = file("theirs.vok", sideOf("t"));
+        byParts += expectSameMerge(dir, base, ours, theirs) == VokTablePath::parts ? 1 : 0;
+    }
     EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class CVokTableText;
+struct kplScanPart;
 
 enum class VokFormatOutcome {
     written, // the whole text is in text
@@ -22,3 +23,8 @@ enum class VokFormatOutcome {
 // to its end for the reports. theLineMap is left as it was.
 VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text,
                                     size_t keepAtMost = SIZE_MAX);
+
+// Writes a part as the reader's scan hands it on with text's writer, after what it holds, in the
+// layout the model's writer gives the part once loaded: for a table written part by part, some
+// parts from the model and some as they were read.
+void VokWriteScannedPart(CVokTableText& text, const kplScanPart& part);

@@ -11,6 +11,7 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
+class CVokTableText;
 
 // Texts to write in place of some of the model's, by the address of the model's text (a name,
 // value or sub type text): the check reads a table once more with every text that no file can
@@ -22,6 +23,10 @@ enum class VokPartTextRows { all, none, one };
 // row pRow. The document's line map stays as it is.
 std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows = VokPartTextRows::all,
                              const CVokDocRowObj* pRow = nullptr);
+
+// Writes part with text's writer, after what it holds, leaving the line map as it is: for a
+// table written part by part, some parts from the model and some as they were read.
+void VokWritePartText(CVokTableText& text, CVokDocPartObj& part);
 
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.

@@ -181,6 +181,11 @@ std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows,
     return std::string(text.Text());
 }
 
+void VokWritePartText(CVokTableText& text, CVokDocPartObj& part) {
+    ModelPart source(part, Texts(nullptr), false);
+    text.WritePart(source);
+}
+
 void CVokPartList::QuoteValue(CString& value) {
     std::string quoted;
     quoted.reserve(static_cast<size_t>(value.GetLength()) + 2);

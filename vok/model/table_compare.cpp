@@ -648,6 +648,13 @@ std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newPart
     return oldToNew(pairLists(a, VokPartsOf(newParts), nameView), a.size());
 }
 
+std::vector<int> VokMatchPartNames(const std::vector<std::string_view>& oldNames,
+                                   const std::vector<std::string_view>& newNames) {
+    return oldToNew(pairLists(namesOf(oldNames), namesOf(newNames),
+                              [](const std::string_view& name) { return name; }),
+                    oldNames.size());
+}
+
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                               const CVokCompareOptions& options) {
     const std::vector<CVokDocRowObj*> a = VokRowsOf(&oldPart);

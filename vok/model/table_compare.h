@@ -109,6 +109,10 @@ void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
 // takes for the same one, or -1 for a removed part.
 std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts);
 
+// The same for tables given by the names of their parts, in table order.
+std::vector<int> VokMatchPartNames(const std::vector<std::string_view>& oldNames,
+                                   const std::vector<std::string_view>& newNames);
+
 // For each row of oldPart, the index of the row of newPart the comparison takes for it, or -1.
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
                               const CVokCompareOptions& options = {});
