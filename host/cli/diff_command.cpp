@@ -103,6 +103,102 @@ std::unique_ptr<VokLoadedTable> loadForGit(const std::string& path, const std::s
     return table;
 }
 
+// A line that is a comment of its own: "{", no other brace, "}" (a header's banner).
+bool bannerLine(std::string_view line) {
+    while (line.ends_with('\r')) {
+        line.remove_suffix(1);
+    }
+    return line.size() >= 2 && line.front() == '{' && line.back() == '}' &&
+           line.find_first_of("{}", 1) == line.size() - 1;
+}
+
+// Where the rows of a part's text begin (after its header line and the banner after it) and
+// where its END_PART line begins. False where the part is not laid out so, or where a brace could
+// make a comment of lines: braces in the header's lines but in banners, or in or after the rows.
+bool rowSpan(std::string_view text, size_t& rows, size_t& end) {
+    size_t at = text.starts_with(':') ? 0 : text.find("\n:");
+    if (at == std::string_view::npos) {
+        return false;
+    }
+    at += at > 0 || text.front() != ':' ? 1 : 0;
+    size_t eol = text.find('\n', at);
+    if (eol == std::string_view::npos) {
+        return false;
+    }
+    rows = eol + 1;
+    eol = text.find('\n', rows);
+    if (eol != std::string_view::npos && bannerLine(text.substr(rows, eol - rows))) {
+        rows = eol + 1;
+    }
+    end = text.rfind("\nEND_PART");
+    if (end == std::string_view::npos || end + 1 < rows) {
+        return false;
+    }
+    ++end;
+    for (size_t line = 0; line < rows;) {
+        const size_t next = text.find('\n', line) + 1;
+        const std::string_view l = text.substr(line, next - line - 1);
+        if (l.find_first_of("{}") != std::string_view::npos && !bannerLine(l)) {
+            return false;
+        }
+        line = next;
+    }
+    return text.find_first_of("{}", rows) == std::string_view::npos;
+}
+
+std::vector<std::string_view> linesOf(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t next = std::min(text.find('\n', at), text.size() - 1) + 1;
+        lines.push_back(text.substr(at, next - at));
+        at = next;
+    }
+    return lines;
+}
+
+// Two parts of one name cut to the rows where their texts differ: each keeps its lines up to its
+// rows and from its END_PART on. The rows they share at their start and end are the same rows
+// (same part, same header, same line), which pair with each other and keep their order whatever
+// the others do, so the comparison of what is left is that of the whole parts with rowsBefore
+// rows fewer before. False where the parts do not share their header lines and at least one row.
+bool cutToDifferentRows(std::string_view a, std::string_view b, std::string (&cut)[2],
+                        int& rowsBefore) {
+    size_t rowsA, endA, rowsB, endB;
+    if (!rowSpan(a, rowsA, endA) || !rowSpan(b, rowsB, endB) || rowsA != rowsB ||
+        a.substr(0, rowsA) != b.substr(0, rowsB)) {
+        return false;
+    }
+    const std::vector<std::string_view> la = linesOf(a.substr(rowsA, endA - rowsA));
+    const std::vector<std::string_view> lb = linesOf(b.substr(rowsB, endB - rowsB));
+    size_t first = 0;
+    while (first < la.size() && first < lb.size() && la[first] == lb[first]) {
+        ++first;
+    }
+    size_t last = 0;
+    while (last + first < la.size() && last + first < lb.size() &&
+           la[la.size() - 1 - last] == lb[lb.size() - 1 - last]) {
+        ++last;
+    }
+    if (first == 0 && last == 0) {
+        return false;
+    }
+    rowsBefore = 0;
+    for (size_t k = 0; k < first; ++k) {
+        rowsBefore += la[k].find_first_not_of(" \t\r\v\f\n") != std::string_view::npos ? 1 : 0;
+    }
+    const auto join = [&](std::string_view text, size_t rows, size_t end,
+                          const std::vector<std::string_view>& lines, std::string& out) {
+        out.assign(text.substr(0, rows));
+        for (size_t k = first; k + last < lines.size(); ++k) {
+            out += lines[k];
+        }
+        out += text.substr(end);
+    };
+    join(a, rowsA, endA, la, cut[0]);
+    join(b, rowsB, endB, lb, cut[1]);
+    return true;
+}
+
 // The parts of two tables held as texts: a part whose text the other table holds under its name
 // is not built (it has no change); the others are built a batch at a time, each batch freed
 // once compared, and the changes then point at parts that stand in for them by name. Parts that
@@ -180,6 +276,12 @@ public:
     void Compared(std::vector<CVokTableChange>& changes, size_t first) override {
         for (size_t k = first; k < changes.size(); ++k) {
             CVokTableChange& c = changes[k];
+            // A row's place counts the rows a cut part left out.
+            const auto cut = m_rowsBefore.find(c.oldPart != nullptr ? c.oldPart : c.newPart);
+            if (c.where == CVokTableChange::row && cut != m_rowsBefore.end()) {
+                c.oldIndex += c.oldIndex >= 0 ? cut->second : 0;
+                c.newIndex += c.newIndex >= 0 ? cut->second : 0;
+            }
             c.oldPart = standInFor(c.oldPart);
             c.newPart = standInFor(c.newPart);
             // The report asks only whether a side has the row or property.
@@ -230,11 +332,42 @@ private:
         }
         std::sort(news.begin(), news.end());
         news.erase(std::unique(news.begin(), news.end()), news.end());
+        // Pairs of one name are read cut to the rows where they differ, once the reader has read
+        // them whole without building them.
+        std::unordered_map<size_t, std::string> cuts[2];
+        std::unordered_map<size_t, int> rowsBefore[2];
+        std::vector<size_t> scanned[2];
+        for (size_t k : olds) {
+            const int n = m_partner[0][k];
+            std::string cut[2];
+            int before = 0;
+            if (n < 0 || m_same[0][k] ||
+                !cutToDifferentRows(m_tables[0].Text(k), m_tables[1].Text(static_cast<size_t>(n)),
+                                    cut, before)) {
+                continue;
+            }
+            const size_t index[2] = {k, static_cast<size_t>(n)};
+            for (int side = 0; side < 2; ++side) {
+                cuts[side][index[side]] = std::move(cut[side]);
+                rowsBefore[side][index[side]] = before;
+                scanned[side].push_back(index[side]);
+            }
+        }
+        std::sort(scanned[1].begin(), scanned[1].end());
+        m_rowsBefore.clear();
         for (int side = 0; side < 2; ++side) {
             if (m_batchIndexes[side].empty()) {
                 continue;
             }
-            if (!VokReadParts(m_tables[side], m_batchIndexes[side], m_batch[side]->list)) {
+            std::vector<std::string_view> texts;
+            for (size_t index : m_batchIndexes[side]) {
+                const auto cut = cuts[side].find(index);
+                texts.push_back(cut != cuts[side].end() ? std::string_view(cut->second)
+                                                        : m_tables[side].Text(index));
+            }
+            if (!VokScanParts(m_tables[side], scanned[side]) ||
+                !VokReadParts(m_tables[side], m_batchIndexes[side], m_batch[side]->list, nullptr,
+                              &texts)) {
                 throw CVokPartsUnsure();
             }
             size_t k = 0;
@@ -242,6 +375,10 @@ private:
                 const size_t index = m_batchIndexes[side][k++];
                 m_built[side][index] = part;
                 m_batchParts.emplace(part, std::make_pair(side, index));
+                if (const auto before = rowsBefore[side].find(index);
+                    before != rowsBefore[side].end()) {
+                    m_rowsBefore.emplace(part, before->second);
+                }
             }
         }
     }
@@ -263,6 +400,8 @@ private:
     std::unique_ptr<VokLoadedTable> m_batch[2];
     std::vector<size_t> m_batchIndexes[2];
     std::unordered_map<CVokDocPartObj*, std::pair<int, size_t>> m_batchParts;
+    // The rows left out before the first of a part read cut to the rows that differ.
+    std::unordered_map<const CVokDocPartObj*, int> m_rowsBefore;
     CVokDocRowObj m_row;
     CVokPropertyObj m_property;
 };

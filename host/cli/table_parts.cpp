@@ -69,15 +69,19 @@ void countReport(const char*, int code) {
 }
 
 // The text of the parts at indexes framed as a table of their own.
-std::string pieceOf(const CVokTableParts& table, const std::vector<size_t>& indexes) {
+std::string pieceOf(const CVokTableParts& table, const std::vector<size_t>& indexes,
+                    const std::vector<std::string_view>* texts = nullptr) {
+    const auto textOf = [&](size_t k) {
+        return texts != nullptr ? (*texts)[k] : table.Text(indexes[k]);
+    };
     std::string joined;
     size_t size = 0;
-    for (size_t i : indexes) {
-        size += table.Text(i).size();
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        size += textOf(k).size();
     }
     joined.reserve(size);
-    for (size_t i : indexes) {
-        joined += table.Text(i);
+    for (size_t k = 0; k < indexes.size(); ++k) {
+        joined += textOf(k);
     }
     std::string piece;
     VokFramePiece(piece, joined, !indexes.empty() && indexes.front() == 0,
@@ -153,8 +157,8 @@ std::string_view CVokTableParts::Head() const {
 }
 
 bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
-                  CVokPartList& list, bool* noted) {
-    const std::string piece = pieceOf(table, indexes);
+                  CVokPartList& list, bool* noted, const std::vector<std::string_view>* texts) {
+    const std::string piece = pieceOf(table, indexes, texts);
     theReports = theNotes = 0;
     list.SetKeepSourceLines(false);
     CVokParser& parser = list.GetParser();

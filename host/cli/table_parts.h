@@ -62,9 +62,11 @@ inline bool VokSamePartText(const CVokTableParts& a, size_t i, const CVokTablePa
 // Reads the parts of table at indexes (ascending) as a table of their own into list. False when
 // the reader says anything about them (but a note about what follows the table's END., which the
 // last part holds), or reads other parts or names than those; list then holds what was read.
-// noted, when given, is set when the reader noted text after END.
+// noted, when given, is set when the reader noted text after END. texts, when given, are read
+// in place of the parts' own (one for each of indexes): the same parts cut shorter.
 bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
-                  CVokPartList& list, bool* noted = nullptr);
+                  CVokPartList& list, bool* noted = nullptr,
+                  const std::vector<std::string_view>* texts = nullptr);
 
 // Whether the reader reads the parts of table at indexes (ascending) as VokReadParts asks,
 // without building them.
