@@ -143,17 +143,51 @@ bool rowSpan(std::string_view text, size_t& rows, size_t& end) {
         }
         line = next;
     }
-    return text.find_first_of("{}", rows) == std::string_view::npos;
+    const std::string_view rest = text.substr(rows);
+    return std::memchr(rest.data(), '{', rest.size()) == nullptr &&
+           std::memchr(rest.data(), '}', rest.size()) == nullptr;
 }
 
-std::vector<std::string_view> linesOf(std::string_view text) {
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at < text.size();) {
-        const size_t next = std::min(text.find('\n', at), text.size() - 1) + 1;
-        lines.push_back(text.substr(at, next - at));
-        at = next;
+// How many bytes a and b share at their start (forward) or end.
+size_t sharedBytes(std::string_view a, std::string_view b, bool forward) {
+    const size_t n = std::min(a.size(), b.size());
+    const char* p = forward ? a.data() : a.data() + a.size() - n;
+    const char* q = forward ? b.data() : b.data() + b.size() - n;
+    constexpr size_t kBlock = 256;
+    size_t same = 0;
+    // Whole blocks by memcmp, then byte by byte in the first block that differs.
+    if (forward) {
+        while (same + kBlock <= n && std::memcmp(p + same, q + same, kBlock) == 0) {
+            same += kBlock;
+        }
+        while (same < n && p[same] == q[same]) {
+            ++same;
+        }
+    } else {
+        while (same + kBlock <= n &&
+               std::memcmp(p + n - same - kBlock, q + n - same - kBlock, kBlock) == 0) {
+            same += kBlock;
+        }
+        while (same < n && p[n - 1 - same] == q[n - 1 - same]) {
+            ++same;
+        }
     }
-    return lines;
+    return same;
+}
+
+// The rows (lines that are not blank) of text.
+int rowCount(std::string_view text) {
+    int rows = 0;
+    bool inRow = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            rows += inRow ? 1 : 0;
+            inRow = false;
+        } else if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') {
+            inRow = true;
+        }
+    }
+    return rows + (inRow ? 1 : 0);
 }
 
 // Two parts of one name cut to the rows where their texts differ: each keeps its lines up to its
@@ -168,34 +202,31 @@ bool cutToDifferentRows(std::string_view a, std::string_view b, std::string (&cu
         a.substr(0, rowsA) != b.substr(0, rowsB)) {
         return false;
     }
-    const std::vector<std::string_view> la = linesOf(a.substr(rowsA, endA - rowsA));
-    const std::vector<std::string_view> lb = linesOf(b.substr(rowsB, endB - rowsB));
-    size_t first = 0;
-    while (first < la.size() && first < lb.size() && la[first] == lb[first]) {
-        ++first;
-    }
-    size_t last = 0;
-    while (last + first < la.size() && last + first < lb.size() &&
-           la[la.size() - 1 - last] == lb[lb.size() - 1 - last]) {
-        ++last;
+    const std::string_view ra = a.substr(rowsA, endA - rowsA);
+    const std::string_view rb = b.substr(rowsB, endB - rowsB);
+    // Whole lines: the shared start ends after a line feed, the shared end begins after one
+    // (or where the rows left begin) on both sides.
+    size_t first = sharedBytes(ra, rb, true);
+    const size_t feed = first > 0 ? ra.rfind('\n', first - 1) : std::string_view::npos;
+    first = feed == std::string_view::npos ? 0 : feed + 1;
+    size_t last = std::min(sharedBytes(ra, rb, false), std::min(ra.size(), rb.size()) - first);
+    const auto lineStart = [&](std::string_view r, size_t at) {
+        return at == first || r[at - 1] == '\n';
+    };
+    if (!lineStart(ra, ra.size() - last) || !lineStart(rb, rb.size() - last)) {
+        const size_t inShared = ra.substr(ra.size() - last).find('\n');
+        last = inShared == std::string_view::npos ? 0 : last - inShared - 1;
     }
     if (first == 0 && last == 0) {
         return false;
     }
-    rowsBefore = 0;
-    for (size_t k = 0; k < first; ++k) {
-        rowsBefore += la[k].find_first_not_of(" \t\r\v\f\n") != std::string_view::npos ? 1 : 0;
-    }
-    const auto join = [&](std::string_view text, size_t rows, size_t end,
-                          const std::vector<std::string_view>& lines, std::string& out) {
-        out.assign(text.substr(0, rows));
-        for (size_t k = first; k + last < lines.size(); ++k) {
-            out += lines[k];
-        }
-        out += text.substr(end);
-    };
-    join(a, rowsA, endA, la, cut[0]);
-    join(b, rowsB, endB, lb, cut[1]);
+    rowsBefore = rowCount(ra.substr(0, first));
+    cut[0].assign(a.substr(0, rowsA));
+    cut[0] += ra.substr(first, ra.size() - first - last);
+    cut[0] += a.substr(endA);
+    cut[1].assign(b.substr(0, rowsB));
+    cut[1] += rb.substr(first, rb.size() - first - last);
+    cut[1] += b.substr(endB);
     return true;
 }
 
@@ -220,9 +251,6 @@ public:
             m_built[side].assign(m_tables[side].Count(), nullptr);
             m_standIns[side].assign(m_tables[side].Count(), nullptr);
         }
-        // Every part is read by the reader once: those the tables share only on the old side.
-        std::vector<size_t> shared;
-        size_t bytes = 0;
         for (size_t i = 0; i < m_tables[0].Count(); ++i) {
             const auto it = newIndex.find(m_tables[0].Names()[i]);
             if (it == newIndex.end()) {
@@ -232,18 +260,29 @@ public:
             m_partner[1][it->second] = static_cast<int>(i);
             if (VokSamePartText(m_tables[0], i, m_tables[1], it->second)) {
                 m_same[0][i] = m_same[1][it->second] = true;
-                shared.push_back(i);
-                bytes += m_tables[0].Text(i).size();
-            }
-            if (bytes >= kScanBytes || (i + 1 == m_tables[0].Count() && !shared.empty())) {
-                if (!VokScanParts(m_tables[0], shared)) {
-                    return false;
-                }
-                shared.clear();
-                bytes = 0;
             }
         }
-        return VokScanParts(m_tables[0], shared);
+        // Every part is read by the reader: those the tables share once, on the old side; the
+        // others of one name on both sides, as they are mostly read cut (build). All of it on
+        // threads, before anything is built.
+        std::vector<CVokScanBatch> batches;
+        for (int side = 0; side < 2; ++side) {
+            m_scanned[side].assign(m_tables[side].Count(), false);
+            size_t bytes = kBatchBytes;
+            for (size_t k = 0; k < m_tables[side].Count(); ++k) {
+                if (m_partner[side][k] < 0 || (side == 1 && m_same[1][k])) {
+                    continue;
+                }
+                if (bytes >= kBatchBytes) {
+                    batches.push_back({&m_tables[side], {}});
+                    bytes = 0;
+                }
+                batches.back().indexes.push_back(k);
+                bytes += m_tables[side].Text(k).size();
+                m_scanned[side][k] = true;
+            }
+        }
+        return VokScanBatches(batches);
     }
     ~TextPairs() override {
         for (auto& side : m_standIns) {
@@ -295,7 +334,6 @@ public:
 private:
     // Scans and batches of about this much text: the reader's table of a batch and its model
     // are a few times that, whatever the size of the tables.
-    static constexpr size_t kScanBytes = size_t{4} << 20;
     static constexpr size_t kBatchBytes = size_t{1} << 20;
 
     CVokDocPartObj* built(int side, int index) const {
@@ -354,6 +392,9 @@ private:
             }
         }
         std::sort(scanned[1].begin(), scanned[1].end());
+        for (int side = 0; side < 2; ++side) {
+            std::erase_if(scanned[side], [&](size_t k) { return m_scanned[side][k]; });
+        }
         m_rowsBefore.clear();
         for (int side = 0; side < 2; ++side) {
             if (m_batchIndexes[side].empty()) {
@@ -395,6 +436,7 @@ private:
     // hold the same text, the part as built in the batch, the part that stands in for it.
     std::vector<int> m_partner[2];
     std::vector<bool> m_same[2];
+    std::vector<bool> m_scanned[2];
     std::vector<CVokDocPartObj*> m_built[2];
     std::vector<CVokDocPartObj*> m_standIns[2];
     std::unique_ptr<VokLoadedTable> m_batch[2];

@@ -1,8 +1,14 @@
 #include "table_parts.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <exception>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
 #include <unordered_set>
 
@@ -61,8 +67,9 @@ bool readFile(const std::string& path, std::string& text) {
 
 // The reader's reports while a piece is read: any but a note means the piece is not read as
 // the whole text would be, or that the text is refused.
-unsigned long theReports = 0;
-unsigned long theNotes = 0;
+// Per thread: scans run on threads under one handler.
+thread_local unsigned long theReports = 0;
+thread_local unsigned long theNotes = 0;
 
 void countReport(const char*, int code) {
     ++(code == kplErrNote ? theNotes : theReports);
@@ -184,20 +191,65 @@ bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexe
     return true;
 }
 
-bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes, bool* noted) {
+namespace {
+
+// VokScanParts under a handler of countReport installed by the caller.
+bool scanCounted(const CVokTableParts& table, const std::vector<size_t>& indexes, bool* noted) {
     if (indexes.empty()) {
         return true;
     }
     const std::string piece = pieceOf(table, indexes);
     NameSink sink(table, indexes);
     theReports = theNotes = 0;
-    int read;
-    {
-        const CVokReportHandlerScope handler(countReport);
-        read = kplScanPptMemory(piece.data(), piece.size(), "scan", sink);
-    }
+    const int read = kplScanPptMemory(piece.data(), piece.size(), "scan", sink);
     if (noted != nullptr) {
         *noted = *noted || theNotes != 0;
     }
     return read == 1 && quiet(table, indexes) && sink.Same();
+}
+
+unsigned usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int n = sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 1;
+    return static_cast<unsigned>(std::max(1, n));
+}
+
+} // namespace
+
+bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes, bool* noted) {
+    const CVokReportHandlerScope handler(countReport);
+    return scanCounted(table, indexes, noted);
+}
+
+bool VokScanBatches(const std::vector<CVokScanBatch>& batches) {
+    const CVokReportHandlerScope handler(countReport);
+    const unsigned threads =
+        static_cast<unsigned>(std::min<size_t>({usableCores(), kMaxScanThreads, batches.size()}));
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (size_t b; !failed && (b = next++) < batches.size();) {
+            try {
+                if (!scanCounted(*batches[b].table, batches[b].indexes, nullptr)) {
+                    failed = true;
+                }
+            } catch (const std::exception&) {
+                failed = true;
+            }
+        }
+    };
+    std::vector<std::thread> pool;
+    try {
+        for (unsigned t = 1; t < threads; ++t) {
+            pool.emplace_back(work);
+        }
+    } catch (const std::system_error&) {
+        // Fewer threads: the caller's does the rest.
+    }
+    work();
+    for (std::thread& t : pool) {
+        t.join();
+    }
+    return !failed;
 }

@@ -72,3 +72,14 @@ bool VokReadParts(const CVokTableParts& table, const std::vector<size_t>& indexe
 // without building them.
 bool VokScanParts(const CVokTableParts& table, const std::vector<size_t>& indexes,
                   bool* noted = nullptr);
+
+// Parts of a table to scan together.
+struct CVokScanBatch {
+    const CVokTableParts* table = nullptr;
+    std::vector<size_t> indexes;
+};
+
+// Whether every batch reads as VokScanParts asks (notes aside, whoever has them), the batches
+// scanned on as many threads as the process may use, up to kMaxScanThreads.
+inline constexpr size_t kMaxScanThreads = 8;
+bool VokScanBatches(const std::vector<CVokScanBatch>& batches);

@@ -295,6 +295,68 @@ TEST_F(TablePaths, DiffOfRandomEditsIsTheModelsDiff) {
     EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
 }
 
+// Rows changed, removed, added, moved and blank lines put between them, at the start, the end and
+// in the middle of parts: the part by part way reads such parts cut to the rows that differ, and
+// the places of the rows it reports count those it left out.
+TEST_F(TablePaths, DiffOfRandomRowEditsIsTheModelsDiff) {
+    // A blank line after each part's second row, on both sides: it is no row.
+    Blocks withBlanks = blocksOf(generatedTable(VokTableShape{6, 10, 3, 2, 1, 4}));
+    for (std::string& b : withBlanks) {
+        b.insert(rowLine(b, 2), " \n");
+    }
+    const std::string text = joined(withBlanks);
+    const std::string base = file("base.vok", text);
+    int changed = 0;
+    for (unsigned seed = 1; seed <= 200; ++seed) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        Blocks blocks = blocksOf(text);
+        const int edits = 1 + static_cast<int>(rng() % 4);
+        for (int e = 0; e < edits; ++e) {
+            std::string& b = blocks[rng() % blocks.size()];
+            int rows = 0;
+            for (size_t at = b.find("\n '"); at != std::string::npos; at = b.find("\n '", at + 1)) {
+                ++rows;
+            }
+            if (rows == 0) {
+                continue;
+            }
+            const size_t at = rowLine(b, static_cast<int>(rng() % static_cast<unsigned>(rows)));
+            const std::string row = lineAt(b, at);
+            switch (rng() % 5) {
+            case 0:
+                if (const size_t value = row.find("= '"); value != std::string::npos) {
+                    b.insert(at + value + 3, "X");
+                }
+                break;
+            case 1:
+                b.erase(at, row.size());
+                break;
+            case 2:
+                if (const size_t suffix = row.find("(!)"); suffix != std::string::npos) {
+                    b.insert(at,
+                             std::string(row).replace(suffix, 3, "(N" + std::to_string(e) + ")"));
+                }
+                break;
+            case 3: {
+                b.erase(at, row.size());
+                const int to = static_cast<int>(rng() % static_cast<unsigned>(rows));
+                b.insert(to + 1 < rows ? rowLine(b, to) : b.find("\nEND_PART") + 1, row);
+                break;
+            }
+            default:
+                b.insert(at, rng() % 2 != 0 ? "\n" : "  \t\n");
+                break;
+            }
+        }
+        const std::string edited = file("edited.vok", joined(blocks));
+        EXPECT_EQ(expectSameDiff({base, edited}), VokTablePath::parts);
+        EXPECT_EQ(expectSameDiff({edited, base}), VokTablePath::parts);
+        changed += diffBy(VokTablePath::model, {base, edited}).status;
+    }
+    EXPECT_GT(changed, 150);
+}
+
 struct Merged {
     int status = 0;
     std::string out;
