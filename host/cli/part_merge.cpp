@@ -9,6 +9,7 @@
 #include "loaded_table.h"
 #include "table_parts.h"
 #include "vok/check/save_check.h"
+#include "vok/file/file_output.h"
 #include "vok/file/parsed_table_writer.h"
 #include "vok/file/parser.h"
 #include "vok/file/part_cutter.h"
@@ -77,29 +78,6 @@ bool buildSide(Side& side) {
     return flush();
 }
 
-// Parts of one table scanned a batch at a time; false as soon as a batch is not read as asked.
-class Scans {
-public:
-    Scans(const CVokTableParts& table, bool* noted) : m_table(table), m_noted(noted) {}
-    bool Add(size_t index) {
-        m_batch.push_back(index);
-        m_bytes += m_table.Text(index).size();
-        return m_bytes < kBatchBytes || Flush();
-    }
-    bool Flush() {
-        const bool ok = VokScanParts(m_table, m_batch, m_noted);
-        m_batch.clear();
-        m_bytes = 0;
-        return ok;
-    }
-
-private:
-    const CVokTableParts& m_table;
-    bool* m_noted;
-    std::vector<size_t> m_batch;
-    size_t m_bytes = 0;
-};
-
 unsigned long theReports = 0;
 void countReport(const char*, int) {
     ++theReports;
@@ -113,27 +91,36 @@ struct Written {
     const size_t* oursIndex = nullptr; // a part of ours stood in for
 };
 
+// How much text has written into out, once it has handed on what it holds.
+size_t writtenSize(CVokTableText& text, const std::string& out) {
+    text.Flush();
+    return out.size();
+}
+
 // Writes the parts of a run of ours as the reader's scan hands them on, noting where each went.
 class RunSink : public kplPartSink {
 public:
-    RunSink(CVokTableText& text, const CVokTableParts& table, const std::vector<size_t>& run,
-            std::vector<Written>& written, const std::vector<size_t>& runWritten)
-        : m_text(text), m_table(table), m_run(run), m_written(written), m_runWritten(runWritten) {}
+    RunSink(CVokTableText& text, const std::string& out, const CVokTableParts& table,
+            const std::vector<size_t>& run, std::vector<Written>& written,
+            const std::vector<size_t>& runWritten)
+        : m_text(text), m_out(out), m_table(table), m_run(run), m_written(written),
+          m_runWritten(runWritten) {}
     void part(const kplScanPart& part) override {
         if (m_next >= m_run.size() || part.name != m_table.Names()[m_run[m_next]]) {
             m_whole = false;
             return;
         }
         Written& w = m_written[m_runWritten[m_next++]];
-        w.begin = m_text.Text().size();
+        w.begin = writtenSize(m_text, m_out);
         VokWriteScannedPart(m_text, part);
-        w.end = m_text.Text().size();
+        w.end = writtenSize(m_text, m_out);
     }
     // Whether every part of the run was written, under its name.
     bool Whole() const { return m_whole && m_next == m_run.size(); }
 
 private:
     CVokTableText& m_text;
+    const std::string& m_out;
     const CVokTableParts& m_table;
     const std::vector<size_t>& m_run;
     std::vector<Written>& m_written;
@@ -292,13 +279,21 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
 
     // Every part is read once: those of base and theirs that stand in for each other through
     // base, ours' through the writing below; and each side's end, for the reader's notes.
-    Scans scans(base.table, &base.noted);
+    // The base's notes do not matter: the whole merge reads the base without a word on them.
+    std::vector<CVokScanBatch> batches;
+    size_t bytes = kBatchBytes;
     for (size_t i = 0; i < base.table.Count(); ++i) {
-        if (!base.built[i] && !scans.Add(i)) {
-            return std::nullopt;
+        if (base.built[i]) {
+            continue;
         }
+        if (bytes >= kBatchBytes) {
+            batches.push_back({&base.table, {}});
+            bytes = 0;
+        }
+        batches.back().indexes.push_back(i);
+        bytes += base.table.Text(i).size();
     }
-    if (!scans.Flush()) {
+    if (!VokScanBatches(batches)) {
         return std::nullopt;
     }
     for (Side* side : {&ours, &theirs}) {
@@ -320,7 +315,11 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
     CVokPartMerge merged;
     merged.conflicts = VokMergeTables(base.parts.list, ours.parts.list, theirs.parts.list);
 
-    CVokTableText text;
+    // The writer hands the text on as it goes, so that it is not held twice.
+    // Room for about ours' size at once: growing would hold the old room and the new at a time.
+    merged.text.reserve(ours.table.Size() + ours.table.Size() / 8);
+    CVokStringOutput stream(merged.text);
+    CVokTableText text(stream);
     text.Append(kVokFileHeader);
     std::vector<Written> written;
     // Ours' parts written as the reader reads them, a run of parts that follow each other in
@@ -332,7 +331,7 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
         if (run.empty()) {
             return true;
         }
-        RunSink sink(text, ours.table, run, written, runWritten);
+        RunSink sink(text, merged.text, ours.table, run, written, runWritten);
         std::string joined;
         for (size_t k : run) {
             joined += ours.table.Text(k);
@@ -369,15 +368,15 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
         if (base.standIns.count(part) != 0 || theirs.standIns.count(part) != 0 || !flushRun()) {
             return std::nullopt;
         }
-        const size_t from = text.Text().size();
+        const size_t from = writtenSize(text, merged.text);
         VokWritePartText(text, *part);
-        written.push_back({from, text.Text().size(), part, nullptr});
+        written.push_back({from, writtenSize(text, merged.text), part, nullptr});
     }
     if (!flushRun() || standInsWritten != ours.standIns.size()) {
         return std::nullopt;
     }
     text.Append(kVokFileEnd);
-    merged.text = std::string(text.Text());
+    text.Flush();
     if (!readsBack(merged.text, written, ours)) {
         return std::nullopt;
     }

@@ -40,6 +40,8 @@ public:
     bool Read(const std::string& path);
 
     size_t Count() const { return m_starts.size(); }
+    // The size of the whole text.
+    size_t Size() const { return m_text.size(); }
     // The text of part i: from its part line (from the start of the file for the first) to the
     // next part line, or to the end of the file for the last.
     std::string_view Text(size_t i) const;
