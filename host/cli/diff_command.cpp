@@ -508,7 +508,7 @@ int VokDiffCommandBy(VokTablePath path, const std::vector<std::string>& args, st
     std::unique_ptr<TextPairs> pairs;
     std::vector<CVokTableChange> changes;
     bool compared = false;
-    if (path == VokTablePath::parts) {
+    if (path != VokTablePath::model) {
         pairs = std::make_unique<TextPairs>();
         try {
             if (pairs->Open(oldInput.path(), newInput.path())) {

@@ -142,8 +142,8 @@ int VokMergeCommandBy(VokTablePath path, const std::vector<std::string>& args, s
     std::vector<CVokMergeConflict> conflicts;
     std::optional<std::string> merged;
     std::optional<CVokPartMerge> byParts;
-    if (path == VokTablePath::parts) {
-        byParts = VokMergeByParts(files[0], files[1], files[2]);
+    if (path != VokTablePath::model) {
+        byParts = VokMergeByParts(files[0], files[1], files[2], path == VokTablePath::partsAlways);
     }
     if (byParts) {
         conflicts = std::move(byParts->conflicts);

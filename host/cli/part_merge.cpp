@@ -216,7 +216,7 @@ bool readsBack(const std::string& text, const std::vector<Written>& written, Sid
 
 std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
                                              const std::string& oursPath,
-                                             const std::string& theirsPath) {
+                                             const std::string& theirsPath, bool always) {
     Side sides[3];
     Side& base = sides[0];
     Side& ours = sides[1];
@@ -275,6 +275,20 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
                 buildTriple(static_cast<size_t>(oursBase[k]));
             }
         }
+    }
+
+    // Where theirs changed most parts, there is little to leave out and the texts would stand
+    // beside the models: the whole merge is cheaper then.
+    size_t builtBytes = 0;
+    size_t allBytes = 0;
+    for (Side& side : sides) {
+        for (size_t k = 0; k < side.table.Count(); ++k) {
+            builtBytes += side.built[k] ? side.table.Text(k).size() : 0;
+        }
+        allBytes += side.table.Size();
+    }
+    if (builtBytes > allBytes / 2 && !always) {
+        return std::nullopt;
     }
 
     // Every part is read once: those of base and theirs that stand in for each other through

@@ -19,5 +19,7 @@ struct CVokPartMerge {
 // the one the whole merge writes. nullopt where this cannot be sure of the result, or where the
 // whole merge would say more than the result (a table refused, text after END., a result that
 // does not read back): the caller merges the whole tables then.
+// Where more than half of the three texts would be built the whole merge is cheaper, and this
+// gives nullopt too, unless always.
 std::optional<CVokPartMerge> VokMergeByParts(const std::string& base, const std::string& ours,
-                                             const std::string& theirs);
+                                             const std::string& theirs, bool always = false);

@@ -378,13 +378,15 @@ Merged mergeBy(VokTablePath path, const std::vector<std::string>& args, const st
 }
 
 // Both ways write the same table (conflicts and all), the same lines and messages, the same
-// status; the way the part by part one took in the end.
+// status; the way the part by part one took in the end. On these small tables most parts differ
+// often, so the part by part way is asked to go on all the same (partsAlways).
 VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
-                             const std::string& ours, const std::string& theirs) {
+                             const std::string& ours, const std::string& theirs,
+                             VokTablePath path = VokTablePath::partsAlways) {
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, ours, theirs, "-o", output, "--name", "T.vok"};
     const Merged model = mergeBy(VokTablePath::model, args, output);
-    const Merged parts = mergeBy(VokTablePath::parts, args, output);
+    const Merged parts = mergeBy(path, args, output);
     EXPECT_EQ(model.taken, VokTablePath::model);
     EXPECT_EQ(parts.status, model.status);
     EXPECT_EQ(parts.out, model.out);
@@ -544,6 +546,16 @@ TEST_F(TablePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
         SCOPED_TRACE(c.base + " " + c.ours + " " + c.theirs);
         EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs), c.taken);
     }
+    // Theirs changed every part: there is nothing to leave out, and the whole merge is taken.
+    const std::string allChanged = variant("all_changed.vok", [](Blocks& b) {
+        for (std::string& block : b) {
+            replaceFirst(block, "MPN-", "ALL-");
+        }
+    });
+    EXPECT_EQ(expectSameMerge(dir, base, changed, allChanged, VokTablePath::parts),
+              VokTablePath::model);
+    EXPECT_EQ(expectSameMerge(dir, base, allChanged, changed, VokTablePath::parts),
+              VokTablePath::parts);
     // With --drop-ignored as well.
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, after, changed, "-o", output, "--drop-ignored"};
