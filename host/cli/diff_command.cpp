@@ -262,15 +262,15 @@ public:
                 m_same[0][i] = m_same[1][it->second] = true;
             }
         }
-        // Every part is read by the reader: those the tables share once, on the old side; the
-        // others of one name on both sides, as they are mostly read cut (build). All of it on
-        // threads, before anything is built.
+        // Every part is read by the reader: those the tables share once, on the old side, the
+        // others on both sides (those of one name are mostly read cut, those added or removed
+        // not built at all). All of it on threads, before anything is built.
         std::vector<CVokScanBatch> batches;
         for (int side = 0; side < 2; ++side) {
             m_scanned[side].assign(m_tables[side].Count(), false);
             size_t bytes = kBatchBytes;
             for (size_t k = 0; k < m_tables[side].Count(); ++k) {
-                if (m_partner[side][k] < 0 || (side == 1 && m_same[1][k])) {
+                if (side == 1 && m_same[1][k]) {
                     continue;
                 }
                 if (bytes >= kBatchBytes) {

@@ -21,14 +21,13 @@
 
 namespace {
 
-// The name a part line "PART 'NAME'" gives, where nothing else on the line could change it (no
-// comment, nothing after the last quote but blanks); empty otherwise.
+// The name a part line "PART 'NAME'" gives, nothing but blanks after its last quote (the name
+// ends there); empty otherwise. A comment on the line could end it sooner: the reader's name is
+// compared with this one wherever a part is read, and the part by part way is left where they
+// differ.
 std::string_view plainName(std::string_view text, size_t at) {
     std::string_view line = text.substr(at);
     line = line.substr(0, line.find('\n'));
-    if (line.find('{') != std::string_view::npos) {
-        return {};
-    }
     const size_t end = line.find_last_not_of(" \t\r\v\f");
     if (end == std::string_view::npos || end < 7 || line[end] != '\'') {
         return {};

@@ -64,6 +64,21 @@ std::string generatedTable(const VokTableShape& shape) {
     return written.str();
 }
 
+// The text of a random table as the model writes it, edited by the model first where editSeed
+// is not 0.
+std::string randomTableText(unsigned seed, bool wild, unsigned editSeed = 0) {
+    CVokPartList list;
+    RandomTable(seed, wild).fill(list);
+    if (editSeed != 0) {
+        RandomTable(editSeed, wild).edit(list);
+    }
+    std::ostringstream written;
+    list.Write(written);
+    theLineMap.RemoveAll();
+    VokDeleteAllParts(list);
+    return written.str();
+}
+
 // A table's text as its part blocks (the first with the FILE_TYPE line, the last with END.).
 std::vector<std::string> blocksOf(const std::string& text) {
     const std::vector<size_t> starts = VokPartStarts(text);
@@ -107,19 +122,42 @@ std::string partName(const std::string& block) {
     return block.substr(at, block.find('\'', at) - at);
 }
 
-struct Variant {
-    const char* label;
-    std::function<void(std::vector<std::string>&)> edit;
-};
-
 using Blocks = std::vector<std::string>;
 
-const std::vector<Variant>& variants() {
-    static const std::vector<Variant> all = {
-        {"the same", [](Blocks&) {}},
-        {"a value", [](Blocks& b) { replaceFirst(b[3], "MPN-", "CHG-"); }},
-        {"a value of the first part", [](Blocks& b) { replaceFirst(b[0], "MPN-", "CHG-"); }},
-        {"a value of the last part", [](Blocks& b) { replaceFirst(b.back(), "MPN-", "CHG-"); }},
+// An edit of a table's blocks: a label and the edit.
+struct Edit {
+    const char* label;
+    std::function<void(Blocks&)> edit;
+};
+
+// Every kind of change, on blocks of a generated table of 24 parts; tag marks what this side
+// writes (a value, a row's suffix, a part's name), so that two sides' edits differ.
+const std::vector<Edit>& edits(const std::string& tag) {
+    static std::map<std::string, std::vector<Edit>> all;
+    std::vector<Edit>& edits = all[tag];
+    if (!edits.empty()) {
+        return edits;
+    }
+    const std::string mark = tag;
+    const auto copyOf = [](Blocks& b, size_t from, size_t to, const std::string& name,
+                           const std::string& value) {
+        std::string copy = b[from];
+        replaceFirst(copy, "PART '" + partName(copy), "PART '" + name);
+        if (!value.empty()) {
+            replaceFirst(copy, "MPN-", value + "-");
+        }
+        b.insert(b.begin() + static_cast<std::ptrdiff_t>(to), copy);
+    };
+    edits = {
+        {"nothing", [](Blocks&) {}},
+        {"a value", [mark](Blocks& b) { replaceFirst(b[3], "MPN-", mark + "-"); }},
+        {"a value of the first part",
+         [mark](Blocks& b) { replaceFirst(b[0], "MPN-", mark + "-"); }},
+        {"a value of the last part",
+         [mark](Blocks& b) { replaceFirst(b.back(), "MPN-", mark + "-"); }},
+        // Wider than its column: every later part's column grows.
+        {"a long value",
+         [mark](Blocks& b) { replaceFirst(b[2], "MPN-", mark + "-A-MUCH-LONGER-VALUE-"); }},
         {"the FILE_TYPE line", [](Blocks& b) { replaceFirst(b[0], " = MULTI", "=MULTI"); }},
         {"a row removed",
          [](Blocks& b) {
@@ -127,9 +165,9 @@ const std::vector<Variant>& variants() {
              b[4].erase(at, lineAt(b[4], at).size());
          }},
         {"a row added",
-         [](Blocks& b) {
+         [mark](Blocks& b) {
              std::string row = lineAt(b[5], rowLine(b[5], 0));
-             replaceFirst(row, "(!)", "(NEWROW)");
+             replaceFirst(row, "(!)", "(" + mark + ")");
              b[5].insert(rowLine(b[5], 1), row);
          }},
         {"rows moved",
@@ -140,44 +178,43 @@ const std::vector<Variant>& variants() {
              b[6].insert(rowLine(b[6], 5), row);
          }},
         {"a part removed", [](Blocks& b) { b.erase(b.begin() + 8); }},
-        {"a part added",
-         [](Blocks& b) {
-             std::string copy = b[9];
-             replaceFirst(copy, "PART '" + partName(copy), "PART 'ADDED");
-             b.insert(b.begin() + 11, copy);
-         }},
+        {"a part added", [=](Blocks& b) { copyOf(b, 9, 10, "ADDED_" + mark, ""); }},
+        {"a part of one name added", [=](Blocks& b) { copyOf(b, 9, 12, "TWIN", mark); }},
+        {"a part of one name added alike", [=](Blocks& b) { copyOf(b, 7, 12, "ALIKE", ""); }},
         {"a part renamed",
-         [](Blocks& b) { replaceFirst(b[11], "PART '" + partName(b[11]), "PART 'RENAMED"); }},
+         [mark](Blocks& b) {
+             replaceFirst(b[11], "PART '" + partName(b[11]), "PART 'RENAMED_" + mark);
+         }},
         {"a part renamed and changed",
-         [](Blocks& b) {
-             replaceFirst(b[12], "PART '" + partName(b[12]), "PART 'OTHER");
-             replaceFirst(b[12], "MPN-", "CHG-");
+         [mark](Blocks& b) {
+             replaceFirst(b[12], "PART '" + partName(b[12]), "PART 'OTHER_" + mark);
+             replaceFirst(b[12], "MPN-", mark + "-");
          }},
         {"parts moved", [](Blocks& b) { std::swap(b[13], b[15]); }},
         {"parts moved and changed",
-         [](Blocks& b) {
+         [mark](Blocks& b) {
              std::swap(b[19], b[21]);
-             replaceFirst(b[19], "MPN-", "CHG-");
-             replaceFirst(b[19], "ADD_0 = '", "ADD_0 = 'X");
+             replaceFirst(b[19], "MPN-", mark + "-");
+             replaceFirst(b[19], "ADD_0 = '", "ADD_0 = '" + mark);
          }},
         {"a header column renamed", [](Blocks& b) { replaceFirst(b[14], "INJ_1 ", "INJ_X "); }},
         {"a global changed",
-         [](Blocks& b) { replaceFirst(b[16], "CLASS=DISCRETE", "CLASS=OTHER"); }},
+         [mark](Blocks& b) { replaceFirst(b[16], "CLASS=DISCRETE", "CLASS=" + mark); }},
         {"a part not formatted",
          [](Blocks& b) {
              for (size_t at; (at = b[17].find("  ")) != std::string::npos;) {
                  b[17].erase(at, 1);
              }
          }},
-        {"text after END.", [](Blocks& b) { b.back() += "after\n"; }},
         {"line ends of Windows",
          [](Blocks& b) {
              for (size_t at = 0; (at = b[18].find('\n', at)) != std::string::npos; at += 2) {
                  b[18].insert(at, 1, '\r');
              }
          }},
+        {"a part removed that the other side changed", [](Blocks& b) { b.erase(b.begin() + 3); }},
     };
-    return all;
+    return edits;
 }
 
 using TablePaths = CliFixture;
@@ -187,12 +224,14 @@ using TablePaths = CliFixture;
 TEST_F(TablePaths, DiffOfEditedTablesIsTheModelsDiff) {
     const std::string text = generatedTable(VokTableShape{24, 12, 4, 3, 2, 5});
     const std::string base = file("base.vok", text);
-    Blocks all = blocksOf(text);
-    ASSERT_EQ(all.size(), 24u);
-    for (const Variant& v : variants()) {
-        SCOPED_TRACE(v.label);
+    std::vector<Edit> all = edits("NEW");
+    all.push_back({"text after END.", [](Blocks& b) { b.back() += "after\n"; }});
+    Blocks together = blocksOf(text);
+    ASSERT_EQ(together.size(), 24u);
+    for (const Edit& e : all) {
+        SCOPED_TRACE(e.label);
         Blocks blocks = blocksOf(text);
-        v.edit(blocks);
+        e.edit(blocks);
         const std::string edited = file("edited.vok", joined(blocks));
         EXPECT_EQ(expectSameDiff({base, edited}), VokTablePath::parts);
         EXPECT_EQ(expectSameDiff({edited, base}), VokTablePath::parts);
@@ -202,19 +241,19 @@ TEST_F(TablePaths, DiffOfEditedTablesIsTheModelsDiff) {
     }
     // All at once: the later edits count the blocks as the earlier ones left them, so parts
     // are added, removed and moved around those changed.
-    for (const Variant& v : variants()) {
-        v.edit(all);
+    for (const Edit& e : all) {
+        e.edit(together);
     }
-    const std::string edited = file("all.vok", joined(all));
+    const std::string edited = file("all.vok", joined(together));
     EXPECT_EQ(expectSameDiff({base, edited}), VokTablePath::parts);
     EXPECT_EQ(expectSameDiff({edited, base}), VokTablePath::parts);
     EXPECT_EQ(diffBy(VokTablePath::parts, {base, edited}).status, 1);
 }
 
 // Inputs the part by part way cannot be sure of are read whole, with the same messages: a
-// broken row in a part both tables share, a broken row on one side, two parts of one name, a
-// comment that holds a part line, a part line in small letters, a table with no part, an
-// empty file, a missing one.
+// broken row in a part both tables share, a broken row on one side, a broken part that one side
+// added, two parts of one name, a comment that holds a part line, a part line in small letters,
+// a table with no part, an empty file, a missing one.
 TEST_F(TablePaths, DiffOfInputsReadWholeIsTheModelsDiff) {
     const std::string text = generatedTable(VokTableShape{10, 6, 3, 2, 1, 9});
     const std::string base = file("base.vok", text);
@@ -229,6 +268,13 @@ TEST_F(TablePaths, DiffOfInputsReadWholeIsTheModelsDiff) {
         broken(b);
         replaceFirst(b[7], "MPN-", "CHG-");
     });
+    // A broken part that only one table has: it is compared with nothing, and still read.
+    const std::string brokenAdded = variant("broken_added.vok", [&](Blocks& b) {
+        std::string copy = b[3];
+        replaceFirst(copy, "PART '" + partName(copy), "PART 'NEW");
+        b.insert(b.begin() + 4, copy);
+        broken(b);
+    });
     const std::string twice = variant("twice.vok", [](Blocks& b) {
         replaceFirst(b[6], "PART '" + partName(b[6]), "PART '" + partName(b[2]));
     });
@@ -241,7 +287,7 @@ TEST_F(TablePaths, DiffOfInputsReadWholeIsTheModelsDiff) {
     const std::string empty = file("empty.vok", "");
     const std::string missing = dir + "/missing.vok";
     for (const std::string& other :
-         {brokenBoth, brokenOther, twice, comment, small, noPart, empty, missing}) {
+         {brokenBoth, brokenOther, brokenAdded, twice, comment, small, noPart, empty, missing}) {
         SCOPED_TRACE(other);
         EXPECT_EQ(expectSameDiff({base, other}), VokTablePath::model);
         EXPECT_EQ(expectSameDiff({other, base}), VokTablePath::model);
@@ -253,45 +299,23 @@ TEST_F(TablePaths, DiffOfInputsReadWholeIsTheModelsDiff) {
               VokTablePath::model);
 }
 
-// Random tables as the model writes them against copies with a few bytes changed: many are
-// refused, some read as other tables. VOK_DIFF_PATHS_SEEDS=N for a longer run.
+// Random tables as the model writes them against copies edited by the model and with a few bytes
+// changed: many are refused, some read as other tables. VOK_DIFF_PATHS_SEEDS=N for a longer run.
 TEST_F(TablePaths, DiffOfRandomEditsIsTheModelsDiff) {
-    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-";
     const RandomSeeds seeds = VokRandomSeeds("VOK_DIFF_PATHS", 150);
     int byParts = 0;
     for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
         SCOPED_TRACE(seed);
-        CVokPartList list;
-        RandomTable(seed).fill(list);
-        std::ostringstream written;
-        list.Write(written);
-        theLineMap.RemoveAll();
-        VokDeleteAllParts(list);
-        const std::string text = written.str();
+        const std::string text = randomTableText(seed, seed % 3 == 0);
         std::mt19937 rng(seed);
-        std::string edited = text;
-        const int edits = 1 + static_cast<int>(rng() % 3);
-        for (int e = 0; e < edits && !edited.empty(); ++e) {
-            const size_t at = rng() % edited.size();
-            const char c = kBytes[rng() % (sizeof kBytes - 1)];
-            switch (rng() % 3) {
-            case 0:
-                edited.insert(at, 1, c);
-                break;
-            case 1:
-                edited[at] = c;
-                break;
-            default:
-                edited.erase(at, 1);
-                break;
-            }
-        }
+        std::string edited = seed % 2 == 0 ? randomTableText(seed, seed % 3 == 0, seed + 7) : text;
+        VokEditRandomBytes(edited, rng);
         const std::string a = file("a.vok", text);
         const std::string b = file("b.vok", edited);
         byParts += expectSameDiff({a, b}) == VokTablePath::parts ? 1 : 0;
         expectSameDiff({b, a});
     }
-    // Most edited tables still read, and those take the part by part way.
+    // Many edited tables still read, and those take the part by part way.
     EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
 }
 
@@ -395,77 +419,6 @@ VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
     return parts.taken;
 }
 
-// The edits a side makes for the merges: a label and the edit on the base's blocks.
-struct SideEdit {
-    const char* label;
-    std::function<void(Blocks&)> edit;
-};
-
-const std::vector<SideEdit>& sideEdits(const char* tag) {
-    static std::map<std::string, std::vector<SideEdit>> all;
-    std::vector<SideEdit>& edits = all[tag];
-    if (!edits.empty()) {
-        return edits;
-    }
-    const std::string mark = tag;
-    edits = {
-        {"nothing", [](Blocks&) {}},
-        {"a value", [mark](Blocks& b) { replaceFirst(b[3], "MPN-", mark + "-"); }},
-        {"a value of the first part",
-         [mark](Blocks& b) { replaceFirst(b[0], "MPN-", mark + "-"); }},
-        {"a value of the last part",
-         [mark](Blocks& b) { replaceFirst(b.back(), "MPN-", mark + "-"); }},
-        // Wider than its column: every later part's column grows.
-        {"a long value",
-         [mark](Blocks& b) { replaceFirst(b[2], "MPN-", mark + "-A-MUCH-LONGER-VALUE-"); }},
-        {"a row removed",
-         [](Blocks& b) {
-             const size_t at = rowLine(b[4], 2);
-             b[4].erase(at, lineAt(b[4], at).size());
-         }},
-        {"a row added",
-         [mark](Blocks& b) {
-             std::string row = lineAt(b[5], rowLine(b[5], 0));
-             replaceFirst(row, "(!)", "(" + mark + ")");
-             b[5].insert(rowLine(b[5], 1), row);
-         }},
-        {"a part removed", [](Blocks& b) { b.erase(b.begin() + 8); }},
-        {"a part added",
-         [mark](Blocks& b) {
-             std::string copy = b[9];
-             replaceFirst(copy, "PART '" + partName(copy), "PART 'ADDED_" + mark);
-             b.insert(b.begin() + 10, copy);
-         }},
-        {"the same part added",
-         [mark](Blocks& b) {
-             std::string copy = b[9];
-             replaceFirst(copy, "PART '" + partName(copy), "PART 'TWIN");
-             replaceFirst(copy, "MPN-", mark + "-");
-             b.insert(b.begin() + 12, copy);
-         }},
-        {"a part added alike",
-         [](Blocks& b) {
-             std::string copy = b[7];
-             replaceFirst(copy, "PART '" + partName(copy), "PART 'ALIKE");
-             b.insert(b.begin() + 12, copy);
-         }},
-        {"a part renamed",
-         [mark](Blocks& b) {
-             replaceFirst(b[11], "PART '" + partName(b[11]), "PART 'RENAMED_" + mark);
-         }},
-        {"parts moved", [](Blocks& b) { std::swap(b[13], b[15]); }},
-        {"a header column renamed", [](Blocks& b) { replaceFirst(b[14], "INJ_1 ", "INJ_X "); }},
-        {"a part not formatted",
-         [](Blocks& b) {
-             for (size_t at; (at = b[17].find("  ")) != std::string::npos;) {
-                 b[17].erase(at, 1);
-             }
-         }},
-        {"a part removed that the other side changed", [](Blocks& b) { b.erase(b.begin() + 3); }},
-    };
-    return edits;
-}
-
 // Each side's edits against each of the other's, as git's driver runs the merge: the part by
 // part way builds only the parts theirs changed and what they meet, and writes what the whole
 // merge writes.
@@ -474,8 +427,8 @@ TEST_F(TablePaths, MergeOfEditedTablesIsTheModelsMerge) {
     const std::string base = file("base.vok", text);
     int byParts = 0;
     int conflicted = 0;
-    for (const SideEdit& o : sideEdits("OURS")) {
-        for (const SideEdit& t : sideEdits("THEIRS")) {
+    for (const Edit& o : edits("OURS")) {
+        for (const Edit& t : edits("THEIRS")) {
             SCOPED_TRACE(std::string("ours: ") + o.label + ", theirs: " + t.label);
             Blocks ob = blocksOf(text);
             Blocks tb = blocksOf(text);
@@ -489,7 +442,7 @@ TEST_F(TablePaths, MergeOfEditedTablesIsTheModelsMerge) {
                               .status == 1;
         }
     }
-    const size_t pairs = sideEdits("OURS").size() * sideEdits("THEIRS").size();
+    const size_t pairs = edits("OURS").size() * edits("THEIRS").size();
     // Every merge of these tables reads back; some have conflicts.
     EXPECT_EQ(byParts, static_cast<int>(pairs));
     EXPECT_GT(conflicted, 5);
@@ -566,66 +519,29 @@ TEST_F(TablePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
     EXPECT_EQ(parts.err, model.err);
 }
 
-// Random tables, each side changed by a few random edits of its blocks: both ways merge alike.
-// VOK_MERGE_SEEDS=N (and VOK_MERGE_FIRST) for a longer run, as for the model's merge.
+// Random tables, each side edited by the model (values, rows and parts changed, added, removed,
+// renamed) and now and then a few bytes: both ways merge alike. VOK_MERGE_SEEDS=N (and
+// VOK_MERGE_FIRST) for a longer run, as for the model's merge.
 TEST_F(TablePaths, MergeOfRandomEditsIsTheModelsMerge) {
-    const RandomSeeds seeds = VokRandomSeeds("VOK_MERGE", 60);
+    const RandomSeeds seeds = VokRandomSeeds("VOK_MERGE", 100);
     int byParts = 0;
     for (unsigned seed = seeds.first; seed < seeds.end(); ++seed) {
         SCOPED_TRACE(seed);
-        CVokPartList list;
-        RandomTable(seed, seed % 3 == 0).fill(list);
-        std::ostringstream written;
-        list.Write(written);
-        theLineMap.RemoveAll();
-        VokDeleteAllParts(list);
-        const std::string text = written.str();
+        const bool wild = seed % 3 == 0;
         std::mt19937 rng(seed);
-        const auto sideOf = [&](const char* mark) {
-            Blocks b = blocksOf(text);
-            const int edits = static_cast<int>(rng() % 4);
-            for (int e = 0; e < edits && !b.empty(); ++e) {
-                const size_t at = rng() % b.size();
-                switch (rng() % 5) {
-                case 0: // a value changed, or a byte of the part
-                    if (const size_t q = b[at].find("= '"); q != std::string::npos) {
-                        b[at].insert(q + 3, mark);
-                    } else {
-                        b[at].insert(rng() % b[at].size(), mark);
-                    }
-                    break;
-                case 1:
-                    if (at > 0 && at + 1 < b.size()) {
-                        b.erase(b.begin() + static_cast<std::ptrdiff_t>(at));
-                    }
-                    break;
-                case 2:
-                    if (at > 0 && at + 1 < b.size()) {
-                        std::swap(b[at], b[1 + rng() % (b.size() - 2)]);
-                    }
-                    break;
-                case 3:
-                    if (at + 1 < b.size()) {
-                        std::string copy = b[at == 0 ? 1 % b.size() : at];
-                        if (copy.starts_with("PART '")) {
-                            copy.insert(6, mark);
-                            b.insert(b.begin() + static_cast<std::ptrdiff_t>(at + 1), copy);
-                        }
-                    }
-                    break;
-                default: // a byte anywhere
-                    b[at].insert(rng() % b[at].size(), 1, "'\"{}|=:,()!~ \nPX-"[rng() % 19]);
-                    break;
-                }
-            }
-            return joined(b);
-        };
-        const std::string base = file("base.vok", text);
-        const std::string ours = file("ours.vok", sideOf("o"));
-        const std::string theirs = file("theirs.vok", sideOf("t"));
-        byParts += expectSameMerge(dir, base, ours, theirs) == VokTablePath::parts ? 1 : 0;
+        std::string ours = randomTableText(seed, wild, 2 * seed + 1);
+        std::string theirs = randomTableText(seed, wild, 2 * seed + 2);
+        if (seed % 4 == 0) {
+            VokEditRandomBytes(seed % 8 == 0 ? ours : theirs, rng);
+        }
+        const std::string base = file("base.vok", randomTableText(seed, wild));
+        byParts += expectSameMerge(dir, base, file("ours.vok", ours), file("theirs.vok", theirs)) ==
+                           VokTablePath::parts
+                       ? 1
+                       : 0;
     }
-    EXPECT_GT(byParts, static_cast<int>(seeds.count) / 4);
+    // A random table may have no part at all; wild ones often do not read as they were written.
+    EXPECT_GT(byParts, static_cast<int>(seeds.count) / 3);
 }
 
 } // namespace
