@@ -22,8 +22,9 @@ namespace {
 constexpr size_t kBatchBytes = size_t{1} << 20;
 
 // One table of the merge: its texts, and its parts as the merge takes them, built where they may
-// differ and elsewhere stood in for by an empty part of the same name, which compares the same
-// as the stand-in of a part of the same text, as the parts themselves would.
+// differ, elsewhere stood in for by a part of the same name with an empty header. The merge only
+// ever compares a stand-in with the stand-in of a part of the same text: they compare without a
+// change, as those parts would, and the merge leaves them as they are.
 struct Side {
     CVokTableParts table;
     std::vector<bool> built;
@@ -129,21 +130,13 @@ private:
     bool m_whole = true;
 };
 
-std::string upper(std::string_view name) {
-    std::string out(name);
-    for (char& c : out) {
-        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    return out;
-}
-
 // Whether the written parts read back without a word as the parts they were written from, as
 // the save check asks (VokRunSaveCheck): the parts of ours written as they stand need no reading,
 // the others are read back a batch at a time and compared with the model of what was written.
 bool readsBack(const std::string& text, const std::vector<Written>& written, Side& ours) {
     std::unordered_set<std::string> names;
     for (const Written& w : written) {
-        if (!names.insert(upper(w.part->GetName().view())).second) {
+        if (!names.insert(VokUpperName(w.part->GetName().view())).second) {
             return false;
         }
     }

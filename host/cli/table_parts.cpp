@@ -121,6 +121,14 @@ private:
 
 } // namespace
 
+std::string VokUpperName(std::string_view name) {
+    std::string out(name);
+    for (char& c : out) {
+        c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    return out;
+}
+
 bool CVokTableParts::Read(const std::string& path) {
     m_starts.clear();
     m_names.clear();
@@ -139,11 +147,7 @@ bool CVokTableParts::Read(const std::string& path) {
             m_firstLine = at;
         }
         const std::string_view name = plainName(m_text, at);
-        std::string key(name);
-        for (char& c : key) {
-            c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        }
-        if (name.empty() || !upper.insert(std::move(key)).second) {
+        if (name.empty() || !upper.insert(VokUpperName(name)).second) {
             m_starts.clear();
             m_names.clear();
             return false;

@@ -37,9 +37,10 @@ struct CVokPartsUnsure {};
 class CVokTableParts {
 public:
     // Reads the file at path whole and cuts it. False when its parts cannot be told this way: no
-    // regular file, an empty one, one near the reader's limit, no part line, a part line whose
-    // name is not plainly quoted, two parts whose names differ only in letter case or not at all.
-    // The caller then reads the file whole, which says what is wrong with it, if anything.
+    // regular file, an empty one, one near the reader's limit, no part line, a part line that
+    // does not end with the quote closing its name, two parts whose names differ only in letter
+    // case or not at all. The caller then reads the file whole, which says what is wrong with
+    // it, if anything.
     bool Read(const std::string& path);
 
     size_t Count() const { return m_starts.size(); }
@@ -58,6 +59,9 @@ private:
     std::vector<std::string_view> m_names;
     size_t m_firstLine = 0;
 };
+
+// The name in capitals, as the check tells two parts of one name (CString::MakeUpper: ASCII only).
+std::string VokUpperName(std::string_view name);
 
 // Whether parts a and b of two tables hold the same text.
 inline bool VokSamePartText(const CVokTableParts& a, size_t i, const CVokTableParts& b, size_t j) {
