@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -17,14 +16,19 @@
 
 namespace {
 
-// The generated table with 1,000 changes scattered over it: one value in one row of every part,
-// the row and the property picked by the part's index and the offset.
-std::string writeChanged(const std::string& path, int offset) {
+// The generated table with changes scattered over it: one value in one row of every part (of
+// every stride-th part, from the first-th), the row and the property picked by the part's index
+// and the offset.
+std::string writeChanged(const std::string& path, int offset, int stride = 1, int first = 0) {
     CVokPartList list;
     VokGenerateTable(list, VokTableShape{});
     int p = 0;
     list.InitIteration(0);
     while (CVokDocPartObj* part = VokAsPart(list.GetNext(0))) {
+        if (p % stride != first) {
+            ++p;
+            continue;
+        }
         CVokDocRowObj* row = part->GetRowObjAt((p * 37 + offset) % 200);
         const int kind =
             p % 2 == 0 ? CVokDocRowObj::injectedProperty : CVokDocRowObj::addedProperty;
@@ -34,7 +38,8 @@ std::string writeChanged(const std::string& path, int offset) {
         }
         ++p;
     }
-    const std::string out = path + ".changed" + std::to_string(offset) + ".vok";
+    const std::string out =
+        path + ".changed" + std::to_string(offset) + "-" + std::to_string(stride) + ".vok";
     std::ofstream file(out, std::ios::binary);
     list.Write(file);
     VokFreeParts(list);
@@ -43,6 +48,9 @@ std::string writeChanged(const std::string& path, int offset) {
 
 struct Files {
     std::string base, ours, theirs, merged;
+    // Copies with ten parts changed each, other parts on either side: most parts of a table
+    // stay as they are between two commits.
+    std::string oursTen, theirsTen;
 };
 
 const Files& files() {
@@ -52,6 +60,8 @@ const Files& files() {
         x.ours = writeChanged(x.base, 1);
         x.theirs = writeChanged(x.base, 101);
         x.merged = x.base + ".merged.vok";
+        x.oursTen = writeChanged(x.base, 1, 100, 0);
+        x.theirsTen = writeChanged(x.base, 101, 100, 50);
         return x;
     }();
     return f;
@@ -85,6 +95,43 @@ void BM_MergeTwiceThousandChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeTwiceThousandChanges)->Unit(benchmark::kMillisecond)->MinTime(3);
 
+// The same with ten parts changed on each side: only those are built.
+void BM_DiffTenParts(benchmark::State& state) {
+    const Files& f = files();
+    for (auto _ : state) {
+        if (runCommand({"diff", f.base, f.oursTen}) != 1) {
+            state.SkipWithError("vok diff did not report the changes");
+        }
+    }
+}
+BENCHMARK(BM_DiffTenParts)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+void BM_MergeTenParts(benchmark::State& state) {
+    const Files& f = files();
+    for (auto _ : state) {
+        if (runCommand({"merge", f.base, f.oursTen, f.theirsTen, "-o", f.merged}) != 0) {
+            state.SkipWithError("vok merge did not merge cleanly");
+        }
+    }
+}
+BENCHMARK(BM_MergeTenParts)->Unit(benchmark::kMillisecond)->MinTime(3);
+
+// The peak resident memory of this process image: getrusage's peak outlives exec, so a child
+// would report the parent's peak at the fork wherever its own is smaller.
+long peakKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) {
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb;
+}
+
 // In a fresh process: the peak memory of one command, against that of one load of the table.
 int measurePeak(const char* what, const Files& f) {
     const long before = VokResidentKb();
@@ -94,13 +141,15 @@ int measurePeak(const char* what, const Files& f) {
         status = list->LoadFile(f.base.c_str()) == 1 ? 0 : 1;
     } else if (std::strcmp(what, "diff") == 0) {
         status = runCommand({"diff", f.base, f.ours}) == 1 ? 0 : 1;
+    } else if (std::strcmp(what, "diff-ten") == 0) {
+        status = runCommand({"diff", f.base, f.oursTen}) == 1 ? 0 : 1;
+    } else if (std::strcmp(what, "merge-ten") == 0) {
+        status = runCommand({"merge", f.base, f.oursTen, f.theirsTen, "-o", f.merged});
     } else {
         status = runCommand({"merge", f.base, f.ours, f.theirs, "-o", f.merged});
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory of %s: %.1f MB\n", what,
-                static_cast<double>(usage.ru_maxrss - before) / 1024.0);
+                static_cast<double>(peakKb() - before) / 1024.0);
     return status;
 }
 
@@ -109,7 +158,8 @@ void runPeakChild(const char* self, const char* what, const Files& f) {
     const pid_t child = fork();
     if (child == 0) {
         execl(self, self, "--peak", what, f.base.c_str(), f.ours.c_str(), f.theirs.c_str(),
-              f.merged.c_str(), static_cast<char*>(nullptr));
+              f.merged.c_str(), f.oursTen.c_str(), f.theirsTen.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
@@ -119,17 +169,17 @@ void runPeakChild(const char* self, const char* what, const Files& f) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 7 && std::strcmp(argv[1], "--peak") == 0) {
-        return measurePeak(argv[2], Files{argv[3], argv[4], argv[5], argv[6]});
+    if (argc == 9 && std::strcmp(argv[1], "--peak") == 0) {
+        return measurePeak(argv[2], Files{argv[3], argv[4], argv[5], argv[6], argv[7], argv[8]});
     }
     const Files& f = files();
-    for (const char* what : {"load", "diff", "merge"}) {
+    for (const char* what : {"load", "diff", "merge", "diff-ten", "merge-ten"}) {
         runPeakChild(argv[0], what, f);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    for (const std::string& path : {f.ours, f.theirs, f.merged}) {
+    for (const std::string& path : {f.ours, f.theirs, f.merged, f.oursTen, f.theirsTen}) {
         std::remove(path.c_str());
     }
     VokRemoveGeneratedTableFile("diff-bench");

@@ -7,9 +7,11 @@
 #include "command_output.h"
 #include "commands.h"
 #include "diagnostics.h"
+#include "part_merge.h"
 #include "readable_file.h"
 #include "table_file.h"
 #include "table_io.h"
+#include "table_parts.h"
 #include "vok/check/check_run.h"
 #include "vok/file/merge_conflicts.h"
 #include "vok/file/safe_save.h"
@@ -102,6 +104,14 @@ int resolve(const std::string& keep, const std::string& file, const std::string&
 } // namespace
 
 int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    return VokMergeCommandBy(VokTablePath::parts, args, out, err);
+}
+
+int VokMergeCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
+                      std::ostream& err, VokTablePath* taken) {
+    if (taken != nullptr) {
+        *taken = VokTablePath::model;
+    }
     VokArgs parsed;
     if (const int status = VokParseArgs("merge", args, parsed, out, err); status >= 0) {
         return status;
@@ -129,27 +139,42 @@ int VokMergeCommand(const std::vector<std::string>& args, std::ostream& out, std
     if (name.empty()) {
         name = output;
     }
-    std::vector<CVokCheckProblem> oursIgnored, theirsIgnored;
-    const auto base = VokLoadTableFile(files[0], "vok merge", err);
-    const auto ours = base != nullptr
-                          ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored, oursName)
-                          : nullptr;
-    const auto theirs =
-        ours != nullptr ? VokLoadTableFile(files[2], "vok merge", err, &theirsIgnored) : nullptr;
-    if (theirs == nullptr) {
-        return 2;
+    std::vector<CVokMergeConflict> conflicts;
+    std::optional<std::string> merged;
+    std::optional<CVokPartMerge> byParts;
+    if (path != VokTablePath::model) {
+        byParts = VokMergeByParts(files[0], files[1], files[2], path == VokTablePath::partsAlways);
     }
-    // The merged table holds what the reader read of each side; text after a side's END. would
-    // be lost without a word.
-    if (VokRefuseToDropIgnoredText(files[1], oursIgnored, dropIgnored, "merge", err) != 0 ||
-        VokRefuseToDropIgnoredText(files[2], theirsIgnored, dropIgnored, "merge", err) != 0) {
-        return 1;
-    }
-    const std::vector<CVokMergeConflict> conflicts =
-        VokMergeTables(base->list, ours->list, theirs->list);
-    const std::optional<std::string> merged = checkedText(ours->list, output, name, err);
-    if (!merged) {
-        return 2;
+    if (byParts) {
+        conflicts = std::move(byParts->conflicts);
+        merged = std::move(byParts->text);
+        byParts.reset();
+        if (taken != nullptr) {
+            *taken = VokTablePath::parts;
+        }
+    } else {
+        std::vector<CVokCheckProblem> oursIgnored, theirsIgnored;
+        const auto base = VokLoadTableFile(files[0], "vok merge", err);
+        const auto ours = base != nullptr
+                              ? VokLoadTableFile(files[1], "vok merge", err, &oursIgnored, oursName)
+                              : nullptr;
+        const auto theirs = ours != nullptr
+                                ? VokLoadTableFile(files[2], "vok merge", err, &theirsIgnored)
+                                : nullptr;
+        if (theirs == nullptr) {
+            return 2;
+        }
+        // The merged table holds what the reader read of each side; text after a side's END.
+        // would be lost without a word.
+        if (VokRefuseToDropIgnoredText(files[1], oursIgnored, dropIgnored, "merge", err) != 0 ||
+            VokRefuseToDropIgnoredText(files[2], theirsIgnored, dropIgnored, "merge", err) != 0) {
+            return 1;
+        }
+        conflicts = VokMergeTables(base->list, ours->list, theirs->list);
+        merged = checkedText(ours->list, output, name, err);
+        if (!merged) {
+            return 2;
+        }
     }
     if (conflicts.empty()) {
         return save(output, *merged, err);

@@ -90,7 +90,6 @@ TEST_F(CheckPaths, BundledTablesAndBrokenFilesGiveTheSameOutput) {
 // Random tables as the model writes them, and with a few bytes changed, so that many no longer
 // load, some load as other tables, and some of those do not read back.
 TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
-    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-";
     int fast = 0;
     int changed = 0;
     int failed = 0;
@@ -109,22 +108,7 @@ TEST_F(CheckPaths, RandomTablesGiveTheSameOutput) {
 
         std::mt19937 rng(seed);
         std::string edited = text;
-        const int edits = 1 + static_cast<int>(rng() % 3);
-        for (int e = 0; e < edits && !edited.empty(); ++e) {
-            const size_t at = rng() % edited.size();
-            const char c = kBytes[rng() % (sizeof kBytes - 1)];
-            switch (rng() % 3) {
-            case 0:
-                edited.insert(at, 1, c);
-                break;
-            case 1:
-                edited[at] = c;
-                break;
-            default:
-                edited.erase(at, 1);
-                break;
-            }
-        }
+        VokEditRandomBytes(edited, rng);
         const std::string editedPath = file("edited.vok", edited);
         expectSameOutput({editedPath});
         changed += VokReadsBackUnchanged(editedPath.c_str()) ? 0 : 1;

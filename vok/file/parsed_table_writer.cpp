@@ -363,3 +363,8 @@ VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text, size_
     text.Append(kVokFileEnd);
     return VokFormatOutcome::written;
 }
+
+void VokWriteScannedPart(CVokTableText& text, const kplScanPart& part) {
+    ScannedPart source(part);
+    text.WritePart(source);
+}

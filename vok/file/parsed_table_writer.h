@@ -6,6 +6,7 @@
 #include <vector>
 
 class CVokTableText;
+struct kplScanPart;
 
 enum class VokFormatOutcome {
     written, // the whole text is in text
@@ -36,3 +37,8 @@ VokFormatOutcome VokFormatTableFile(const char* path, CVokTableText& text,
 bool VokFormatTableFileInPieces(const char* path,
                                 std::vector<std::unique_ptr<CVokTableText>>& texts,
                                 size_t keepAtMost, size_t chunkBytes, unsigned threads);
+
+// Writes a part as the reader's scan hands it on with text's writer, after what it holds, in the
+// layout the model's writer gives the part once loaded: for a table written part by part, some
+// parts from the model and some as they were read.
+void VokWriteScannedPart(CVokTableText& text, const kplScanPart& part);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,19 +15,35 @@ constexpr std::string_view kPartLine = "\nPART '";
 
 } // namespace
 
+namespace {
+
+// The next part line's line feed at or after from, or npos: memmem passes over a table's many
+// lines much faster than a search that stops at each line feed.
+size_t findPartLine(std::string_view text, size_t from) {
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const void* at =
+        memmem(text.data() + from, text.size() - from, kPartLine.data(), kPartLine.size());
+    return at != nullptr ? static_cast<size_t>(static_cast<const char*>(at) - text.data())
+                         : std::string_view::npos;
+}
+
+} // namespace
+
 std::vector<size_t> VokPartStarts(std::string_view text) {
     std::vector<size_t> starts;
     size_t first = 0;
     if (!text.starts_with(kPartLine.substr(1))) {
-        first = text.find(kPartLine);
+        first = findPartLine(text, 0);
         if (first == std::string_view::npos) {
             return starts;
         }
         ++first;
     }
     starts.push_back(0);
-    for (size_t at = text.find(kPartLine, first); at != std::string_view::npos;
-         at = text.find(kPartLine, at + 1)) {
+    for (size_t at = findPartLine(text, first); at != std::string_view::npos;
+         at = findPartLine(text, at + 1)) {
         starts.push_back(at + 1);
     }
     return starts;

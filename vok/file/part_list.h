@@ -11,6 +11,7 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
+class CVokTableText;
 
 // Texts to write in place of some of the model's, by the address of the model's text (a name,
 // value or sub type text): the check reads a table once more with every text that no file can
@@ -41,6 +42,10 @@ private:
     std::ostream& m_out;
     std::unique_ptr<CVokTableText> m_text;
 };
+
+// Writes part with text's writer, after what it holds, leaving the line map as it is: for a
+// table written part by part, some parts from the model and some as they were read.
+void VokWritePartText(CVokTableText& text, CVokDocPartObj& part);
 
 // The document's parts in table order, with the parser that loads them and the writer that
 // stores them as part table text.

@@ -190,14 +190,18 @@ CVokPartTextWriter::CVokPartTextWriter(std::ostream& out)
 CVokPartTextWriter::~CVokPartTextWriter() = default;
 
 void CVokPartTextWriter::WritePart(CVokDocPartObj& part) {
-    ModelPart source(part, Texts(nullptr), false);
-    m_text->WritePart(source);
+    VokWritePartText(*m_text, part);
     m_text->Flush();
 }
 
 void CVokPartTextWriter::Finish() {
     m_text.reset();
     m_out << kVokFileEnd;
+}
+
+void VokWritePartText(CVokTableText& text, CVokDocPartObj& part) {
+    ModelPart source(part, Texts(nullptr), false);
+    text.WritePart(source);
 }
 
 void CVokPartList::QuoteValue(CString& value) {

@@ -166,6 +166,41 @@ MatchAlone<CVokDocRowObj> rowMatcher(const CVokCompareOptions& options) {
                                    : MatchAlone<CVokDocRowObj>();
 }
 
+std::vector<const std::string_view*> namesOf(const std::vector<std::string_view>& names) {
+    std::vector<const std::string_view*> out;
+    out.reserve(names.size());
+    for (const std::string_view& name : names) {
+        out.push_back(&name);
+    }
+    return out;
+}
+
+// The parts of two whole tables.
+class ModelPairs : public CVokPartPairs {
+public:
+    ModelPairs(CVokGenList<1>& oldParts, CVokGenList<1>& newParts)
+        : m_parts{VokPartsOf(oldParts), VokPartsOf(newParts)} {
+        for (int side = 0; side < 2; ++side) {
+            m_names[side].reserve(m_parts[side].size());
+            for (const CVokDocPartObj* part : m_parts[side]) {
+                m_names[side].push_back(part->GetName().view());
+            }
+        }
+    }
+    const std::vector<std::string_view>& Names(bool newSide) override { return m_names[newSide]; }
+    bool Same(int, int) override { return false; }
+    std::pair<CVokDocPartObj*, CVokDocPartObj*> Parts(int i, int j) override {
+        return {Named(false, i), Named(true, j)};
+    }
+    CVokDocPartObj* Named(bool newSide, int index) override {
+        return m_parts[newSide][static_cast<size_t>(index)];
+    }
+
+private:
+    std::vector<CVokDocPartObj*> m_parts[2];
+    std::vector<std::string_view> m_names[2];
+};
+
 CString flagText(int flag) {
     return flag ? "Yes" : "No";
 }
@@ -177,37 +212,43 @@ public:
 
     bool full() const { return m_out.size() >= m_options.limit; }
 
-    void compare(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
-        const std::vector<CVokDocPartObj*> a = VokPartsOf(oldParts);
-        const std::vector<CVokDocPartObj*> b = VokPartsOf(newParts);
-        const Pairing p = pairLists(a, b, nameView);
+    void compare(CVokPartPairs& parts) {
+        const Pairing p = pairLists(namesOf(parts.Names(false)), namesOf(parts.Names(true)),
+                                    [](const std::string_view& name) { return name; });
         for (size_t k = 0; k < p.byName.size() && !full(); ++k) {
             const auto [i, j] = p.byName[k];
+            const size_t first = m_out.size();
             if (p.moved[k]) {
-                Change& c =
-                    partChange(Change::moved, a[static_cast<size_t>(i)], b[static_cast<size_t>(j)]);
+                Change& c = partChange(Change::moved, parts.Named(false, i), parts.Named(true, j));
                 c.oldIndex = i;
                 c.newIndex = j;
             }
-            comparePart(*a[static_cast<size_t>(i)], *b[static_cast<size_t>(j)]);
+            if (!parts.Same(i, j)) {
+                const auto [a, b] = parts.Parts(i, j);
+                comparePart(*a, *b);
+            }
+            parts.Compared(m_out, first);
         }
         for (const auto& [i, j] : p.renamed) {
             if (full()) {
                 return;
             }
-            comparePair(*a[static_cast<size_t>(i)], *b[static_cast<size_t>(j)], i, j);
+            const size_t first = m_out.size();
+            const auto [a, b] = parts.Parts(i, j);
+            comparePair(*a, *b, i, j);
+            parts.Compared(m_out, first);
         }
         for (int i : p.removed) {
             if (full()) {
                 return;
             }
-            partChange(Change::removed, a[static_cast<size_t>(i)], nullptr).oldIndex = i;
+            partChange(Change::removed, parts.Named(false, i), nullptr).oldIndex = i;
         }
         for (int j : p.added) {
             if (full()) {
                 return;
             }
-            partChange(Change::added, nullptr, b[static_cast<size_t>(j)]).newIndex = j;
+            partChange(Change::added, nullptr, parts.Named(true, j)).newIndex = j;
         }
     }
 
@@ -571,8 +612,14 @@ private:
 
 std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenList<1>& newParts,
                                               const CVokCompareOptions& options) {
+    ModelPairs pairs(oldParts, newParts);
+    return VokCompareTables(pairs, options);
+}
+
+std::vector<CVokTableChange> VokCompareTables(CVokPartPairs& pairs,
+                                              const CVokCompareOptions& options) {
     std::vector<CVokTableChange> changes;
-    Comparer(options, changes).compare(oldParts, newParts);
+    Comparer(options, changes).compare(pairs);
     return changes;
 }
 
@@ -599,6 +646,13 @@ std::vector<int> oldToNew(const Pairing& p, size_t oldCount) {
 std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts) {
     const std::vector<CVokDocPartObj*> a = VokPartsOf(oldParts);
     return oldToNew(pairLists(a, VokPartsOf(newParts), nameView), a.size());
+}
+
+std::vector<int> VokMatchPartNames(const std::vector<std::string_view>& oldNames,
+                                   const std::vector<std::string_view>& newNames) {
+    return oldToNew(pairLists(namesOf(oldNames), namesOf(newNames),
+                              [](const std::string_view& name) { return name; }),
+                    oldNames.size());
 }
 
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <limits>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "vok/model/gen_list.h"
@@ -74,6 +76,30 @@ struct CVokCompareOptions {
 std::vector<CVokTableChange> VokCompareTables(CVokGenList<1>& oldParts, CVokGenList<1>& newParts,
                                               const CVokCompareOptions& options = {});
 
+// The parts of two tables for a comparison that needs neither table whole: every part's name,
+// and a part itself only where it may differ from the one it is taken for.
+class CVokPartPairs {
+public:
+    virtual ~CVokPartPairs() = default;
+    // Every part's name on the old side (newSide false) or the new one, in table order.
+    virtual const std::vector<std::string_view>& Names(bool newSide) = 0;
+    // Whether old part i and new part j, taken for the same one, are known to hold the same:
+    // then nothing of them is compared.
+    virtual bool Same(int i, int j) = 0;
+    // Old part i and new part j to compare; both stay valid until the next call.
+    virtual std::pair<CVokDocPartObj*, CVokDocPartObj*> Parts(int i, int j) = 0;
+    // A part for a change to name without comparing it (added, removed, moved): the part itself,
+    // or one that stands in for it for as long as the changes are used.
+    virtual CVokDocPartObj* Named(bool newSide, int index) = 0;
+    // The changes from first on are about the parts Parts gave last; called before the next call,
+    // so that they may point at parts that stand in for those.
+    virtual void Compared(std::vector<CVokTableChange>& /*changes*/, size_t /*first*/) {}
+};
+
+// As VokCompareTables, on the parts pairs gives: the same changes in the same order.
+std::vector<CVokTableChange> VokCompareTables(CVokPartPairs& pairs,
+                                              const CVokCompareOptions& options = {});
+
 // Compares two parts taken for the same one (a rename when their names differ), appending the
 // changes; for callers that walk two tables part by part without holding either whole.
 void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
@@ -82,6 +108,10 @@ void VokCompareParts(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,
 // For each part of oldParts, in order, the index of the part of newParts that the comparison
 // takes for the same one, or -1 for a removed part.
 std::vector<int> VokMatchParts(CVokGenList<1>& oldParts, CVokGenList<1>& newParts);
+
+// The same for tables given by the names of their parts, in table order.
+std::vector<int> VokMatchPartNames(const std::vector<std::string_view>& oldNames,
+                                   const std::vector<std::string_view>& newNames);
 
 // For each row of oldPart, the index of the row of newPart the comparison takes for it, or -1.
 std::vector<int> VokMatchRows(CVokDocPartObj& oldPart, CVokDocPartObj& newPart,

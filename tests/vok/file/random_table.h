@@ -318,3 +318,25 @@ private:
     bool m_wild = false;
     int m_added = 0;
 };
+
+// One to three bytes of a table's text inserted, changed or removed, among those that matter to
+// the reader: so that many edited tables no longer load and some load as other tables.
+inline void VokEditRandomBytes(std::string& text, std::mt19937& rng) {
+    static const char kBytes[] = "'\"{}|=:,()!~ \t\nPX-";
+    const int edits = 1 + static_cast<int>(rng() % 3);
+    for (int e = 0; e < edits && !text.empty(); ++e) {
+        const size_t at = rng() % text.size();
+        const char c = kBytes[rng() % (sizeof kBytes - 1)];
+        switch (rng() % 3) {
+        case 0:
+            text.insert(at, 1, c);
+            break;
+        case 1:
+            text[at] = c;
+            break;
+        default:
+            text.erase(at, 1);
+            break;
+        }
+    }
+}
