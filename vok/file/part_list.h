@@ -11,6 +11,7 @@
 #include "vok/model/part_obj.h"
 
 class CVokParser;
+struct kplScanPart;
 
 // Texts to write in place of some of the model's, by the address of the model's text (a name,
 // value or sub type text): the check reads a table once more with every text that no file can
@@ -32,8 +33,12 @@ public:
     CVokPartList& operator=(const CVokPartList&) = delete;
     ~CVokPartList() override;
 
-    // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it.
+    // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it (the
+    // list is then as it was). Each part is built as soon as the reader has read it, so that
+    // the reader's copy of the whole table never stands beside the model; the parser is left
+    // closed.
     int LoadFile(const char* path);
+    // Builds the model from the parser, opened on a file.
     int BuildParts();
     // Appends the parser's next part: 1 when one was read, 0 when none is left, -1 when a step
     // failed. A table can be read part by part this way, each freed before the next.
@@ -62,6 +67,13 @@ public:
     void SetKeepSourceLines(bool keep) { m_keepSourceLines = keep; }
 
 private:
+    class PartSink;
+    // Appends a part as the reader's scan hands it on.
+    void AddScannedPart(const kplScanPart& scanned);
+    // Starts and ends a whole load: source lines and the shared values live for one load.
+    void BeginLoad();
+    void EndLoad();
+
     CVokParser* m_pParser;
     // Sorted by address once the load is done.
     std::vector<std::pair<const void*, int>> m_sourceLines;
