@@ -17,46 +17,59 @@
 // thread.
 class CVokSharedName {
 public:
-    explicit CVokSharedName(const char* text) : m_pText(new Text(CString(text))) {}
-    explicit CVokSharedName(const CString& text) : m_pText(new Text(text)) {}
-    explicit CVokSharedName(CString&& text) : m_pText(new Text(std::move(text))) {}
-    CVokSharedName(const CVokSharedName& other) noexcept : m_pText(other.m_pText) {
-        ++m_pText->refs;
+    explicit CVokSharedName(const char* text) : m_bits(bits(new Text(CString(text)))) {}
+    explicit CVokSharedName(const CString& text) : m_bits(bits(new Text(text))) {}
+    explicit CVokSharedName(CString&& text) : m_bits(bits(new Text(std::move(text)))) {}
+    // A copy takes the text, not the spare bits.
+    CVokSharedName(const CVokSharedName& other) noexcept : m_bits(bits(other.text())) {
+        ++text()->refs;
     }
     CVokSharedName& operator=(const CVokSharedName& other) noexcept {
-        ++other.m_pText->refs;
+        Text* taken = other.text();
+        ++taken->refs;
         release();
-        m_pText = other.m_pText;
+        m_bits = bits(taken) | Spare();
         return *this;
     }
     ~CVokSharedName() { release(); }
 
-    const CString& Get() const { return m_pText->text; }
+    const CString& Get() const { return text()->text; }
     void Set(const CString& text) {
-        if (m_pText->refs == 1) {
-            m_pText->text = text;
+        if (text.IsEmpty()) {
+            *this = Empty();
+            return;
+        }
+        if (this->text()->refs == 1) {
+            this->text()->text = text;
             return;
         }
         // Made before the old one is let go: text may be that very one.
         Text* own = new Text(text);
         release();
-        m_pText = own;
+        m_bits = bits(own) | Spare();
     }
     // Exchanges this object's text with other (for undo); whoever shared it keeps the old one.
     void Swap(CString& other) {
-        if (m_pText->refs > 1) {
-            Set(CString(Get()));
+        if (text()->refs > 1) {
+            Text* own = new Text(Get());
+            release();
+            m_bits = bits(own) | Spare();
         }
-        std::swap(m_pText->text, other);
+        std::swap(text()->text, other);
     }
-    bool SharesTextWith(const CVokSharedName& other) const { return m_pText == other.m_pText; }
+    bool SharesTextWith(const CVokSharedName& other) const { return text() == other.text(); }
     // How many objects hold this text, this one included.
-    std::uint32_t Holders() const { return m_pText->refs; }
+    std::uint32_t Holders() const { return text()->refs; }
+
+    // Two bits the holder may keep beside the text, so that a property's flags cost it no room
+    // of their own. Neither a copy nor a change of text touches them.
+    unsigned Spare() const { return static_cast<unsigned>(m_bits & kSpareMask); }
+    void SetSpare(unsigned spare) { m_bits = (m_bits & ~kSpareMask) | (spare & kSpareMask); }
 
     // One empty text for every object that has none yet, so that empty values cost no text each.
     static const CVokSharedName& Empty() {
         // Never freed: objects that outlive the statics may still hold it.
-        static const CVokSharedName* empty = new CVokSharedName("");
+        static const CVokSharedName* empty = new CVokSharedName(CString());
         return *empty;
     }
 
@@ -68,13 +81,18 @@ private:
         CString text;
         std::uint32_t refs = 1;
     };
+    static_assert(alignof(Text) > 3, "the spare bits lie below the text's address");
+    static constexpr std::uintptr_t kSpareMask = 3;
+    static std::uintptr_t bits(Text* text) { return reinterpret_cast<std::uintptr_t>(text); }
+    Text* text() const { return reinterpret_cast<Text*>(m_bits & ~kSpareMask); }
     void release() noexcept {
-        if (--m_pText->refs == 0) {
-            delete m_pText;
+        Text* held = text();
+        if (--held->refs == 0) {
+            delete held;
         }
     }
 
-    Text* m_pText;
+    std::uintptr_t m_bits;
 };
 
 // The texts a table being built shares: a text seen before in the table is given the same counted

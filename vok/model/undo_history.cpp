@@ -636,13 +636,17 @@ void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
             [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
             [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
             [](CVokUndoOptionalChange& r) {
-                std::swap(r.property->m_valueOptional, r.otherOptional);
+                const int now = r.property->IsValueOptional();
+                r.property->PutFlag(CVokPropertyObj::kOptional, r.otherOptional);
+                r.otherOptional = now;
             },
             [](CVokUndoAddAsPhysChange& r) {
-                std::swap(r.property->m_addAsPhys, r.otherAddAsPhys);
+                const int now = r.property->IsAddAsPhys();
+                r.property->PutFlag(CVokPropertyObj::kAddAsPhys, r.otherAddAsPhys);
+                r.otherAddAsPhys = now;
             },
             [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
-            [](CVokUndoSubStringChange& r) { std::swap(r.row->m_subString, r.otherSubString); },
+            [](CVokUndoSubStringChange& r) { r.row->m_subString.Swap(r.otherSubString); },
             [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
             [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
             [forwards](CVokUndoLinkChange& r) {
@@ -764,16 +768,16 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
             return !belowTransient(r.property) && r.property->m_value.Get() != r.otherValue;
         },
         [&](const CVokUndoOptionalChange& r) {
-            return !belowTransient(r.property) && r.property->m_valueOptional != r.otherOptional;
+            return !belowTransient(r.property) && r.property->IsValueOptional() != r.otherOptional;
         },
         [&](const CVokUndoAddAsPhysChange& r) {
-            return !belowTransient(r.property) && r.property->m_addAsPhys != r.otherAddAsPhys;
+            return !belowTransient(r.property) && r.property->IsAddAsPhys() != r.otherAddAsPhys;
         },
         [&](const CVokUndoSubTypeChange& r) {
             return !belowTransient(r.row) && r.row->m_subType != r.otherSubType;
         },
         [&](const CVokUndoSubStringChange& r) {
-            return !belowTransient(r.row) && r.row->m_subString != r.otherSubString;
+            return !belowTransient(r.row) && r.row->m_subString.Get() != r.otherSubString;
         },
         [&](const CVokUndoHeaderChange& r) {
             return !belowTransient(r.part) && r.part->m_pHeader != r.otherHeader;
