@@ -631,41 +631,40 @@ void CVokUndoHistory::Apply(CVokUndoStepData& step, bool forwards) {
 
 void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
     std::visit(
-        overloaded{
-            [](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
-            [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
-            [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
-            [](CVokUndoOptionalChange& r) {
-                const int now = r.property->IsValueOptional();
-                r.property->PutFlag(CVokPropertyObj::kOptional, r.otherOptional);
-                r.otherOptional = now;
-            },
-            [](CVokUndoAddAsPhysChange& r) {
-                const int now = r.property->IsAddAsPhys();
-                r.property->PutFlag(CVokPropertyObj::kAddAsPhys, r.otherAddAsPhys);
-                r.otherAddAsPhys = now;
-            },
-            [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
-            [](CVokUndoSubStringChange& r) { r.row->m_subString.Swap(r.otherSubString); },
-            [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
-            [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
-            [forwards](CVokUndoLinkChange& r) {
-                if (forwards == r.linked) {
-                    insertAt(*r.where.list, r.position, r.element);
-                } else {
-                    removeAt(*r.where.list, r.where.cursor, r.position, r.element);
-                }
-            },
-            [forwards](CVokUndoUnlinkAllChange& r) {
-                if (forwards) {
-                    r.where.list->RemoveAll();
-                    *r.where.cursor = nullptr;
-                } else {
-                    for (CObject* obj : r.elements) {
-                        r.where.list->AddTail(obj);
-                    }
-                }
-            }},
+        overloaded{[](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
+                   [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
+                   [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
+                   [](CVokUndoOptionalChange& r) {
+                       const int now = r.property->IsValueOptional();
+                       r.property->PutFlag(CVokPropertyObj::kOptional, r.otherOptional);
+                       r.otherOptional = now;
+                   },
+                   [](CVokUndoAddAsPhysChange& r) {
+                       const int now = r.property->IsAddAsPhys();
+                       r.property->PutFlag(CVokPropertyObj::kAddAsPhys, r.otherAddAsPhys);
+                       r.otherAddAsPhys = now;
+                   },
+                   [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
+                   [](CVokUndoSubStringChange& r) { r.row->m_subString.Swap(r.otherSubString); },
+                   [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
+                   [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
+                   [forwards](CVokUndoLinkChange& r) {
+                       if (forwards == r.linked) {
+                           insertAt(*r.where.list, r.position, r.element);
+                       } else {
+                           removeAt(*r.where.list, r.where.cursor, r.position, r.element);
+                       }
+                   },
+                   [forwards](CVokUndoUnlinkAllChange& r) {
+                       if (forwards) {
+                           r.where.list->RemoveAll();
+                           *r.where.cursor = nullptr;
+                       } else {
+                           for (CObject* obj : r.elements) {
+                               r.where.list->AddTail(obj);
+                           }
+                       }
+                   }},
         record);
 }
 
