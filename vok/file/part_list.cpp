@@ -38,6 +38,7 @@ int CVokPartList::LoadFile(const char* path) {
     BeginLoad();
     PartSink sink(*this);
     const int read = kplScanPptFile(path, sink);
+    EndLoad();
     if (read != 1) {
         // A refused file leaves the list as it was: the parts read before the problem go.
         std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
@@ -50,7 +51,6 @@ int CVokPartList::LoadFile(const char* path) {
             VokDeletePart(VokAsPart(last));
         }
     }
-    EndLoad();
     return read == 1 ? 1 : 0;
 }
 
@@ -58,6 +58,8 @@ void CVokPartList::BeginLoad() {
     std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
     // Only a whole load keeps lines: a part by part read frees each part before the next.
     m_keepLines = m_keepSourceLines;
+    // Nothing built is freed before the load is done, so the slots need not hold their texts.
+    m_pValues = std::make_unique<CVokSharedTexts>(CVokSharedTexts::Slots::borrow);
 }
 
 void CVokPartList::EndLoad() {

@@ -74,6 +74,11 @@ public:
     }
 
 private:
+    friend class CVokSharedTexts;
+    struct Text;
+    // Another holder of text.
+    explicit CVokSharedName(Text* text) noexcept : m_bits(bits(text)) { ++text->refs; }
+
     struct Text {
         AFX_DECLARE_POOLED(Text)
         explicit Text(const CString& t) : text(t) {}
@@ -100,11 +105,26 @@ private:
 // neither growing memory nor long searches; a new text takes one of its two slots only when that
 // slot's text has not repeated lately, so that texts that repeat stay while those seen once come
 // and go, or pass with a text of their own. A slot keeps its text's hash, so that a miss reads no
-// text. Let go once the table is built, or the
-// slots' holds would make the first edit of each of their texts copy it.
+// text. Let go once the table is built, or the slots' holds would make the first edit of each of
+// their texts copy it.
 class CVokSharedTexts {
 public:
-    CVokSharedTexts() : m_slots(kSlots, Slot{CVokSharedName::Empty(), 0, 0}) {}
+    // Whether the slots hold their texts. Slots that only borrow them (a whole load) never touch
+    // a text they let go, which would cost a cache miss for every text seen once; they are safe
+    // only while nothing handed out is freed, which a part by part reader does between parts.
+    enum class Slots { hold, borrow };
+
+    explicit CVokSharedTexts(Slots mode = Slots::hold)
+        : m_holds(mode == Slots::hold), m_slots(kSlots, Slot{nullptr, 0, 0}) {}
+    CVokSharedTexts(const CVokSharedTexts&) = delete;
+    CVokSharedTexts& operator=(const CVokSharedTexts&) = delete;
+    ~CVokSharedTexts() {
+        if (m_holds) {
+            for (Slot& slot : m_slots) {
+                drop(slot);
+            }
+        }
+    }
 
     // A copy, not a reference: the next call may give the slot to another text.
     CVokSharedName Share(std::string_view text) {
@@ -114,14 +134,14 @@ public:
         const std::size_t hash = std::hash<std::string_view>()(text);
         const auto tag = static_cast<std::uint32_t>(hash);
         Slot& first = m_slots[hash & (kSlots - 1)];
-        if (first.hash == tag && first.text.Get().view() == text) {
+        if (first.hash == tag && first.text != nullptr && first.text->text.view() == text) {
             ++first.hits;
-            return first.text;
+            return CVokSharedName(first.text);
         }
         Slot& second = m_slots[(hash >> 17) & (kSlots - 1)];
-        if (second.hash == tag && second.text.Get().view() == text) {
+        if (second.hash == tag && second.text != nullptr && second.text->text.view() == text) {
             ++second.hits;
-            return second.text;
+            return CVokSharedName(second.text);
         }
         Slot& slot = first.hits <= second.hits ? first : second;
         if (slot.hits > 0) {
@@ -130,19 +150,32 @@ public:
             --second.hits;
             return CVokSharedName(CString(text));
         }
-        slot.text = CVokSharedName(CString(text));
+        CVokSharedName made{CString(text)};
+        if (m_holds) {
+            drop(slot);
+            ++made.text()->refs;
+        }
+        slot.text = made.text();
         slot.hash = tag;
         slot.hits = 0;
-        return slot.text;
+        return made;
     }
 
 private:
+    using Text = CVokSharedName::Text;
     struct Slot {
-        CVokSharedName text;
+        Text* text;
         std::uint32_t hash;
         std::uint32_t hits;
     };
+    static void drop(Slot& slot) {
+        if (slot.text != nullptr && --slot.text->refs == 0) {
+            delete slot.text;
+        }
+        slot.text = nullptr;
+    }
 
     static constexpr std::size_t kSlots = std::size_t{1} << 15;
+    const bool m_holds;
     std::vector<Slot> m_slots;
 };
