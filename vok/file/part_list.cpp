@@ -222,7 +222,10 @@ void CVokPartList::AddScannedPart(const kplScanPart& scanned) {
                                 CVokDocRowObj::keyProperty, 0);
         }
         row->SetSubType(scannedRow.subClass);
-        row->SetSubString(CString(scannedRow.subString));
+        // An empty view may have no text behind it at all.
+        if (!scannedRow.subString.empty()) {
+            row->SetSubString(CString(scannedRow.subString));
+        }
         for (size_t i = nKeys; i < nColumns; ++i) {
             row->AddPropertyObj(new CVokPropertyObj(columns[i], values.Share(cells[i])),
                                 CVokDocRowObj::injectedProperty, 0);

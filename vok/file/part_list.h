@@ -79,7 +79,8 @@ private:
     std::vector<std::pair<const void*, int>> m_sourceLines;
     bool m_keepLines = false;
     bool m_keepSourceLines = true;
-    // The values the parts read so far share; made by the first part read, let go when a whole
-    // load is done.
+    // The values the parts read so far share: made by a whole load, whose slots only borrow their
+    // texts, and let go when it is done; or by the first part read alone, with slots that hold
+    // their texts, as such a reader frees each part before the next.
     std::unique_ptr<CVokSharedTexts> m_pValues;
 };
