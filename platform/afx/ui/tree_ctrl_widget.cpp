@@ -195,7 +195,7 @@ CTreeCtrlWidget::Node* CTreeCtrlWidget::EditedNode() const {
 QLineEdit* CTreeCtrlWidget::EditNode(Node* node) {
     if (m_ending) {
         // Asked from inside the end notification: start once the current editor is gone.
-        m_pendingEditId = node->id;
+        m_pendingEditId = reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node));
         return nullptr;
     }
     EndEditNow(false);
@@ -230,7 +230,7 @@ QWidget* CTreeCtrlWidget::CreateLabelEditor(QWidget* parent, const QModelIndex& 
     }
     SetEditorText(editor, node->text);
     m_editor = editor;
-    m_editId = node->id;
+    m_editId = reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node));
     if (m_listener != nullptr && !m_listener->OnTreeBeginLabelEdit(node)) {
         m_editor = nullptr;
         m_editId = 0;

@@ -39,7 +39,7 @@ CTreeItemModel::Node* CTreeItemModel::InsertItem(Node* parent, int row, std::str
     endInsertRows();
     if (m_filling) {
         node->childrenPending = true;
-        m_pending.push_back(node->id);
+        m_pending.push_back(reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node)));
     }
     return node;
 }

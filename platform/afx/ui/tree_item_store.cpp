@@ -14,11 +14,11 @@ std::uintptr_t handleOf(std::uint32_t slot, std::uint32_t generation) {
 CTreeItemStore::Node* CTreeItemStore::Find(HTREEITEM hItem) const {
     const auto key = reinterpret_cast<std::uintptr_t>(hItem);
     const auto slot = static_cast<std::uint32_t>(key);
-    if (slot >= m_slots.size()) {
+    if (slot >= m_slotCount) {
         return nullptr;
     }
-    const Slot& s = m_slots[slot];
-    return s.node != nullptr && handleOf(slot, s.generation) == key ? s.node : nullptr;
+    Node& node = At(slot);
+    return node.live && handleOf(slot, node.generation) == key ? &node : nullptr;
 }
 
 CTreeItemStore::Node* CTreeItemStore::FindParent(HTREEITEM hParent) const {
@@ -29,37 +29,44 @@ CTreeItemStore::Node* CTreeItemStore::FindParent(HTREEITEM hParent) const {
 }
 
 HTREEITEM CTreeItemStore::Handle(const Node* node) {
-    return node == nullptr ? nullptr : reinterpret_cast<HTREEITEM>(node->id);
+    if (node == nullptr || node->generation == 0) {
+        return nullptr;
+    }
+    return reinterpret_cast<HTREEITEM>(handleOf(node->slot, node->generation));
 }
 
 CTreeItemStore::Node* CTreeItemStore::Insert(Node* parent, int row, std::string text) {
-    auto& children = parent->children;
+    if (!parent->children.m_items) {
+        parent->children.m_items = std::make_unique<std::vector<Node*>>();
+    }
+    auto& children = *parent->children.m_items;
     if (row < 0 || row > static_cast<int>(children.size())) {
         row = static_cast<int>(children.size());
     }
-    auto node = std::make_unique<Node>();
-    node->text = std::move(text);
-    node->parent = parent;
-    node->row = row;
     std::uint32_t slot;
     if (!m_freeSlots.empty()) {
         slot = m_freeSlots.back();
         m_freeSlots.pop_back();
     } else {
-        slot = static_cast<std::uint32_t>(m_slots.size());
-        m_slots.emplace_back();
+        slot = m_slotCount++;
+        if ((slot >> kBlockBits) == m_blocks.size()) {
+            m_blocks.push_back(std::make_unique<Node[]>(kBlockSize));
+        }
     }
-    Slot& s = m_slots[slot];
-    s.node = node.get();
-    ++s.generation;
-    node->id = handleOf(slot, s.generation);
+    Node& node = At(slot);
+    node.text = std::move(text);
+    node.parent = parent;
+    node.row = row;
+    node.slot = slot;
+    ++node.generation;
+    node.childrenPending = false;
+    node.live = true;
     ++m_count;
-    Node* raw = node.get();
-    children.insert(children.begin() + row, std::move(node));
+    children.insert(children.begin() + row, &node);
     for (size_t i = static_cast<size_t>(row) + 1; i < children.size(); ++i) {
         children[i]->row = static_cast<int>(i);
     }
-    return raw;
+    return &node;
 }
 
 void CTreeItemStore::Unregister(Node* node) {
@@ -68,39 +75,32 @@ void CTreeItemStore::Unregister(Node* node) {
     while (!pending.empty()) {
         Node* n = pending.back();
         pending.pop_back();
-        const auto slot = static_cast<std::uint32_t>(n->id);
-        m_slots[slot].node = nullptr;
+        if (n->children.m_items) {
+            pending.insert(pending.end(), n->children.m_items->begin(), n->children.m_items->end());
+        }
+        n->live = false;
+        n->parent = nullptr;
+        n->children.m_items.reset();
+        std::string().swap(n->text);
         // A slot whose generations are used up is retired rather than reused.
-        if (m_slots[slot].generation != UINT32_MAX) {
-            m_freeSlots.push_back(slot);
+        if (n->generation != UINT32_MAX) {
+            m_freeSlots.push_back(n->slot);
         }
         --m_count;
-        for (auto& child : n->children) {
-            pending.push_back(child.get());
-        }
     }
 }
 
 void CTreeItemStore::Remove(Node* node) {
-    Node* parent = node->parent;
-    Unregister(node);
-    auto& children = parent->children;
+    auto& children = *node->parent->children.m_items;
     const auto row = static_cast<size_t>(node->row);
-    std::unique_ptr<Node> doomed = std::move(children[row]);
     children.erase(children.begin() + static_cast<std::ptrdiff_t>(row));
     for (size_t i = row; i < children.size(); ++i) {
         children[i]->row = static_cast<int>(i);
     }
-    // Children go first, deepest last-in first-out, for the same reason as above.
-    std::vector<std::unique_ptr<Node>> pending;
-    pending.push_back(std::move(doomed));
-    while (!pending.empty()) {
-        std::unique_ptr<Node> n = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : n->children) {
-            pending.push_back(std::move(child));
-        }
+    if (children.empty()) {
+        node->parent->children.m_items.reset();
     }
+    Unregister(node);
 }
 
 void CTreeItemStore::Clear() {
