@@ -21,7 +21,7 @@ public:
         // A label changed by the program while the user edits must not wipe what was typed.
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (edit != nullptr && !m_tree->IsEditorModified(edit)) {
-            m_tree->SetEditorText(edit, m_tree->Model().NodeOf(index)->text);
+            m_tree->SetEditorText(edit, std::string(m_tree->Model().NodeOf(index)->Text()));
         }
     }
     // The text reaches the model only after the end notification has decided (closeEditor).
@@ -228,7 +228,7 @@ QWidget* CTreeCtrlWidget::CreateLabelEditor(QWidget* parent, const QModelIndex& 
     if (editor == nullptr) {
         return nullptr;
     }
-    SetEditorText(editor, node->text);
+    SetEditorText(editor, std::string(node->Text()));
     m_editor = editor;
     m_editId = reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node));
     if (m_listener != nullptr && !m_listener->OnTreeBeginLabelEdit(node)) {

@@ -1,5 +1,8 @@
 #include "afx/ui/tree_item_store.h"
 
+#include <algorithm>
+#include <cstring>
+
 CTreeItemStore::CTreeItemStore() : m_root(std::make_unique<Node>()) {}
 
 namespace {
@@ -35,7 +38,7 @@ HTREEITEM CTreeItemStore::Handle(const Node* node) {
     return reinterpret_cast<HTREEITEM>(handleOf(node->slot, node->generation));
 }
 
-CTreeItemStore::Node* CTreeItemStore::Insert(Node* parent, int row, std::string text) {
+CTreeItemStore::Node* CTreeItemStore::Insert(Node* parent, int row, std::string_view text) {
     if (!parent->children.m_items) {
         parent->children.m_items = std::make_unique<std::vector<Node*>>();
     }
@@ -54,7 +57,8 @@ CTreeItemStore::Node* CTreeItemStore::Insert(Node* parent, int row, std::string 
         }
     }
     Node& node = At(slot);
-    node.text = std::move(text);
+    node.m_text = Keep(text);
+    node.m_textLength = static_cast<std::uint32_t>(text.size());
     node.parent = parent;
     node.row = row;
     node.slot = slot;
@@ -81,7 +85,7 @@ void CTreeItemStore::Unregister(Node* node) {
         n->live = false;
         n->parent = nullptr;
         n->children.m_items.reset();
-        std::string().swap(n->text);
+        Forget(n);
         // A slot whose generations are used up is retired rather than reused.
         if (n->generation != UINT32_MAX) {
             m_freeSlots.push_back(n->slot);
@@ -101,11 +105,72 @@ void CTreeItemStore::Remove(Node* node) {
         node->parent->children.m_items.reset();
     }
     Unregister(node);
+    PackTextsWhenMostlyUnused();
 }
 
 void CTreeItemStore::Clear() {
     while (!m_root->children.empty()) {
         Remove(m_root->children.back().get());
+    }
+    m_textBlocks.clear();
+    m_textRoom = m_textHeld = m_textUnused = 0;
+}
+
+void CTreeItemStore::SetText(Node* node, std::string_view text) {
+    const char* kept = Keep(text);
+    Forget(node);
+    node->m_text = kept;
+    node->m_textLength = static_cast<std::uint32_t>(text.size());
+    PackTextsWhenMostlyUnused();
+}
+
+void CTreeItemStore::PackTextsWhenMostlyUnused() {
+    if (m_textUnused > m_textHeld / 2 && m_textUnused > kTextBlockSize) {
+        PackTexts();
+    }
+}
+
+const char* CTreeItemStore::Keep(std::string_view text) {
+    if (text.empty()) {
+        return nullptr;
+    }
+    if (text.size() > m_textRoom) {
+        // A label longer than a block has one of its own, and the block being filled stays.
+        const size_t size = std::max(text.size(), kTextBlockSize);
+        auto block = std::make_unique<char[]>(size);
+        char* at = block.get();
+        m_textHeld += size;
+        if (size > kTextBlockSize) {
+            m_textBlocks.insert(m_textBlocks.end() - (m_textBlocks.empty() ? 0 : 1),
+                                std::move(block));
+            std::memcpy(at, text.data(), text.size());
+            return at;
+        }
+        m_textUnused += m_textRoom; // the rest of the full block
+        m_textBlocks.push_back(std::move(block));
+        m_textRoom = size;
+    }
+    char* at = m_textBlocks.back().get() + (kTextBlockSize - m_textRoom);
+    std::memcpy(at, text.data(), text.size());
+    m_textRoom -= text.size();
+    return at;
+}
+
+void CTreeItemStore::Forget(Node* node) {
+    m_textUnused += node->m_textLength;
+    node->m_text = nullptr;
+    node->m_textLength = 0;
+}
+
+void CTreeItemStore::PackTexts() {
+    std::vector<std::unique_ptr<char[]>> old;
+    old.swap(m_textBlocks);
+    m_textRoom = m_textHeld = m_textUnused = 0;
+    for (std::uint32_t slot = 0; slot < m_slotCount; ++slot) {
+        Node& node = At(slot);
+        if (node.live) {
+            node.m_text = Keep(node.Text());
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct _TREEITEM;
@@ -19,8 +20,9 @@ inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(-static_cast<std::
 // generation, so no handle comes back and a handle of a deleted item is recognised as stale
 // and never reaches freed memory, while the slots stay as many as the most items ever held.
 // A tree holds an item for every row of a table, so an item is kept small: items live in
-// blocks of slots rather than one allocation each, the slot is the item's place in them, and
-// an item without children keeps no child list.
+// blocks of slots rather than one allocation each, the slot is the item's place in them, an
+// item without children keeps no child list, and the labels are packed one after another in
+// blocks of text of their own.
 class CTreeItemStore {
 public:
     struct Node;
@@ -53,7 +55,8 @@ public:
     };
 
     struct Node {
-        std::string text;
+        std::string_view Text() const { return {m_text, m_textLength}; }
+
         Node* parent = nullptr;
         Children children;
         int row = 0; // position among the parent's children, kept current on every change
@@ -64,6 +67,11 @@ public:
         // model announces them (see CTreeItemModel::BeginFill).
         bool childrenPending = false;
         bool live = false;
+
+    private:
+        friend class CTreeItemStore;
+        const char* m_text = nullptr; // in the store's text blocks
+        std::uint32_t m_textLength = 0;
     };
 
     CTreeItemStore();
@@ -82,7 +90,8 @@ public:
     static HTREEITEM Handle(const Node* node);
 
     // Inserts a child at row (clamped to the end) and returns it.
-    Node* Insert(Node* parent, int row, std::string text);
+    Node* Insert(Node* parent, int row, std::string_view text);
+    void SetText(Node* node, std::string_view text);
     // Removes node and its subtree; the node must not be the invisible root.
     void Remove(Node* node);
     void Clear();
@@ -95,11 +104,19 @@ private:
     static_assert(sizeof(std::uintptr_t) >= 8, "a handle holds a slot and its generation");
     static constexpr std::uint32_t kBlockBits = 10;
     static constexpr std::uint32_t kBlockSize = 1u << kBlockBits;
+    static constexpr size_t kTextBlockSize = 64 * 1024;
 
     Node& At(std::uint32_t slot) const {
         return m_blocks[slot >> kBlockBits][slot & (kBlockSize - 1)];
     }
     void Unregister(Node* node);
+    // A copy of text in the text blocks.
+    const char* Keep(std::string_view text);
+    void Forget(Node* node);
+    // Copies the labels of the items there are into new blocks, once most of the text held is
+    // of labels changed or items deleted since.
+    void PackTexts();
+    void PackTextsWhenMostlyUnused();
 
     std::unique_ptr<Node> m_root;
     // Slots never move: a block once made stays until the store goes.
@@ -107,4 +124,8 @@ private:
     std::uint32_t m_slotCount = 0; // slots ever handed out
     std::vector<std::uint32_t> m_freeSlots;
     int m_count = 0;
+    std::vector<std::unique_ptr<char[]>> m_textBlocks;
+    size_t m_textRoom = 0;   // free bytes at the end of the last text block
+    size_t m_textHeld = 0;   // bytes of all text blocks
+    size_t m_textUnused = 0; // of them, bytes no item's label uses any more
 };
