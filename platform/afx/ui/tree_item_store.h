@@ -55,7 +55,8 @@ public:
     };
 
     struct Node {
-        std::string_view Text() const { return {m_text, m_textLength}; }
+        // Never a null pointer, not even for an empty label: callers copy from it.
+        std::string_view Text() const { return {m_text != nullptr ? m_text : "", m_textLength}; }
 
         Node* parent = nullptr;
         Children children;
