@@ -116,22 +116,6 @@ void BM_MergeTenParts(benchmark::State& state) {
 }
 BENCHMARK(BM_MergeTenParts)->Unit(benchmark::kMillisecond)->MinTime(3);
 
-// The peak resident memory of this process image: getrusage's peak outlives exec, so a child
-// would report the parent's peak at the fork wherever its own is smaller.
-long peakKb() {
-    long kb = 0;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f) != nullptr) {
-            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) {
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return kb;
-}
-
 // In a fresh process: the peak memory of one command, against that of one load of the table.
 int measurePeak(const char* what, const Files& f) {
     const long before = VokResidentKb();
@@ -149,7 +133,7 @@ int measurePeak(const char* what, const Files& f) {
         status = runCommand({"merge", f.base, f.ours, f.theirs, "-o", f.merged});
     }
     std::printf("peak memory of %s: %.1f MB\n", what,
-                static_cast<double>(peakKb() - before) / 1024.0);
+                static_cast<double>(VokPeakResidentKb() - before) / 1024.0);
     return status;
 }
 

@@ -10,7 +10,6 @@
 #include <ctime>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,14 +55,13 @@ int measurePeak(CVokEditorApp& app, const char* path) {
         std::fprintf(stderr, "the generated table was refused\n");
         return 1;
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    const double added = static_cast<double>(usage.ru_maxrss - before);
+    const long peak = VokPeakResidentKb();
+    const double added = static_cast<double>(peak - before);
     const double kept = static_cast<double>(VokResidentKb() - before);
     std::printf("editor open: %.1f MB file, peak %.1f MB above the empty window (%.2f times the "
                 "file), %.1f MB kept once open (%.2f times), whole process peak %.1f MB\n",
                 fileKb / 1024.0, added / 1024.0, added / fileKb, kept / 1024.0, kept / fileKb,
-                static_cast<double>(usage.ru_maxrss) / 1024.0);
+                static_cast<double>(peak) / 1024.0);
     return 0;
 }
 

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -101,11 +100,10 @@ int measurePeak(const char* path) {
         std::fprintf(stderr, "the generated table was refused\n");
         return 1;
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
+    const long peak = VokPeakResidentKb();
     std::printf("peak memory of one load: %.1f MB for a %.1f MB file (%.2f times its size)\n",
-                static_cast<double>(usage.ru_maxrss - before) / 1024.0, fileKb / 1024.0,
-                static_cast<double>(usage.ru_maxrss - before) / fileKb);
+                static_cast<double>(peak - before) / 1024.0, fileKb / 1024.0,
+                static_cast<double>(peak - before) / fileKb);
     // The reader's table lives until the load is done, as in the editor, which closes it then.
     const long withReader = VokResidentKb();
     list->GetParser().Close();

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include "bench_support.h"
@@ -181,10 +180,8 @@ int measurePeak(const char* what, const std::string& table, const std::string& j
     } else {
         status = runCommand({"import", json, "-o", json + ".peak.vok"});
     }
-    struct rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("peak memory of %s: %.1f MB\n", what,
-                static_cast<double>(usage.ru_maxrss - before) / 1024.0);
+                static_cast<double>(VokPeakResidentKb() - before) / 1024.0);
     std::remove((json + ".peak").c_str());
     std::remove((json + ".peak.vok").c_str());
     return status;

@@ -48,6 +48,20 @@ long VokResidentKb() {
     return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
+long VokPeakResidentKb() {
+    long kb = 0;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %ld", &kb) == 1) {
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return kb;
+}
+
 void VokRunPeakChild(const char* self, const std::string& path) {
     std::fflush(stdout);
     const pid_t child = fork();

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -30,8 +31,9 @@ View* takeView(kplHandle h) {
     return as<View>(h, tagView);
 }
 
-// The text of a file while it is read. Mapped by itself, so that its pages go back to the system
-// as soon as the reading is done, however the allocator would have kept them.
+// The text of a file while it is read: the file's own pages when nobody can change the file
+// meanwhile, else a copy mapped by itself, so that its pages go back to the system as soon as the
+// reading is done, however the allocator would have kept them.
 class TextBuffer {
 public:
     TextBuffer() = default;
@@ -40,6 +42,10 @@ public:
     ~TextBuffer() {
         if (m_data) {
             ::munmap(m_data, m_size);
+        }
+        if (m_leased >= 0) {
+            ::fcntl(m_leased, F_SETLEASE, F_UNLCK);
+            ::close(m_leased);
         }
     }
     bool allocate(size_t size) {
@@ -53,14 +59,51 @@ public:
         m_data = data == MAP_FAILED ? nullptr : static_cast<char*>(data);
         return m_data != nullptr;
     }
+    // Maps the size bytes of the regular file open read-only at fd, saving the copy and the
+    // clearing of fresh pages for it; on success the buffer owns fd. A mapped file that shrinks
+    // or fails while it is read would kill the process at the next page, so the mapping is
+    // only taken under a read lease: whoever opens the file to write or truncates it then waits
+    // until this buffer is gone. Where no lease is to be had (the file is open for writing, not
+    // ours, or its file system has none) or a page cannot be read, the caller copies the file.
+    bool mapFile(int fd, size_t size) {
+        if (size == 0) {
+            return false;
+        }
+        // The break of the lease is signalled; SIGURG is ignored unless someone asked for it,
+        // where the default SIGIO would end the process.
+        if (::fcntl(fd, F_SETSIG, SIGURG) != 0 || ::fcntl(fd, F_SETLEASE, F_RDLCK) != 0) {
+            return false;
+        }
+        struct stat st {};
+        void* data = MAP_FAILED;
+        // The file may have changed between the caller's look and the lease.
+        if (::fstat(fd, &st) == 0 && static_cast<unsigned long long>(st.st_size) == size) {
+            data = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        }
+        // Every page comes in now, so that one the disk cannot give fails here rather than as a
+        // fault in the middle of the reading.
+        if (data != MAP_FAILED && ::madvise(data, size, MADV_POPULATE_READ) != 0) {
+            ::munmap(data, size);
+            data = MAP_FAILED;
+        }
+        if (data == MAP_FAILED) {
+            ::fcntl(fd, F_SETLEASE, F_UNLCK);
+            return false;
+        }
+        m_data = static_cast<char*>(data);
+        m_size = size;
+        m_leased = fd;
+        return true;
+    }
     char* data() const { return m_data; }
 
 private:
     char* m_data = nullptr;
     size_t m_size = 0;
+    int m_leased = -1; // the file mapped under a read lease
 };
 
-// Reads the whole regular file at path.
+// Reads the whole regular file at path, or maps it (see TextBuffer::mapFile).
 bool readWhole(const char* path, TextBuffer& text, size_t& size, std::string& error) {
     const std::string name(path);
     // O_NONBLOCK keeps a FIFO from blocking the open; such a file is refused right after.
@@ -92,6 +135,10 @@ bool readWhole(const char* path, TextBuffer& text, size_t& size, std::string& er
         return false;
     }
     const size_t want = static_cast<size_t>(st.st_size);
+    if (text.mapFile(fd, want)) {
+        size = want;
+        return true;
+    }
     if (!text.allocate(want)) {
         error = "Not enough memory to read file " + name;
         ::close(fd);

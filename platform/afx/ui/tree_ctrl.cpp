@@ -84,7 +84,7 @@ private:
 
     bool OnTreeBeginLabelEdit(CTreeItemStore::Node* item) override {
         NMTVDISPINFO info{};
-        std::string text = item->text;
+        std::string text(item->Text());
         info.item.mask = TVIF_HANDLE | TVIF_TEXT;
         info.item.hItem = CTreeItemStore::Handle(item);
         info.item.pszText = text.data();
@@ -388,7 +388,7 @@ BOOL CTreeCtrl::EnsureVisible(HTREEITEM hItem) {
 CString CTreeCtrl::GetItemText(HTREEITEM hItem) const {
     CTreeCtrlWidget* w = GetTreeWidget();
     CTreeItemStore::Node* node = w != nullptr ? w->Model().Store().Find(hItem) : nullptr;
-    return node != nullptr ? CString(node->text) : CString();
+    return node != nullptr ? CString(node->Text()) : CString();
 }
 
 BOOL CTreeCtrl::SetItemText(HTREEITEM hItem, LPCTSTR lpszItem) {

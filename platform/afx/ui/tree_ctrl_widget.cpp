@@ -21,7 +21,7 @@ public:
         // A label changed by the program while the user edits must not wipe what was typed.
         auto* edit = qobject_cast<QLineEdit*>(editor);
         if (edit != nullptr && !m_tree->IsEditorModified(edit)) {
-            m_tree->SetEditorText(edit, m_tree->Model().NodeOf(index)->text);
+            m_tree->SetEditorText(edit, std::string(m_tree->Model().NodeOf(index)->Text()));
         }
     }
     // The text reaches the model only after the end notification has decided (closeEditor).
@@ -195,7 +195,7 @@ CTreeCtrlWidget::Node* CTreeCtrlWidget::EditedNode() const {
 QLineEdit* CTreeCtrlWidget::EditNode(Node* node) {
     if (m_ending) {
         // Asked from inside the end notification: start once the current editor is gone.
-        m_pendingEditId = node->id;
+        m_pendingEditId = reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node));
         return nullptr;
     }
     EndEditNow(false);
@@ -228,9 +228,9 @@ QWidget* CTreeCtrlWidget::CreateLabelEditor(QWidget* parent, const QModelIndex& 
     if (editor == nullptr) {
         return nullptr;
     }
-    SetEditorText(editor, node->text);
+    SetEditorText(editor, std::string(node->Text()));
     m_editor = editor;
-    m_editId = node->id;
+    m_editId = reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node));
     if (m_listener != nullptr && !m_listener->OnTreeBeginLabelEdit(node)) {
         m_editor = nullptr;
         m_editId = 0;

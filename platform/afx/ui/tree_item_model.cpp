@@ -2,7 +2,7 @@
 
 #include <QStringDecoder>
 
-QString TreeLabelToQt(const std::string& bytes) {
+QString TreeLabelToQt(std::string_view bytes) {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
     if (!utf8.hasError()) {
@@ -39,7 +39,7 @@ CTreeItemModel::Node* CTreeItemModel::InsertItem(Node* parent, int row, std::str
     endInsertRows();
     if (m_filling) {
         node->childrenPending = true;
-        m_pending.push_back(node->id);
+        m_pending.push_back(reinterpret_cast<std::uintptr_t>(CTreeItemStore::Handle(node)));
     }
     return node;
 }
@@ -62,10 +62,10 @@ void CTreeItemModel::RemoveAll() {
 }
 
 void CTreeItemModel::SetItemText(Node* node, std::string text) {
-    if (node->text == text) {
+    if (node->Text() == text) {
         return;
     }
-    node->text = std::move(text);
+    m_store.SetText(node, text);
     if (!ChildrenShown(node->parent)) {
         return;
     }
@@ -148,7 +148,7 @@ QVariant CTreeItemModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) {
         return {};
     }
-    return TreeLabelToQt(NodeOf(index)->text);
+    return TreeLabelToQt(NodeOf(index)->Text());
 }
 
 Qt::ItemFlags CTreeItemModel::flags(const QModelIndex& index) const {

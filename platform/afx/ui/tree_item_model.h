@@ -2,6 +2,8 @@
 
 #include <QAbstractItemModel>
 
+#include <string_view>
+
 #include "afx/ui/tree_item_store.h"
 
 // The Qt face of a tree control's item store: one column, the label. Every structural change goes
@@ -55,4 +57,4 @@ private:
 };
 
 // Labels are bytes; they are shown as UTF-8 when valid and as Latin-1 otherwise.
-QString TreeLabelToQt(const std::string& bytes);
+QString TreeLabelToQt(std::string_view bytes);

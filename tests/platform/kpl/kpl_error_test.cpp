@@ -1,10 +1,15 @@
+#include "kpl/part_scan.h"
 #include "kpl_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <unistd.h>
 
 using namespace kpltest;
 
@@ -279,6 +284,68 @@ TEST_F(KplFiles, AHugeLineIsReadWhole) {
     EXPECT_FALSE(bars.ok);
     ASSERT_EQ(bars.reports.size(), 4u);
     EXPECT_EQ(bars.reports[0].code, 27);
+}
+
+// Tries, at each part the scan hands on, to open the file being read for writing, without
+// waiting: what the reading lets others do with the file meanwhile.
+class WriterProbe : public kplPartSink {
+public:
+    explicit WriterProbe(std::string path) : m_path(std::move(path)) {}
+    void part(const kplScanPart&) override {
+        const int fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        opened.push_back(fd >= 0 ? 0 : errno);
+        if (fd >= 0) {
+            ::close(fd);
+        }
+    }
+    std::vector<int> opened; // 0, or the open's errno
+
+private:
+    std::string m_path;
+};
+
+TEST_F(KplFiles, AFileIsNotChangedUnderTheReadingUnlessSomeoneWritesItAlready) {
+    const std::string text = kType + "PART 'A'\n:K = I ;\n 'x' = ''\nEND_PART\n" +
+                             "PART 'B'\n:K = I ;\n 'y' = ''\nEND_PART\nEND.\n";
+    const std::string path = write("table.vok", text);
+    {
+        // Where this system gives no read lease on the file, the reading always copies it.
+        const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(probe, 0);
+        const bool leases = ::fcntl(probe, F_SETLEASE, F_RDLCK) == 0;
+        ::close(probe);
+        if (!leases) {
+            GTEST_SKIP() << "no read leases here";
+        }
+    }
+    struct Case {
+        const char* label;
+        bool heldForWriting;
+        std::vector<int> opened;
+    };
+    const Case cases[] = {
+        // The file's pages are read in place: opening it to write waits for the reading.
+        {"nobody writes the file", false, {EWOULDBLOCK, EWOULDBLOCK}},
+        // Read as a copy, as a file being written must be.
+        {"someone has it open for writing", true, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const int writer = c.heldForWriting ? ::open(path.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+        WriterProbe sink(path);
+        EXPECT_EQ(kplScanPptFile(path.c_str(), sink), 1);
+        EXPECT_EQ(sink.opened, c.opened);
+        const Loaded loaded = loadFile(path);
+        ASSERT_TRUE(loaded.ok);
+        EXPECT_EQ(loaded.dump, loadText(text).dump);
+        // Once read, the file is free for writing again.
+        const int after = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(after, 0) << std::strerror(errno);
+        ::close(after);
+        if (writer >= 0) {
+            ::close(writer);
+        }
+    }
 }
 
 } // namespace

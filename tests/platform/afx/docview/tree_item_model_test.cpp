@@ -5,6 +5,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "afx/ui/tree_item_model.h"
 
@@ -181,6 +182,53 @@ TEST_F(TreeItemModelTest, DeepChainIsRemovedWithoutRecursion) {
     model.RemoveAll();
     EXPECT_EQ(model.Store().Count(), 0);
     EXPECT_EQ(model.rowCount(), 0);
+}
+
+// Labels are packed together and repacked once most of their room is of old labels: every
+// label reads as last set through renames, deletions and repacking, long and empty ones too.
+TEST_F(TreeItemModelTest, LabelsReadAsLastSetThroughRenamesDeletionsAndRepacking) {
+    auto label = [](int i, int round) {
+        return "row " + std::to_string(i) + " of round " + std::to_string(round) +
+               std::string(static_cast<size_t>(60 + i % 40), '.');
+    };
+    Node* top = Add(Root(), "table");
+    std::vector<Node*> items;
+    for (int i = 0; i < 600; ++i) {
+        items.push_back(Add(top, label(i, 0).c_str()));
+    }
+    const std::string longLabel(200000, 'L');
+    Node* longItem = Add(Root(), longLabel.c_str());
+    Node* emptyItem = Add(Root(), "");
+    for (int round = 1; round <= 6; ++round) {
+        for (int i = 0; i < 600; ++i) {
+            if (items[static_cast<size_t>(i)] != nullptr) {
+                model.SetItemText(items[static_cast<size_t>(i)], label(i, round));
+            }
+        }
+        // Every third item of those left goes, from the end so that rows stay put.
+        for (int i = 599 - round; i >= 0; i -= 3 * round) {
+            if (items[static_cast<size_t>(i)] != nullptr) {
+                model.RemoveItem(items[static_cast<size_t>(i)]);
+                items[static_cast<size_t>(i)] = nullptr;
+            }
+        }
+    }
+    int left = 0;
+    for (int i = 0; i < 600; ++i) {
+        if (Node* item = items[static_cast<size_t>(i)]) {
+            ++left;
+            ASSERT_EQ(item->Text(), label(i, 6)) << i;
+            ASSERT_EQ(model.IndexOf(item).data().toString().toStdString(), label(i, 6)) << i;
+        }
+    }
+    EXPECT_EQ(model.rowCount(model.IndexOf(top)), left);
+    EXPECT_LT(left, 600);
+    EXPECT_EQ(longItem->Text(), longLabel);
+    EXPECT_EQ(emptyItem->Text(), "");
+    model.SetItemText(emptyItem, "now named");
+    model.SetItemText(longItem, "");
+    EXPECT_EQ(emptyItem->Text(), "now named");
+    EXPECT_EQ(longItem->Text(), "");
 }
 
 } // namespace
