@@ -13,12 +13,10 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string_view>
 
 #include "afx/ui/qt_text.h"
 #include "afx/ui/services.h"
-#include "cli/command_line.h"
 #include "editor/host_resources.h"
 #include "editor/recovery_start.h"
 #include "editor/tool_bar_icons.h"
