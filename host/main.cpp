@@ -7,7 +7,7 @@
 #include "cli/command_output.h"
 #include "cli/commands.h"
 #if VOK_WITH_GUI
-#include "editor/editor_app.h"
+#include "editor/editor_library.h"
 #endif
 
 int main(int argc, char** argv) {
@@ -25,15 +25,16 @@ int main(int argc, char** argv) {
         return status;
     }
 #if VOK_WITH_GUI
-    // Everything that is not a command opens the editor window; only this path creates the Qt
-    // application, so the commands above run without a display.
+    // Everything that is not a command opens the editor window; only this path loads the editor's
+    // library and creates the Qt application, so the commands above run without a display and
+    // start without the toolkit's libraries.
     VokEditorOptions options;
     std::string error;
     if (!VokParseEditorOptions(args, options, error)) {
         std::cerr << "vok: " << error << " (see vok --help)\n";
         return 2;
     }
-    return VokRunEditor(argc, argv, options);
+    return VokStartEditor(argc, argv, options);
 #else
     if (!args.empty() && args[0].size() > 1 && args[0][0] == '-') {
         std::cerr << "vok: unknown option '" << args[0] << "' (see vok --help)\n";

@@ -4,29 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "editor/editor_options.h"
 #include "services/back_end.h"
 #include "vok/physprops/back_end_host.h"
 #include "vok/views/afx_views.h"
 
-// What the editor path of the command line asks for.
-struct VokEditorOptions {
-    std::string file;
-    std::string screenshot;
-    std::string select;
-    // The back end's project file; empty for none.
-    std::string project;
-    // Files after the first: each opens in a window (and process) of its own.
-    std::vector<std::string> moreFiles;
-};
-
 // Starts an editor process for each of options.moreFiles, with the same project file; exe is
 // the editor's executable. FALSE when one could not be started.
 bool VokOpenOtherWindows(const VokEditorOptions& options, const CString& exe);
-
-// Parses "[--project PROJECT] [FILE...]" and "--screenshot OUT.png [--select PATH] [FILE]". FALSE
-// with a message in error for anything else.
-bool VokParseEditorOptions(const std::vector<std::string>& args, VokEditorOptions& options,
-                           std::string& error);
 
 // The editor host. Its name "Vok" (the title of its message boxes; letter case aside) is what
 // makes the library act as the editor (window title, tree and status bar updates after open and

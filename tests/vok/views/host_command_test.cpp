@@ -2,6 +2,7 @@
 #include <QFile>
 #include <QImage>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
@@ -16,12 +17,13 @@ namespace {
 // status. Standard error goes to ERR in that folder.
 class HostCommand : public EditorTest {
 protected:
-    int runVok(const std::string& arguments) const {
+    int runVok(const std::string& arguments, const std::string& program = VOK_EXE,
+               const std::string& environment = "") const {
         const std::string home = m_dir.path().toStdString();
         const std::string command =
             "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM HOME='" + home +
-            "' XDG_CONFIG_HOME='" + home + "/config' " + VOK_EXE + " " + arguments +
-            " >/dev/null 2>'" + home + "/ERR'";
+            "' XDG_CONFIG_HOME='" + home + "/config' " + environment + " '" + program + "' " +
+            arguments + " >/dev/null 2>'" + home + "/ERR'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -195,6 +197,64 @@ TEST_F(HostCommand, AProjectFileThatCannotBeReadStopsTheEditorBeforeItsWindow) {
     EXPECT_EQ(runVok("--project '" + project + "' --screenshot '" + picture + "' '" +
                      Example("resistors.vok") + "'"),
               0);
+}
+
+// The commands need vok_core and what it needs, never the toolkit: the dynamic linker's own
+// account of every object the process loads, at start and later, names none of the editor's.
+TEST_F(HostCommand, TheCommandsLoadNeitherTheToolkitNorTheEditorsLibraries) {
+    const std::string table = Example("resistors.vok");
+    const std::string commands[] = {"--version", "--help", "check '" + table + "'",
+                                    "format --check '" + table + "'"};
+    for (const std::string& command : commands) {
+        SCOPED_TRACE(command);
+        ASSERT_EQ(runVok(command, VOK_EXE, "LD_DEBUG=files"), 0);
+        const std::string loaded = ReadFile(Path("ERR"));
+        EXPECT_NE(loaded.find("file=libvok_core.so"), std::string::npos) << loaded;
+        for (const char* library :
+             {"libQt6", "libvok.so", "libafx.so", "libgridkit.so", "libvok_editor.so", "libX11"}) {
+            EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+        }
+    }
+}
+
+// vok looks for the editor's library beside its own libraries, in the installed layout
+// (../lib/vok) or the build tree's (../lib); without a loadable one the window cannot start and
+// says why, while the commands still run.
+TEST_F(HostCommand, TheWindowNeedsTheEditorsLibraryBesideTheProgram) {
+    namespace fs = std::filesystem;
+    const fs::path root = Path("install");
+    fs::create_directories(root / "bin");
+    const std::string program = (root / "bin" / "vok").string();
+    fs::copy_file(VOK_EXE, program);
+    const std::string table = Example("resistors.vok");
+    const std::string picture = Path("shot.png");
+    const std::string window = "--screenshot '" + picture + "' '" + table + "'";
+
+    EXPECT_EQ(runVok("--version", program), 0);
+    EXPECT_EQ(runVok(window, program), 2);
+    std::string err = ReadFile(Path("ERR"));
+    EXPECT_NE(err.find("vok: cannot load the editor window: " +
+                       (root / "lib/vok/libvok_editor.so").string()),
+              std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(picture));
+
+    fs::create_directories(root / "lib");
+    { std::ofstream(root / "lib/libvok_editor.so") << "not a library\n"; }
+    EXPECT_EQ(runVok(window, program), 2);
+    err = ReadFile(Path("ERR"));
+    EXPECT_NE(
+        err.find("vok: cannot load the editor window: " + (root / "lib/libvok_editor.so").string()),
+        std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(picture));
+
+    // The real library in the installed layout comes first.
+    const fs::path built = VOK_EDITOR_LIBRARY;
+    fs::create_directories(root / "lib/vok");
+    fs::create_symlink(built, root / "lib/vok/libvok_editor.so");
+    EXPECT_EQ(runVok(window, program), 0) << ReadFile(Path("ERR"));
+    EXPECT_TRUE(fs::exists(picture));
 }
 
 } // namespace
