@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -402,15 +403,13 @@ Merged mergeBy(VokTablePath path, const std::vector<std::string>& args, const st
 }
 
 // Both ways write the same table (conflicts and all), the same lines and messages, the same
-// status; the way the part by part one took in the end. On these small tables most parts differ
-// often, so the part by part way is asked to go on all the same (partsAlways).
+// status; the way the part by part one took in the end.
 VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
-                             const std::string& ours, const std::string& theirs,
-                             VokTablePath path = VokTablePath::partsAlways) {
+                             const std::string& ours, const std::string& theirs) {
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, ours, theirs, "-o", output, "--name", "T.vok"};
     const Merged model = mergeBy(VokTablePath::model, args, output);
-    const Merged parts = mergeBy(path, args, output);
+    const Merged parts = mergeBy(VokTablePath::parts, args, output);
     EXPECT_EQ(model.taken, VokTablePath::model);
     EXPECT_EQ(parts.status, model.status);
     EXPECT_EQ(parts.out, model.out);
@@ -446,6 +445,64 @@ TEST_F(DiffMergePaths, MergeOfEditedTablesIsTheModelsMerge) {
     // Every merge of these tables reads back; some have conflicts.
     EXPECT_EQ(byParts, static_cast<int>(pairs));
     EXPECT_GT(conflicted, 5);
+}
+
+// Marks a value of row n in every part block that has such a row and value.
+void changeEveryPart(Blocks& blocks, int n, const std::string& mark) {
+    for (std::string& b : blocks) {
+        const size_t at = rowLine(b, n);
+        if (at == 0) {
+            continue;
+        }
+        const size_t value = lineAt(b, at).find("MPN-");
+        if (value != std::string::npos) {
+            b.insert(at + value + 4, mark);
+        }
+    }
+}
+
+// Both sides changed a row in every part, beside each kind of change: the parts merge on their
+// own a batch at a time, and the result, the conflicts' order and the messages are the whole
+// merge's; with the same row changed alike, in other rows, and the same value differently.
+TEST_F(DiffMergePaths, MergeOfTablesChangedInEveryPartIsTheModelsMerge) {
+    const std::string text = generatedTable(VokTableShape{24, 12, 4, 3, 2, 5});
+    const std::string base = file("base.vok", text);
+    const struct {
+        const char* label;
+        int oursRow, theirsRow;
+        const char* oursMark;
+        const char* theirsMark;
+        bool conflicts;
+    } modes[] = {
+        {"alike", 0, 0, "SAME", "SAME", false},
+        {"other rows", 0, 1, "O", "T", false},
+        {"one value differently", 1, 1, "O", "T", true},
+    };
+    for (const auto& m : modes) {
+        int conflicted = 0;
+        for (const Edit& o : edits("OURS")) {
+            for (const Edit& t : edits("THEIRS")) {
+                SCOPED_TRACE(std::string(m.label) + ", ours: " + o.label + ", theirs: " + t.label);
+                Blocks ob = blocksOf(text);
+                Blocks tb = blocksOf(text);
+                o.edit(ob);
+                t.edit(tb);
+                changeEveryPart(ob, m.oursRow, m.oursMark);
+                changeEveryPart(tb, m.theirsRow, m.theirsMark);
+                const std::string ours = file("ours.vok", joined(ob));
+                const std::string theirs = file("theirs.vok", joined(tb));
+                EXPECT_EQ(expectSameMerge(dir, base, ours, theirs), VokTablePath::parts);
+                const Merged merged =
+                    mergeBy(VokTablePath::parts, {base, ours, theirs, "-o", dir + "/m.vok"},
+                            dir + "/m.vok");
+                // A conflict in every part (but one the other side removed) comes first.
+                conflicted += merged.status == 1 &&
+                              std::count(merged.out.begin(), merged.out.end(), '\n') >= 20;
+            }
+        }
+        const size_t pairs = edits("OURS").size() * edits("THEIRS").size();
+        EXPECT_EQ(conflicted, m.conflicts ? static_cast<int>(pairs) : 0) << m.label;
+    }
 }
 
 // Inputs the part by part way cannot be sure of are merged whole, with the same messages: a
@@ -499,16 +556,6 @@ TEST_F(DiffMergePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
         SCOPED_TRACE(c.base + " " + c.ours + " " + c.theirs);
         EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs), c.taken);
     }
-    // Theirs changed every part: there is nothing to leave out, and the whole merge is taken.
-    const std::string allChanged = variant("all_changed.vok", [](Blocks& b) {
-        for (std::string& block : b) {
-            replaceFirst(block, "MPN-", "ALL-");
-        }
-    });
-    EXPECT_EQ(expectSameMerge(dir, base, changed, allChanged, VokTablePath::parts),
-              VokTablePath::model);
-    EXPECT_EQ(expectSameMerge(dir, base, allChanged, changed, VokTablePath::parts),
-              VokTablePath::parts);
     // With --drop-ignored as well.
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, after, changed, "-o", output, "--drop-ignored"};
