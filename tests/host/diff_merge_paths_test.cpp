@@ -403,9 +403,9 @@ Merged mergeBy(VokTablePath path, const std::vector<std::string>& args, const st
 }
 
 // Both ways write the same table (conflicts and all), the same lines and messages, the same
-// status; the way the part by part one took in the end.
-VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
-                             const std::string& ours, const std::string& theirs) {
+// status; the part by part one's, with the way it took in the end.
+Merged expectSameMerge(const std::string& dir, const std::string& base, const std::string& ours,
+                       const std::string& theirs) {
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, ours, theirs, "-o", output, "--name", "T.vok"};
     const Merged model = mergeBy(VokTablePath::model, args, output);
@@ -415,7 +415,7 @@ VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
     EXPECT_EQ(parts.out, model.out);
     EXPECT_EQ(parts.err, model.err);
     EXPECT_EQ(parts.result, model.result);
-    return parts.taken;
+    return parts;
 }
 
 // Each side's edits against each of the other's, as git's driver runs the merge: the part by
@@ -435,10 +435,9 @@ TEST_F(DiffMergePaths, MergeOfEditedTablesIsTheModelsMerge) {
             t.edit(tb);
             const std::string ours = file("ours.vok", joined(ob));
             const std::string theirs = file("theirs.vok", joined(tb));
-            byParts += expectSameMerge(dir, base, ours, theirs) == VokTablePath::parts ? 1 : 0;
-            conflicted += mergeBy(VokTablePath::parts, {base, ours, theirs, "-o", dir + "/m.vok"},
-                                  dir + "/m.vok")
-                              .status == 1;
+            const Merged merged = expectSameMerge(dir, base, ours, theirs);
+            byParts += merged.taken == VokTablePath::parts ? 1 : 0;
+            conflicted += merged.status == 1;
         }
     }
     const size_t pairs = edits("OURS").size() * edits("THEIRS").size();
@@ -491,11 +490,10 @@ TEST_F(DiffMergePaths, MergeOfTablesChangedInEveryPartIsTheModelsMerge) {
                 changeEveryPart(tb, m.theirsRow, m.theirsMark);
                 const std::string ours = file("ours.vok", joined(ob));
                 const std::string theirs = file("theirs.vok", joined(tb));
-                EXPECT_EQ(expectSameMerge(dir, base, ours, theirs), VokTablePath::parts);
-                const Merged merged =
-                    mergeBy(VokTablePath::parts, {base, ours, theirs, "-o", dir + "/m.vok"},
-                            dir + "/m.vok");
-                // A conflict in every part (but one the other side removed) comes first.
+                const Merged merged = expectSameMerge(dir, base, ours, theirs);
+                EXPECT_EQ(merged.taken, VokTablePath::parts);
+                // A CONFLICT line for each of the 24 parts but the few an edit took the value
+                // out of on one side.
                 conflicted += merged.status == 1 &&
                               std::count(merged.out.begin(), merged.out.end(), '\n') >= 20;
             }
@@ -554,7 +552,7 @@ TEST_F(DiffMergePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base + " " + c.ours + " " + c.theirs);
-        EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs), c.taken);
+        EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs).taken, c.taken);
     }
     // With --drop-ignored as well.
     const std::string output = dir + "/merged.vok";
@@ -582,10 +580,11 @@ TEST_F(DiffMergePaths, MergeOfRandomEditsIsTheModelsMerge) {
             VokEditRandomBytes(seed % 8 == 0 ? ours : theirs, rng);
         }
         const std::string base = file("base.vok", randomTableText(seed, wild));
-        byParts += expectSameMerge(dir, base, file("ours.vok", ours), file("theirs.vok", theirs)) ==
-                           VokTablePath::parts
-                       ? 1
-                       : 0;
+        byParts +=
+            expectSameMerge(dir, base, file("ours.vok", ours), file("theirs.vok", theirs)).taken ==
+                    VokTablePath::parts
+                ? 1
+                : 0;
     }
     // A random table may have no part at all; wild ones often do not read as they were written.
     EXPECT_GT(byParts, static_cast<int>(seeds.count) / 3);
