@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -309,6 +311,27 @@ orderedConflicts(std::vector<CVokMergeConflict> tableWide, ConflictsOfBase& conf
     return out;
 }
 
+// Reads and cuts the three files, ours and theirs on threads of their own: the reading and the
+// cut touch nothing but their own table.
+bool readTables(Side (&sides)[3], const std::string* const (&paths)[3]) {
+    bool read[3] = {false, false, false};
+    const auto work = [&](size_t s) { read[s] = sides[s].table.Read(*paths[s]); };
+    std::vector<std::thread> threads;
+    for (size_t s = 1; s < 3; ++s) {
+        try {
+            threads.emplace_back(work, s);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads it.
+            work(s);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return read[0] && read[1] && read[2];
+}
+
 } // namespace
 
 std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
@@ -318,8 +341,8 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
     Side& base = sides[0];
     Side& ours = sides[1];
     Side& theirs = sides[2];
-    if (!base.table.Read(basePath) || !ours.table.Read(oursPath) ||
-        !theirs.table.Read(theirsPath)) {
+    const std::string* const paths[3] = {&basePath, &oursPath, &theirsPath};
+    if (!readTables(sides, paths)) {
         return std::nullopt;
     }
     for (Side& side : sides) {
