@@ -1,6 +1,7 @@
 #include "part_merge.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -315,8 +316,17 @@ orderedConflicts(std::vector<CVokMergeConflict> tableWide, ConflictsOfBase& conf
 // cut touch nothing but their own table.
 bool readTables(Side (&sides)[3], const std::string* const (&paths)[3]) {
     bool read[3] = {false, false, false};
-    const auto work = [&](size_t s) { read[s] = sides[s].table.Read(*paths[s]); };
+    // Not read is what becomes of a failure here: the whole merge, which reads them again, says
+    // what it is.
+    const auto work = [&](size_t s) {
+        try {
+            read[s] = sides[s].table.Read(*paths[s]);
+        } catch (const std::exception&) {
+            read[s] = false;
+        }
+    };
     std::vector<std::thread> threads;
+    threads.reserve(2);
     for (size_t s = 1; s < 3; ++s) {
         try {
             threads.emplace_back(work, s);
