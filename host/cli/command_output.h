@@ -4,6 +4,19 @@
 #include <streambuf>
 #include <string>
 
+// A stream buffer without a buffer of its own that takes what is written in runs: a single
+// character comes to xsputn as a run of one.
+class VokRunSink : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override {
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            const char ch = traits_type::to_char_type(c);
+            xsputn(&ch, 1);
+        }
+        return traits_type::not_eof(c);
+    }
+};
+
 // Standard output for the commands: written with write(2), so that a failed write keeps the
 // reason (a full disk, a closed pipe) for the message, which an iostream loses.
 class VokFdOutput : public std::streambuf {

@@ -213,7 +213,7 @@ private:
 // The text for standard output while another thread's scan has yet to tell whether the file
 // reads: held back up to a bound (then the writer waits for the answer), handed on once the file
 // is known to read, dropped when it is refused.
-class HeldOutput : public std::streambuf {
+class HeldOutput : public VokRunSink {
 public:
     HeldOutput(std::ostream& out, size_t bound, const std::function<bool()>& verdict)
         : m_out(out), m_bound(bound), m_verdict(verdict) {}
@@ -238,13 +238,6 @@ public:
     }
 
 protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            const char ch = traits_type::to_char_type(c);
-            xsputn(&ch, 1);
-        }
-        return traits_type::not_eof(c);
-    }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         if (m_known && m_reads) {
             Reads();

@@ -29,19 +29,12 @@ constexpr size_t kPieceBytes = size_t{1} << 20;
 
 // Takes the formatted text and only tells whether it is the file's text, byte for byte, without
 // keeping either whole.
-class SameAsFile : public std::streambuf {
+class SameAsFile : public VokRunSink {
 public:
     explicit SameAsFile(const std::string& path) : file_(path, std::ios::binary) {}
     bool same() { return same_ && file_.peek() == std::char_traits<char>::eof() && !file_.bad(); }
 
 protected:
-    int_type overflow(int_type c) override {
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            const char ch = traits_type::to_char_type(c);
-            xsputn(&ch, 1);
-        }
-        return traits_type::not_eof(c);
-    }
     std::streamsize xsputn(const char* s, std::streamsize n) override {
         const std::streamsize taken = n; // all of it, whether it matched or not
         while (same_ && n > 0) {

@@ -32,6 +32,7 @@ struct kplScanRow {
     uint32_t nAdded;
     int subClass; // kplSubtypeName, kplSubtypeSuffix or kplSubtypeDefault
     std::string_view subString;
+    uint32_t line; // the line of the file the row was read on
 };
 
 struct kplScanPart {
@@ -41,6 +42,8 @@ struct kplScanPart {
     std::span<const std::string_view> injected;
     std::span<const kplScanRow> rows;
     std::span<const std::string_view> cells;
+    uint32_t line;       // the PART line
+    uint32_t headerLine; // the header line, 0 without one
 };
 
 class kplPartSink {

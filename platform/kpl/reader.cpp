@@ -471,6 +471,7 @@ private:
     bool m_hasHeader = false;
     bool m_headerOk = false;
     uint32_t m_partLine = 0;
+    uint32_t m_headerLine = 0;
     std::vector<HeaderKey> m_keys;
     std::vector<std::string_view> m_injected;
     std::vector<const char*> m_headerKept; // the stored names of m_keys, then of m_injected
@@ -883,6 +884,7 @@ void Parser::partLine() {
     m_state = State::Globals;
     m_partName = name;
     m_partLine = partLine;
+    m_headerLine = 0;
     m_hasHeader = false;
     m_headerOk = false;
     m_keys.clear();
@@ -926,8 +928,8 @@ void Parser::endPart(bool atEndOfFile) {
     }
     m_state = State::Outside;
     if (m_sink && keeping()) {
-        m_sink->part(
-            kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows, m_scanCells});
+        m_sink->part(kplScanPart{m_partName, m_scanGlobals, m_keys, m_injected, m_scanRows,
+                                 m_scanCells, m_partLine, m_headerLine});
     }
 }
 
@@ -1123,6 +1125,7 @@ void Parser::headerLine() {
         return;
     }
     m_headerOk = true;
+    m_headerLine = headerLine;
     for (const HeaderKey& key : m_keys) {
         if (!m_headerNames.insert(key.name).second) {
             report(codeDupHeader, "KPL_E_DUPHEADER: Duplicate header property " + shown(key.name) +
@@ -1392,7 +1395,7 @@ void Parser::checkRow(uint32_t rowLine, uint32_t nKey, uint32_t nInjected, uint3
                                     " (the row on line " + lineText(rowLine) + " also adds it)");
     }
     if (m_sink) {
-        m_scanRows.push_back(kplScanRow{firstProp, nAdded, subClass, sub});
+        m_scanRows.push_back(kplScanRow{firstProp, nAdded, subClass, sub, rowLine});
     } else if (keeping()) {
         Row row;
         row.subClass = subClass;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -12,12 +13,42 @@ namespace {
 constexpr std::uint64_t kFnvOffset = 14695981039346656037ull;
 constexpr std::uint64_t kFnvPrime = 1099511628211ull;
 
+// FNV-1a over eight bytes at a time, the rest byte by byte: a table's file is hashed whole
+// each time it is opened, and a byte at a time took a tenth of the open of a large one. The
+// result depends on where the text is cut, so a file is hashed in pieces of a multiple of eight
+// bytes (readFull) and gives the hash of its text hashed whole.
 std::uint64_t hashMore(std::uint64_t hash, const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
+    size_t i = 0;
+    for (; i + 8 <= size; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, data + i, sizeof word);
+        hash ^= word;
+        hash *= kFnvPrime;
+    }
+    for (; i < size; ++i) {
         hash ^= static_cast<unsigned char>(data[i]);
         hash *= kFnvPrime;
     }
     return hash;
+}
+
+// Fills buffer as far as the file allows: n bytes read, 0 at the end, -1 on an error.
+ssize_t readFull(int fd, std::vector<char>& buffer) {
+    size_t filled = 0;
+    while (filled < buffer.size()) {
+        const ssize_t n = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        filled += static_cast<size_t>(n);
+    }
+    return static_cast<ssize_t>(filled);
 }
 
 void takeStat(const struct stat& st, CVokFileIdentity& id) {
@@ -63,18 +94,15 @@ CVokFileIdentity VokReadFileIdentity(const std::string& path) {
     std::uint64_t hash = kFnvOffset;
     std::vector<char> buffer(size_t{1} << 20);
     for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t n = readFull(fd, buffer);
         if (n < 0) {
             ::close(fd);
             return id;
         }
-        if (n == 0) {
+        hash = hashMore(hash, buffer.data(), static_cast<size_t>(n));
+        if (static_cast<size_t>(n) < buffer.size()) {
             break;
         }
-        hash = hashMore(hash, buffer.data(), static_cast<size_t>(n));
     }
     ::close(fd);
     takeStat(st, id);

@@ -1,7 +1,10 @@
 #include "vok/file/part_list.h"
 
 #include "kpl/kpl.h"
+#include "kpl/part_scan.h"
+#include "kpl/row_name.h"
 #include "vok/file/parser.h"
+#include "vok/model/model_delete.h"
 
 #include <algorithm>
 #include <functional>
@@ -14,14 +17,59 @@ CVokPartList::~CVokPartList() {
     delete m_pParser;
 }
 
+// Hands each part the scan reads to the list as it comes.
+class CVokPartList::PartSink final : public kplPartSink {
+public:
+    explicit PartSink(CVokPartList& list) : m_list(list) {}
+    void part(const kplScanPart& part) override { m_list.AddScannedPart(part); }
+
+private:
+    CVokPartList& m_list;
+};
+
 int CVokPartList::LoadFile(const char* path) {
     // Loading builds a table, it does not edit one.
     const CVokUndoSuspend loading;
     m_pParser->SetFileName(CString(path));
-    if (m_pParser->Open() != 0) {
-        return 0;
+    // Nothing of an earlier read stays open beside the parts built now.
+    m_pParser->Close();
+    CObList& parts = *GetList(0);
+    const int before = parts.GetCount();
+    BeginLoad();
+    PartSink sink(*this);
+    const int read = kplScanPptFile(path, sink);
+    EndLoad();
+    if (read != 1) {
+        // A refused file leaves the list as it was: the parts read before the problem go.
+        std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
+        if (before == 0) {
+            VokDeleteAllParts(*this);
+        }
+        while (parts.GetCount() > before) {
+            CObject* last = parts.GetTail();
+            DeleteObjAt(parts.GetCount() - 1, 0);
+            VokDeletePart(VokAsPart(last));
+        }
     }
-    return BuildParts();
+    return read == 1 ? 1 : 0;
+}
+
+void CVokPartList::BeginLoad() {
+    std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
+    // Only a whole load keeps lines: a part by part read frees each part before the next.
+    m_keepLines = m_keepSourceLines;
+    // Nothing built is freed before the load is done, so the slots need not hold their texts.
+    m_pValues = std::make_unique<CVokSharedTexts>(CVokSharedTexts::Slots::borrow);
+}
+
+void CVokPartList::EndLoad() {
+    m_keepLines = false;
+    // Held on, the slots would make the first edit of each of their values copy it.
+    m_pValues.reset();
+    // Sorted once the load is done, a refused one included.
+    std::sort(m_sourceLines.begin(), m_sourceLines.end(), [](const auto& a, const auto& b) {
+        return std::less<const void*>()(a.first, b.first);
+    });
 }
 
 namespace {
@@ -109,20 +157,99 @@ int CVokPartList::SourceLineOf(const void* obj) const {
 
 int CVokPartList::BuildParts() {
     const CVokUndoSuspend loading;
-    std::vector<std::pair<const void*, int>>().swap(m_sourceLines);
-    // Only a whole load keeps lines: a part by part read frees each part before the next.
-    m_keepLines = m_keepSourceLines;
+    BeginLoad();
     int read;
     while ((read = ReadNextPart()) == 1) {
     }
-    m_keepLines = false;
-    // Held on, the slots would make the first edit of each of their values copy it.
-    m_pValues.reset();
-    // Sorted once the load is done, a refused one included.
-    std::sort(m_sourceLines.begin(), m_sourceLines.end(), [](const auto& a, const auto& b) {
-        return std::less<const void*>()(a.first, b.first);
-    });
+    EndLoad();
     return read == 0 ? 1 : 0;
+}
+
+void CVokPartList::AddScannedPart(const kplScanPart& scanned) {
+    if (!m_pValues) {
+        m_pValues = std::make_unique<CVokSharedTexts>();
+    }
+    CVokSharedTexts& values = *m_pValues;
+    CString name(scanned.name);
+    auto* part = new CVokDocPartObj(name);
+    // A part that cannot be built whole (out of memory) is not left half made.
+    struct Guard {
+        CVokDocPartObj* part;
+        ~Guard() { VokDeletePart(part); }
+    } guard{part};
+    CVokDocHeaderObj* header = part->GetHeaderObj();
+    for (const kplScanProp& global : scanned.globals) {
+        header->AddObj(
+            new CVokPropertyObj(CVokSharedName(CString(global.name)), values.Share(global.value)),
+            CVokDocHeaderObj::globalList);
+    }
+    // A header column lends its name to that column of every row.
+    std::vector<CVokSharedName> columns;
+    columns.reserve(scanned.keys.size() + scanned.injected.size());
+    for (const kplScanKey& key : scanned.keys) {
+        auto* prop =
+            new CVokPropertyObj(CVokSharedName(CString(key.name)), values.Share(key.value));
+        prop->SetValueOptional(key.optional ? 1 : 0);
+        header->AddObj(prop, CVokDocHeaderObj::keyList);
+        columns.push_back(prop->GetSharedName());
+    }
+    for (std::string_view injected : scanned.injected) {
+        auto* prop =
+            new CVokPropertyObj(CVokSharedName(CString(injected)), CVokSharedName::Empty());
+        header->AddObj(prop, CVokDocHeaderObj::injectedList);
+        columns.push_back(prop->GetSharedName());
+    }
+    const size_t nKeys = scanned.keys.size();
+    const size_t nColumns = columns.size();
+    PartNames added;
+    std::vector<kplRowKey> keys(nKeys);
+    std::string rowName;
+    for (const kplScanRow& scannedRow : scanned.rows) {
+        const std::string_view* cells = scanned.cells.data() + scannedRow.firstCell;
+        // The file holds no row names; the reader names rows by the same rule.
+        for (size_t i = 0; i < nKeys; ++i) {
+            keys[i] = kplRowKey{scanned.keys[i].name, cells[i]};
+        }
+        kplRowNameInto(rowName, scanned.name, keys, scannedRow.subClass, scannedRow.subString);
+        CString rowNameText(rowName);
+        auto* row = new CVokDocRowObj(rowNameText);
+        part->AddRowObj(row);
+        if (m_keepLines) {
+            m_sourceLines.emplace_back(row, static_cast<int>(scannedRow.line));
+        }
+        for (size_t i = 0; i < nKeys; ++i) {
+            row->AddPropertyObj(new CVokPropertyObj(columns[i], values.Share(cells[i])),
+                                CVokDocRowObj::keyProperty, 0);
+        }
+        row->SetSubType(scannedRow.subClass);
+        // An empty view may have no text behind it at all.
+        if (!scannedRow.subString.empty()) {
+            row->SetSubString(CString(scannedRow.subString));
+        }
+        for (size_t i = nKeys; i < nColumns; ++i) {
+            row->AddPropertyObj(new CVokPropertyObj(columns[i], values.Share(cells[i])),
+                                CVokDocRowObj::injectedProperty, 0);
+        }
+        // Rows name their added properties alike, mostly in the same order.
+        const std::string_view* pair = cells + nColumns;
+        for (uint32_t i = 0; i < scannedRow.nAdded; ++i, pair += 2) {
+            const CVokSharedName* addedName = added.Find(pair[0], static_cast<int>(i));
+            CVokPropertyObj* prop;
+            if (addedName != nullptr) {
+                prop = new CVokPropertyObj(*addedName, values.Share(pair[1]));
+            } else {
+                prop = new CVokPropertyObj(CVokSharedName(CString(pair[0])), values.Share(pair[1]));
+                added.Add(pair[0].data(), prop->GetSharedName());
+            }
+            row->AddPropertyObj(prop, CVokDocRowObj::addedProperty, 0);
+        }
+    }
+    guard.part = nullptr;
+    AddObj(part, 0);
+    if (m_keepLines) {
+        m_sourceLines.emplace_back(part, static_cast<int>(scanned.line));
+        m_sourceLines.emplace_back(header, static_cast<int>(scanned.headerLine));
+    }
 }
 
 int CVokPartList::ReadNextPart() {

@@ -12,6 +12,7 @@
 
 class CVokParser;
 class CVokTableText;
+struct kplScanPart;
 
 // Texts to write in place of some of the model's, by the address of the model's text (a name,
 // value or sub type text): the check reads a table once more with every text that no file can
@@ -24,7 +25,6 @@ enum class VokPartTextRows { all, none, one };
 std::string VokPartTableText(CVokDocPartObj& part, VokPartTextRows rows = VokPartTextRows::all,
                              const CVokDocRowObj* pRow = nullptr);
 
-class CVokTableText;
 // A table's text as CVokPartList::Write writes it, made one part at a time for a table that
 // never stands whole in the model; no line map is kept. The file's head is written first, each
 // part's text is handed to out once it is written, and Finish writes the end.
@@ -56,8 +56,12 @@ public:
     CVokPartList& operator=(const CVokPartList&) = delete;
     ~CVokPartList() override;
 
-    // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it.
+    // Appends the parts of the file at path; 1 on success, 0 when the reader refuses it (the
+    // list is then as it was). Each part is built as soon as the reader has read it, so that
+    // the reader's copy of the whole table never stands beside the model; the parser is left
+    // closed.
     int LoadFile(const char* path);
+    // Builds the model from the parser, opened on a file.
     int BuildParts();
     // Appends the parser's next part: 1 when one was read, 0 when none is left, -1 when a step
     // failed. A table can be read part by part this way, each freed before the next.
@@ -86,12 +90,20 @@ public:
     void SetKeepSourceLines(bool keep) { m_keepSourceLines = keep; }
 
 private:
+    class PartSink;
+    // Appends a part as the reader's scan hands it on.
+    void AddScannedPart(const kplScanPart& scanned);
+    // Starts and ends a whole load: source lines and the shared values live for one load.
+    void BeginLoad();
+    void EndLoad();
+
     CVokParser* m_pParser;
     // Sorted by address once the load is done.
     std::vector<std::pair<const void*, int>> m_sourceLines;
     bool m_keepLines = false;
     bool m_keepSourceLines = true;
-    // The values the parts read so far share; made by the first part read, let go when a whole
-    // load is done.
+    // The values the parts read so far share: made by a whole load, whose slots only borrow their
+    // texts, and let go when it is done; or by the first part read alone, with slots that hold
+    // their texts, as such a reader frees each part before the next.
     std::unique_ptr<CVokSharedTexts> m_pValues;
 };

@@ -37,27 +37,33 @@ public:
 
     const CVokSharedName& GetSharedValue() const { return m_value; }
 
-    int IsValueOptional() const { return m_valueOptional; }
+    int IsValueOptional() const { return (m_value.Spare() & kOptional) != 0 ? 1 : 0; }
     void SetValueOptional(int optional) {
-        if (theVokUndoRecorder != nullptr && optional != m_valueOptional) {
-            VokUndoRecordOptional(this, m_valueOptional);
+        optional = optional != 0 ? 1 : 0;
+        if (theVokUndoRecorder != nullptr && optional != IsValueOptional()) {
+            VokUndoRecordOptional(this, IsValueOptional());
         }
-        m_valueOptional = optional;
+        PutFlag(kOptional, optional);
     }
-    int IsAddAsPhys() const { return m_addAsPhys; }
+    int IsAddAsPhys() const { return (m_value.Spare() & kAddAsPhys) != 0 ? 1 : 0; }
     void SetAddAsPhys(int addAsPhys) {
-        if (theVokUndoRecorder != nullptr && addAsPhys != m_addAsPhys) {
-            VokUndoRecordAddAsPhys(this, m_addAsPhys);
+        addAsPhys = addAsPhys != 0 ? 1 : 0;
+        if (theVokUndoRecorder != nullptr && addAsPhys != IsAddAsPhys()) {
+            VokUndoRecordAddAsPhys(this, IsAddAsPhys());
         }
-        m_addAsPhys = addAsPhys;
+        PutFlag(kAddAsPhys, addAsPhys);
     }
 
 private:
     friend class CVokUndoHistory;
 
-    int m_valueOptional = 1;
-    int m_addAsPhys = 0;
+    enum : unsigned { kOptional = 1, kAddAsPhys = 2 };
+    void PutFlag(unsigned flag, int on) {
+        m_value.SetSpare(on != 0 ? m_value.Spare() | flag : m_value.Spare() & ~flag);
+    }
+
     // The value text alone: a whole named object per value would cost every property a vtable
-    // pointer and a parent link that nothing reads. Shared, as values repeat from row to row.
+    // pointer and a parent link that nothing reads. Shared, as values repeat from row to row;
+    // the two flags ride in its spare bits, which keeps a property at 32 bytes.
     CVokSharedName m_value;
 };

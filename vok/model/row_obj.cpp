@@ -87,5 +87,5 @@ void CVokDocRowObj::UpdateName() {
     while (CVokPropertyObj* prop = GetNextProperty(keyProperty)) {
         keys.push_back({prop->GetName().view(), prop->GetValue().view()});
     }
-    SetName(CString(kplRowName(part->GetName().view(), keys, m_subType, m_subString.view())));
+    SetName(CString(kplRowName(part->GetName().view(), keys, m_subType, m_subString.Get().view())));
 }

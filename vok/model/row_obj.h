@@ -28,12 +28,12 @@ public:
     int GetObjectPosition(CVokPropertyObj* prop, int kind);
 
     void SetSubString(const CString& subString) {
-        if (theVokUndoRecorder != nullptr && subString != m_subString) {
-            VokUndoRecordSubString(this, m_subString);
+        if (theVokUndoRecorder != nullptr && subString != m_subString.Get()) {
+            VokUndoRecordSubString(this, m_subString.Get());
         }
-        m_subString = subString;
+        m_subString.Set(subString);
     }
-    const CString& GetSubString() const { return m_subString; }
+    const CString& GetSubString() const { return m_subString.Get(); }
     void SetSubType(int subType) {
         if (theVokUndoRecorder != nullptr && subType != m_subType) {
             VokUndoRecordSubType(this, m_subType);
@@ -48,7 +48,8 @@ public:
 private:
     friend class CVokUndoHistory;
 
-    CString m_subString;
+    // Most rows have none: they share the one empty text.
+    CVokSharedName m_subString{CVokSharedName::Empty()};
     int m_subType = subTypeDefault;
 };
 

@@ -17,50 +17,68 @@
 // thread.
 class CVokSharedName {
 public:
-    explicit CVokSharedName(const char* text) : m_pText(new Text(CString(text))) {}
-    explicit CVokSharedName(const CString& text) : m_pText(new Text(text)) {}
-    explicit CVokSharedName(CString&& text) : m_pText(new Text(std::move(text))) {}
-    CVokSharedName(const CVokSharedName& other) noexcept : m_pText(other.m_pText) {
-        ++m_pText->refs;
+    explicit CVokSharedName(const char* text) : m_bits(bits(new Text(CString(text)))) {}
+    explicit CVokSharedName(const CString& text) : m_bits(bits(new Text(text))) {}
+    explicit CVokSharedName(CString&& text) : m_bits(bits(new Text(std::move(text)))) {}
+    // A copy takes the text, not the spare bits.
+    CVokSharedName(const CVokSharedName& other) noexcept : m_bits(bits(other.text())) {
+        ++text()->refs;
     }
     CVokSharedName& operator=(const CVokSharedName& other) noexcept {
-        ++other.m_pText->refs;
+        Text* taken = other.text();
+        ++taken->refs;
         release();
-        m_pText = other.m_pText;
+        m_bits = bits(taken) | Spare();
         return *this;
     }
     ~CVokSharedName() { release(); }
 
-    const CString& Get() const { return m_pText->text; }
+    const CString& Get() const { return text()->text; }
     void Set(const CString& text) {
-        if (m_pText->refs == 1) {
-            m_pText->text = text;
+        if (text.IsEmpty()) {
+            *this = Empty();
+            return;
+        }
+        if (this->text()->refs == 1) {
+            this->text()->text = text;
             return;
         }
         // Made before the old one is let go: text may be that very one.
         Text* own = new Text(text);
         release();
-        m_pText = own;
+        m_bits = bits(own) | Spare();
     }
     // Exchanges this object's text with other (for undo); whoever shared it keeps the old one.
     void Swap(CString& other) {
-        if (m_pText->refs > 1) {
-            Set(CString(Get()));
+        if (text()->refs > 1) {
+            Text* own = new Text(Get());
+            release();
+            m_bits = bits(own) | Spare();
         }
-        std::swap(m_pText->text, other);
+        std::swap(text()->text, other);
     }
-    bool SharesTextWith(const CVokSharedName& other) const { return m_pText == other.m_pText; }
+    bool SharesTextWith(const CVokSharedName& other) const { return text() == other.text(); }
     // How many objects hold this text, this one included.
-    std::uint32_t Holders() const { return m_pText->refs; }
+    std::uint32_t Holders() const { return text()->refs; }
+
+    // Two bits the holder may keep beside the text, so that a property's flags cost it no room
+    // of their own. Neither a copy nor a change of text touches them.
+    unsigned Spare() const { return static_cast<unsigned>(m_bits & kSpareMask); }
+    void SetSpare(unsigned spare) { m_bits = (m_bits & ~kSpareMask) | (spare & kSpareMask); }
 
     // One empty text for every object that has none yet, so that empty values cost no text each.
     static const CVokSharedName& Empty() {
         // Never freed: objects that outlive the statics may still hold it.
-        static const CVokSharedName* empty = new CVokSharedName("");
+        static const CVokSharedName* empty = new CVokSharedName(CString());
         return *empty;
     }
 
 private:
+    friend class CVokSharedTexts;
+    struct Text;
+    // Another holder of text.
+    explicit CVokSharedName(Text* text) noexcept : m_bits(bits(text)) { ++text->refs; }
+
     struct Text {
         AFX_DECLARE_POOLED(Text)
         explicit Text(const CString& t) : text(t) {}
@@ -68,13 +86,18 @@ private:
         CString text;
         std::uint32_t refs = 1;
     };
+    static_assert(alignof(Text) > 3, "the spare bits lie below the text's address");
+    static constexpr std::uintptr_t kSpareMask = 3;
+    static std::uintptr_t bits(Text* text) { return reinterpret_cast<std::uintptr_t>(text); }
+    Text* text() const { return reinterpret_cast<Text*>(m_bits & ~kSpareMask); }
     void release() noexcept {
-        if (--m_pText->refs == 0) {
-            delete m_pText;
+        Text* held = text();
+        if (--held->refs == 0) {
+            delete held;
         }
     }
 
-    Text* m_pText;
+    std::uintptr_t m_bits;
 };
 
 // The texts a table being built shares: a text seen before in the table is given the same counted
@@ -82,11 +105,26 @@ private:
 // neither growing memory nor long searches; a new text takes one of its two slots only when that
 // slot's text has not repeated lately, so that texts that repeat stay while those seen once come
 // and go, or pass with a text of their own. A slot keeps its text's hash, so that a miss reads no
-// text. Let go once the table is built, or the
-// slots' holds would make the first edit of each of their texts copy it.
+// text. Let go once the table is built, or the slots' holds would make the first edit of each of
+// their texts copy it.
 class CVokSharedTexts {
 public:
-    CVokSharedTexts() : m_slots(kSlots, Slot{CVokSharedName::Empty(), 0, 0}) {}
+    // Whether the slots hold their texts. Slots that only borrow them (a whole load) never touch
+    // a text they let go, which would cost a cache miss for every text seen once; they are safe
+    // only while nothing handed out is freed, which a part by part reader does between parts.
+    enum class Slots { hold, borrow };
+
+    explicit CVokSharedTexts(Slots mode = Slots::hold)
+        : m_holds(mode == Slots::hold), m_slots(kSlots, Slot{nullptr, 0, 0}) {}
+    CVokSharedTexts(const CVokSharedTexts&) = delete;
+    CVokSharedTexts& operator=(const CVokSharedTexts&) = delete;
+    ~CVokSharedTexts() {
+        if (m_holds) {
+            for (Slot& slot : m_slots) {
+                drop(slot);
+            }
+        }
+    }
 
     // A copy, not a reference: the next call may give the slot to another text.
     CVokSharedName Share(std::string_view text) {
@@ -96,14 +134,14 @@ public:
         const std::size_t hash = std::hash<std::string_view>()(text);
         const auto tag = static_cast<std::uint32_t>(hash);
         Slot& first = m_slots[hash & (kSlots - 1)];
-        if (first.hash == tag && first.text.Get().view() == text) {
+        if (first.hash == tag && first.text != nullptr && first.text->text.view() == text) {
             ++first.hits;
-            return first.text;
+            return CVokSharedName(first.text);
         }
         Slot& second = m_slots[(hash >> 17) & (kSlots - 1)];
-        if (second.hash == tag && second.text.Get().view() == text) {
+        if (second.hash == tag && second.text != nullptr && second.text->text.view() == text) {
             ++second.hits;
-            return second.text;
+            return CVokSharedName(second.text);
         }
         Slot& slot = first.hits <= second.hits ? first : second;
         if (slot.hits > 0) {
@@ -112,19 +150,32 @@ public:
             --second.hits;
             return CVokSharedName(CString(text));
         }
-        slot.text = CVokSharedName(CString(text));
+        CVokSharedName made{CString(text)};
+        if (m_holds) {
+            drop(slot);
+            ++made.text()->refs;
+        }
+        slot.text = made.text();
         slot.hash = tag;
         slot.hits = 0;
-        return slot.text;
+        return made;
     }
 
 private:
+    using Text = CVokSharedName::Text;
     struct Slot {
-        CVokSharedName text;
+        Text* text;
         std::uint32_t hash;
         std::uint32_t hits;
     };
+    static void drop(Slot& slot) {
+        if (slot.text != nullptr && --slot.text->refs == 0) {
+            delete slot.text;
+        }
+        slot.text = nullptr;
+    }
 
     static constexpr std::size_t kSlots = std::size_t{1} << 15;
+    const bool m_holds;
     std::vector<Slot> m_slots;
 };

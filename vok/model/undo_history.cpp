@@ -631,37 +631,40 @@ void CVokUndoHistory::Apply(CVokUndoStepData& step, bool forwards) {
 
 void CVokUndoHistory::ApplyRecord(CVokUndoRecord& record, bool forwards) {
     std::visit(
-        overloaded{
-            [](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
-            [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
-            [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
-            [](CVokUndoOptionalChange& r) {
-                std::swap(r.property->m_valueOptional, r.otherOptional);
-            },
-            [](CVokUndoAddAsPhysChange& r) {
-                std::swap(r.property->m_addAsPhys, r.otherAddAsPhys);
-            },
-            [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
-            [](CVokUndoSubStringChange& r) { std::swap(r.row->m_subString, r.otherSubString); },
-            [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
-            [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
-            [forwards](CVokUndoLinkChange& r) {
-                if (forwards == r.linked) {
-                    insertAt(*r.where.list, r.position, r.element);
-                } else {
-                    removeAt(*r.where.list, r.where.cursor, r.position, r.element);
-                }
-            },
-            [forwards](CVokUndoUnlinkAllChange& r) {
-                if (forwards) {
-                    r.where.list->RemoveAll();
-                    *r.where.cursor = nullptr;
-                } else {
-                    for (CObject* obj : r.elements) {
-                        r.where.list->AddTail(obj);
-                    }
-                }
-            }},
+        overloaded{[](CVokUndoNameChange& r) { r.object->m_name.Swap(r.otherName); },
+                   [](CVokUndoParentChange& r) { std::swap(r.object->m_pParent, r.otherParent); },
+                   [](CVokUndoValueChange& r) { r.property->m_value.Swap(r.otherValue); },
+                   [](CVokUndoOptionalChange& r) {
+                       const int now = r.property->IsValueOptional();
+                       r.property->PutFlag(CVokPropertyObj::kOptional, r.otherOptional);
+                       r.otherOptional = now;
+                   },
+                   [](CVokUndoAddAsPhysChange& r) {
+                       const int now = r.property->IsAddAsPhys();
+                       r.property->PutFlag(CVokPropertyObj::kAddAsPhys, r.otherAddAsPhys);
+                       r.otherAddAsPhys = now;
+                   },
+                   [](CVokUndoSubTypeChange& r) { std::swap(r.row->m_subType, r.otherSubType); },
+                   [](CVokUndoSubStringChange& r) { r.row->m_subString.Swap(r.otherSubString); },
+                   [](CVokUndoHeaderChange& r) { std::swap(r.part->m_pHeader, r.otherHeader); },
+                   [](CVokUndoHeaderPartChange& r) { std::swap(r.header->m_pPart, r.otherPart); },
+                   [forwards](CVokUndoLinkChange& r) {
+                       if (forwards == r.linked) {
+                           insertAt(*r.where.list, r.position, r.element);
+                       } else {
+                           removeAt(*r.where.list, r.where.cursor, r.position, r.element);
+                       }
+                   },
+                   [forwards](CVokUndoUnlinkAllChange& r) {
+                       if (forwards) {
+                           r.where.list->RemoveAll();
+                           *r.where.cursor = nullptr;
+                       } else {
+                           for (CObject* obj : r.elements) {
+                               r.where.list->AddTail(obj);
+                           }
+                       }
+                   }},
         record);
 }
 
@@ -764,16 +767,16 @@ bool CVokUndoHistory::DiffersFromSavedPoint() const {
             return !belowTransient(r.property) && r.property->m_value.Get() != r.otherValue;
         },
         [&](const CVokUndoOptionalChange& r) {
-            return !belowTransient(r.property) && r.property->m_valueOptional != r.otherOptional;
+            return !belowTransient(r.property) && r.property->IsValueOptional() != r.otherOptional;
         },
         [&](const CVokUndoAddAsPhysChange& r) {
-            return !belowTransient(r.property) && r.property->m_addAsPhys != r.otherAddAsPhys;
+            return !belowTransient(r.property) && r.property->IsAddAsPhys() != r.otherAddAsPhys;
         },
         [&](const CVokUndoSubTypeChange& r) {
             return !belowTransient(r.row) && r.row->m_subType != r.otherSubType;
         },
         [&](const CVokUndoSubStringChange& r) {
-            return !belowTransient(r.row) && r.row->m_subString != r.otherSubString;
+            return !belowTransient(r.row) && r.row->m_subString.Get() != r.otherSubString;
         },
         [&](const CVokUndoHeaderChange& r) {
             return !belowTransient(r.part) && r.part->m_pHeader != r.otherHeader;

@@ -13,8 +13,10 @@ namespace afx_detail {
 // Linked list; a POSITION is a node address. Nodes link forwards only: the model holds millions
 // of short lists, and a backward link would make every node half as large again. Stepping back,
 // inserting before and removing therefore walk from the head, which costs little on the short
-// lists this serves. The block size is kept for callers that ask for it but nodes are allocated
-// one by one: blocks of ten nodes for lists of two or three elements would multiply their memory.
+// lists this serves. The last node links back to the first, so that the list itself keeps only
+// its tail and stays at 16 bytes. The block size is kept for callers that ask for it but nodes
+// are allocated one by one: blocks of ten nodes for lists of two or three elements would
+// multiply their memory.
 template <class T>
 class LinkedList {
 public:
@@ -28,22 +30,22 @@ public:
     BOOL IsEmpty() const { return m_nCount == 0; }
     int GetBlockSize() const { return m_nBlockSize; }
 
-    POSITION GetHeadPosition() const { return pos(m_pHead); }
+    POSITION GetHeadPosition() const { return pos(head()); }
     POSITION GetTailPosition() const { return pos(m_pTail); }
 
-    T& GetHead() { return m_pHead->data; }
-    const T& GetHead() const { return m_pHead->data; }
+    T& GetHead() { return head()->data; }
+    const T& GetHead() const { return head()->data; }
     T& GetTail() { return m_pTail->data; }
     const T& GetTail() const { return m_pTail->data; }
 
     T& GetNext(POSITION& rPosition) {
         Node* n = node(rPosition);
-        rPosition = pos(n->next);
+        rPosition = pos(after(n));
         return n->data;
     }
     const T& GetNext(POSITION& rPosition) const {
         Node* n = node(rPosition);
-        rPosition = pos(n->next);
+        rPosition = pos(after(n));
         return n->data;
     }
     T& GetPrev(POSITION& rPosition) {
@@ -76,8 +78,8 @@ public:
     }
 
     T RemoveHead() {
-        T value = m_pHead->data;
-        RemoveAt(pos(m_pHead));
+        T value = head()->data;
+        RemoveAt(pos(head()));
         return value;
     }
     T RemoveTail() {
@@ -87,21 +89,26 @@ public:
     }
     void RemoveAt(POSITION position) {
         Node* n = node(position);
-        Node* prev = before(n);
-        (prev ? prev->next : m_pHead) = n->next;
-        if (m_pTail == n) {
-            m_pTail = prev;
+        if (n->next == n) {
+            m_pTail = nullptr;
+        } else {
+            Node* prev = before(n);
+            (prev ? prev : m_pTail)->next = n->next;
+            if (m_pTail == n) {
+                m_pTail = prev;
+            }
         }
         delete n;
         --m_nCount;
     }
     void RemoveAll() {
-        for (Node* n = m_pHead; n != nullptr;) {
+        Node* n = head();
+        for (int i = 0; i < m_nCount; ++i) {
             Node* next = n->next;
             delete n;
             n = next;
         }
-        m_pHead = m_pTail = nullptr;
+        m_pTail = nullptr;
         m_nCount = 0;
     }
 
@@ -109,7 +116,7 @@ public:
         if (nIndex < 0 || nIndex >= m_nCount) {
             return nullptr;
         }
-        Node* n = m_pHead;
+        Node* n = head();
         while (nIndex-- > 0) {
             n = n->next;
         }
@@ -119,8 +126,8 @@ public:
 protected:
     template <class Eq>
     POSITION FindIf(Eq eq, POSITION startAfter) const {
-        Node* n = startAfter == nullptr ? m_pHead : node(startAfter)->next;
-        for (; n != nullptr; n = n->next) {
+        Node* n = startAfter == nullptr ? head() : after(node(startAfter));
+        for (; n != nullptr; n = after(n)) {
             if (eq(n->data)) {
                 return pos(n);
             }
@@ -137,12 +144,15 @@ private:
     static POSITION pos(Node* n) { return reinterpret_cast<POSITION>(n); }
     static Node* node(POSITION p) { return reinterpret_cast<Node*>(p); }
 
+    Node* head() const { return m_pTail != nullptr ? m_pTail->next : nullptr; }
+    // The node after n, or null for the tail.
+    Node* after(const Node* n) const { return n != m_pTail ? n->next : nullptr; }
     // The node before n, or null for the head.
     Node* before(const Node* n) const {
-        if (n == m_pHead) {
+        Node* prev = head();
+        if (n == prev) {
             return nullptr;
         }
-        Node* prev = m_pHead;
         while (prev->next != n) {
             prev = prev->next;
         }
@@ -151,17 +161,22 @@ private:
     // Links a new node after prev, or at the head for null.
     Node* linkAfter(Node* prev, const T& value) {
         Node* n = new Node{nullptr, value};
-        Node*& next = prev ? prev->next : m_pHead;
-        n->next = next;
-        next = n;
-        if (m_pTail == prev) {
+        if (m_pTail == nullptr) {
+            n->next = n;
             m_pTail = n;
+        } else {
+            Node* at = prev != nullptr ? prev : m_pTail;
+            n->next = at->next;
+            at->next = n;
+            if (prev == m_pTail) {
+                m_pTail = n;
+            }
         }
         ++m_nCount;
         return n;
     }
 
-    Node* m_pHead = nullptr;
+    // The last node, whose link is the first; null for an empty list.
     Node* m_pTail = nullptr;
     int m_nCount = 0;
     int m_nBlockSize;
@@ -169,8 +184,9 @@ private:
 
 } // namespace afx_detail
 
-// List of object pointers. It never owns or destroys the objects it holds.
-class CObList : public CObject, public afx_detail::LinkedList<CObject*> {
+// List of object pointers. It never owns or destroys the objects it holds. Not a CObject itself:
+// every model row holds three, and a virtual table pointer each would grow them by half.
+class CObList : public afx_detail::LinkedList<CObject*> {
 public:
     explicit CObList(int nBlockSize = 10) : LinkedList(nBlockSize) {}
     POSITION Find(CObject* searchValue, POSITION startAfter = nullptr) const {

@@ -63,12 +63,33 @@ std::string dumpFile(kplHandle file) {
     return out;
 }
 
+std::string dumpLines(kplHandle file) {
+    std::string out;
+    kplHandle parts = kplStartGenPpts(file);
+    while (kplHandle part = kplGenPpts(parts)) {
+        out += "P " + std::to_string(kplPptLine(part)) + " " +
+               std::to_string(kplPptHeaderLine(part)) + "\n";
+        kplHandle rows = kplStartGenPptParts(part);
+        while (kplHandle row = kplGenPptParts(rows)) {
+            out += " R " + std::to_string(kplPptPartLine(row)) + "\n";
+        }
+        kplStopGen(rows);
+    }
+    kplStopGen(parts);
+    return out;
+}
+
 // The parts as the scan hands them on, written as dumpFile writes the same parts once loaded.
 class DumpSink : public kplPartSink {
 public:
     std::string dump;
+    std::string lines;
 
     void part(const kplScanPart& part) override {
+        lines += "P " + std::to_string(part.line) + " " + std::to_string(part.headerLine) + "\n";
+        for (const kplScanRow& row : part.rows) {
+            lines += " R " + std::to_string(row.line) + "\n";
+        }
         line("P ", part.name);
         for (const kplScanProp& global : part.globals) {
             prop(" G ", global.name, global.value, false);
@@ -133,6 +154,7 @@ void expectTheScanAgrees(const Loaded& loaded, ScanFn scan) {
     EXPECT_EQ(reports, loaded.reports) << "the scan and the load report differently";
     if (loaded.ok) {
         EXPECT_EQ(sink.dump, loaded.dump) << "the scan hands on other parts than the load keeps";
+        EXPECT_EQ(sink.lines, loaded.lines) << "the scan and the load place the lines otherwise";
     }
 }
 
@@ -150,6 +172,7 @@ Loaded run(LoadFn load) {
     result.ok = file != nullptr;
     if (file) {
         result.dump = dumpFile(file);
+        result.lines = dumpLines(file);
     }
     kplDeleteObj(file, 0);
     return result;

@@ -21,7 +21,8 @@ inline void PrintTo(const Report& r, std::ostream* out) {
 
 struct Loaded {
     bool ok = false;
-    std::string dump; // every part, property and row of a successful load, one per line
+    std::string dump;  // every part, property and row of a successful load, one per line
+    std::string lines; // the lines each part, its header and each row were read on
     std::vector<Report> reports;
 };
 

@@ -193,4 +193,21 @@ TEST_F(RecoveryStoreTest, FileComparisonTellsChangedBytesFromATouchOrAnEqualRepl
     // A file that was not there before and is now counts as changed.
     write(file, "abc\n");
     EXPECT_EQ(VokCompareFile(file, CVokFileIdentity{}), VokFileChange::changed);
+
+    // A file read in pieces hashes as its text does whole, and one changed byte anywhere shows.
+    std::string large(3 * 1024 * 1024 + 13, 'x');
+    for (size_t i = 0; i < large.size(); i += 97) {
+        large[i] = static_cast<char>('a' + i % 26);
+    }
+    write(file, large);
+    const CVokFileIdentity whole = VokReadFileIdentity(file);
+    EXPECT_EQ(whole.hash, VokHashBytes(large));
+    for (const size_t at : {size_t{0}, size_t{1024 * 1024 + 3}, large.size() - 1}) {
+        SCOPED_TRACE(at);
+        std::string changed = large;
+        changed[at] = '#';
+        write(file, changed);
+        EXPECT_NE(VokReadFileIdentity(file).hash, whole.hash);
+        EXPECT_EQ(VokReadFileIdentity(file).hash, VokHashBytes(changed));
+    }
 }

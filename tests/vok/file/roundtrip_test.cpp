@@ -138,16 +138,33 @@ TEST(Loader, AppendsToPartsAlreadyThereAndKeepsReaderRowNames) {
 
 TEST(Loader, RefusedFileLeavesThePartsAndCollectsTheTexts) {
     const std::string path = "/tmp/vok-refused-" + std::to_string(getpid()) + ".vok";
+    // Parts are built as they are read: the good part before the problem must not stay either.
     std::ofstream(path, std::ios::binary)
-        << "FILE_TYPE = MULTI_PHYS_TABLE;\n\nPART 'B'\n\n"
-           "{========}\n: = PN ;\n{========}\n\nEND_PART\n\nEND.\n";
-    CVokPartList list;
-    EXPECT_EQ(list.LoadFile(path.c_str()), 0);
-    EXPECT_EQ(list.GetList(0)->GetCount(), 0);
-    ASSERT_FALSE(theParseErrorList.IsEmpty());
-    // The loader strips the reader's tag up to its colon and keeps the first line only.
-    EXPECT_EQ(theParseErrorList.GetHead().Find("KPL_"), -1);
-    EXPECT_NE(errors().find("has no key properties"), std::string::npos) << errors();
+        << "FILE_TYPE = MULTI_PHYS_TABLE;\n\nPART 'GOOD'\n\n"
+           "{========}\n:VALUE = PN ;\n{========}\n '1' = 'x'\n\nEND_PART\n\n"
+           "PART 'B'\n\n{========}\n: = PN ;\n{========}\n\nEND_PART\n\nEND.\n";
+    for (const int before : {0, 2}) {
+        SCOPED_TRACE(before);
+        CVokPartList list;
+        std::vector<CVokDocPartObj*> there;
+        for (int i = 0; i < before; ++i) {
+            CString name("A");
+            there.push_back(new CVokDocPartObj(name));
+            list.AddObj(there.back(), 0);
+        }
+        list.InitIteration(0);
+        EXPECT_EQ(list.LoadFile(path.c_str()), 0);
+        ASSERT_EQ(list.GetList(0)->GetCount(), before);
+        for (int i = 0; i < before; ++i) {
+            EXPECT_EQ(list.GetObjAt(i, 0), there[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(list.SourceLineOf(list.GetObjAt(0, 0)), 0);
+        ASSERT_FALSE(theParseErrorList.IsEmpty());
+        // The loader strips the reader's tag up to its colon and keeps the first line only.
+        EXPECT_EQ(theParseErrorList.GetHead().Find("KPL_"), -1);
+        EXPECT_NE(errors().find("has no key properties"), std::string::npos) << errors();
+        VokFreeParts(list);
+    }
     std::remove(path.c_str());
 }
 

@@ -86,24 +86,60 @@ TEST(PropertyObj, DefaultsAndCopy) {
 // The texts a table being built shares: equal texts are one text, and what was handed out stays
 // itself however many texts come after it and take the slots.
 TEST(SharedTexts, EqualTextsAreOneAndWhatWasHandedOutStays) {
+    for (const auto mode : {CVokSharedTexts::Slots::hold, CVokSharedTexts::Slots::borrow}) {
+        SCOPED_TRACE(mode == CVokSharedTexts::Slots::hold ? "hold" : "borrow");
+        CVokSharedTexts texts(mode);
+        const CVokSharedName smd = texts.Share("SMD");
+        EXPECT_TRUE(texts.Share("SMD").SharesTextWith(smd));
+        EXPECT_FALSE(texts.Share("SMT").SharesTextWith(smd));
+        EXPECT_TRUE(texts.Share("").SharesTextWith(CVokSharedName::Empty()));
+        // Borrowing slots are no holders: the first edit of a text held once need not copy it.
+        EXPECT_EQ(smd.Holders(), mode == CVokSharedTexts::Slots::hold ? 2u : 1u);
+        // Two texts in one call: the second may take the first one's slot.
+        CVokPropertyObj prop(texts.Share("NAME"), texts.Share("VALUE"));
+        std::vector<CVokSharedName> held;
+        for (int i = 0; i < 200000; ++i) {
+            held.push_back(texts.Share("T" + std::to_string(i)));
+        }
+        EXPECT_EQ(smd.Get().str(), "SMD");
+        EXPECT_EQ(prop.GetName().str(), "NAME");
+        EXPECT_EQ(prop.GetValue().str(), "VALUE");
+        for (int i = 0; i < 200000; i += 997) {
+            EXPECT_EQ(held[static_cast<std::size_t>(i)].Get().str(), "T" + std::to_string(i));
+        }
+        EXPECT_EQ(texts.Share("SMD").Get().str(), "SMD");
+    }
+}
+
+TEST(PropertyFlags, StayWithThePropertyWhateverItsValueAndAreNotShared) {
     CVokSharedTexts texts;
-    const CVokSharedName smd = texts.Share("SMD");
-    EXPECT_TRUE(texts.Share("SMD").SharesTextWith(smd));
-    EXPECT_FALSE(texts.Share("SMT").SharesTextWith(smd));
-    EXPECT_TRUE(texts.Share("").SharesTextWith(CVokSharedName::Empty()));
-    // Two texts in one call: the second may take the first one's slot.
-    CVokPropertyObj prop(texts.Share("NAME"), texts.Share("VALUE"));
-    std::vector<CVokSharedName> held;
-    for (int i = 0; i < 200000; ++i) {
-        held.push_back(texts.Share("T" + std::to_string(i)));
+    CVokPropertyObj a(texts.Share("KEY"), texts.Share("10K"));
+    CVokPropertyObj b(texts.Share("KEY"), texts.Share("10K"));
+    ASSERT_TRUE(a.GetSharedValue().SharesTextWith(b.GetSharedValue()));
+    EXPECT_EQ(a.IsValueOptional(), 1);
+    EXPECT_EQ(a.IsAddAsPhys(), 0);
+    a.SetValueOptional(0);
+    a.SetAddAsPhys(7);
+    EXPECT_EQ(a.IsValueOptional(), 0);
+    EXPECT_EQ(a.IsAddAsPhys(), 1);
+    // b shares a's text, not its flags.
+    EXPECT_EQ(b.IsValueOptional(), 1);
+    EXPECT_EQ(b.IsAddAsPhys(), 0);
+    for (const char* value : {"", "22K", "10K", "a value longer than any text kept in place"}) {
+        SCOPED_TRACE(value);
+        a.SetValue(value);
+        EXPECT_STREQ(a.GetValue(), value);
+        EXPECT_EQ(a.IsValueOptional(), 0);
+        EXPECT_EQ(a.IsAddAsPhys(), 1);
+        EXPECT_STREQ(b.GetValue(), "10K");
     }
-    EXPECT_EQ(smd.Get().str(), "SMD");
-    EXPECT_EQ(prop.GetName().str(), "NAME");
-    EXPECT_EQ(prop.GetValue().str(), "VALUE");
-    for (int i = 0; i < 200000; i += 997) {
-        EXPECT_EQ(held[static_cast<std::size_t>(i)].Get().str(), "T" + std::to_string(i));
-    }
-    EXPECT_EQ(texts.Share("SMD").Get().str(), "SMD");
+    const CVokPropertyObj copy(a);
+    EXPECT_EQ(copy.IsValueOptional(), 0);
+    EXPECT_EQ(copy.IsAddAsPhys(), 1);
+    a.SetAddAsPhys(0);
+    EXPECT_EQ(copy.IsAddAsPhys(), 1);
+    EXPECT_EQ(a.IsAddAsPhys(), 0);
+    EXPECT_EQ(a.IsValueOptional(), 0);
 }
 
 TEST(GenList, FindDeleteInsertAndPositions) {
