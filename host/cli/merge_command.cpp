@@ -143,7 +143,7 @@ int VokMergeCommandBy(VokTablePath path, const std::vector<std::string>& args, s
     std::optional<std::string> merged;
     std::optional<CVokPartMerge> byParts;
     if (path != VokTablePath::model) {
-        byParts = VokMergeByParts(files[0], files[1], files[2], path == VokTablePath::partsAlways);
+        byParts = VokMergeByParts(files[0], files[1], files[2]);
     }
     if (byParts) {
         conflicts = std::move(byParts->conflicts);

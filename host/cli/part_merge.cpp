@@ -1,6 +1,10 @@
 #include "part_merge.h"
 
+#include <algorithm>
+#include <exception>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -20,6 +24,8 @@
 namespace {
 
 constexpr size_t kBatchBytes = size_t{1} << 20;
+// Many small parts cost more in their bookkeeping than in their text.
+constexpr size_t kBatchParts = 512;
 
 // One table of the merge: its texts, and its parts as the merge takes them, built where they may
 // differ, elsewhere stood in for by a part of the same name with an empty header. The merge only
@@ -28,6 +34,8 @@ constexpr size_t kBatchBytes = size_t{1} << 20;
 struct Side {
     CVokTableParts table;
     std::vector<bool> built;
+    // Parts merged on their own after the table-wide merge, which has them stood in for.
+    std::vector<bool> later;
     VokLoadedTable parts;
     std::unordered_map<const CVokDocPartObj*, size_t> standIns;
     bool noted = false;
@@ -133,8 +141,9 @@ private:
 // Whether the written parts read back without a word as the parts they were written from, as
 // the save check asks (VokRunSaveCheck): the parts of ours written as they stand need no reading,
 // the others are read back a batch at a time and compared with the model of what was written.
-bool readsBack(const std::string& text, const std::vector<Written>& written, Side& ours) {
-    std::unordered_set<std::string> names;
+// Their names, in capitals, join names: false where one stands there already.
+bool readsBack(const std::string& text, const std::vector<Written>& written, Side& ours,
+               std::unordered_set<std::string>& names) {
     for (const Written& w : written) {
         if (!names.insert(VokUpperName(w.part->GetName().view())).second) {
             return false;
@@ -205,21 +214,150 @@ bool readsBack(const std::string& text, const std::vector<Written>& written, Sid
     return flush();
 }
 
+// A part of the base both sides kept and theirs changed, by its index on each side. Such a part
+// merges on its own: the merge of the three tables compares it with nothing else, and leaves it
+// in ours' place. The table-wide merge takes it as unchanged, all three versions stood in for,
+// and it is merged afterwards, a batch at a time.
+struct Later {
+    size_t index[3] = {0, 0, 0};
+};
+
+using ConflictsOfBase = std::unordered_map<size_t, std::vector<CVokMergeConflict>>;
+
+// Builds the parts of a batch of later merges, merges each on its own as the whole merge does,
+// writes ours' merged parts and checks that they read back; the models are freed on return.
+// The conflicts are noted under their base part. False where the reader says anything about a
+// part, or the written parts do not read back.
+bool mergeBatch(const std::vector<const Later*>& batch, Side (&sides)[3], CVokTableText& text,
+                const std::string& out, std::unordered_set<std::string>& names,
+                ConflictsOfBase& conflictsOf) {
+    VokLoadedTable read[3];
+    std::unordered_map<size_t, CVokDocPartObj*> parts[3];
+    for (int s = 0; s < 3; ++s) {
+        std::vector<size_t> indexes;
+        indexes.reserve(batch.size());
+        for (const Later* later : batch) {
+            indexes.push_back(later->index[s]);
+        }
+        std::sort(indexes.begin(), indexes.end());
+        // The base's notes do not matter: the whole merge reads the base without a word on them.
+        if (!VokReadParts(sides[s].table, indexes, read[s].list,
+                          s == 0 ? nullptr : &sides[s].noted)) {
+            return false;
+        }
+        size_t k = 0;
+        for (CVokDocPartObj* part : VokPartsOf(read[s].list)) {
+            parts[s].emplace(indexes[k++], part);
+        }
+    }
+    std::vector<Written> written;
+    written.reserve(batch.size());
+    for (const Later* later : batch) {
+        CVokGenList<1> lists[3];
+        for (int s = 0; s < 3; ++s) {
+            lists[s].AddObj(static_cast<CVokNamedObj*>(parts[s].at(later->index[s])), 0);
+        }
+        std::vector<CVokMergeConflict> conflicts = VokMergeTables(lists[0], lists[1], lists[2]);
+        const std::vector<CVokDocPartObj*> result = VokPartsOf(lists[1]);
+        // Merged in place: anything else is not the merge this one stands for.
+        if (result.size() != 1 || result.front() != parts[1].at(later->index[1])) {
+            return false;
+        }
+        const size_t from = writtenSize(text, out);
+        VokWritePartText(text, *result.front());
+        written.push_back({from, writtenSize(text, out), result.front(), nullptr});
+        if (!conflicts.empty()) {
+            conflictsOf.emplace(later->index[0], std::move(conflicts));
+        }
+    }
+    return readsBack(out, written, sides[1], names);
+}
+
+// The conflicts in the whole merge's order: the base's parts in its order, then the parts theirs
+// added in theirs'. Those of later parts come from their own merges; the table-wide merge's
+// (tableWide) name the base part's ours' name, or the base's where ours has no such part: those
+// it gave for later parts come from their stand-ins and are left out. Nullopt where tableWide
+// holds what this cannot place.
+std::optional<std::vector<CVokMergeConflict>>
+orderedConflicts(std::vector<CVokMergeConflict> tableWide, ConflictsOfBase& conflictsOf,
+                 const Side& base, const Side& ours, const std::vector<int>& toO) {
+    // A part theirs added differently from ours' of its name: the first of the added parts'.
+    const auto added = std::find_if(tableWide.begin(), tableWide.end(), [](const auto& c) {
+        return c.row.empty() && c.property.empty() && c.base == "(none)";
+    });
+    const size_t fromBase = static_cast<size_t>(added - tableWide.begin());
+    std::vector<CVokMergeConflict> out;
+    size_t next = 0;
+    for (size_t i = 0; i < base.table.Count(); ++i) {
+        const std::string_view name =
+            toO[i] >= 0 ? ours.table.Names()[static_cast<size_t>(toO[i])] : base.table.Names()[i];
+        for (; next < fromBase && tableWide[next].part == name; ++next) {
+            if (!base.later[i]) {
+                out.push_back(std::move(tableWide[next]));
+            }
+        }
+        const auto own = conflictsOf.find(i);
+        if (own != conflictsOf.end()) {
+            for (CVokMergeConflict& c : own->second) {
+                out.push_back(std::move(c));
+            }
+        }
+    }
+    if (next != fromBase) {
+        return std::nullopt;
+    }
+    for (size_t k = fromBase; k < tableWide.size(); ++k) {
+        out.push_back(std::move(tableWide[k]));
+    }
+    return out;
+}
+
+// Reads and cuts the three files, ours and theirs on threads of their own: the reading and the
+// cut touch nothing but their own table.
+bool readTables(Side (&sides)[3], const std::string* const (&paths)[3]) {
+    bool read[3] = {false, false, false};
+    // Not read is what becomes of a failure here: the whole merge, which reads them again, says
+    // what it is.
+    const auto work = [&](size_t s) {
+        try {
+            read[s] = sides[s].table.Read(*paths[s]);
+        } catch (const std::exception&) {
+            read[s] = false;
+        }
+    };
+    std::vector<std::thread> threads;
+    threads.reserve(2);
+    for (size_t s = 1; s < 3; ++s) {
+        try {
+            threads.emplace_back(work, s);
+        } catch (const std::system_error&) {
+            // No thread to be had: this one reads it.
+            work(s);
+        }
+    }
+    work(0);
+    for (std::thread& t : threads) {
+        t.join();
+    }
+    return read[0] && read[1] && read[2];
+}
+
 } // namespace
 
 std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
                                              const std::string& oursPath,
-                                             const std::string& theirsPath, bool always) {
+                                             const std::string& theirsPath) {
     Side sides[3];
     Side& base = sides[0];
     Side& ours = sides[1];
     Side& theirs = sides[2];
-    if (!base.table.Read(basePath) || !ours.table.Read(oursPath) ||
-        !theirs.table.Read(theirsPath)) {
+    const std::string* const paths[3] = {&basePath, &oursPath, &theirsPath};
+    if (!readTables(sides, paths)) {
         return std::nullopt;
     }
     for (Side& side : sides) {
         side.built.assign(side.table.Count(), false);
+        side.later.assign(side.table.Count(), false);
     }
     const std::vector<int> toO = VokMatchPartNames(base.table.Names(), ours.table.Names());
     const std::vector<int> toT = VokMatchPartNames(base.table.Names(), theirs.table.Names());
@@ -269,28 +407,35 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
             }
         }
     }
-
-    // Where theirs changed most parts, there is little to leave out and the texts would stand
-    // beside the models: the whole merge is cheaper then.
-    size_t builtBytes = 0;
-    size_t allBytes = 0;
-    for (Side& side : sides) {
-        for (size_t k = 0; k < side.table.Count(); ++k) {
-            builtBytes += side.built[k] ? side.table.Text(k).size() : 0;
+    // The parts that merge on their own are left to the batches: those on both sides whose
+    // ours is no part theirs' added ones meet.
+    std::vector<Later> later;
+    std::vector<int> laterOfOurs(ours.table.Count(), -1);
+    for (size_t i = 0; i < base.table.Count(); ++i) {
+        if (!base.built[i] || toO[i] < 0 || toT[i] < 0) {
+            continue;
         }
-        allBytes += side.table.Size();
-    }
-    if (builtBytes > allBytes / 2 && !always) {
-        return std::nullopt;
+        const size_t o = static_cast<size_t>(toO[i]);
+        const size_t t = static_cast<size_t>(toT[i]);
+        if (addedNames.count(ours.table.Names()[o]) != 0) {
+            continue;
+        }
+        laterOfOurs[o] = static_cast<int>(later.size());
+        later.push_back({{i, o, t}});
+        for (int s = 0; s < 3; ++s) {
+            sides[s].built[later.back().index[s]] = false;
+            sides[s].later[later.back().index[s]] = true;
+        }
     }
 
     // Every part is read once: those of base and theirs that stand in for each other through
-    // base, ours' through the writing below; and each side's end, for the reader's notes.
+    // base, ours' through the writing below, the later ones in their batches; and each side's
+    // end, for the reader's notes.
     // The base's notes do not matter: the whole merge reads the base without a word on them.
     std::vector<CVokScanBatch> batches;
     size_t bytes = kBatchBytes;
     for (size_t i = 0; i < base.table.Count(); ++i) {
-        if (base.built[i]) {
+        if (base.built[i] || base.later[i]) {
             continue;
         }
         if (bytes >= kBatchBytes) {
@@ -305,7 +450,8 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
     }
     for (Side* side : {&ours, &theirs}) {
         const size_t last = side->table.Count() - 1;
-        if (!side->built[last] && !VokScanParts(side->table, {last}, &side->noted)) {
+        if (!side->built[last] && !side->later[last] &&
+            !VokScanParts(side->table, {last}, &side->noted)) {
             return std::nullopt;
         }
     }
@@ -319,9 +465,10 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
         return std::nullopt;
     }
 
-    CVokPartMerge merged;
-    merged.conflicts = VokMergeTables(base.parts.list, ours.parts.list, theirs.parts.list);
+    std::vector<CVokMergeConflict> tableWide =
+        VokMergeTables(base.parts.list, ours.parts.list, theirs.parts.list);
 
+    CVokPartMerge merged;
     // The writer hands the text on as it goes, so that it is not held twice.
     // Room for about ours' size at once: growing would hold the old room and the new at a time.
     merged.text.reserve(ours.table.Size() + ours.table.Size() / 8);
@@ -329,6 +476,8 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
     CVokTableText text(stream);
     text.Append(kVokFileHeader);
     std::vector<Written> written;
+    std::unordered_set<std::string> names;
+    ConflictsOfBase conflictsOf;
     // Ours' parts written as the reader reads them, a run of parts that follow each other in
     // ours at a time; the indexes into written of the run's parts.
     std::vector<size_t> run;
@@ -357,35 +506,69 @@ std::optional<CVokPartMerge> VokMergeByParts(const std::string& basePath,
         runSize = 0;
         return whole;
     };
+    std::vector<const Later*> batch;
+    size_t batchSize = 0;
+    const auto flushBatch = [&] {
+        if (batch.empty()) {
+            return true;
+        }
+        const bool ok = mergeBatch(batch, sides, text, merged.text, names, conflictsOf);
+        batch.clear();
+        batchSize = 0;
+        return ok;
+    };
     size_t standInsWritten = 0;
     for (CVokDocPartObj* part : VokPartsOf(ours.parts.list)) {
         const auto standIn = ours.standIns.find(part);
         if (standIn != ours.standIns.end()) {
-            if (!run.empty() && (run.back() + 1 != standIn->second || runSize >= kBatchBytes) &&
-                !flushRun()) {
+            ++standInsWritten;
+            const size_t k = standIn->second;
+            if (laterOfOurs[k] >= 0) {
+                if (!flushRun()) {
+                    return std::nullopt;
+                }
+                const Later& l = later[static_cast<size_t>(laterOfOurs[k])];
+                batch.push_back(&l);
+                for (int s = 0; s < 3; ++s) {
+                    batchSize += sides[s].table.Text(l.index[s]).size();
+                }
+                if ((batchSize >= kBatchBytes || batch.size() >= kBatchParts) && !flushBatch()) {
+                    return std::nullopt;
+                }
+                continue;
+            }
+            if (!flushBatch() ||
+                (!run.empty() && (run.back() + 1 != k || runSize >= kBatchBytes) && !flushRun())) {
                 return std::nullopt;
             }
-            run.push_back(standIn->second);
-            runSize += ours.table.Text(standIn->second).size();
+            run.push_back(k);
+            runSize += ours.table.Text(k).size();
             runWritten.push_back(written.size());
             written.push_back({0, 0, part, &standIn->second});
-            ++standInsWritten;
             continue;
         }
-        if (base.standIns.count(part) != 0 || theirs.standIns.count(part) != 0 || !flushRun()) {
+        if (base.standIns.count(part) != 0 || theirs.standIns.count(part) != 0 || !flushRun() ||
+            !flushBatch()) {
             return std::nullopt;
         }
         const size_t from = writtenSize(text, merged.text);
         VokWritePartText(text, *part);
         written.push_back({from, writtenSize(text, merged.text), part, nullptr});
     }
-    if (!flushRun() || standInsWritten != ours.standIns.size()) {
+    if (!flushRun() || !flushBatch() || standInsWritten != ours.standIns.size() || ours.noted ||
+        theirs.noted) {
         return std::nullopt;
     }
     text.Append(kVokFileEnd);
     text.Flush();
-    if (!readsBack(merged.text, written, ours)) {
+    if (!readsBack(merged.text, written, ours, names)) {
         return std::nullopt;
     }
+    std::optional<std::vector<CVokMergeConflict>> conflicts =
+        orderedConflicts(std::move(tableWide), conflictsOf, base, ours, toO);
+    if (!conflicts) {
+        return std::nullopt;
+    }
+    merged.conflicts = std::move(*conflicts);
     return merged;
 }

@@ -14,10 +14,7 @@ enum class VokTablePath {
     // (each still read once by the reader); an input this cannot be sure of is read as by model.
     parts,
     // Every input built whole into the model.
-    model,
-    // As parts, also where that gains nothing because most parts differ (the merge then takes
-    // the model's way): for tests on small tables.
-    partsAlways
+    model
 };
 
 // taken, when given, tells which way the inputs were read in the end.

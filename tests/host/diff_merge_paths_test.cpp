@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -402,21 +403,19 @@ Merged mergeBy(VokTablePath path, const std::vector<std::string>& args, const st
 }
 
 // Both ways write the same table (conflicts and all), the same lines and messages, the same
-// status; the way the part by part one took in the end. On these small tables most parts differ
-// often, so the part by part way is asked to go on all the same (partsAlways).
-VokTablePath expectSameMerge(const std::string& dir, const std::string& base,
-                             const std::string& ours, const std::string& theirs,
-                             VokTablePath path = VokTablePath::partsAlways) {
+// status; the part by part one's, with the way it took in the end.
+Merged expectSameMerge(const std::string& dir, const std::string& base, const std::string& ours,
+                       const std::string& theirs) {
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, ours, theirs, "-o", output, "--name", "T.vok"};
     const Merged model = mergeBy(VokTablePath::model, args, output);
-    const Merged parts = mergeBy(path, args, output);
+    const Merged parts = mergeBy(VokTablePath::parts, args, output);
     EXPECT_EQ(model.taken, VokTablePath::model);
     EXPECT_EQ(parts.status, model.status);
     EXPECT_EQ(parts.out, model.out);
     EXPECT_EQ(parts.err, model.err);
     EXPECT_EQ(parts.result, model.result);
-    return parts.taken;
+    return parts;
 }
 
 // Each side's edits against each of the other's, as git's driver runs the merge: the part by
@@ -436,16 +435,72 @@ TEST_F(DiffMergePaths, MergeOfEditedTablesIsTheModelsMerge) {
             t.edit(tb);
             const std::string ours = file("ours.vok", joined(ob));
             const std::string theirs = file("theirs.vok", joined(tb));
-            byParts += expectSameMerge(dir, base, ours, theirs) == VokTablePath::parts ? 1 : 0;
-            conflicted += mergeBy(VokTablePath::parts, {base, ours, theirs, "-o", dir + "/m.vok"},
-                                  dir + "/m.vok")
-                              .status == 1;
+            const Merged merged = expectSameMerge(dir, base, ours, theirs);
+            byParts += merged.taken == VokTablePath::parts ? 1 : 0;
+            conflicted += merged.status == 1;
         }
     }
     const size_t pairs = edits("OURS").size() * edits("THEIRS").size();
     // Every merge of these tables reads back; some have conflicts.
     EXPECT_EQ(byParts, static_cast<int>(pairs));
     EXPECT_GT(conflicted, 5);
+}
+
+// Marks a value of row n in every part block that has such a row and value.
+void changeEveryPart(Blocks& blocks, int n, const std::string& mark) {
+    for (std::string& b : blocks) {
+        const size_t at = rowLine(b, n);
+        if (at == 0) {
+            continue;
+        }
+        const size_t value = lineAt(b, at).find("MPN-");
+        if (value != std::string::npos) {
+            b.insert(at + value + 4, mark);
+        }
+    }
+}
+
+// Both sides changed a row in every part, beside each kind of change: the parts merge on their
+// own a batch at a time, and the result, the conflicts' order and the messages are the whole
+// merge's; with the same row changed alike, in other rows, and the same value differently.
+TEST_F(DiffMergePaths, MergeOfTablesChangedInEveryPartIsTheModelsMerge) {
+    const std::string text = generatedTable(VokTableShape{24, 12, 4, 3, 2, 5});
+    const std::string base = file("base.vok", text);
+    const struct {
+        const char* label;
+        int oursRow, theirsRow;
+        const char* oursMark;
+        const char* theirsMark;
+        bool conflicts;
+    } modes[] = {
+        {"alike", 0, 0, "SAME", "SAME", false},
+        {"other rows", 0, 1, "O", "T", false},
+        {"one value differently", 1, 1, "O", "T", true},
+    };
+    for (const auto& m : modes) {
+        int conflicted = 0;
+        for (const Edit& o : edits("OURS")) {
+            for (const Edit& t : edits("THEIRS")) {
+                SCOPED_TRACE(std::string(m.label) + ", ours: " + o.label + ", theirs: " + t.label);
+                Blocks ob = blocksOf(text);
+                Blocks tb = blocksOf(text);
+                o.edit(ob);
+                t.edit(tb);
+                changeEveryPart(ob, m.oursRow, m.oursMark);
+                changeEveryPart(tb, m.theirsRow, m.theirsMark);
+                const std::string ours = file("ours.vok", joined(ob));
+                const std::string theirs = file("theirs.vok", joined(tb));
+                const Merged merged = expectSameMerge(dir, base, ours, theirs);
+                EXPECT_EQ(merged.taken, VokTablePath::parts);
+                // A CONFLICT line for each of the 24 parts but the few an edit took the value
+                // out of on one side.
+                conflicted += merged.status == 1 &&
+                              std::count(merged.out.begin(), merged.out.end(), '\n') >= 20;
+            }
+        }
+        const size_t pairs = edits("OURS").size() * edits("THEIRS").size();
+        EXPECT_EQ(conflicted, m.conflicts ? static_cast<int>(pairs) : 0) << m.label;
+    }
 }
 
 // Inputs the part by part way cannot be sure of are merged whole, with the same messages: a
@@ -497,18 +552,8 @@ TEST_F(DiffMergePaths, MergeOfInputsReadWholeIsTheModelsMerge) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.base + " " + c.ours + " " + c.theirs);
-        EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs), c.taken);
+        EXPECT_EQ(expectSameMerge(dir, c.base, c.ours, c.theirs).taken, c.taken);
     }
-    // Theirs changed every part: there is nothing to leave out, and the whole merge is taken.
-    const std::string allChanged = variant("all_changed.vok", [](Blocks& b) {
-        for (std::string& block : b) {
-            replaceFirst(block, "MPN-", "ALL-");
-        }
-    });
-    EXPECT_EQ(expectSameMerge(dir, base, changed, allChanged, VokTablePath::parts),
-              VokTablePath::model);
-    EXPECT_EQ(expectSameMerge(dir, base, allChanged, changed, VokTablePath::parts),
-              VokTablePath::parts);
     // With --drop-ignored as well.
     const std::string output = dir + "/merged.vok";
     const std::vector<std::string> args = {base, after, changed, "-o", output, "--drop-ignored"};
@@ -535,10 +580,11 @@ TEST_F(DiffMergePaths, MergeOfRandomEditsIsTheModelsMerge) {
             VokEditRandomBytes(seed % 8 == 0 ? ours : theirs, rng);
         }
         const std::string base = file("base.vok", randomTableText(seed, wild));
-        byParts += expectSameMerge(dir, base, file("ours.vok", ours), file("theirs.vok", theirs)) ==
-                           VokTablePath::parts
-                       ? 1
-                       : 0;
+        byParts +=
+            expectSameMerge(dir, base, file("ours.vok", ours), file("theirs.vok", theirs)).taken ==
+                    VokTablePath::parts
+                ? 1
+                : 0;
     }
     // A random table may have no part at all; wild ones often do not read as they were written.
     EXPECT_GT(byParts, static_cast<int>(seeds.count) / 3);
