@@ -24,6 +24,17 @@ struct Output {
     std::string file; // what the -o file holds afterwards
 };
 
+// The part-by-part run gave what the model's gave; a failed run left the file as *left holds it.
+void expectSameOutput(const Output& model, const Output& parts, const std::string* left) {
+    EXPECT_EQ(parts.status, model.status);
+    EXPECT_TRUE(parts.out == model.out);
+    EXPECT_EQ(parts.err, model.err);
+    EXPECT_TRUE(parts.file == model.file);
+    if (parts.status != 0 && left != nullptr) {
+        EXPECT_EQ(parts.file, *left);
+    }
+}
+
 // The first part's name in other letter case, which --part finds all the same; "X" without one.
 std::string firstPartOtherCase(const std::string& text) {
     const size_t at = text.find("PART '");
@@ -69,13 +80,8 @@ protected:
                 SCOPED_TRACE(::testing::PrintToString(args) + " -o " + output);
                 const Output model = exportBy(VokTableCommandPath::model, args, output);
                 const Output scan = exportBy(VokTableCommandPath::partByPart, args, output);
-                EXPECT_EQ(scan.status, model.status);
-                EXPECT_TRUE(scan.out == model.out);
-                EXPECT_EQ(scan.err, model.err);
-                EXPECT_TRUE(scan.file == model.file);
-                if (scan.status != 0 && !output.empty()) {
-                    EXPECT_EQ(scan.file, "old");
-                }
+                const std::string old = "old";
+                expectSameOutput(model, scan, output.empty() ? nullptr : &old);
                 ++compared;
                 written += scan.status == 0 ? 1 : 0;
             }
@@ -184,13 +190,8 @@ void expectSameImports(TablePaths& fixture, const std::string& json, int& writte
         SCOPED_TRACE(existing ? "over a file" : "a new file");
         const Output& model = outputs[0];
         const Output& parts = outputs[1];
-        EXPECT_EQ(parts.status, model.status);
-        EXPECT_EQ(parts.out, model.out);
-        EXPECT_EQ(parts.err, model.err);
-        EXPECT_TRUE(parts.file == model.file);
-        if (parts.status != 0) {
-            EXPECT_EQ(parts.file, existing ? "old" : "");
-        }
+        const std::string left = existing ? "old" : "";
+        expectSameOutput(model, parts, &left);
         written += parts.status == 0 ? 1 : 0;
     }
 }
@@ -288,13 +289,8 @@ void expectSameCsvImports(TablePaths& fixture, const std::string& table, const s
                          (drop ? " --drop-ignored" : ""));
             const Output& model = outputs[0];
             const Output& parts = outputs[1];
-            EXPECT_EQ(parts.status, model.status);
-            EXPECT_EQ(parts.out, model.out);
-            EXPECT_EQ(parts.err, model.err);
-            EXPECT_TRUE(parts.file == model.file);
-            if (parts.status != 0) {
-                EXPECT_TRUE(parts.file == (elsewhere ? "old" : text));
-            }
+            const std::string left = elsewhere ? "old" : text;
+            expectSameOutput(model, parts, &left);
             written += parts.status == 0 ? 1 : 0;
         }
     }
