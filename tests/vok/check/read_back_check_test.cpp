@@ -88,6 +88,21 @@ const std::vector<CVokReadBackOptions> kOptions = {
     {200, 2},
 };
 
+// Checks path with and without the model under every one of kOptions: the check without it is
+// never sure of a table the model's check refuses. Counts a pass of the model's check in
+// passing and gives how many of the options were sure.
+int checkBothWays(const std::string& path, int& passing) {
+    const bool passes = modelCheckPasses(path);
+    passing += passes ? 1 : 0;
+    int sure = 0;
+    for (const CVokReadBackOptions& options : kOptions) {
+        const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
+        EXPECT_TRUE(passes || !unchanged);
+        sure += unchanged ? 1 : 0;
+    }
+    return sure;
+}
+
 // The texts the check writes are those the document's writer writes for the same table.
 TEST_F(ReadBackCheck, ReadPartsWriteWhatTheDocumentsWriterWrites) {
     for (const std::string& path : VokBundledTables(dir)) {
@@ -233,14 +248,7 @@ TEST_F(ReadBackCheck, BundledAndRandomTablesAgreeWithTheModelCheck) {
                 text[at] = c;
             }
         }
-        const std::string path = file("edited.vok", text);
-        const bool passes = modelCheckPasses(path);
-        passing += passes ? 1 : 0;
-        for (const CVokReadBackOptions& options : kOptions) {
-            const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
-            EXPECT_TRUE(passes || !unchanged);
-            sure += unchanged ? 1 : 0;
-        }
+        sure += checkBothWays(file("edited.vok", text), passing);
     }
     // Some changes leave a table that passes, and the check is sure of most of them.
     EXPECT_GT(passing, 20);
@@ -339,13 +347,7 @@ TEST_F(ReadBackCheck, WildRandomTablesAgreeWithTheModelCheck) {
         CVokPartList loaded;
         read += loaded.LoadFile(path.c_str()) == 1 ? 1 : 0;
         VokDeleteAllParts(loaded);
-        const bool passes = modelCheckPasses(path);
-        passing += passes ? 1 : 0;
-        for (const CVokReadBackOptions& options : kOptions) {
-            const bool unchanged = VokReadsBackUnchanged(path.c_str(), options);
-            EXPECT_TRUE(passes || !unchanged);
-            sure += unchanged ? 1 : 0;
-        }
+        sure += checkBothWays(path, passing);
     }
     // Many wild tables read, and the check is sure of most of the ones that pass.
     EXPECT_GT(read, 50);
