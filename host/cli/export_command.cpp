@@ -412,8 +412,8 @@ int exportByScan(const ExportRequest& request, const VokInput& input, std::ostre
 
 } // namespace
 
-int VokExportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
-                       std::ostream& out, std::ostream& err) {
+int VokExportCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err) {
     VokArgs parsed;
     if (const int status = VokParseArgs("export", args, parsed, out, err); status >= 0) {
         return status;
@@ -437,10 +437,10 @@ int VokExportCommandBy(VokTableCommandPath path, const std::vector<std::string>&
     if (request.format.empty()) {
         request.format = endsWith(request.output, ".csv") ? "csv" : "json";
     }
-    return path == VokTableCommandPath::model ? exportByModel(request, input, out, err)
-                                              : exportByScan(request, input, out, err);
+    return path == VokTablePath::model ? exportByModel(request, input, out, err)
+                                       : exportByScan(request, input, out, err);
 }
 
 int VokExportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return VokExportCommandBy(VokTableCommandPath::partByPart, args, out, err);
+    return VokExportCommandBy(VokTablePath::parts, args, out, err);
 }

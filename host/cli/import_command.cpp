@@ -272,8 +272,8 @@ int importCsvByParts(const VokInput& in, const std::string& partName, const std:
 
 } // namespace
 
-int VokImportCommandBy(VokTableCommandPath path, const std::vector<std::string>& args,
-                       std::ostream& out, std::ostream& err) {
+int VokImportCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,
+                       std::ostream& err) {
     VokArgs parsed;
     if (const int status = VokParseArgs("import", args, parsed, out, err); status >= 0) {
         return status;
@@ -309,16 +309,16 @@ int VokImportCommandBy(VokTableCommandPath path, const std::vector<std::string>&
         return status;
     }
     if (format == "json") {
-        return path == VokTableCommandPath::model ? importJson(in, output, err)
-                                                  : importJsonByParts(in, output, err);
+        return path == VokTablePath::model ? importJson(in, output, err)
+                                           : importJsonByParts(in, output, err);
     }
     const std::string target = output.empty() ? into : output;
     const bool dropIgnored = parsed.has("drop-ignored");
-    return path == VokTableCommandPath::model
+    return path == VokTablePath::model
                ? importCsv(in, partName, into, target, dropIgnored, err)
                : importCsvByParts(in, partName, into, target, dropIgnored, err);
 }
 
 int VokImportCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    return VokImportCommandBy(VokTableCommandPath::partByPart, args, out, err);
+    return VokImportCommandBy(VokTablePath::parts, args, out, err);
 }

@@ -6,16 +6,9 @@
 #include <string_view>
 #include <vector>
 
-class CVokPartList;
+#include "table_command_paths.h"
 
-// How `vok diff` and `vok merge` read their inputs; both ways give the same output and status.
-enum class VokTablePath {
-    // The parts whose texts differ between the inputs are built, the others taken as they stand
-    // (each still read once by the reader); an input this cannot be sure of is read as by model.
-    parts,
-    // Every input built whole into the model.
-    model
-};
+class CVokPartList;
 
 // taken, when given, tells which way the inputs were read in the end.
 int VokDiffCommandBy(VokTablePath path, const std::vector<std::string>& args, std::ostream& out,

@@ -50,8 +50,7 @@ std::string firstPartOtherCase(const std::string& text) {
 
 class TablePaths : public CliFixture {
 protected:
-    Output exportBy(VokTableCommandPath path, std::vector<std::string> args,
-                    const std::string& output) {
+    Output exportBy(VokTablePath path, std::vector<std::string> args, const std::string& output) {
         if (!output.empty()) {
             file(output, "old");
             args.push_back("-o");
@@ -78,8 +77,8 @@ protected:
                 std::vector<std::string> args = option;
                 args.insert(args.begin(), table);
                 SCOPED_TRACE(::testing::PrintToString(args) + " -o " + output);
-                const Output model = exportBy(VokTableCommandPath::model, args, output);
-                const Output scan = exportBy(VokTableCommandPath::partByPart, args, output);
+                const Output model = exportBy(VokTablePath::model, args, output);
+                const Output scan = exportBy(VokTablePath::parts, args, output);
                 const std::string old = "old";
                 expectSameOutput(model, scan, output.empty() ? nullptr : &old);
                 ++compared;
@@ -151,7 +150,7 @@ TEST_F(TablePaths, RandomAndGeneratedTablesExportTheSame) {
         expectSameExports(path, text.str());
         if (seed % 2 == 1) {
             // A table of names and values within the format's limits reads back and exports.
-            EXPECT_EQ(exportBy(VokTableCommandPath::partByPart, {path}, "").status, 0);
+            EXPECT_EQ(exportBy(VokTablePath::parts, {path}, "").status, 0);
         }
     }
     CVokPartList list;
@@ -163,9 +162,7 @@ TEST_F(TablePaths, RandomAndGeneratedTablesExportTheSame) {
     const std::string generated = file("generated.vok", text.str());
     expectSameExports(generated, text.str());
     for (const char* format : {"json", "csv"}) {
-        EXPECT_EQ(
-            exportBy(VokTableCommandPath::partByPart, {generated, "--format", format}, "").status,
-            0);
+        EXPECT_EQ(exportBy(VokTablePath::parts, {generated, "--format", format}, "").status, 0);
     }
 }
 
@@ -174,8 +171,7 @@ TEST_F(TablePaths, RandomAndGeneratedTablesExportTheSame) {
 void expectSameImports(TablePaths& fixture, const std::string& json, int& written) {
     for (const bool existing : {true, false}) {
         Output outputs[2];
-        for (const VokTableCommandPath path :
-             {VokTableCommandPath::model, VokTableCommandPath::partByPart}) {
+        for (const VokTablePath path : {VokTablePath::model, VokTablePath::parts}) {
             const std::string target = fixture.Dir() + "/imported.vok";
             std::filesystem::remove(target);
             if (existing) {
@@ -184,7 +180,7 @@ void expectSameImports(TablePaths& fixture, const std::string& json, int& writte
             std::ostringstream o, e;
             const int status = VokImportCommandBy(path, {json, "-o", target}, o, e);
             std::ifstream in(target, std::ios::binary);
-            outputs[path == VokTableCommandPath::model ? 0 : 1] = {
+            outputs[path == VokTablePath::model ? 0 : 1] = {
                 status, o.str(), e.str(), std::string(std::istreambuf_iterator<char>(in), {})};
         }
         SCOPED_TRACE(existing ? "over a file" : "a new file");
@@ -266,8 +262,7 @@ void expectSameCsvImports(TablePaths& fixture, const std::string& table, const s
     for (const bool elsewhere : {false, true}) {
         for (const bool drop : {false, true}) {
             Output outputs[2];
-            for (const VokTableCommandPath path :
-                 {VokTableCommandPath::model, VokTableCommandPath::partByPart}) {
+            for (const VokTablePath path : {VokTablePath::model, VokTablePath::parts}) {
                 const std::string into = fixture.Dir() + "/into.vok";
                 const std::string other = fixture.Dir() + "/other.vok";
                 std::ofstream(into, std::ios::binary) << text;
@@ -282,7 +277,7 @@ void expectSameCsvImports(TablePaths& fixture, const std::string& table, const s
                 std::ostringstream o, e;
                 const int status = VokImportCommandBy(path, args, o, e);
                 std::ifstream in(elsewhere ? other : into, std::ios::binary);
-                outputs[path == VokTableCommandPath::model ? 0 : 1] = {
+                outputs[path == VokTablePath::model ? 0 : 1] = {
                     status, o.str(), e.str(), std::string(std::istreambuf_iterator<char>(in), {})};
             }
             SCOPED_TRACE(std::string(elsewhere ? "-o other" : "into itself") +
